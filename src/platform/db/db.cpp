@@ -1,0 +1,509 @@
+#include "platform/db/db.h"
+
+#include <soci/soci.h>
+#include <soci/firebird/soci-firebird.h>
+#include <ibase.h>
+
+#include <deque>
+
+namespace vessar::db {
+
+QString ConnectionParams::databasePath() const
+{
+    if (file.isEmpty())
+        return location;
+    QString loc = location;
+    const QChar sep = slash ? QLatin1Char('/') : QLatin1Char('\\');
+    if (!loc.endsWith(QLatin1Char('/')) && !loc.endsWith(QLatin1Char('\\')) && !loc.endsWith(QLatin1Char(':')))
+        loc += sep;
+    return loc + file;
+}
+
+DbError::DbError(const QString& message, std::vector<long> status, int sqlcode)
+    : std::runtime_error(message.toStdString()), m_message(message), m_status(std::move(status)), m_sqlcode(sqlcode)
+{
+}
+
+bool DbError::hasCode(long code) const
+{
+    for (long c : m_status)
+        if (c == code)
+            return true;
+    return false;
+}
+
+bool DbError::lostLink() const { return isLostLinkStatus(m_status, m_sqlcode); }
+
+bool isLostLinkStatus(const std::vector<long>& status, int sqlcode)
+{
+    bool unavailable = false;
+    for (long c : status) {
+        if (c == 335544528 || (c >= 335544722 && c <= 335544727) || c == 335544741 || c == 335544856)
+            return true;
+        if (c == 335544721)
+            unavailable = true;
+    }
+    return unavailable && sqlcode == -902;
+}
+
+Params::Params(std::initializer_list<std::pair<QString, QVariant>> list)
+{
+    for (const auto& p : list)
+        m_items.push_back(p);
+}
+
+Params& Params::set(const QString& name, const QVariant& value)
+{
+    for (auto& p : m_items)
+        if (p.first == name) { p.second = value; return *this; }
+    m_items.push_back({name, value});
+    return *this;
+}
+
+int Result::column(const QString& name) const
+{
+    return static_cast<int>(columns.indexOf(name.toUpper()));
+}
+
+QVariant Result::value(int row, const QString& name) const
+{
+    const int c = column(name);
+    return c < 0 ? QVariant() : value(row, c);
+}
+
+namespace {
+
+// The status vector and SQLCODE of a SOCI error (the error codes, not the arguments).
+DbError toDbError(const soci::soci_error& e)
+{
+    std::vector<long> codes;
+    int sqlcode = 0;
+    if (auto fe = dynamic_cast<const soci::firebird_soci_error*>(&e)) {
+        const auto& sv = fe->status_;
+        if (!sv.empty()) {
+            std::vector<ISC_STATUS> copy(sv.begin(), sv.end());
+            copy.resize(std::max<size_t>(copy.size(), 20), 0);
+            sqlcode = static_cast<int>(isc_sqlcode(copy.data()));
+            // Walk the clusters: isc_arg_gds <code>, isc_arg_string <ptr>, ... isc_arg_end.
+            for (size_t i = 0; i + 1 < sv.size() && sv[i] != isc_arg_end;) {
+                const ISC_STATUS kind = sv[i];
+                if (kind == isc_arg_gds)
+                    codes.push_back(static_cast<long>(sv[i + 1]));
+                if (kind == isc_arg_cstring)
+                    i += 3;
+                else
+                    i += 2;
+            }
+        }
+    }
+    return DbError(QString::fromUtf8(e.get_error_message().c_str()), std::move(codes), sqlcode);
+}
+
+std::tm toTm(const QDateTime& dt)
+{
+    std::tm t{};
+    t.tm_year = dt.date().year() - 1900;
+    t.tm_mon = dt.date().month() - 1;
+    t.tm_mday = dt.date().day();
+    t.tm_hour = dt.time().hour();
+    t.tm_min = dt.time().minute();
+    t.tm_sec = dt.time().second();
+    return t;
+}
+
+// The :name parameters of a statement in order of appearance (outside quoted literals), as the
+// server numbers its input parameters.
+std::vector<QString> parameterOrder(const QString& sql)
+{
+    std::vector<QString> out;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+            int j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            out.push_back(sql.mid(i + 1, j - i - 1));
+            i = j - 1;
+        }
+    }
+    return out;
+}
+
+// Keeps the bound values alive (SOCI binds by reference) until the statement has run.
+struct Binder {
+    std::deque<long long> ints;
+    std::deque<double> doubles;
+    std::deque<std::string> strings;
+    std::deque<std::tm> times;
+    std::deque<std::unique_ptr<soci::blob>> blobs;
+    std::deque<soci::indicator> inds;
+
+    void bind(soci::session& sql, soci::statement& st, const Params& params, const QString& sqlText)
+    {
+        // Texts bound to BLOB parameters go as blobs.
+        auto* be = static_cast<soci::firebird_statement_backend*>(st.get_backend());
+        const std::vector<QString> order = parameterOrder(sqlText);
+        auto isBlobParam = [&](const QString& name) {
+            if (!be || !be->sqlda2p_)
+                return false;
+            for (std::size_t i = 0; i < order.size() && static_cast<int>(i) < be->sqlda2p_->sqld; ++i)
+                if (order[i] == name)
+                    return (be->sqlda2p_->sqlvar[i].sqltype & ~1) == SQL_BLOB;
+            return false;
+        };
+        for (const auto& [name, v0] : params.items()) {
+            QVariant v = v0;
+            if ((v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar) && isBlobParam(name))
+                v = v.toString().toUtf8();
+            const std::string n = name.toStdString();
+            inds.push_back(v.isNull() ? soci::i_null : soci::i_ok);
+            soci::indicator& ind = inds.back();
+            switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+                doubles.push_back(v.toDouble());
+                st.exchange(soci::use(doubles.back(), ind, n));
+                break;
+            case QMetaType::QString:
+            case QMetaType::QChar:
+                strings.push_back(v.toString().toStdString());
+                st.exchange(soci::use(strings.back(), ind, n));
+                break;
+            case QMetaType::QByteArray: {
+                auto b = std::make_unique<soci::blob>(sql);
+                const QByteArray data = v.toByteArray();
+                if (!data.isEmpty())
+                    b->write(0, data.constData(), static_cast<std::size_t>(data.size()));
+                blobs.push_back(std::move(b));
+                st.exchange(soci::use(*blobs.back(), ind, n));
+                break;
+            }
+            case QMetaType::QDate:
+                times.push_back(toTm(QDateTime(v.toDate(), QTime(0, 0))));
+                st.exchange(soci::use(times.back(), ind, n));
+                break;
+            case QMetaType::QDateTime:
+                times.push_back(toTm(v.toDateTime()));
+                st.exchange(soci::use(times.back(), ind, n));
+                break;
+            case QMetaType::QTime:
+                times.push_back(toTm(QDateTime(QDate(1900, 1, 1), v.toTime())));
+                st.exchange(soci::use(times.back(), ind, n));
+                break;
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
+                strings.emplace_back();
+                st.exchange(soci::use(strings.back(), ind, n));
+                break;
+            default: // integers and bool
+                ints.push_back(v.toLongLong());
+                st.exchange(soci::use(ints.back(), ind, n));
+                break;
+            }
+        }
+    }
+};
+
+// The Firebird type of each result column (sqltype without the null flag, and the BLOB subtype).
+struct ColumnKind {
+    short type = 0;
+    short subtype = 0;
+};
+
+// Typed targets for one result row, chosen from the columns the server described.
+struct RowBuffer {
+    std::vector<ColumnKind> kinds;
+    std::deque<long long> ints;
+    std::deque<double> doubles;
+    std::deque<std::string> strings;
+    std::deque<std::tm> times;
+    std::deque<std::unique_ptr<soci::blob>> blobs;
+    std::vector<soci::indicator> inds;
+    struct Target { int kind; std::size_t index; }; // 0 int, 1 double, 2 string, 3 time, 4 blob
+    std::vector<Target> targets;
+    QStringList names;
+
+    void bind(soci::session& sql, soci::statement& st)
+    {
+        auto* be = static_cast<soci::firebird_statement_backend*>(st.get_backend());
+        const int n = be && be->sqldap_ ? be->sqldap_->sqld : 0;
+        inds.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const XSQLVAR& v = be->sqldap_->sqlvar[i];
+            const ColumnKind k{static_cast<short>(v.sqltype & ~1), v.sqlsubtype};
+            kinds.push_back(k);
+            names << QString::fromUtf8(v.aliasname, v.aliasname_length).toUpper();
+            soci::indicator& ind = inds[static_cast<std::size_t>(i)];
+            switch (k.type) {
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                if (v.sqlscale < 0) {
+                    doubles.push_back(0);
+                    targets.push_back({1, doubles.size() - 1});
+                    st.exchange(soci::into(doubles.back(), ind));
+                } else {
+                    ints.push_back(0);
+                    targets.push_back({0, ints.size() - 1});
+                    st.exchange(soci::into(ints.back(), ind));
+                }
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                doubles.push_back(0);
+                targets.push_back({1, doubles.size() - 1});
+                st.exchange(soci::into(doubles.back(), ind));
+                break;
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_DATE:
+            case SQL_TYPE_TIME:
+                times.push_back(std::tm{});
+                targets.push_back({3, times.size() - 1});
+                st.exchange(soci::into(times.back(), ind));
+                break;
+            case SQL_BLOB:
+                blobs.push_back(std::make_unique<soci::blob>(sql));
+                targets.push_back({4, blobs.size() - 1});
+                st.exchange(soci::into(*blobs.back(), ind));
+                break;
+            default:
+                strings.emplace_back();
+                targets.push_back({2, strings.size() - 1});
+                st.exchange(soci::into(strings.back(), ind));
+                break;
+            }
+        }
+    }
+
+    Row take()
+    {
+        Row row;
+        row.reserve(static_cast<int>(targets.size()));
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (inds[i] == soci::i_null) {
+                row.push_back(QVariant());
+                continue;
+            }
+            const Target& sl = targets[i];
+            switch (sl.kind) {
+            case 0:
+                row.push_back(static_cast<qlonglong>(ints[sl.index]));
+                break;
+            case 1:
+                row.push_back(doubles[sl.index]);
+                break;
+            case 2: {
+                const std::string& s = strings[sl.index];
+                // CHAR columns come padded with blanks; VARCHAR keeps trailing blanks.
+                row.push_back(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+                break;
+            }
+            case 3: {
+                const std::tm& t = times[sl.index];
+                const QDate d(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+                const QTime tm(t.tm_hour, t.tm_min, t.tm_sec);
+                if (kinds[i].type == SQL_TYPE_DATE)
+                    row.push_back(d);
+                else if (kinds[i].type == SQL_TYPE_TIME)
+                    row.push_back(tm);
+                else
+                    row.push_back(QDateTime(d, tm));
+                break;
+            }
+            case 4: {
+                soci::blob& b = *blobs[sl.index];
+                QByteArray out(static_cast<qsizetype>(b.get_len()), '\0');
+                if (!out.isEmpty())
+                    b.read(0, out.data(), static_cast<std::size_t>(out.size()));
+                if (kinds[i].subtype == 1)
+                    row.push_back(QString::fromUtf8(out));
+                else
+                    row.push_back(out);
+                break;
+            }
+            }
+        }
+        return row;
+    }
+};
+
+} // namespace
+
+Session::Session() = default;
+Session::~Session() { close(); }
+
+void Session::open(const ConnectionParams& params)
+{
+    close();
+    m_params = params;
+    std::string cs = "service=" + params.databasePath().toStdString() + " user=" + params.user.toStdString()
+        + " password=" + params.password.toStdString() + " charset=" + params.charset.toStdString();
+    try {
+        m_sql = std::make_unique<soci::session>(*soci::factory_firebird(), cs);
+    } catch (const soci::soci_error& e) {
+        m_sql.reset();
+        throw toDbError(e);
+    }
+}
+
+void Session::close() noexcept
+{
+    if (!m_sql)
+        return;
+    try {
+        if (m_inTransaction)
+            m_sql->rollback();
+        m_sql->close();
+    } catch (...) {
+    }
+    m_sql.reset();
+    m_inTransaction = false;
+}
+
+bool Session::isOpen() const { return m_sql != nullptr; }
+
+soci::session& Session::raw()
+{
+    if (!m_sql)
+        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+    return *m_sql;
+}
+
+void Session::finishStatement(bool ok)
+{
+    if (m_inTransaction || !m_sql)
+        return;
+    try {
+        if (ok)
+            m_sql->commit();
+        else
+            m_sql->rollback();
+    } catch (const soci::soci_error& e) {
+        if (ok)
+            throw toDbError(e);
+    }
+}
+
+Result Session::query(const QString& sqlText, const Params& params)
+{
+    soci::session& sql = raw();
+    Result res;
+    try {
+        Binder binder;
+        RowBuffer buf;
+        soci::statement st(sql);
+        st.alloc();
+        st.prepare(sqlText.toStdString());
+        buf.bind(sql, st);
+        binder.bind(sql, st, params, sqlText);
+        st.define_and_bind();
+        res.columns = buf.names;
+        bool have = st.execute(true);
+        while (have) {
+            res.rows.push_back(buf.take());
+            have = st.fetch();
+        }
+    } catch (const soci::soci_error& e) {
+        DbError err = toDbError(e);
+        if (!err.lostLink())
+            finishStatement(false);
+        throw err;
+    }
+    finishStatement(true);
+    return res;
+}
+
+long long Session::exec(const QString& sqlText, const Params& params)
+{
+    soci::session& sql = raw();
+    long long affected = 0;
+    try {
+        Binder binder;
+        soci::statement st(sql);
+        st.alloc();
+        st.prepare(sqlText.toStdString());
+        binder.bind(sql, st, params, sqlText);
+        st.define_and_bind();
+        st.execute(true);
+        affected = st.get_affected_rows();
+    } catch (const soci::soci_error& e) {
+        DbError err = toDbError(e);
+        if (!err.lostLink())
+            finishStatement(false);
+        throw err;
+    }
+    finishStatement(true);
+    return affected;
+}
+
+QVariant Session::scalar(const QString& sqlText, const Params& params, const QVariant& def)
+{
+    Result r = query(sqlText, params);
+    if (r.isEmpty() || r.rows[0].isEmpty())
+        return def;
+    return r.rows[0][0];
+}
+
+void Session::begin()
+{
+    soci::session& sql = raw();
+    if (m_inTransaction)
+        return;
+    try {
+        sql.commit(); // end the implicit transaction, if any
+    } catch (const soci::soci_error&) {
+    }
+    m_inTransaction = true;
+}
+
+void Session::commit()
+{
+    soci::session& sql = raw();
+    m_inTransaction = false;
+    try {
+        sql.commit();
+    } catch (const soci::soci_error& e) {
+        try { sql.rollback(); } catch (...) {}
+        throw toDbError(e);
+    }
+}
+
+void Session::rollback() noexcept
+{
+    m_inTransaction = false;
+    if (!m_sql)
+        return;
+    try {
+        m_sql->rollback();
+    } catch (...) {
+    }
+}
+
+QString clientLibraryVersion()
+{
+    char buf[128] = {};
+    isc_get_client_version(buf);
+    // "LI-V6.3.11.33637 Firebird 3.0": the product version follows "Firebird", the patch level is
+    // the third number of the implementation version.
+    const QString s = QString::fromLatin1(buf);
+    const int fb = s.indexOf(QStringLiteral("Firebird "));
+    const int v = s.indexOf(QLatin1Char('V'));
+    if (fb < 0 || v < 0)
+        return s;
+    const QString product = s.mid(fb + 9).trimmed();
+    const QStringList impl = s.mid(v + 1).section(QLatin1Char(' '), 0, 0).split(QLatin1Char('.'));
+    return impl.size() >= 3 ? product + QLatin1Char('.') + impl[2] : product;
+}
+
+} // namespace vessar::db

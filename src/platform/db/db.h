@@ -1,0 +1,130 @@
+#pragma once
+// Firebird access for the whole program: one Session per connection, statements with :name
+// parameters, rows as QVariant lists, error kinds from the Firebird status vector.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace soci { class session; }
+
+namespace vessar::db {
+
+struct ConnectionParams {
+    QString location;           // "host:folder" (the server's folder of the databases)
+    QString file;               // "CBASE.FDB" / "GBASE.FDB"; empty when location names the file itself
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString charset = QStringLiteral("UTF8");
+    bool slash = true;          // folder written with "/" (else "\\")
+    int connectTimeoutSec = 0;  // 0 = client default
+
+    QString databasePath() const;
+};
+
+// A database error: the server's message with the status vector and SQLCODE.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, std::vector<long> status = {}, int sqlcode = 0);
+    QString message() const { return m_message; }
+    const std::vector<long>& status() const { return m_status; }
+    int sqlcode() const { return m_sqlcode; }
+    bool hasCode(long code) const;
+    // The connection to the database server is gone (network, server shut down, database shut down).
+    bool lostLink() const;
+
+private:
+    QString m_message;
+    std::vector<long> m_status;
+    int m_sqlcode;
+};
+
+// The codes that mean a lost link: 335544528 (database shutdown), 335544722..335544727
+// (network errors), 335544741 (lost connection), 335544856 (attachment ended by a database
+// shutdown), or 335544721 (unavailable) with SQLCODE -902.
+bool isLostLinkStatus(const std::vector<long>& status, int sqlcode);
+
+// Named parameters for a statement. A null QVariant binds SQL NULL. Supported value types:
+// integers (bound as BIGINT), double, bool (as 0/1), QString, QByteArray (BLOB), QDate, QDateTime, QTime.
+class Params {
+public:
+    Params() = default;
+    Params(std::initializer_list<std::pair<QString, QVariant>> list);
+    Params& set(const QString& name, const QVariant& value);
+    const QVector<std::pair<QString, QVariant>>& items() const { return m_items; }
+
+private:
+    QVector<std::pair<QString, QVariant>> m_items;
+};
+
+using Row = QVector<QVariant>;
+
+// The rows of a query; columns by upper-case name. Text blobs come as QString, binary blobs as
+// QByteArray, BIGINT as qlonglong, TIMESTAMP as QDateTime, DATE as QDate, TIME as QTime.
+class Result {
+public:
+    QStringList columns;
+    QVector<Row> rows;
+
+    int size() const { return static_cast<int>(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString& name) const; // -1 when missing
+    QVariant value(int row, const QString& name) const;
+    QVariant value(int row, int col) const { return rows.value(row).value(col); }
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void open(const ConnectionParams& params); // throws DbError
+    void close() noexcept;
+    bool isOpen() const;
+    const ConnectionParams& params() const { return m_params; }
+
+    // One statement; outside an explicit transaction each call commits on its own.
+    Result query(const QString& sql, const Params& params = {});
+    long long exec(const QString& sql, const Params& params = {}); // affected rows
+    // First column of the first row, or the default when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {}, const QVariant& def = {});
+
+    void begin();
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const { return m_inTransaction; }
+
+    soci::session& raw();
+
+private:
+    void finishStatement(bool ok);
+    std::unique_ptr<soci::session> m_sql;
+    ConnectionParams m_params;
+    bool m_inTransaction = false;
+};
+
+// Runs a unit of work in one transaction: commit() makes it stand; leaving the scope without
+// commit() rolls it back.
+class Transaction {
+public:
+    explicit Transaction(Session& s) : m_s(s) { m_s.begin(); }
+    ~Transaction() { if (!m_done) m_s.rollback(); }
+    void commit() { m_s.commit(); m_done = true; }
+
+private:
+    Session& m_s;
+    bool m_done = false;
+};
+
+// Version of the Firebird client library ("3.0.11" style), empty when it cannot be loaded.
+QString clientLibraryVersion();
+
+} // namespace vessar::db

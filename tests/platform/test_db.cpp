@@ -1,0 +1,136 @@
+// The Firebird layer against the real local server.
+#include "platform/db/db.h"
+#include "support/fbfixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace vessar;
+
+namespace {
+
+db::ConnectionParams scratchParams()
+{
+    static testsupport::TestDatabases dbs(false,
+        QStringLiteral("CREATE TABLE T_PROBE (ID BIGINT, NAME VARCHAR(100), NOTE BLOB SUB_TYPE 1, "
+                       "PIC BLOB SUB_TYPE 0, TS TIMESTAMP, D DATE, N SMALLINT);"));
+    return dbs.mainParams();
+}
+
+} // namespace
+
+TEST(Db, NamedParametersAndTypesRoundTrip)
+{
+    db::Session s;
+    s.open(scratchParams());
+    const QString name = QStringLiteral("Иванов Пётр — №5");
+    const qint64 key = static_cast<qint64>(18446744073709551615ULL - 41); // unsigned key pattern
+    QByteArray pic(70000, '\0');
+    for (int i = 0; i < pic.size(); ++i)
+        pic[i] = static_cast<char>(i * 7);
+    const QDateTime at(QDate(2026, 12, 31), QTime(23, 59, 58));
+    s.exec("delete from t_probe");
+    EXPECT_EQ(s.exec("insert into t_probe (id, name, note, pic, ts, d, n) values (:id, :name, :note, :pic, :ts, :d, :n)",
+                     {{"id", key}, {"name", name}, {"note", QStringLiteral("длинный\r\nтекст")}, {"pic", pic},
+                      {"ts", at}, {"d", QDate(1900, 1, 1)}, {"n", QVariant()}}),
+              1);
+    db::Result r = s.query("select id, name, note, pic, ts, d, n from t_probe where name = :name", {{"name", name}});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.value(0, "ID").toLongLong(), key);
+    EXPECT_EQ(r.value(0, "NAME").toString(), name);
+    EXPECT_EQ(r.value(0, "NOTE").toString(), QStringLiteral("длинный\r\nтекст"));
+    EXPECT_EQ(r.value(0, "PIC").toByteArray(), pic);
+    EXPECT_EQ(r.value(0, "TS").toDateTime(), at);
+    EXPECT_EQ(r.value(0, "D").toDateTime().date(), QDate(1900, 1, 1));
+    EXPECT_TRUE(r.value(0, "N").isNull());
+    // The server stores WIN1251: the text's length in that column is its character count.
+    EXPECT_EQ(s.scalar("select char_length(name) from t_probe").toInt(), name.size());
+    EXPECT_EQ(s.scalar("select octet_length(note) from t_probe").toInt(), 14); // stored as WIN1251
+}
+
+TEST(Db, SingleStatementsCommitAndTransactionsRollBack)
+{
+    db::Session a, b;
+    a.open(scratchParams());
+    b.open(scratchParams());
+    a.exec("delete from t_probe");
+    a.exec("insert into t_probe (id) values (1)");
+    EXPECT_EQ(b.scalar("select count(*) from t_probe").toInt(), 1); // seen at once by another connection
+    {
+        db::Transaction t(a);
+        a.exec("insert into t_probe (id) values (2)");
+        a.exec("insert into t_probe (id) values (3)");
+        // no commit: both rows go
+    }
+    EXPECT_EQ(b.scalar("select count(*) from t_probe").toInt(), 1);
+    {
+        db::Transaction t(a);
+        a.exec("insert into t_probe (id) values (2)");
+        t.commit();
+    }
+    EXPECT_EQ(b.scalar("select count(*) from t_probe").toInt(), 2);
+}
+
+TEST(Db, ErrorsCarryTheirKind)
+{
+    db::Session s;
+    s.open(scratchParams());
+    try {
+        s.query("select nothing from no_such_table");
+        FAIL() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_FALSE(e.lostLink());
+        EXPECT_EQ(e.sqlcode(), -204);
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    // The session stays usable after an ordinary error.
+    EXPECT_EQ(s.scalar("select 1 from rdb$database").toInt(), 1);
+
+    db::ConnectionParams bad = scratchParams();
+    bad.password = "wrong-password";
+    db::Session t;
+    EXPECT_THROW(t.open(bad), db::DbError);
+}
+
+TEST(Db, LostLinkClassification)
+{
+    struct Case { std::vector<long> status; int sqlcode; bool lost; };
+    const Case cases[] = {
+        {{335544528}, -902, true},            // shutdown
+        {{335544721, 335544722}, -902, true}, // network error
+        {{335544727}, 0, true},
+        {{335544741}, 0, true},
+        {{335544856}, -902, true},            // attachment ended by a shutdown
+        {{335544721}, -902, true},            // unavailable
+        {{335544721}, -901, false},
+        {{335544580}, -204, false},           // table unknown
+        {{}, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::isLostLinkStatus(c.status, c.sqlcode), c.lost) << c.status.size() << " " << c.sqlcode;
+}
+
+TEST(Db, ShutDownDatabaseIsALostLink)
+{
+    testsupport::TestDatabases own;
+    db::Session s;
+    s.open(own.mainParams());
+    EXPECT_EQ(s.scalar("select count(*) from fb_uzp").toInt() >= 0, true);
+    // Shut the database down under the open session, as a lost server would.
+    QProcess gfix;
+    gfix.start("gfix", {"-shut", "full", "-force", "0", "-user", "SYSDBA", "-password", testsupport::fbPassword(),
+                        own.mainParams().databasePath()});
+    ASSERT_TRUE(gfix.waitForFinished(30000));
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    try {
+        s.query("select count(*) from fb_uzp");
+        FAIL() << "no error after shutdown";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.lostLink()) << e.message().toStdString() << " sqlcode " << e.sqlcode() << " codes " << e.status().size() << " first " << (e.status().empty() ? 0 : e.status()[0]);
+    }
+}
+
+TEST(Db, ClientLibraryVersion)
+{
+    EXPECT_TRUE(db::clientLibraryVersion().startsWith("3.0")) << db::clientLibraryVersion().toStdString();
+}

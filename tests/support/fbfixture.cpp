@@ -1,0 +1,93 @@
+#include "support/fbfixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+QString fbPassword()
+{
+    const QByteArray p = qgetenv("VESSAR_FB_PASSWORD");
+    return p.isEmpty() ? QStringLiteral("masterkey") : QString::fromUtf8(p);
+}
+
+QString readSchemaFile(const QString& name)
+{
+    QFile f(QStringLiteral(VESSAR_SCHEMA_DIR "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("schema file missing: " + name.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString runIsql(const QString& script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b")});
+    if (!p.waitForStarted(10000))
+        throw std::runtime_error("isql-fb could not be started");
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    const QString out = QString::fromUtf8(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("isql-fb failed: " + out.toStdString());
+    return out;
+}
+
+namespace {
+
+QString createDatabaseSql(const QString& path)
+{
+    return QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' "
+                          "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n")
+        .arg(path, fbPassword());
+}
+
+} // namespace
+
+TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql)
+    : m_dir(std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vessar-test-XXXXXX")))
+{
+    if (!m_dir->isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    // The server runs as its own user and must be able to write here.
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QString main = createDatabaseSql(mainParams().databasePath()) + readSchemaFile(QStringLiteral("cbase.sql"));
+    if (withDemoData)
+        main += QStringLiteral("\n") + readSchemaFile(QStringLiteral("demo.sql"));
+    if (!extraMainSql.isEmpty())
+        main += QStringLiteral("\n") + extraMainSql + QStringLiteral("\nCOMMIT;\n");
+    runIsql(main);
+    runIsql(createDatabaseSql(imageParams().databasePath()) + readSchemaFile(QStringLiteral("gbase.sql")));
+}
+
+TestDatabases::~TestDatabases() = default;
+
+TestDatabases& TestDatabases::shared()
+{
+    static TestDatabases dbs;
+    return dbs;
+}
+
+vessar::db::ConnectionParams TestDatabases::mainParams() const
+{
+    vessar::db::ConnectionParams p;
+    p.location = location();
+    p.file = QStringLiteral("CBASE.FDB");
+    p.password = fbPassword();
+    return p;
+}
+
+vessar::db::ConnectionParams TestDatabases::imageParams() const
+{
+    vessar::db::ConnectionParams p = mainParams();
+    p.file = QStringLiteral("GBASE.FDB");
+    return p;
+}
+
+} // namespace testsupport

@@ -1,0 +1,40 @@
+#pragma once
+// Fresh CBASE.FDB and GBASE.FDB from schema/ on the local Firebird server, in a temporary folder.
+#include "platform/db/db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// SYSDBA password of the local server (VESSAR_FB_PASSWORD, default "masterkey").
+QString fbPassword();
+
+class TestDatabases {
+public:
+    // Creates both databases; extraMainSql is run on the main database after the schema
+    // (e.g. the contents of schema/cbase_optional.sql or test rows). Throws std::runtime_error.
+    explicit TestDatabases(bool withDemoData = false, const QString& extraMainSql = {});
+    ~TestDatabases();
+
+    // One pair per test program, created on first use (schema only).
+    static TestDatabases& shared();
+
+    QString folder() const { return m_dir->path(); }
+    // "127.0.0.1:<folder>", as the server's getdb would name it.
+    QString location() const { return QStringLiteral("127.0.0.1:") + folder(); }
+    vessar::db::ConnectionParams mainParams() const;
+    vessar::db::ConnectionParams imageParams() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Runs an SQL script with isql-fb against the local server; returns isql's output.
+// Throws std::runtime_error with the output when isql fails.
+QString runIsql(const QString& script);
+QString readSchemaFile(const QString& name);
+
+} // namespace testsupport

@@ -1,0 +1,2 @@
+// Standalone installation-server simulator (for the demo).
+int main() { return 0; }
