@@ -1,0 +1,78 @@
+#pragma once
+// The one seam through which every message box, question and file dialog of the program goes.
+// Tests install a script: answers are taken from a queue and every text is recorded, so no test
+// ever blocks on a modal box.
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace vessar::ui {
+
+enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+enum class Icon { None, Information, Warning, Critical, Question };
+
+struct MessageRecord {
+    QString kind;    // "message", "open", "save", "folder"
+    QString text;
+    QString caption;
+    Icon icon = Icon::None;
+};
+
+// Shows a modal message box with the given buttons; returns the button pressed (the Escape
+// button, or the last button, when the box is closed).
+Button message(const QString& text, const QString& caption = {}, Icon icon = Icon::Information,
+               const std::vector<Button>& buttons = {Button::Ok}, Button defaultButton = Button::Ok,
+               QWidget* parent = nullptr);
+void info(const QString& text, QWidget* parent = nullptr);
+void warning(const QString& text, QWidget* parent = nullptr);
+void error(const QString& text, QWidget* parent = nullptr);
+// Yes/No question; true for Yes.
+bool ask(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+
+// File dialogs; an empty text when cancelled.
+QString openFileName(const QString& caption, const QString& dir = {}, const QString& filter = {},
+                     QWidget* parent = nullptr);
+QString saveFileName(const QString& caption, const QString& dir = {}, const QString& filter = {},
+                     QWidget* parent = nullptr);
+QString folderName(const QString& caption, const QString& dir = {}, QWidget* parent = nullptr);
+
+// The test script. While installed, no dialog is shown: message() returns the next queued
+// button (or the default button when the queue is empty), file dialogs return the next queued
+// file name (or empty), and everything shown is recorded.
+class MessageScript {
+public:
+    MessageScript();  // installs itself
+    ~MessageScript(); // uninstalls
+    MessageScript(const MessageScript&) = delete;
+    MessageScript& operator=(const MessageScript&) = delete;
+
+    void answer(Button b) { m_buttons.push_back(b); }
+    void file(const QString& name) { m_files.push_back(name); }
+    // Called for every message box when set (after recording); may return a button to override.
+    std::function<Button(const MessageRecord&)> onMessage;
+
+    const std::vector<MessageRecord>& records() const { return m_records; }
+    QStringList texts() const;
+    QString lastText() const { return m_records.empty() ? QString() : m_records.back().text; }
+    bool contains(const QString& text) const { return texts().contains(text); }
+    void clear() { m_records.clear(); }
+
+    static MessageScript* current();
+
+private:
+    friend Button message(const QString&, const QString&, Icon, const std::vector<Button>&, Button, QWidget*);
+    friend QString openFileName(const QString&, const QString&, const QString&, QWidget*);
+    friend QString saveFileName(const QString&, const QString&, const QString&, QWidget*);
+    friend QString folderName(const QString&, const QString&, QWidget*);
+    std::deque<Button> m_buttons;
+    std::deque<QString> m_files;
+    std::vector<MessageRecord> m_records;
+    MessageScript* m_previous = nullptr;
+};
+
+} // namespace vessar::ui
