@@ -106,36 +106,34 @@ bool ask(const QString& text, QWidget* parent, const QString& caption)
     return message(text, caption, Icon::Question, {Button::Yes, Button::No}, Button::Yes, parent) == Button::Yes;
 }
 
-namespace {
-QString scriptedFile(const QString& kind, const QString& caption)
+QString MessageScript::takeFile(const QString& kind, const QString& caption)
 {
-    g_script->m_records.push_back({kind, caption, caption, Icon::None});
-    if (g_script->m_files.empty())
+    m_records.push_back({kind, caption, caption, Icon::None});
+    if (m_files.empty())
         return {};
-    const QString f = g_script->m_files.front();
-    g_script->m_files.pop_front();
+    const QString f = m_files.front();
+    m_files.pop_front();
     return f;
 }
-} // namespace
 
 QString openFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     if (g_script)
-        return scriptedFile(QStringLiteral("open"), caption);
+        return g_script->takeFile(QStringLiteral("open"), caption);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     if (g_script)
-        return scriptedFile(QStringLiteral("save"), caption);
+        return g_script->takeFile(QStringLiteral("save"), caption);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString folderName(const QString& caption, const QString& dir, QWidget* parent)
 {
     if (g_script)
-        return scriptedFile(QStringLiteral("folder"), caption);
+        return g_script->takeFile(QStringLiteral("folder"), caption);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 

@@ -63,6 +63,8 @@ public:
     void clear() { m_records.clear(); }
 
     static MessageScript* current();
+    // Records a file dialog and returns the next queued file name (empty when none).
+    QString takeFile(const QString& kind, const QString& caption);
 
 private:
     friend Button message(const QString&, const QString&, Icon, const std::vector<Button>&, Button, QWidget*);
