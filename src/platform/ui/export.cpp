@@ -1,0 +1,91 @@
+#include "platform/ui/export.h"
+
+#include "platform/ui/grid.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef VESSAR_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
+
+namespace vessar::ui {
+
+namespace {
+QString failure(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("Не удалось сохранить таблицу в файл \"%1\".\n%2").arg(QFileInfo(fileName).fileName(), why);
+}
+} // namespace
+
+bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error,
+                      const std::function<void(int row)>& progress)
+{
+    QString why;
+#ifdef VESSAR_HAVE_XLSXWRITER
+    const QString partName = fileName + QStringLiteral(".part");
+    const QByteArray partPath = QFile::encodeName(partName);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go straight to disk: large registers stay cheap
+    lxw_workbook* book = workbook_new_opt(partPath.constData(), &options);
+    if (!book) {
+        if (error)
+            *error = failure(fileName, QStringLiteral("Недостаточно памяти или нет доступа к временной папке."));
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Лист1");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+
+    const QList<int> columns = grid.VisibleColumns();
+    for (int x = 0; x < columns.size(); ++x)
+        worksheet_set_column_pixels(sheet, lxw_col_t(x), lxw_col_t(x), uint32_t(std::max(grid.ColWidths(columns[x]), 20)),
+                                    nullptr);
+
+    lxw_error rc = LXW_NO_ERROR;
+    const int rows = grid.RowCount();
+    for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
+        for (int x = 0; x < columns.size(); ++x) {
+            const QString text = grid.Cells(columns[x], r);
+            if (text.isEmpty())
+                continue;
+            rc = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(x), text.toUtf8().constData(),
+                                        r == 0 ? bold : nullptr);
+            if (rc != LXW_NO_ERROR) {
+                why = rc == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED
+                          ? QStringLiteral("Текст ячейки (строка %1, столбец \"%2\") длиннее 32767 знаков.")
+                                .arg(r)
+                                .arg(grid.Cells(columns[x], 0))
+                          : QStringLiteral("Ошибка записи: %1.").arg(QString::fromUtf8(lxw_strerror(rc)));
+                break;
+            }
+        }
+        if (r > 0 && progress)
+            progress(r);
+    }
+    const lxw_error closed = workbook_close(book); // frees the workbook in every case
+    if (rc == LXW_NO_ERROR && closed != LXW_NO_ERROR)
+        why = closed == LXW_ERROR_CREATING_XLSX_FILE
+                  ? QStringLiteral("Нет доступа к папке или файлу для записи.")
+                  : QStringLiteral("Ошибка записи: %1.").arg(QString::fromUtf8(lxw_strerror(closed)));
+    if (rc == LXW_NO_ERROR && closed == LXW_NO_ERROR) {
+        // rename() replaces the old file in one step: it is never lost before the new one is there.
+        if (std::rename(partPath.constData(), QFile::encodeName(fileName).constData()) == 0)
+            return true;
+        why = QStringLiteral("Файл занят или нет прав на запись в папку.");
+    }
+    QFile::remove(partName);
+#else
+    Q_UNUSED(grid);
+    Q_UNUSED(progress);
+    why = QStringLiteral("Сохранение в формате Excel недоступно в этой сборке программы.");
+#endif
+    if (error)
+        *error = failure(fileName, why);
+    return false;
+}
+
+} // namespace vessar::ui

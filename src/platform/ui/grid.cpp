@@ -1,0 +1,735 @@
+#include "platform/ui/grid.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QDateTime>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace vessar::ui {
+
+namespace {
+
+enum CellFlag : quint8 { HasBg = 1, HasFg = 2, HasCheck = 4, Checked = 8 };
+
+struct Cell {
+    QString text;
+    QRgb bg = 0;
+    QRgb fg = 0;
+    quint8 flags = 0;
+};
+
+using CellRow = std::vector<Cell>;
+
+// The value a cell sorts by: numbers and dates sort by value; texts that are not a number or a
+// date sort before all that are, among themselves by text.
+struct SortKey {
+    bool valued = false;
+    double value = 0;
+    QString text;
+};
+
+double parseNumber(const QString& s, bool* ok)
+{
+    QString t = s.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double v = t.toDouble(ok);
+    if (!std::isfinite(v))
+        *ok = false;
+    return *ok ? v : 0.0;
+}
+
+QDateTime parseDate(const QString& s)
+{
+    static const char* const formats[] = {
+        "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy H:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy H:mm", "dd.MM.yyyy",
+        "d.M.yyyy H:mm:ss",    "d.M.yyyy H:mm",      "d.M.yyyy",         "dd.MM.yy",        "yyyy-MM-dd HH:mm:ss",
+        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    const QString t = s.trimmed();
+    if (t.isEmpty())
+        return {};
+    for (const char* f : formats) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+SortKey makeKey(SortType type, const QString& s)
+{
+    SortKey k;
+    k.text = s;
+    if (type == SortType::Number) {
+        bool ok = false;
+        k.value = parseNumber(s, &ok);
+        k.valued = ok;
+    } else if (type == SortType::Date) {
+        const QDateTime d = parseDate(s);
+        if (d.isValid()) {
+            k.valued = true;
+            k.value = double(d.toMSecsSinceEpoch());
+        }
+    }
+    return k;
+}
+
+int compareKeys(const SortKey& a, const SortKey& b)
+{
+    if (a.valued != b.valued)
+        return a.valued ? 1 : -1;
+    if (a.valued && a.value != b.value)
+        return a.value < b.value ? -1 : 1;
+    const int c = QString::compare(a.text, b.text, Qt::CaseInsensitive);
+    return c != 0 ? c : QString::compare(a.text, b.text, Qt::CaseSensitive);
+}
+
+} // namespace
+
+// The grid's data: the header titles and one vector of cells per data row. Model row i is grid
+// row i + 1.
+class GridModel : public QAbstractTableModel {
+public:
+    GridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const Cell& c = rows[size_t(index.row())][size_t(index.column())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return c.text;
+        case Qt::CheckStateRole:
+            if (c.flags & HasCheck)
+                return (c.flags & Checked) ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::BackgroundRole:
+            if (c.flags & HasBg)
+                return QBrush(QColor::fromRgba(c.bg));
+            return {};
+        case Qt::ForegroundRole:
+            if (c.flags & HasFg)
+                return QBrush(QColor::fromRgba(c.fg));
+            return {};
+        default: return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const Cell& c = rows[size_t(index.row())][size_t(index.column())];
+        if ((c.flags & HasCheck) && (!guard || guard(index.column(), index.row() + 1)))
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        // Only the operator's tick reaches here (the view's check box); text is set through
+        // the grid's own calls.
+        if (!index.isValid() || role != Qt::CheckStateRole)
+            return false;
+        Cell& c = rows[size_t(index.row())][size_t(index.column())];
+        if (!(c.flags & HasCheck))
+            return false;
+        const int col = index.column(), row = index.row() + 1;
+        if (guard && !guard(col, row))
+            return false;
+        const bool state = value.toInt() == Qt::Checked;
+        if (bool(c.flags & Checked) == state)
+            return true;
+        c.flags = state ? (c.flags | Checked) : (c.flags & ~Checked);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        emit m_grid->checkBoxToggled(col, row, state);
+        return true;
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || section < 0 || section >= cols)
+            return QAbstractTableModel::headerData(section, o, role);
+        if (role == Qt::DisplayRole)
+            return header[section];
+        if (role == Qt::DecorationRole) {
+            const auto it = headerIcons.find(section);
+            return it == headerIcons.end() ? QVariant() : QVariant(it.value());
+        }
+        return {};
+    }
+
+    // --- mutation used by the grid ---
+    bool validCell(int col, int row) const { return col >= 0 && col < cols && row >= 0 && row <= int(rows.size()); }
+
+    Cell* cellAt(int col, int row)
+    {
+        if (col < 0 || col >= cols || row < 1 || row > int(rows.size()))
+            return nullptr;
+        return &rows[size_t(row - 1)][size_t(col)];
+    }
+    const Cell* cellAt(int col, int row) const { return const_cast<GridModel*>(this)->cellAt(col, row); }
+
+    void cellChanged(int col, int row)
+    {
+        if (quiet)
+            return;
+        if (row == 0) {
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        } else {
+            const QModelIndex i = index(row - 1, col);
+            emit dataChanged(i, i);
+        }
+    }
+
+    void rowChanged(int row)
+    {
+        if (quiet || row < 1 || row > int(rows.size()) || cols == 0)
+            return;
+        emit dataChanged(index(row - 1, 0), index(row - 1, cols - 1));
+    }
+
+    void allChanged()
+    {
+        if (cols == 0)
+            return;
+        emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        if (!rows.empty())
+            emit dataChanged(index(0, 0), index(int(rows.size()) - 1, cols - 1));
+    }
+
+    void setDataRows(int n)
+    {
+        const int cur = int(rows.size());
+        if (n > cur) {
+            beginInsertRows({}, cur, n - 1);
+            rows.resize(size_t(n), CellRow(size_t(cols)));
+            endInsertRows();
+        } else if (n < cur) {
+            beginRemoveRows({}, n, cur - 1);
+            rows.resize(size_t(n));
+            endRemoveRows();
+        }
+    }
+
+    void setCols(int n)
+    {
+        if (n > cols) {
+            beginInsertColumns({}, cols, n - 1);
+            cols = n;
+            header.resize(n);
+            sortTypes.resize(size_t(n), SortType::None);
+            for (CellRow& r : rows)
+                r.resize(size_t(n));
+            endInsertColumns();
+        } else if (n < cols) {
+            beginRemoveColumns({}, n, cols - 1);
+            cols = n;
+            header.resize(n);
+            sortTypes.resize(size_t(n));
+            for (CellRow& r : rows)
+                r.resize(size_t(n));
+            for (auto it = headerIcons.begin(); it != headerIcons.end();)
+                it = it.key() >= n ? headerIcons.erase(it) : std::next(it);
+            endRemoveColumns();
+        }
+    }
+
+    void insertDataRows(int at, int count) // at: model row
+    {
+        beginInsertRows({}, at, at + count - 1);
+        rows.insert(rows.begin() + at, size_t(count), CellRow(size_t(cols)));
+        endInsertRows();
+    }
+
+    void removeDataRows(int at, int count)
+    {
+        beginRemoveRows({}, at, at + count - 1);
+        rows.erase(rows.begin() + at, rows.begin() + at + count);
+        endRemoveRows();
+    }
+
+    void clearRows()
+    {
+        if (rows.empty())
+            return;
+        beginResetModel();
+        rows.clear();
+        endResetModel();
+    }
+
+    void sortRows(int col, Qt::SortOrder order)
+    {
+        const SortType type = sortTypes[size_t(col)] == SortType::None ? SortType::Text : sortTypes[size_t(col)];
+        const size_t n = rows.size();
+        if (n < 2)
+            return;
+        std::vector<SortKey> keys;
+        keys.reserve(n);
+        for (const CellRow& r : rows)
+            keys.push_back(makeKey(type, r[size_t(col)].text));
+        std::vector<int> perm(n);
+        std::iota(perm.begin(), perm.end(), 0);
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<int> newPos(n);
+        std::vector<CellRow> sorted;
+        sorted.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            newPos[size_t(perm[i])] = int(i);
+            sorted.push_back(std::move(rows[size_t(perm[i])]));
+        }
+        rows.swap(sorted);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& i : from)
+            to << index(newPos[size_t(i.row())], i.column());
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    StringGrid* m_grid;
+    std::vector<CellRow> rows;
+    QStringList header;
+    int cols = 0;
+    QHash<int, QIcon> headerIcons;
+    std::vector<SortType> sortTypes;
+    std::function<bool(int, int)> guard;
+    bool quiet = false;
+};
+
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { emit cellClicked(i.column(), i.row() + 1); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.column(), i.row() + 1); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &StringGrid::onHeaderClicked);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emitRowChangedIfNeeded(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { emitRowChangedIfNeeded(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { emitRowChangedIfNeeded(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { emitRowChangedIfNeeded(); });
+}
+
+StringGrid::~StringGrid() = default;
+
+// --- size ---------------------------------------------------------------------------------
+
+int StringGrid::RowCount() const { return int(m_model->rows.size()) + 1; }
+void StringGrid::SetRowCount(int rows) { m_model->setDataRows(std::max(rows, 1) - 1); }
+int StringGrid::ColCount() const { return m_model->cols; }
+void StringGrid::SetColCount(int cols) { m_model->setCols(std::max(cols, 0)); }
+
+// --- cells --------------------------------------------------------------------------------
+
+QString StringGrid::Cells(int col, int row) const
+{
+    if (row == 0)
+        return col >= 0 && col < m_model->cols ? m_model->header[col] : QString();
+    const Cell* c = m_model->cellAt(col, row);
+    return c ? c->text : QString();
+}
+
+void StringGrid::SetCells(int col, int row, const QString& text)
+{
+    if (row == 0) {
+        if (col < 0 || col >= m_model->cols) {
+            qWarning("StringGrid %s: header cell %d out of range", qPrintable(objectName()), col);
+            return;
+        }
+        m_model->header[col] = text;
+        m_model->cellChanged(col, 0);
+        return;
+    }
+    Cell* c = m_model->cellAt(col, row);
+    if (!c) {
+        qWarning("StringGrid %s: cell (%d,%d) out of range", qPrintable(objectName()), col, row);
+        return;
+    }
+    c->text = text;
+    m_model->cellChanged(col, row);
+}
+
+QStringList StringGrid::RowCells(int row) const
+{
+    QStringList out;
+    out.reserve(m_model->cols);
+    for (int c = 0; c < m_model->cols; ++c)
+        out << Cells(c, row);
+    return out;
+}
+
+void StringGrid::SetRowCells(int row, const QStringList& cells)
+{
+    if (row == 0) {
+        for (int c = 0; c < m_model->cols; ++c)
+            m_model->header[c] = c < cells.size() ? cells[c] : QString();
+        if (!m_model->quiet && m_model->cols > 0)
+            emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->cols - 1);
+        return;
+    }
+    if (row < 1 || row >= RowCount())
+        return;
+    CellRow& r = m_model->rows[size_t(row - 1)];
+    for (int c = 0; c < m_model->cols; ++c)
+        r[size_t(c)].text = c < cells.size() ? cells[c] : QString();
+    m_model->rowChanged(row);
+}
+
+void StringGrid::SetHeaders(const QStringList& titles)
+{
+    if (titles.size() > m_model->cols)
+        SetColCount(int(titles.size()));
+    SetRowCells(0, titles);
+}
+
+void StringGrid::SetHeaderIcon(int col, const QIcon& icon)
+{
+    if (col < 0 || col >= m_model->cols)
+        return;
+    if (icon.isNull())
+        m_model->headerIcons.remove(col);
+    else
+        m_model->headerIcons.insert(col, icon);
+    m_model->cellChanged(col, 0);
+}
+
+int StringGrid::FindRow(int col, const QString& text, Qt::CaseSensitivity cs) const
+{
+    if (col < 0 || col >= m_model->cols)
+        return -1;
+    for (size_t i = 0; i < m_model->rows.size(); ++i)
+        if (QString::compare(m_model->rows[i][size_t(col)].text, text, cs) == 0)
+            return int(i) + 1;
+    return -1;
+}
+
+// --- rows ---------------------------------------------------------------------------------
+
+int StringGrid::AddRow(const QStringList& cells)
+{
+    const int row = RowCount();
+    m_model->insertDataRows(row - 1, 1);
+    if (!cells.isEmpty()) {
+        CellRow& r = m_model->rows.back();
+        for (int c = 0; c < m_model->cols && c < cells.size(); ++c)
+            r[size_t(c)].text = cells[c];
+        m_model->rowChanged(row);
+    }
+    return row;
+}
+
+void StringGrid::InsertRows(int row, int count)
+{
+    if (count <= 0 || row < 1 || row > RowCount())
+        return;
+    m_model->insertDataRows(row - 1, count);
+}
+
+void StringGrid::RemoveRows(int row, int count)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    count = std::min(count, RowCount() - row);
+    if (count <= 0)
+        return;
+    m_model->removeDataRows(row - 1, count);
+}
+
+void StringGrid::Clear() { m_model->clearRows(); }
+
+// --- columns ------------------------------------------------------------------------------
+
+void StringGrid::HideColumn(int col)
+{
+    if (col >= 0 && col < m_model->cols)
+        setColumnHidden(col, true);
+}
+
+void StringGrid::UnHideColumn(int col)
+{
+    if (col >= 0 && col < m_model->cols)
+        setColumnHidden(col, false);
+}
+
+bool StringGrid::IsHiddenColumn(int col) const { return isColumnHidden(col); }
+
+QList<int> StringGrid::VisibleColumns() const
+{
+    QList<int> out;
+    const QHeaderView* h = horizontalHeader();
+    for (int v = 0; v < m_model->cols; ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical >= 0 && !h->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+int StringGrid::ColWidths(int col) const { return columnWidth(col); }
+void StringGrid::SetColWidth(int col, int width)
+{
+    if (col >= 0 && col < m_model->cols)
+        setColumnWidth(col, width);
+}
+void StringGrid::SetStretchLastColumn(bool on) { horizontalHeader()->setStretchLastSection(on); }
+
+// --- tick cells ---------------------------------------------------------------------------
+
+void StringGrid::AddCheckBox(int col, int row, bool state)
+{
+    Cell* c = m_model->cellAt(col, row);
+    if (!c)
+        return;
+    c->flags |= HasCheck;
+    c->flags = state ? (c->flags | Checked) : (c->flags & ~Checked);
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::RemoveCheckBox(int col, int row)
+{
+    Cell* c = m_model->cellAt(col, row);
+    if (!c)
+        return;
+    c->flags &= ~(HasCheck | Checked);
+    m_model->cellChanged(col, row);
+}
+
+bool StringGrid::HasCheckBox(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & HasCheck);
+}
+
+bool StringGrid::GetCheckBoxState(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & HasCheck) && (c->flags & Checked);
+}
+
+void StringGrid::SetCheckBoxState(int col, int row, bool state)
+{
+    Cell* c = m_model->cellAt(col, row);
+    if (!c || !(c->flags & HasCheck))
+        return;
+    c->flags = state ? (c->flags | Checked) : (c->flags & ~Checked);
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::SetCheckBoxGuard(std::function<bool(int, int)> guard) { m_model->guard = std::move(guard); }
+
+// --- colours ------------------------------------------------------------------------------
+
+namespace {
+void setColour(Cell& c, quint8 flag, QRgb& slot, const QColor& colour)
+{
+    if (colour.isValid()) {
+        slot = colour.rgba();
+        c.flags |= flag;
+    } else {
+        c.flags &= ~flag;
+    }
+}
+} // namespace
+
+void StringGrid::SetRowColor(int row, const QColor& background)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    for (Cell& c : m_model->rows[size_t(row - 1)])
+        setColour(c, HasBg, c.bg, background);
+    m_model->rowChanged(row);
+}
+
+void StringGrid::SetCellColor(int col, int row, const QColor& background)
+{
+    if (Cell* c = m_model->cellAt(col, row)) {
+        setColour(*c, HasBg, c->bg, background);
+        m_model->cellChanged(col, row);
+    }
+}
+
+QColor StringGrid::CellColor(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & HasBg) ? QColor::fromRgba(c->bg) : QColor();
+}
+
+void StringGrid::SetRowFontColor(int row, const QColor& color)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    for (Cell& c : m_model->rows[size_t(row - 1)])
+        setColour(c, HasFg, c.fg, color);
+    m_model->rowChanged(row);
+}
+
+void StringGrid::SetCellFontColor(int col, int row, const QColor& color)
+{
+    if (Cell* c = m_model->cellAt(col, row)) {
+        setColour(*c, HasFg, c->fg, color);
+        m_model->cellChanged(col, row);
+    }
+}
+
+QColor StringGrid::CellFontColor(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & HasFg) ? QColor::fromRgba(c->fg) : QColor();
+}
+
+// --- selection ----------------------------------------------------------------------------
+
+int StringGrid::Row() const
+{
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && selectionModel()->isRowSelected(cur.row(), {}))
+        return cur.row() + 1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row() + 1;
+}
+
+void StringGrid::SetRow(int row)
+{
+    if (row < 1 || row >= RowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QList<int> visible = VisibleColumns();
+    const QModelIndex i = m_model->index(row - 1, visible.isEmpty() ? 0 : visible.first());
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(i);
+}
+
+QList<int> StringGrid::SelectedRows() const
+{
+    QList<int> out;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        out << i.row() + 1;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void StringGrid::SetMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void StringGrid::emitRowChangedIfNeeded()
+{
+    const int row = Row();
+    if (row != m_lastRow) {
+        m_lastRow = row;
+        emit rowChanged(row);
+    }
+}
+
+// --- sorting ------------------------------------------------------------------------------
+
+void StringGrid::SetSortOnHeaderClick(bool on) { m_sortOnClick = on; }
+
+void StringGrid::SetColumnSortType(int col, SortType type)
+{
+    if (col >= 0 && col < m_model->cols)
+        m_model->sortTypes[size_t(col)] = type;
+}
+
+SortType StringGrid::ColumnSortType(int col) const
+{
+    return col >= 0 && col < m_model->cols ? m_model->sortTypes[size_t(col)] : SortType::None;
+}
+
+void StringGrid::SortByColumn(int col, Qt::SortOrder order)
+{
+    if (col < 0 || col >= m_model->cols)
+        return;
+    m_sortColumn = col;
+    m_sortOrder = order;
+    m_model->sortRows(col, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(col, order);
+}
+
+void StringGrid::ClearSortIndicator()
+{
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void StringGrid::onHeaderClicked(int col)
+{
+    emit headerClicked(col);
+    if (m_sortOnClick && ColumnSortType(col) != SortType::None) {
+        const Qt::SortOrder order = (col == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
+                                                                                               : Qt::AscendingOrder;
+        SortByColumn(col, order);
+        return;
+    }
+    // The header flips its own indicator on a click; keep it showing the grid's real order.
+    if (m_sortColumn >= 0)
+        horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    else
+        horizontalHeader()->setSortIndicatorShown(false);
+}
+
+int StringGrid::CompareTexts(SortType type, const QString& a, const QString& b)
+{
+    return compareKeys(makeKey(type, a), makeKey(type, b));
+}
+
+// --- bulk updates -------------------------------------------------------------------------
+
+void StringGrid::BeginUpdate()
+{
+    if (m_updateDepth++ == 0) {
+        m_updatesWereEnabled = updatesEnabled();
+        setUpdatesEnabled(false);
+        m_model->quiet = true;
+    }
+}
+
+void StringGrid::EndUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0) {
+        m_model->quiet = false;
+        m_model->allChanged();
+        setUpdatesEnabled(m_updatesWereEnabled);
+    }
+}
+
+bool StringGrid::IsUpdating() const { return m_updateDepth > 0; }
+
+} // namespace vessar::ui

@@ -1,0 +1,452 @@
+// The shared widgets: the string grid, its spreadsheet export, the menu bar and the status bar.
+#include "platform/ui/export.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/menubar.h"
+#include "platform/ui/statusbar.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#ifdef VESSAR_HAVE_XLSXWRITER
+#include <zlib.h>
+#endif
+
+using namespace vessar::ui;
+
+namespace {
+
+// A grid with the header "Имя", "Код", "Сумма", "Дата" and the given data rows.
+void fill(StringGrid& g, const QList<QStringList>& rows)
+{
+    g.SetHeaders({"Имя", "Код", "Сумма", "Дата"});
+    g.SetRowCount(1);
+    for (const QStringList& r : rows)
+        g.AddRow(r);
+}
+
+QStringList column(const StringGrid& g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g.RowCount(); ++r)
+        out << g.Cells(col, r);
+    return out;
+}
+
+void clickHeader(StringGrid& g, int col)
+{
+    QHeaderView* h = g.horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+}
+
+#ifdef VESSAR_HAVE_XLSXWRITER
+// Reads one member of a zip file through its central directory (stored or deflated).
+QByteArray zipMember(const QByteArray& zip, const QByteArray& name)
+{
+    auto u16 = [&](qsizetype at) { return quint32(quint8(zip[at])) | quint32(quint8(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return {};
+    qsizetype at = u32(end + 16);
+    for (quint32 n = u16(end + 10); n > 0 && zip.mid(at, 4) == QByteArray("PK\x01\x02", 4); --n) {
+        const quint32 method = u16(at + 10), csize = u32(at + 20), usize = u32(at + 24);
+        const quint32 nlen = u16(at + 28), xlen = u16(at + 30), clen = u16(at + 32), local = u32(at + 42);
+        if (zip.mid(at + 46, nlen) == name) {
+            const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+            const QByteArray packed = zip.mid(data, csize);
+            if (method == 0)
+                return packed;
+            QByteArray out(qsizetype(usize), '\0');
+            z_stream s{};
+            inflateInit2(&s, -MAX_WBITS);
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+            s.avail_in = uInt(packed.size());
+            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.avail_out = uInt(out.size());
+            const int rc = inflate(&s, Z_FINISH);
+            inflateEnd(&s);
+            return rc == Z_STREAM_END ? out : QByteArray();
+        }
+        at += 46 + nlen + xlen + clen;
+    }
+    return {};
+}
+#endif
+
+} // namespace
+
+TEST(StringGrid, HeaderRowIsRowZeroAndSurvivesRowOperations)
+{
+    StringGrid g;
+    fill(g, {{"Иванов", "001"}, {"Петров", "002"}});
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.Cells(1, 0), "Код");
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), "Код"); // the view shows row 0 as its header
+    EXPECT_EQ(g.Cells(0, 2), "Петров");
+    EXPECT_EQ(g.model()->index(1, 0).data().toString(), "Петров");
+
+    g.SetCells(2, 1, "5");
+    g.SetCells(9, 1, "x");   // outside: ignored
+    g.SetCells(0, 99, "x");
+    EXPECT_EQ(g.Cells(2, 1), "5");
+    EXPECT_EQ(g.Cells(9, 1), "");
+    EXPECT_EQ(g.Cells(0, -1), "");
+
+    g.InsertRows(2);
+    EXPECT_EQ(column(g, 0), QStringList({"Иванов", "", "Петров"}));
+    g.RemoveRows(0);          // the header cannot be removed
+    g.RemoveRows(1, 2);
+    EXPECT_EQ(column(g, 0), QStringList({"Петров"}));
+    EXPECT_EQ(g.Cells(0, 0), "Имя");
+
+    g.SetRowCount(0);         // never below the header row
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Cells(3, 0), "Дата");
+    g.SetRowCount(3);
+    EXPECT_EQ(g.Cells(0, 1), "");  // rows come back empty, not with old data
+    g.HideColumn(1);
+    g.Clear();
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Cells(0, 0), "Имя");
+    EXPECT_TRUE(g.IsHiddenColumn(1));
+}
+
+TEST(StringGrid, TickCellsTogglesByTheOperatorOnlyWhereAllowed)
+{
+    StringGrid g;
+    fill(g, {{"a"}, {"b"}});
+    g.resize(600, 300);
+    g.show();
+    g.AddCheckBox(1, 1, false);
+    g.AddCheckBox(1, 2, true);
+    EXPECT_TRUE(g.HasCheckBox(1, 1));
+    EXPECT_FALSE(g.HasCheckBox(0, 1));
+    EXPECT_FALSE(g.GetCheckBoxState(1, 1));
+    EXPECT_TRUE(g.GetCheckBoxState(1, 2));
+
+    QSignalSpy toggled(&g, &StringGrid::checkBoxToggled);
+    g.SetCheckBoxState(1, 1, true);   // by the program: no signal
+    EXPECT_TRUE(g.GetCheckBoxState(1, 1));
+    EXPECT_EQ(toggled.count(), 0);
+
+    auto clickBox = [&](int col, int row) {
+        QStyleOptionViewItem opt;
+        opt.initFrom(g.viewport());
+        opt.rect = g.visualRect(g.model()->index(row - 1, col));
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = g.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, &g);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, box.center());
+    };
+    clickBox(1, 2);
+    EXPECT_FALSE(g.GetCheckBoxState(1, 2));
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_EQ(toggled[0], QVariantList({1, 2, false}));
+
+    // Only row 1 may change now.
+    g.SetCheckBoxGuard([](int, int row) { return row == 1; });
+    clickBox(1, 2);
+    EXPECT_FALSE(g.GetCheckBoxState(1, 2));
+    clickBox(1, 1);
+    EXPECT_FALSE(g.GetCheckBoxState(1, 1));
+    EXPECT_EQ(toggled.count(), 2);
+
+    g.RemoveCheckBox(1, 1);
+    EXPECT_FALSE(g.HasCheckBox(1, 1));
+    EXPECT_FALSE(g.GetCheckBoxState(1, 1));
+}
+
+TEST(StringGrid, HeaderClickSortsByTheColumnsTypeAndMovesWholeRows)
+{
+    StringGrid g;
+    fill(g, {{"в", "3", "10", "02.01.2024 10:00:00"},
+             {"А", "1", "9", "31.12.2023 23:59:59"},
+             {"б", "2", "100", "01.01.2024"},
+             {"Г", "4", "2,5", ""}});
+    g.HideColumn(1);
+    g.AddCheckBox(0, 3, true);               // the row of "б"
+    g.SetRowColor(3, QColor(Qt::red));
+    g.SetColumnSortType(0, SortType::Text);
+    g.SetColumnSortType(2, SortType::Number);
+    g.SetColumnSortType(3, SortType::Date);
+    g.SetSortOnHeaderClick(true);
+    g.resize(800, 300);
+    g.show();
+    g.SetRow(3);                             // "б" selected
+    QSignalSpy headerClicks(&g, &StringGrid::headerClicked);
+
+    struct Case {
+        int col;
+        QStringList ascending;  // the names after the first click
+    };
+    const Case cases[] = {
+        {2, {"Г", "А", "в", "б"}},  // 2,5 < 9 < 10 < 100: numbers, not texts
+        {3, {"Г", "А", "б", "в"}},  // empty first, then by date and time
+        {0, {"А", "б", "в", "Г"}},  // regardless of letter case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        clickHeader(g, c.col);
+        EXPECT_EQ(column(g, 0), c.ascending);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        clickHeader(g, c.col);
+        EXPECT_EQ(column(g, 0), descending);
+        EXPECT_EQ(g.SortColumn(), c.col);
+        EXPECT_EQ(g.SortOrder(), Qt::DescendingOrder);
+        // The row of "б" took its hidden code, tick, colour and the selection along.
+        const int row = g.FindRow(0, "б");
+        EXPECT_EQ(g.Cells(1, row), "2");
+        EXPECT_TRUE(g.GetCheckBoxState(0, row));
+        EXPECT_EQ(g.CellColor(2, row), QColor(Qt::red));
+        EXPECT_EQ(g.Row(), row);
+    }
+    EXPECT_EQ(headerClicks.count(), 6);
+
+    // A column without a sort type, or sorting switched off: the click is only reported.
+    const QStringList before = column(g, 0);
+    g.SetColumnSortType(2, SortType::None);
+    clickHeader(g, 2);
+    g.SetSortOnHeaderClick(false);
+    clickHeader(g, 3);
+    EXPECT_EQ(column(g, 0), before);
+    EXPECT_EQ(headerClicks.count(), 8);
+    EXPECT_EQ(headerClicks.last(), QVariantList({3}));
+}
+
+TEST(StringGrid, BulkFillAndTheCappedLiveAppend)
+{
+    StringGrid g;
+    g.SetColCount(15);
+    g.resize(800, 400);
+    g.show();
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(g.model(), &QAbstractItemModel::rowsInserted);
+
+    QElapsedTimer t;
+    t.start();
+    g.BeginUpdate();
+    g.SetRowCount(10001);
+    for (int r = 1; r <= 10000; ++r)
+        for (int c = 0; c < 15; ++c)
+            g.SetCells(c, r, QString::number(r * 100 + c));
+    EXPECT_EQ(changed.count(), 0);  // no per-cell notices inside the block
+    g.EndUpdate();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(g.RowCount(), 10001);
+    EXPECT_EQ(g.Cells(14, 10000), "1000014");
+    EXPECT_EQ(g.model()->index(9999, 14).data().toString(), "1000014");
+
+    g.Clear();
+    g.BeginUpdate();
+    for (int r = 1; r <= 10000; ++r)
+        g.AddRow({QString::number(r)});
+    g.EndUpdate();
+    EXPECT_EQ(g.RowCount(), 10001);
+    EXPECT_LT(t.elapsed(), 20000);  // a loose bound: only catches a pathological slowdown
+
+    // The live grid: header + 99 events; each new event appends and drops the oldest.
+    g.SetRowCount(100);
+    for (int r = 1; r < 100; ++r)
+        g.SetCells(0, r, QString::number(r));
+    g.SetRow(99);
+    for (int e = 100; e < 103; ++e) {
+        g.BeginUpdate();
+        const int row = g.AddRow({QString::number(e)});
+        if (g.RowCount() > 100)
+            g.RemoveRows(1);
+        g.SetRow(g.RowCount() - 1);
+        g.EndUpdate();
+        EXPECT_EQ(row, 100);
+    }
+    EXPECT_EQ(g.RowCount(), 100);
+    EXPECT_EQ(g.Cells(0, 1), "4");
+    EXPECT_EQ(g.Cells(0, 99), "102");
+    EXPECT_EQ(g.Row(), 99);
+    EXPECT_EQ(g.SelectedRows(), QList<int>({99}));
+}
+
+TEST(StringGrid, SelectionClicksAndRowChanges)
+{
+    StringGrid g;
+    fill(g, {{"a"}, {"b"}, {"c"}});
+    g.resize(600, 300);
+    g.show();
+    EXPECT_EQ(g.Row(), -1);
+    QSignalSpy rows(&g, &StringGrid::rowChanged);
+    QSignalSpy clicks(&g, &StringGrid::cellClicked);
+    QSignalSpy doubles(&g, &StringGrid::cellDoubleClicked);
+
+    const QPoint cell = g.visualRect(g.model()->index(1, 2)).center();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(g.Row(), 2);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0], QVariantList({2, 2}));
+    EXPECT_EQ(rows.last(), QVariantList({2}));
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(doubles.count(), 1);
+    EXPECT_EQ(doubles[0], QVariantList({2, 2}));
+
+    g.RemoveRows(2);  // the selected row goes: the selection moves to the row after it
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Cells(0, g.Row()), "c");
+    g.Clear();
+    EXPECT_EQ(g.Row(), -1);
+    EXPECT_EQ(rows.last(), QVariantList({-1}));
+    fill(g, {{"a"}, {"b"}, {"c"}});
+    g.SetMultiSelect(true);
+    g.SetRow(1);
+    g.selectionModel()->select(g.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(g.SelectedRows(), QList<int>({1, 2}));
+    g.SetRow(-1);
+    EXPECT_TRUE(g.SelectedRows().isEmpty());
+}
+
+#ifdef VESSAR_HAVE_XLSXWRITER
+TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StringGrid g;
+    fill(g, {{"Иванов", "0012", "10", "СЕКРЕТ"}, {"Петров & <Ко>", "0034", "", "ТАЙНА"}});
+    g.HideColumn(3);
+    g.AddCheckBox(1, 1, true);
+    const QString file = dir.filePath("keys.xlsx");
+    {
+        QFile old(file);  // an older export in the way
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+
+    QList<int> progress;
+    QString error;
+    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; })) << error.toStdString();
+    EXPECT_EQ(progress, QList<int>({1, 2}));
+    EXPECT_EQ(g.Cells(3, 1), "СЕКРЕТ");  // the grid keeps its hidden data
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray zip = f.readAll();
+    ASSERT_GT(zip.size(), 100);
+    EXPECT_TRUE(zip.startsWith("PK"));
+    EXPECT_FALSE(QFile::exists(file + ".part"));
+
+    const QString sheet = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const char* text : {"Имя", "Код", "Сумма", "Иванов", "0012", "Петров &amp; &lt;Ко&gt;", "0034"})
+        EXPECT_TRUE(sheet.contains(QString::fromUtf8(text))) << text;
+    for (const char* text : {"Дата", "СЕКРЕТ", "ТАЙНА"})
+        EXPECT_FALSE(sheet.contains(QString::fromUtf8(text))) << text;
+    // Header cells carry the bold style, data cells none; texts stay texts ("0012" not 12).
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="A1" s="1" t="inlineStr">)"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="B2" t="inlineStr"><is><t>0012</t>)"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QLatin1String("r=\"D")));
+    const QString styles = QString::fromUtf8(zipMember(zip, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<b/>"));
+
+    // A folder that does not exist: a Russian message, nothing left behind.
+    const QString bad = dir.filePath("нет/keys.xlsx");
+    EXPECT_FALSE(ExportGridToXlsx(g, bad, &error));
+    EXPECT_TRUE(error.startsWith("Не удалось сохранить таблицу в файл \"keys.xlsx\"")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(bad + ".part"));
+}
+#endif
+
+TEST(MenuBar, GroupsOpenOneAtATimeAndItemsReportTheirSection)
+{
+    MenuBar m;
+    const int conf = m.AddGroup("1. Конфигурация");
+    m.AddItem(conf, "Устройства", 1);
+    m.AddItem(conf, "Учетные записи", 2);
+    const int bureau = m.AddGroup("2. Бюро пропусков");
+    m.AddItem(bureau, "Пользователи", 7);
+    m.AddItem(bureau, "Ключи", 9);
+    const int help = m.AddGroup("6. Справка");
+    m.AddItem(help, "О программе", 5);
+    m.resize(200, 500);
+    m.show();
+    m.OpenGroup(conf);
+    EXPECT_EQ(m.ItemSection(bureau, 1), 9);
+    EXPECT_EQ(m.ItemSection(bureau, 5), -1);
+
+    QSignalSpy items(&m, &MenuBar::itemClicked);
+    QSignalSpy groups(&m, &MenuBar::groupOpened);
+    QTest::mouseClick(m.GroupButton(bureau), Qt::LeftButton);
+    EXPECT_EQ(m.OpenedGroup(), bureau);
+    EXPECT_TRUE(m.ItemButton(bureau, 0)->isVisible());
+    EXPECT_FALSE(m.ItemButton(conf, 0)->isVisible());  // the other group closed
+    ASSERT_EQ(groups.count(), 1);
+    EXPECT_EQ(groups[0], QVariantList({bureau}));
+    QTest::mouseClick(m.GroupButton(bureau), Qt::LeftButton);  // already open: nothing
+    EXPECT_EQ(groups.count(), 1);
+
+    QTest::mouseClick(m.ItemButton(bureau, 1), Qt::LeftButton);
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(items[0], QVariantList({9, bureau, 1}));
+    EXPECT_EQ(m.SelectedItem(bureau), 1);
+    QTest::mouseClick(m.ItemButton(bureau, 1), Qt::LeftButton);  // again: still selected, reported again
+    EXPECT_EQ(m.SelectedItem(bureau), 1);
+    EXPECT_EQ(items.count(), 2);
+    m.SetSelectedItem(bureau, -1);
+    EXPECT_EQ(m.SelectedItem(bureau), -1);
+
+    // Disabled items, a disabled menu and hidden groups give nothing.
+    m.SetItemEnabled(bureau, 0, false);
+    QTest::mouseClick(m.ItemButton(bureau, 0), Qt::LeftButton);
+    m.setEnabled(false);
+    QTest::mouseClick(m.ItemButton(bureau, 1), Qt::LeftButton);
+    m.setEnabled(true);
+    EXPECT_EQ(items.count(), 2);
+    m.SetItemVisible(bureau, 1, false);
+    EXPECT_FALSE(m.ItemButton(bureau, 1)->isVisible());
+    m.SetGroupVisible(help, false);
+    m.OpenGroup(help);
+    EXPECT_EQ(m.OpenedGroup(), -1);
+    EXPECT_FALSE(m.GroupButton(help)->isVisible());
+    m.SetGroupVisible(bureau, false);  // hiding the open group closes it
+    EXPECT_EQ(m.OpenedGroup(), -1);
+}
+
+TEST(StatusBar, PanelsKeepTheirWidthsAndReportClicks)
+{
+    StatusBar s;
+    s.AddPanel(22);
+    s.AddPanel(0);
+    s.AddPanel(160);
+    s.resize(600, 30);
+    s.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+    EXPECT_EQ(s.Panel(0)->width(), 22);
+    EXPECT_EQ(s.Panel(2)->width(), 160);
+    EXPECT_GT(s.Panel(1)->width(), 160);  // the stretching panel takes the rest
+
+    const QString link = R"(<u><font color="blue">имеются предупреждения</font></u>)";
+    s.SetPanelText(2, link);
+    EXPECT_EQ(s.PanelText(2), link);
+    EXPECT_EQ(s.Panel(2)->textFormat(), Qt::RichText);
+
+    QSignalSpy clicks(&s, &StatusBar::panelClicked);
+    QTest::mouseClick(s.Panel(2), Qt::LeftButton);
+    QTest::mouseClick(s.Panel(0), Qt::RightButton);  // not a click on the panel
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0], QVariantList({2}));
+
+    QPixmap warning(16, 16);
+    warning.fill(Qt::yellow);
+    s.SetPanelPixmap(0, warning);
+    EXPECT_TRUE(s.HasPanelPixmap(0));
+    s.SetPanelPixmap(0, QPixmap());
+    EXPECT_FALSE(s.HasPanelPixmap(0));
+    QTest::mouseClick(s.Panel(0), Qt::LeftButton);
+    EXPECT_EQ(clicks.last(), QVariantList({0}));
+}
