@@ -1,0 +1,137 @@
+#include "serversim/archive_behaviour.h"
+
+#include <soci/soci.h>
+
+namespace serversim {
+
+using vessar::db::Params;
+
+ArchiveBehaviour::ArchiveBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
+    : QObject(parent), m_sim(sim), m_db(std::make_unique<vessar::db::Session>())
+{
+    m_db->open(database);
+    m_seen = static_cast<int>(m_sim.requests().size());
+    connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
+    setBackupEnd(BackupEnd::Done);
+}
+
+ArchiveBehaviour::~ArchiveBehaviour() = default;
+
+void ArchiveBehaviour::setTransferStage(TransferStage stage, const QDate& progressDay)
+{
+    m_stage = stage;
+    m_progressDay = progressDay;
+}
+
+void ArchiveBehaviour::refuseNextTransfer(const Reply& reply)
+{
+    m_sim.queueReply(QStringLiteral("startevnarch"), reply);
+    ++m_refusals;
+}
+
+void ArchiveBehaviour::setBackupEnd(BackupEnd end, const QString& failureCode)
+{
+    m_backupEnd = end;
+    const QStringList stages{QStringLiteral("process"), QStringLiteral("CBASE.FDB in progress"),
+                             QStringLiteral("CBASE.FDB complete"), QStringLiteral("GBASE.FDB in progress")};
+    switch (end) {
+    case BackupEnd::Done:
+        m_sim.setTaskScript(QStringLiteral("backup_now"), TaskScript::success(stages));
+        break;
+    case BackupEnd::Failed:
+        m_sim.setTaskScript(QStringLiteral("backup_now"), TaskScript::failure(stages, failureCode));
+        break;
+    case BackupEnd::Never:
+        m_sim.setTaskScript(QStringLiteral("backup_now"), TaskScript::never(QStringLiteral("CBASE.FDB in progress")));
+        break;
+    }
+}
+
+void ArchiveBehaviour::startWatching(int intervalMs) { m_timer.start(intervalMs); }
+void ArchiveBehaviour::stopWatching() { m_timer.stop(); }
+
+int ArchiveBehaviour::process()
+{
+    const QList<Request> all = m_sim.requests();
+    if (all.size() < m_seen) // the test cleared the log
+        m_seen = 0;
+    int handled = 0;
+    for (int i = m_seen; i < all.size(); ++i) {
+        const QString command = all[i].command();
+        if (command == QLatin1String("startevnarch")) {
+            if (m_refusals > 0)
+                --m_refusals;
+            else
+                transfer(all[i].object.value(QLatin1String("param1")).toString());
+            ++handled;
+        } else if (command == QLatin1String("backup_now")) {
+            if (m_backupEnd == BackupEnd::Done)
+                backupDone();
+            ++handled;
+        }
+    }
+    m_seen = static_cast<int>(all.size());
+    return handled;
+}
+
+void ArchiveBehaviour::backupDone()
+{
+    m_db->exec(QStringLiteral("update fb_bkp set lastr=:now"), {{QStringLiteral("now"), QDateTime::currentDateTime()}});
+}
+
+void ArchiveBehaviour::transfer(const QString& dateCode)
+{
+    bool ok = dateCode.size() == 12;
+    const int yy = dateCode.mid(0, 2).toInt(&ok, 16);
+    const int mm = ok ? dateCode.mid(2, 2).toInt(&ok, 16) : 0;
+    const int dd = ok ? dateCode.mid(4, 2).toInt(&ok, 16) : 0;
+    const QDate day(2000 + yy, mm, dd);
+    if (!ok || !day.isValid())
+        return;
+    const QDateTime before(day, QTime(0, 0));
+
+    QDateTime stamp = m_clock ? m_clock() : QDateTime::currentDateTime();
+    QString name;
+    do {
+        name = QStringLiteral("FB_EVN_ARCH_") + stamp.toString(QStringLiteral("yyyyMMddHHmmss"));
+        stamp = stamp.addSecs(1);
+    } while (m_tables.contains(name)
+             || m_db->scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:n"),
+                             {{QStringLiteral("n"), name}}, 0)
+                        .toInt()
+                 > 0);
+
+    {
+        // DDL goes straight to the connection and takes effect with the commit.
+        vessar::db::Transaction tr(*m_db);
+        m_db->raw() << (QStringLiteral("CREATE TABLE ") + name
+                        + QStringLiteral(" (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "
+                                         "UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))"))
+                               .toStdString();
+        tr.commit();
+    }
+    m_db->exec(QStringLiteral("insert into FB_EVN_ARCH (TABLENAME, EVNCOUNT, COMPLEATE) values (:n, 0, 0)"),
+               {{QStringLiteral("n"), name}});
+    m_tables << name;
+    if (m_stage == TransferStage::Started)
+        return;
+    if (m_stage == TransferStage::InProgress) {
+        const QDate p = m_progressDay.isValid() ? m_progressDay : day;
+        const int code = ((p.year() - 2000) << 16) | (p.month() << 8) | p.day();
+        m_db->exec(QStringLiteral("update FB_EVN_ARCH set COMPLEATE=:c where TABLENAME=:n"),
+                   {{QStringLiteral("c"), code}, {QStringLiteral("n"), name}});
+        return;
+    }
+    vessar::db::Transaction tr(*m_db);
+    const Params p{{QStringLiteral("dt"), before}};
+    m_db->exec(QStringLiteral("insert into ") + name + QStringLiteral(" select * from fb_evn where dt<:dt"), p);
+    m_db->exec(QStringLiteral("delete from fb_evn where dt<:dt"), p);
+    m_db->exec(QStringLiteral("update FB_EVN_ARCH set STARTTIME=(select min(dt) from ") + name
+                   + QStringLiteral("), FINISHTIME=(select max(dt) from ") + name
+                   + QStringLiteral("), EVNCOUNT=(select count(*) from ") + name
+                   + QStringLiteral("), COMPLEATE=1 where TABLENAME=:n"),
+               {{QStringLiteral("n"), name}});
+    tr.commit();
+}
+
+} // namespace serversim
