@@ -181,6 +181,12 @@ EventExport::EventExport(const vessar::db::ConnectionParams& params) : m_session
     m_session->open(params);
 }
 
+EventExport::EventExport(std::unique_ptr<Session> session) : m_session(std::move(session))
+{
+    if (!m_session || !m_session->isOpen())
+        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+}
+
 EventExport::~EventExport() { finish(); }
 
 int EventExport::run(const QDateTime& before, const QString& fileName)

@@ -75,6 +75,8 @@ QDateTime ArchiveEarliestTime();
 class EventExport {
 public:
     explicit EventExport(const vessar::db::ConnectionParams& params);
+    // On an open connection of its own (e.g. a worker thread's); not shared with anything else.
+    explicit EventExport(std::unique_ptr<vessar::db::Session> session);
     ~EventExport(); // rolls back what was not finished
     EventExport(const EventExport&) = delete;
     EventExport& operator=(const EventExport&) = delete;

@@ -4,8 +4,16 @@
 
 #include "serversim/archive_behaviour.h"
 #include "platform/ui/messages.h"
+#include "shell/Section16Panel.h"
 #include "shell/backup.h"
 #include "support/fbfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +163,79 @@ TEST_F(ForcedBackupTest, FailsWithTheServersCodeOrByTimeOut)
     out = RunForcedBackup(s);
     EXPECT_EQ(out.kind, TaskOutcome::Kind::TimedOut);
     EXPECT_TRUE(LoadBackupSettings(s).lastr.isNull());
+}
+
+// ---- The page " Резервирование базы данных " -------------------------------------------------
+
+TEST_F(ForcedBackupTest, BackupPage)
+{
+    Section16Panel panel;
+    panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
+    panel.SetClock([] { return QDateTime(QDate(2024, 1, 31), QTime(10, 0)); });
+
+    // Opening the section on an empty table: page 1, every weekday clear, no last backup.
+    panel.OpenSection();
+    EXPECT_EQ(panel.AdvOfficePager8->currentIndex(), 1);
+    EXPECT_EQ(panel.Label176->text(), QString());
+    EXPECT_FALSE(panel.CheckListBox4->isEnabled());
+
+    // Weekly without a weekday is refused.
+    panel.ComboBox23->setCurrentIndex(BackupWeekly);
+    EXPECT_TRUE(panel.CheckListBox4->isEnabled());
+    panel.BackupApplyClick();
+    EXPECT_EQ(messages.lastText(), "Укажите необходимые дни");
+    EXPECT_EQ(messages.records().back().caption, "Ошибка");
+
+    // Monthly: the page says which day of the month will be used, and that day is stored.
+    panel.ComboBox23->setCurrentIndex(BackupMonthly);
+    EXPECT_FALSE(panel.MonthlyDayLabel->isHidden());
+    EXPECT_EQ(panel.MonthlyDayLabel->text(),
+              "Ежемесячное резервирование будет выполняться 31-го числа (день применения настроек)");
+    panel.CheckListBox4->item(2)->setCheckState(Qt::Checked);
+    panel.AdvSpinEdit13->setValue(3);
+    panel.AdvSpinEdit14->setValue(45);
+    panel.CheckBox17->setChecked(true);
+    panel.BackupApplyClick();
+    EXPECT_EQ(messages.lastText(), "Изменения успешно сохранены!");
+    EXPECT_EQ(messages.records().back().caption, "Настройка резервирования");
+    const BackupSettings st = LoadBackupSettings(s);
+    EXPECT_EQ(st.period, BackupMonthly);
+    EXPECT_EQ(st.days, "0010000");
+    EXPECT_EQ(st.dmonth, 31);
+    EXPECT_EQ(st.hour, 3);
+    EXPECT_EQ(st.minute, 45);
+    EXPECT_TRUE(st.active);
+
+    // A fresh page shows what was stored.
+    Section16Panel other;
+    other.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
+    other.OpenSection();
+    EXPECT_EQ(other.ComboBox23->currentIndex(), BackupMonthly);
+    EXPECT_EQ(other.CheckListBox4->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(other.CheckListBox4->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(other.AdvSpinEdit13->value(), 3);
+    EXPECT_EQ(other.AdvSpinEdit14->value(), 45);
+    EXPECT_TRUE(other.CheckBox17->isChecked());
+
+    // The immediate backup ends well: the page shows the time the server wrote.
+    panel.BackupNowClick();
+    EXPECT_EQ(messages.lastText(), "Резервирование БД выполнено");
+    EXPECT_EQ(messages.records().back().caption, "Выполнено");
+    EXPECT_EQ(panel.Label176->text(), LastBackupText(LoadBackupSettings(s).lastr));
+    EXPECT_FALSE(panel.Label176->text().isEmpty());
+
+    // ... and fails.
+    server->setBackupEnd(serversim::ArchiveBehaviour::BackupEnd::Failed, "0A");
+    panel.BackupNowClick();
+    EXPECT_EQ(messages.lastText(), "Резервирование БД не выполнено!");
+    EXPECT_EQ(messages.records().back().caption, "Ошибка");
+}
+
+TEST_F(ForcedBackupTest, BackupRefusedByTheServerShowsItsReason)
+{
+    sim->queueReply("backup_now", serversim::Reply::fail("backup in progress"));
+    Section16Panel panel;
+    panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
+    panel.BackupNowClick();
+    EXPECT_EQ(messages.texts(), (QStringList{"Ошибка: Резервирование уже выполняется", "Резервирование БД не выполнено!"}));
 }

@@ -4,10 +4,19 @@
 #include "test_linkfixture.h"
 
 #include "serversim/archive_behaviour.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/messages.h"
+#include "shell/Section16Panel.h"
 #include "shell/eventarchive.h"
 #include "support/fbfixture.h"
 
+#include <QDateEdit>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <soci/soci.h>
 #include <QTemporaryDir>
 
@@ -446,4 +455,183 @@ TEST_F(TransferTest, FailedRestoreChangesNothingAndMissingTableIsOnlyUnregistere
     EXPECT_THROW(RestoreArchiveTable(s, "FB_EVN_ARCH_20240103000000"), ArchiveError);
     DeleteArchiveTable(s, "FB_EVN_ARCH_20240103000000");
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 1);
+}
+
+// ---- The page " Очистка журнала событий " ----------------------------------------------------
+
+namespace {
+
+class ArchivePanelTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        panel = std::make_unique<Section16Panel>();
+        panel->SetDatabase([this]() -> Session& { return s; }, [] { return archiveDb().mainParams(); });
+        panel->SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(12, 0)); });
+        panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        TransferTest::TearDown();
+    }
+    // Runs a handler that works on a worker thread and waits for its end.
+    template <class F>
+    void runAndWait(F handler)
+    {
+        QSignalSpy idle(panel.get(), &Section16Panel::idle);
+        handler();
+        ASSERT_TRUE(idle.wait(30000));
+        EXPECT_FALSE(panel->Busy());
+        EXPECT_TRUE(panel->isEnabled());
+    }
+
+    std::unique_ptr<Section16Panel> panel;
+    vessar::ui::MessageScript messages;
+};
+
+} // namespace
+
+TEST_F(ArchivePanelTest, ExportDeleteAndLoadBack)
+{
+    addKnownRows();
+    const QString file = path("panel.dbs");
+    messages.answer(vessar::ui::Button::Yes); // export to a file
+    messages.file(file);
+    messages.answer(vessar::ui::Button::Yes); // delete the exported events
+    runAndWait([&] { panel->ArchiveRunClick(); });
+    ASSERT_EQ(messages.records().size(), 3u);
+    EXPECT_EQ(messages.records()[0].text,
+              "Вы выбрали выгрузку событий в файл.\r\nВНИМАНИЕ! Без создаваемого файла восстановить события за указанный "
+              "период будет невозможно. Храните данный файл в надежном месте.\r\nПродолжить?");
+    EXPECT_EQ(messages.records()[0].caption, "Подтверждение");
+    EXPECT_EQ(messages.records()[1].kind, "save");
+    EXPECT_EQ(messages.records()[2].text,
+              "События успешно выгружены в файл " + file + "\r\nКоличество выгруженых событий: 2\r\nВНИМАНИЕ! Без данного "
+              "файла восстановить события за указанный период будет невозможно.\r\n\r\nУдалить выгруженные события из БД?");
+    EXPECT_EQ(journalIds(), (QStringList{"3", "4"}));
+
+    // Load it back, then once more.
+    messages.clear();
+    panel->Edit56->setText(file);
+    runAndWait([&] { panel->FileRestoreClick(); });
+    EXPECT_EQ(messages.lastText(), "События из архивного файла успешно восстановлены.");
+    EXPECT_EQ(journalIds(), (QStringList{"2", "3", "4", "1700000000001"}));
+    runAndWait([&] { panel->FileRestoreClick(); });
+    EXPECT_EQ(messages.lastText(), "События из архивного файла уже присутствуют в базе данных!");
+    EXPECT_EQ(journalIds().size(), 4);
+
+    // A file that is not an archive.
+    writeFile(path("bad.dbs"), ArchiveHeaderRecord());
+    panel->Edit56->setText(path("bad.dbs"));
+    runAndWait([&] { panel->FileRestoreClick(); });
+    EXPECT_EQ(messages.lastText(), "Неверный формат архивного файла!");
+    EXPECT_EQ(messages.records().back().caption, "Ошибка");
+}
+
+TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
+{
+    addKnownRows();
+    // A date after the present moment.
+    panel->PlannerDatePicker8->setDate(QDate(2024, 3, 16));
+    panel->ArchiveRunClick();
+    EXPECT_EQ(messages.lastText(), "Укажите дату не позднее сегодняшнего дня.");
+    // No answer to the first question (default No): nothing happens.
+    panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+    messages.clear();
+    panel->ArchiveRunClick();
+    EXPECT_EQ(messages.records().size(), 1u);
+    // Nothing before the date: no file and no deletion question.
+    panel->PlannerDatePicker8->setDate(QDate(2001, 1, 1));
+    messages.clear();
+    messages.answer(vessar::ui::Button::Yes);
+    messages.file(path("none.dbs"));
+    runAndWait([&] { panel->ArchiveRunClick(); });
+    EXPECT_EQ(messages.lastText(), "События до указанной даты отсутствуют. Файл не создан.");
+    EXPECT_FALSE(QFile::exists(path("none.dbs")));
+    // Export kept, deletion declined.
+    panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+    messages.answer(vessar::ui::Button::Yes);
+    messages.file(path("kept.dbs"));
+    messages.answer(vessar::ui::Button::No);
+    runAndWait([&] { panel->ArchiveRunClick(); });
+    EXPECT_EQ(readFile(path("kept.dbs")).size(), 3 * 48);
+    EXPECT_EQ(journalIds().size(), 4);
+}
+
+TEST_F(ArchivePanelTest, TransferThenRestoreAndDeleteFromTheGrid)
+{
+    addKnownRows();
+    panel->RadioButton2->setChecked(true);
+    EXPECT_FALSE(panel->RadioButton1->isChecked());
+    messages.answer(vessar::ui::Button::Yes);
+    // The server does its work while the operator reads the answer.
+    messages.onMessage = [&](const vessar::ui::MessageRecord&) {
+        behaviour->process();
+        return vessar::ui::Button::None;
+    };
+    panel->ArchiveRunClick();
+    ASSERT_EQ(messages.records().size(), 2u);
+    EXPECT_EQ(messages.records()[0].text,
+              "Вы выбрали выгрузку событий в архивную таблицу.\r\nАрхивная таблица будет храниться в рабочей базе "
+              "данных.\r\nДанный вариант не уменьшает общий объем базы данных.\r\nПродолжить?");
+    EXPECT_EQ(messages.records()[1].text, "Выгрузка событий будет выполнена в ближайшее время. Клиент можно закрыть.");
+    EXPECT_EQ(messages.records()[1].caption, "Перенос данных");
+    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
+    EXPECT_EQ(panel->AdvStringGrid6->RowCells(1),
+              (QStringList{"15.03.2024 12:00:00", "3", "31.12.1999 23:59:59", "06.05.2023 7:08:10", "выполнено",
+                           "FB_EVN_ARCH_20240315120000"}));
+    EXPECT_TRUE(panel->AdvStringGrid6->IsHiddenColumn(5));
+
+    // A second transfer now finds nothing to move.
+    messages.clear();
+    messages.answer(vessar::ui::Button::Yes);
+    panel->ArchiveRunClick();
+    EXPECT_EQ(messages.lastText(), "Отсутствуют события для переноса");
+
+    // Restore without a selected row does nothing; with it, the events come back.
+    messages.clear();
+    panel->AdvStringGrid6->SetRow(-1);
+    panel->ArchiveRestoreClick();
+    EXPECT_TRUE(messages.records().empty());
+    panel->AdvStringGrid6->SetRow(1);
+    messages.answer(vessar::ui::Button::Yes);
+    runAndWait([&] { panel->ArchiveRestoreClick(); });
+    EXPECT_EQ(messages.lastText(), "Архивная таблица успешно восстановлена.");
+    EXPECT_EQ(panel->AdvStringGrid6->DataRowCount(), 0);
+    EXPECT_EQ(journalIds().size(), 4);
+
+    // Transfer again and delete the table.
+    behaviour->setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(12, 30)); });
+    messages.answer(vessar::ui::Button::Yes);
+    panel->ArchiveRunClick();
+    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
+    panel->AdvStringGrid6->SetRow(1);
+    messages.clear();
+    messages.answer(vessar::ui::Button::Yes);
+    panel->ArchiveDeleteClick();
+    EXPECT_EQ(messages.records()[0].text,
+              "Вы действительно хотите удалить выбранную архивную таблицу?\r\nСодержащиеся в ней события будут "
+              "безвозвратно утеряны.\r\nПродолжить удаление?");
+    EXPECT_EQ(messages.lastText(), "Архивная таблица успешно удалена.");
+    EXPECT_EQ(panel->AdvStringGrid6->DataRowCount(), 0);
+    EXPECT_EQ(journalIds(), (QStringList{"3"}));
+}
+
+TEST_F(ArchivePanelTest, StatisticsAndPageChange)
+{
+    addKnownRows();
+    runAndWait([&] { panel->StatisticsClick(); });
+    EXPECT_EQ(panel->EventCountLabel->text(), "4");
+    EXPECT_EQ(panel->FirstEventLabel->text(), "31.12.1999 23:59:59");
+    EXPECT_EQ(panel->LastEventLabel->text(), "01.01.2024 0:00:00");
+
+    // Choosing page 0 refreshes the archive list.
+    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240101000000', 0, 0)");
+    panel->AdvOfficePager8->setCurrentIndex(1);
+    panel->AdvOfficePager8->setCurrentIndex(0);
+    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
+    EXPECT_EQ(panel->AdvStringGrid6->Cells(4, 1), "идет перенос событий");
+    EXPECT_EQ(panel->AdvStringGrid6->Cells(1, 1), "???");
 }
