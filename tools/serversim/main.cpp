@@ -1,2 +1,91 @@
-// Standalone installation-server simulator (for the demo).
-int main() { return 0; }
+// Standalone installation-server simulator for the demo: serves the command channel on
+// 127.0.0.1 for the databases in the given folder until it is stopped (SIGINT or SIGTERM).
+#include "serversim/serversim.h"
+#include "shell/clientconfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vessar-serversim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulator of the installation's server"));
+    parser.addHelpOption();
+    const QCommandLineOption cmdPort(QStringLiteral("cmd-port"), QStringLiteral("Command port (default 7713)."),
+                                     QStringLiteral("port"), QStringLiteral("7713"));
+    const QCommandLineOption eventPort(QStringLiteral("event-port"), QStringLiteral("Event link port (default 7712)."),
+                                       QStringLiteral("port"), QStringLiteral("7712"));
+    const QCommandLineOption dbLocation(QStringLiteral("db-location"),
+                                        QStringLiteral("Database server and folder of CBASE.FDB, host:folder."),
+                                        QStringLiteral("location"));
+    const QCommandLineOption dbPassword(QStringLiteral("db-password"),
+                                        QStringLiteral("SYSDBA password of the database server (default: the "
+                                                       "configuration's default database password)."),
+                                        QStringLiteral("password"));
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Client configuration file with ClientIdent and DbPassKey."),
+                                    QStringLiteral("file"));
+    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config});
+    parser.process(app);
+
+    if (parser.isSet(config) && !LoadClientConfig(parser.value(config))) {
+        std::fprintf(stderr, "serversim: configuration file %s not found\n", qPrintable(parser.value(config)));
+        return 2;
+    }
+    bool okCmd = false, okEvent = false;
+    const uint cmd = parser.value(cmdPort).toUInt(&okCmd);
+    const uint ev = parser.value(eventPort).toUInt(&okEvent);
+    if (!okCmd || cmd == 0 || cmd > 65535 || !okEvent || ev == 0 || ev > 65535) {
+        std::fprintf(stderr, "serversim: ports must be numbers from 1 to 65535\n");
+        return 2;
+    }
+
+    serversim::Options opts;
+    opts.cmdPort = static_cast<quint16>(cmd);
+    opts.eventPort = static_cast<quint16>(ev);
+    opts.dbLocation = parser.value(dbLocation);
+    opts.dbPassword = parser.isSet(dbPassword) ? parser.value(dbPassword) : clientConfig().defaultDbPassword;
+    opts.clientIdent = clientConfig().clientIdent;
+    opts.dbPassKey = clientConfig().dbPassKey;
+
+    serversim::ServerSim sim(opts);
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "serversim: cannot listen on port %u: %s\n", cmd, qPrintable(error));
+        return 1;
+    }
+    std::printf("serversim: commands on %s:%u, databases %s\n", qPrintable(opts.listenHost), sim.cmdPort(),
+                opts.dbLocation.isEmpty() ? "(none)" : qPrintable(opts.dbLocation));
+    std::fflush(stdout);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    }
+    const int rc = app.exec();
+    sim.stop();
+    return rc;
+}

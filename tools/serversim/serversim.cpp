@@ -1,0 +1,773 @@
+#include "serversim/serversim.h"
+
+#include "platform/crypto/crypto.h"
+#include "platform/db/db.h"
+#include "shell/clientconfig.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <deque>
+
+namespace serversim {
+
+// ---- Reply and TaskScript -------------------------------------------------------------------
+
+Reply Reply::ok(const QString& answer, const QJsonArray& params)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("success"), 1);
+    o.insert(QStringLiteral("answer"), answer);
+    o.insert(QStringLiteral("params"), params);
+    return raw(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+Reply Reply::ok(const QString& answer, const QStringList& params)
+{
+    return ok(answer, QJsonArray::fromStringList(params));
+}
+
+Reply Reply::fail(const QString& error)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("success"), 0);
+    o.insert(QStringLiteral("error"), error);
+    return raw(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+Reply Reply::raw(const QByteArray& body)
+{
+    Reply r;
+    r.kind = Kind::Body;
+    r.body = body;
+    return r;
+}
+
+Reply Reply::silent()
+{
+    Reply r;
+    r.kind = Kind::Silent;
+    return r;
+}
+
+Reply Reply::broken()
+{
+    Reply r;
+    r.kind = Kind::Broken;
+    r.body = QByteArrayLiteral("{\"success\":1,\"answer\":\"");
+    return r;
+}
+
+TaskScript TaskScript::success(const QStringList& states, const QString& result, const QString& end)
+{
+    TaskScript t;
+    t.states = states;
+    t.end = end;
+    t.result = result;
+    return t;
+}
+
+TaskScript TaskScript::failure(const QStringList& states, const QString& code)
+{
+    TaskScript t;
+    t.states = states;
+    t.end = QStringLiteral("error");
+    t.result = code;
+    return t;
+}
+
+TaskScript TaskScript::never(const QString& state)
+{
+    TaskScript t;
+    t.states = QStringList{state};
+    t.endless = true;
+    return t;
+}
+
+qint64 ServerSim::clockMinutes(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return qint64(d.year() % 100) * 525600 + qint64(d.month()) * 44640 + qint64(d.day()) * 1440
+        + qint64(t.hour()) * 60 + t.minute();
+}
+
+// ---- State shared by the scripting side and the server thread --------------------------------
+
+namespace {
+
+struct TaskRun {
+    QString command;
+    TaskScript script;
+    int pos = 0;
+    bool ended = false;
+};
+
+// Commands of the session itself; every other command may concern a controller.
+bool isSessionCommand(const QString& c)
+{
+    static const QSet<QString> words{
+        QStringLiteral("login"), QStringLiteral("online"), QStringLiteral("bye"), QStringLiteral("getdb"),
+        QStringLiteral("getdbpass"), QStringLiteral("firmware"), QStringLiteral("getserverversion"),
+        QStringLiteral("gettime"), QStringLiteral("getserverinfo"), QStringLiteral("gettask"),
+        QStringLiteral("backup_now"), QStringLiteral("startevnarch")};
+    return words.contains(c);
+}
+
+// Commands the installation's server takes and answers "ok" unless a test scripts otherwise.
+bool isPlainCommand(const QString& c)
+{
+    static const QSet<QString> words{
+        QStringLiteral("startevnarch"), QStringLiteral("testsms"), QStringLiteral("updatesms"),
+        QStringLiteral("pushbutton"), QStringLiteral("setstat"), QStringLiteral("unitronik"),
+        QStringLiteral("setmode"), QStringLiteral("filldevice"), QStringLiteral("settdf"),
+        QStringLiteral("deldvs"), QStringLiteral("beep"), QStringLiteral("beep_r"), QStringLiteral("beep_ip"),
+        QStringLiteral("getcomanswer"), QStringLiteral("setsecureon"), QStringLiteral("setsecureoff"),
+        QStringLiteral("setgsmparam"), QStringLiteral("updateip"), QStringLiteral("cancommand"),
+        QStringLiteral("getcan"), QStringLiteral("addcan"), QStringLiteral("getgprs"), QStringLiteral("addgprs"),
+        QStringLiteral("search_ip"), QStringLiteral("search_r"), QStringLiteral("searchabort"),
+        QStringLiteral("syncrostat"), QStringLiteral("hikvision"), QStringLiteral("dahua"),
+        QStringLiteral("uface"), QStringLiteral("tank")};
+    return words.contains(c);
+}
+
+} // namespace
+
+class Worker;
+
+struct ServerSim::Impl {
+    Options opts;
+
+    mutable QMutex lock;
+    mutable QWaitCondition arrived;
+    // --- guarded by lock
+    QHash<QString, QString> users; // upper-cased login -> password hash
+    QSet<QString> keys;
+    QString monopoly;
+    bool slow = false;
+    bool firmwareUpdating = false;
+    QString serverVersion = QStringLiteral("3.2.60.1.0");
+    int clockOffsetMinutes = 0;
+    bool emptyDbPass = false;
+    bool serverInfoSet = false;
+    QString infoServerVersion, infoFbVersion;
+    QHash<QString, Reply> replies;
+    QHash<QString, std::deque<Reply>> queued;
+    QHash<QString, TaskScript> taskScripts;
+    QMap<QString, TaskRun> tasks;
+    int nextTaskId = 101;
+    WttMode wttMode = WttMode::Confirm;
+    int wttDelayMs = 50;
+    QList<Request> requests;
+    // --- owned by the scripting side
+    QThread thread;
+    Worker* worker = nullptr;
+    quint16 port = 0;
+    bool running = false;
+};
+
+// ---- The server thread ----------------------------------------------------------------------
+
+class Worker : public QObject {
+    static constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
+
+public:
+    explicit Worker(ServerSim::Impl* d) : m_d(d) {}
+
+    bool listen(quint16 port, QString* error)
+    {
+        if (!m_server) {
+            m_server = new QTcpServer(this);
+            connect(m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+        }
+        if (m_server->isListening())
+            return true;
+        if (!m_server->listen(QHostAddress(m_d->opts.listenHost), port)) {
+            if (error)
+                *error = m_server->errorString();
+            return false;
+        }
+        m_port = m_server->serverPort();
+        return true;
+    }
+
+    void closeListener()
+    {
+        if (m_server)
+            m_server->close();
+    }
+
+    quint16 port() const { return m_port; }
+
+    void shutdown()
+    {
+        closeListener();
+        const auto sockets = m_buffers.keys();
+        for (QTcpSocket* s : sockets) {
+            s->abort();
+            s->deleteLater();
+        }
+        m_buffers.clear();
+        delete m_server;
+        m_server = nullptr;
+        m_db.reset();
+    }
+
+private:
+    struct Pending {
+        QByteArray data;
+        bool continueSent = false;
+        bool handled = false;
+    };
+
+    void acceptAll()
+    {
+        while (QTcpSocket* s = m_server->nextPendingConnection()) {
+            m_buffers.insert(s, Pending{});
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                m_buffers.remove(s);
+                s->deleteLater();
+            });
+        }
+    }
+
+    void onReadyRead(QTcpSocket* s)
+    {
+        auto it = m_buffers.find(s);
+        if (it == m_buffers.end())
+            return;
+        Pending& p = it.value();
+        if (p.handled) {
+            s->readAll(); // one request per connection
+            return;
+        }
+        p.data += s->readAll();
+        const qsizetype headerEnd = p.data.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = p.data.left(headerEnd).split('\n');
+        qsizetype contentLength = 0;
+        bool expectContinue = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                contentLength = value.toLongLong();
+            else if (name == "expect" && value.toLower() == "100-continue")
+                expectContinue = true;
+        }
+        if (contentLength < 0 || contentLength > kMaxRequestBytes) {
+            s->abort();
+            return;
+        }
+        const qsizetype bodyStart = headerEnd + 4;
+        if (p.data.size() - bodyStart < contentLength) {
+            if (expectContinue && !p.continueSent) {
+                s->write("HTTP/1.1 100 Continue\r\n\r\n");
+                p.continueSent = true;
+            }
+            return;
+        }
+        p.handled = true;
+        const QByteArray body = p.data.mid(bodyStart, contentLength);
+        respond(s, handle(body));
+    }
+
+    void respond(QTcpSocket* s, const Reply& r)
+    {
+        if (r.kind == Reply::Kind::Silent)
+            return; // the connection stays open until the client gives up
+        const qsizetype announced = r.kind == Reply::Kind::Broken ? r.body.size() + 100 : r.body.size();
+        QByteArray out = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                                           "Content-Length: ")
+            + QByteArray::number(announced) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + r.body;
+        s->write(out);
+        s->disconnectFromHost();
+    }
+
+    // ---- command handling (server thread) ----
+
+    Reply handle(const QByteArray& body)
+    {
+        Request req;
+        req.body = body;
+        QJsonParseError perr;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
+        if (perr.error == QJsonParseError::NoError && doc.isObject())
+            req.object = doc.object();
+        const QString command = req.command();
+        {
+            QMutexLocker l(&m_d->lock);
+            m_d->requests.push_back(req);
+            m_d->arrived.wakeAll();
+        }
+        if (req.object.isEmpty())
+            return Reply::fail(QStringLiteral("bad request"));
+
+        if (!isSessionCommand(command))
+            scheduleWttConfirm(req.object);
+
+        {
+            QMutexLocker l(&m_d->lock);
+            if (m_d->slow)
+                return Reply::silent();
+            for (const QString& key : {command, QStringLiteral("*")}) {
+                auto q = m_d->queued.find(key);
+                if (q != m_d->queued.end() && !q->empty()) {
+                    Reply r = q->front();
+                    q->pop_front();
+                    return r;
+                }
+            }
+            for (const QString& key : {command, QStringLiteral("*")}) {
+                auto r = m_d->replies.find(key);
+                if (r != m_d->replies.end())
+                    return r.value();
+            }
+        }
+
+        if (command == QLatin1String("login"))
+            return login(req.object);
+
+        const QString key = req.object.value(QLatin1String("accesskey")).toString();
+        {
+            QMutexLocker l(&m_d->lock);
+            if (key.isEmpty() || !m_d->keys.contains(key))
+                return Reply::fail(QStringLiteral("unknown accesskey"));
+        }
+        return command_(command, key, req.object);
+    }
+
+    Reply login(const QJsonObject& o)
+    {
+        const QString user = o.value(QLatin1String("user")).toString();
+        const QString pass = o.value(QLatin1String("password")).toString();
+        const QString client = o.value(QLatin1String("client")).toString();
+        {
+            QMutexLocker l(&m_d->lock);
+            if (!m_d->monopoly.isEmpty())
+                return Reply::fail(m_d->monopoly);
+        }
+        if (client.compare(clientIdent(), Qt::CaseInsensitive) != 0)
+            return Reply::fail(QStringLiteral("unknown client"));
+        bool known = false;
+        {
+            QMutexLocker l(&m_d->lock);
+            const auto u = m_d->users.constFind(user.toUpper());
+            known = u != m_d->users.constEnd() && u.value().compare(pass, Qt::CaseInsensitive) == 0;
+        }
+        if (!known && !m_d->opts.dbLocation.isEmpty()) {
+            vessar::db::Session* db = database();
+            if (!db)
+                return Reply::fail(QStringLiteral("lib_error"));
+            try {
+                const vessar::db::Result r = db->query(QStringLiteral("SELECT U_LOGIN, U_PASS FROM FB_UZP"));
+                for (int i = 0; i < r.size() && !known; ++i)
+                    known = r.value(i, 0).toString().compare(user, Qt::CaseInsensitive) == 0
+                        && r.value(i, 1).toString().trimmed().compare(pass, Qt::CaseInsensitive) == 0;
+            } catch (const vessar::db::DbError&) {
+                m_db.reset();
+                return Reply::fail(QStringLiteral("lib_error"));
+            }
+        }
+        if (!known || user.isEmpty())
+            return Reply::fail(QStringLiteral("unknown command #1002"));
+        const QString key = vessar::crypto::toUpperHex(vessar::crypto::randomBytes(16));
+        QMutexLocker l(&m_d->lock);
+        m_d->keys.insert(key);
+        return Reply::ok(key);
+    }
+
+    Reply command_(const QString& command, const QString& key, const QJsonObject& o)
+    {
+        QMutexLocker l(&m_d->lock);
+        if (command == QLatin1String("online"))
+            return Reply::ok(QStringLiteral("ok"));
+        if (command == QLatin1String("bye")) {
+            m_d->keys.remove(key);
+            return Reply::ok(QStringLiteral("ok"));
+        }
+        if (command == QLatin1String("getdb")) {
+            const QString loc = m_d->opts.dbLocation;
+            const qsizetype colon = loc.indexOf(QLatin1Char(':'));
+            return Reply::ok(colon < 0 ? loc : loc.mid(colon + 1));
+        }
+        if (command == QLatin1String("getdbpass")) {
+            if (m_d->emptyDbPass)
+                return Reply::ok(QString());
+            return Reply::ok(vessar::crypto::encryptToBase64(dbPassKey().toUtf8(), m_d->opts.dbPassword.toUtf8()));
+        }
+        if (command == QLatin1String("firmware"))
+            return Reply::ok(m_d->firmwareUpdating ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (command == QLatin1String("getserverversion"))
+            return Reply::ok(m_d->serverVersion);
+        if (command == QLatin1String("gettime")) {
+            const QDateTime now = QDateTime::currentDateTime().addSecs(qint64(m_d->clockOffsetMinutes) * 60);
+            return Reply::ok(QString::number(ServerSim::clockMinutes(now)));
+        }
+        if (command == QLatin1String("getserverinfo")) {
+            QJsonObject info;
+            info.insert(QStringLiteral("server_version"), m_d->serverInfoSet ? m_d->infoServerVersion : m_d->serverVersion);
+            QString fb = m_d->infoFbVersion;
+            if (!m_d->serverInfoSet) {
+                l.unlock();
+                fb = engineVersion();
+                l.relock();
+            }
+            info.insert(QStringLiteral("fb_version"), fb);
+            return Reply::ok(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+        }
+        if (command == QLatin1String("gettask"))
+            return taskState(o.value(QLatin1String("param1")).toString());
+        if (command == QLatin1String("backup_now")) {
+            for (const TaskRun& t : std::as_const(m_d->tasks))
+                if (t.command == command && !t.ended)
+                    return Reply::fail(QStringLiteral("backup in progress"));
+        }
+        const auto script = m_d->taskScripts.constFind(command);
+        if (script != m_d->taskScripts.constEnd()) {
+            const QString id = QString::number(m_d->nextTaskId++);
+            m_d->tasks.insert(id, TaskRun{command, script.value()});
+            return Reply::ok(QStringLiteral("task"), QStringList{id});
+        }
+        if (isPlainCommand(command))
+            return Reply::ok(QStringLiteral("ok"));
+        return Reply::fail(QStringLiteral("unknown command"));
+    }
+
+    // Called with the lock held.
+    Reply taskState(const QString& id)
+    {
+        auto it = m_d->tasks.find(id);
+        if (it == m_d->tasks.end())
+            return Reply::fail(QStringLiteral("unknown task"));
+        TaskRun& t = it.value();
+        if (!t.ended && t.pos < t.script.states.size())
+            return Reply::ok(t.script.states.at(t.pos++));
+        if (t.script.endless && !t.script.states.isEmpty())
+            return Reply::ok(t.script.states.last());
+        t.ended = true;
+        return t.script.result.isEmpty() ? Reply::ok(t.script.end)
+                                         : Reply::ok(t.script.end, QStringList{t.script.result});
+    }
+
+    // ---- pending controller commands ----
+
+    void scheduleWttConfirm(const QJsonObject& o)
+    {
+        int delay = 0;
+        {
+            QMutexLocker l(&m_d->lock);
+            if (m_d->wttMode != WttMode::Confirm || m_d->opts.dbLocation.isEmpty())
+                return;
+            delay = m_d->wttDelayMs;
+        }
+        QStringList devices;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (!it.key().startsWith(QLatin1String("param")))
+                continue;
+            const QString v = it.value().toString();
+            if (!v.isEmpty() && v.size() <= 12)
+                devices << v;
+        }
+        if (devices.isEmpty())
+            return;
+        QTimer::singleShot(delay, this, [this, devices] { confirmPending(devices); });
+    }
+
+    void confirmPending(const QStringList& devices)
+    {
+        {
+            QMutexLocker l(&m_d->lock);
+            if (m_d->wttMode != WttMode::Confirm)
+                return;
+        }
+        vessar::db::Session* db = database();
+        if (!db)
+            return;
+        try {
+            for (const QString& dev : devices)
+                db->exec(QStringLiteral("UPDATE FB_WTT SET ST=1 WHERE ST=0 AND DEV=:dev"), {{QStringLiteral("dev"), dev}});
+        } catch (const vessar::db::DbError&) {
+            m_db.reset();
+        }
+    }
+
+    // ---- helpers ----
+
+    vessar::db::Session* database()
+    {
+        if (m_db && m_db->isOpen())
+            return m_db.get();
+        if (m_d->opts.dbLocation.isEmpty())
+            return nullptr;
+        auto s = std::make_unique<vessar::db::Session>();
+        vessar::db::ConnectionParams p;
+        p.location = m_d->opts.dbLocation;
+        p.file = QStringLiteral("CBASE.FDB");
+        p.password = m_d->opts.dbPassword;
+        try {
+            s->open(p);
+        } catch (const vessar::db::DbError&) {
+            return nullptr;
+        }
+        m_db = std::move(s);
+        return m_db.get();
+    }
+
+    QString engineVersion()
+    {
+        vessar::db::Session* db = database();
+        if (!db)
+            return {};
+        try {
+            return db->scalar(QStringLiteral("SELECT rdb$get_context('SYSTEM','ENGINE_VERSION') FROM rdb$database"))
+                .toString();
+        } catch (const vessar::db::DbError&) {
+            m_db.reset();
+            return {};
+        }
+    }
+
+    QString clientIdent() const
+    {
+        return m_d->opts.clientIdent.isEmpty() ? clientConfig().clientIdent : m_d->opts.clientIdent;
+    }
+    QString dbPassKey() const { return m_d->opts.dbPassKey.isEmpty() ? clientConfig().dbPassKey : m_d->opts.dbPassKey; }
+
+    ServerSim::Impl* m_d;
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
+    QHash<QTcpSocket*, Pending> m_buffers;
+    std::unique_ptr<vessar::db::Session> m_db;
+};
+
+// ---- ServerSim ------------------------------------------------------------------------------
+
+ServerSim::ServerSim(Options options) : d(std::make_unique<Impl>())
+{
+    d->opts = std::move(options);
+    d->taskScripts.insert(QStringLiteral("backup_now"),
+                          TaskScript::success({QStringLiteral("process"), QStringLiteral("CBASE.FDB in progress"),
+                                               QStringLiteral("CBASE.FDB complete"), QStringLiteral("GBASE.FDB in progress")}));
+    for (const char* c : {"setdvs", "clearreenter", "getdvsversion", "broadcastfind", "broadcastchange"})
+        d->taskScripts.insert(QString::fromLatin1(c), TaskScript::success({QStringLiteral("process")}));
+}
+
+ServerSim::~ServerSim() { stop(); }
+
+bool ServerSim::start(QString* error)
+{
+    if (d->running)
+        return true;
+    d->worker = new Worker(d.get());
+    d->thread.setObjectName(QStringLiteral("serversim"));
+    d->worker->moveToThread(&d->thread);
+    d->thread.start();
+    bool ok = false;
+    QString err;
+    Worker* w = d->worker;
+    const quint16 want = d->opts.cmdPort;
+    QMetaObject::invokeMethod(w, [w, want, &ok, &err] { ok = w->listen(want, &err); }, Qt::BlockingQueuedConnection);
+    if (!ok) {
+        if (error)
+            *error = err;
+        QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+        d->thread.quit();
+        d->thread.wait();
+        delete d->worker;
+        d->worker = nullptr;
+        return false;
+    }
+    d->port = w->port();
+    d->running = true;
+    return true;
+}
+
+void ServerSim::stop()
+{
+    if (!d->running)
+        return;
+    Worker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+    d->thread.quit();
+    d->thread.wait();
+    delete d->worker;
+    d->worker = nullptr;
+    d->running = false;
+}
+
+bool ServerSim::isRunning() const { return d->running; }
+quint16 ServerSim::cmdPort() const { return d->port; }
+const Options& ServerSim::options() const { return d->opts; }
+
+void ServerSim::addUser(const QString& login, const QString& passHash)
+{
+    QMutexLocker l(&d->lock);
+    d->users.insert(login.toUpper(), passHash);
+}
+
+void ServerSim::expireKeys()
+{
+    QMutexLocker l(&d->lock);
+    d->keys.clear();
+}
+
+QStringList ServerSim::activeKeys() const
+{
+    QMutexLocker l(&d->lock);
+    return QStringList(d->keys.begin(), d->keys.end());
+}
+
+void ServerSim::setMonopoly(const QString& error)
+{
+    QMutexLocker l(&d->lock);
+    d->monopoly = error;
+}
+
+bool ServerSim::setReachable(bool on)
+{
+    if (!d->running)
+        return false;
+    Worker* w = d->worker;
+    bool ok = true;
+    const quint16 port = d->port;
+    if (on)
+        QMetaObject::invokeMethod(w, [w, port, &ok] { ok = w->listen(port, nullptr); }, Qt::BlockingQueuedConnection);
+    else
+        QMetaObject::invokeMethod(w, [w] { w->closeListener(); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void ServerSim::setSlow(bool on)
+{
+    QMutexLocker l(&d->lock);
+    d->slow = on;
+}
+
+void ServerSim::setFirmwareUpdating(bool on)
+{
+    QMutexLocker l(&d->lock);
+    d->firmwareUpdating = on;
+}
+
+void ServerSim::setServerVersion(const QString& version)
+{
+    QMutexLocker l(&d->lock);
+    d->serverVersion = version;
+}
+
+void ServerSim::setClockOffsetMinutes(int minutes)
+{
+    QMutexLocker l(&d->lock);
+    d->clockOffsetMinutes = minutes;
+}
+
+void ServerSim::setEmptyDbPass(bool on)
+{
+    QMutexLocker l(&d->lock);
+    d->emptyDbPass = on;
+}
+
+void ServerSim::setServerInfo(const QString& serverVersion, const QString& fbVersion)
+{
+    QMutexLocker l(&d->lock);
+    d->serverInfoSet = true;
+    d->infoServerVersion = serverVersion;
+    d->infoFbVersion = fbVersion;
+}
+
+void ServerSim::setReply(const QString& command, const Reply& reply)
+{
+    QMutexLocker l(&d->lock);
+    d->replies.insert(command, reply);
+}
+
+void ServerSim::queueReply(const QString& command, const Reply& reply)
+{
+    QMutexLocker l(&d->lock);
+    d->queued[command].push_back(reply);
+}
+
+void ServerSim::clearReplies()
+{
+    QMutexLocker l(&d->lock);
+    d->replies.clear();
+    d->queued.clear();
+}
+
+void ServerSim::setTaskScript(const QString& command, const TaskScript& script)
+{
+    QMutexLocker l(&d->lock);
+    d->taskScripts.insert(command, script);
+}
+
+QStringList ServerSim::taskIds() const
+{
+    QMutexLocker l(&d->lock);
+    return d->tasks.keys();
+}
+
+void ServerSim::setWttMode(WttMode mode, int delayMs)
+{
+    QMutexLocker l(&d->lock);
+    d->wttMode = mode;
+    d->wttDelayMs = delayMs;
+}
+
+QList<Request> ServerSim::requests() const
+{
+    QMutexLocker l(&d->lock);
+    return d->requests;
+}
+
+QList<QJsonObject> ServerSim::requestsOf(const QString& command) const
+{
+    QMutexLocker l(&d->lock);
+    QList<QJsonObject> out;
+    for (const Request& r : d->requests)
+        if (r.command() == command)
+            out.push_back(r.object);
+    return out;
+}
+
+QJsonObject ServerSim::lastRequest() const
+{
+    QMutexLocker l(&d->lock);
+    return d->requests.isEmpty() ? QJsonObject() : d->requests.last().object;
+}
+
+void ServerSim::clearRequests()
+{
+    QMutexLocker l(&d->lock);
+    d->requests.clear();
+}
+
+bool ServerSim::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker l(&d->lock);
+    while (d->requests.size() < count) {
+        if (!d->arrived.wait(&d->lock, deadline))
+            return d->requests.size() >= count;
+    }
+    return true;
+}
+
+} // namespace serversim
