@@ -1,0 +1,93 @@
+#include "shell/TForm38.h"
+
+#include "shell/TForm21.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTimer>
+
+TForm38::TForm38(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form38"));
+    setFixedSize(240, 64);
+    Label1 = new QLabel(QStringLiteral("Выполнение"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = Label1->font();
+    f.setBold(true);
+    Label1->setFont(f);
+    RxGIFAnimator1 = new BusyAnimation(this);
+    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    auto* lay = new QHBoxLayout(this);
+    lay->addWidget(RxGIFAnimator1);
+    lay->addWidget(Label1, 1);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm38::Timer1Timer);
+    setCursor(Qt::WaitCursor);
+    setStyleSheet(QStringLiteral("#Form38 { border: 1px solid #0080C0; background: white; }"));
+}
+
+TForm38* TForm38::instance(QWidget* owner)
+{
+    static QPointer<TForm38> w;
+    if (!w)
+        w = new TForm38(owner);
+    return w;
+}
+
+void TForm38::Wait(int ticks, QWidget* owner)
+{
+    TForm38* w = instance(owner);
+    w->CloseAfterTicks = ticks;
+    w->exec();
+}
+
+void TForm38::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TForm38::FormShow()
+{
+    TickCount = 0;
+    RxGIFAnimator1->start();
+    Timer1->start();
+    if (!m_cursorSet) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursorSet = true;
+    }
+}
+
+void TForm38::Timer1Timer()
+{
+    ++TickCount;
+    // A count of 0 or below would never be reached; the panel then closes after one tick.
+    if (TickCount >= qMax(1, CloseAfterTicks)) {
+        Timer1->stop();
+        RxGIFAnimator1->stop();
+        accept();
+    }
+}
+
+void TForm38::hideEvent(QHideEvent* e)
+{
+    Timer1->stop();
+    RxGIFAnimator1->stop();
+    if (m_cursorSet) {
+        QApplication::restoreOverrideCursor();
+        m_cursorSet = false;
+    }
+    QDialog::hideEvent(e);
+}
+
+void TForm38::reject()
+{
+    // Esc does not end the wait early; the panel closes itself.
+}
