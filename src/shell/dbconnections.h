@@ -1,0 +1,95 @@
+#pragma once
+// The database connections of the process: the main pair of the user-interface thread
+// (pFIBDatabase1 on CBASE.FDB, pFIBDatabase2 on GBASE.FDB), the event-side pair of the live-event
+// handlers, the pairs of the photo monitor and the private connection of every worker thread.
+// Every connect runs while DbConnectLock is held; only the connect itself, never a query.
+//
+// Statements that should take part in the lost-link recovery go through DbQuery / DbExec /
+// DbScalar (or WithLinkHook, linkrecovery.h): a database error passes the lost-link hook and then
+// reaches the caller unchanged, so an operation that met a lost link fails visibly.
+#include "platform/db/db.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Held around every connect of every connection of the process. A timed mutex, so that the
+// reconnect probe and the reconnect of the main pair can give up instead of waiting without end.
+std::timed_mutex& DbConnectLock();
+
+// Parameters from the session state: DbLocation + "/CBASE.FDB" (or "\CBASE.FDB" when DbPathSlash
+// is not set), user "SYSDBA", DbPassword, connection character set UTF8.
+vessar::db::ConnectionParams StandardMainParams();
+// The same for "GBASE.FDB".
+vessar::db::ConnectionParams StandardImageParams();
+
+// Opens the session with the parameters while DbConnectLock is held. Throws DbError.
+void ConnectSession(vessar::db::Session& session, const vessar::db::ConnectionParams& params);
+// As above, but gives up with a DbError ("Нет соединения с базой данных: ...") when the lock is
+// not free within lockWait.
+void ConnectSessionWithin(vessar::db::Session& session, const vessar::db::ConnectionParams& params,
+                          std::chrono::milliseconds lockWait);
+
+// ---- The main pair (user-interface thread only) ---------------------------------------------
+
+vessar::db::Session& pFIBDatabase1();
+vessar::db::Session& pFIBDatabase2();
+
+// Connects both main connections (main first). Throws DbError, which does not pass the lost-link
+// hook (the creation of the main window reports it); a failure leaves both closed.
+void OpenMainConnections(const vessar::db::ConnectionParams& main, const vessar::db::ConnectionParams& image);
+void OpenMainConnections(); // with StandardMainParams() and StandardImageParams()
+// Disconnects both (the lost-link hook does this on the user-interface thread).
+void CloseMainConnections();
+// Connects both again with the parameters they were last opened with, main first, while
+// DbConnectLock is held (waiting at most lockWait for it). Throws DbError; a failure leaves both
+// closed.
+void ReconnectMainConnections(std::chrono::milliseconds lockWait = std::chrono::milliseconds(10000));
+
+// The parameters worker threads and clones copy: those the main connection was last opened with
+// (its password included), or StandardMainParams() when it was never opened.
+vessar::db::ConnectionParams MainConnectionParams();
+// The same for the image connection.
+vessar::db::ConnectionParams ImageConnectionParams();
+
+// ---- Statements through the lost-link hook --------------------------------------------------
+
+vessar::db::Result DbQuery(vessar::db::Session& session, const QString& sql, const vessar::db::Params& params = {});
+long long DbExec(vessar::db::Session& session, const QString& sql, const vessar::db::Params& params = {});
+QVariant DbScalar(vessar::db::Session& session, const QString& sql, const vessar::db::Params& params = {},
+                  const QVariant& def = {});
+
+// ---- Private connections of worker threads --------------------------------------------------
+
+// A new connection of the calling thread, connected under DbConnectLock. Throws DbError (the
+// error has passed the lost-link hook).
+std::unique_ptr<vessar::db::Session> OpenWorkerSession(const vessar::db::ConnectionParams& params);
+
+// ---- The event-side pair and the photo monitor's pair (user-interface thread) ----------------
+
+// A new connection to the main (image) database with the parameters of pFIBDatabase1
+// (pFIBDatabase2), connected under DbConnectLock. When the connect fails: the message
+// "Невозможно соединиться с базой данных. Приложение будет закрыто!" (caption "Ошибка", error
+// icon), then the application is told to terminate; the unconnected session is still returned.
+std::unique_ptr<vessar::db::Session> OpenEventDatabase();
+std::unique_ptr<vessar::db::Session> OpenEventImageDatabase();
+
+// Rebuilds the event-side connection (closing an existing one first). When the connect fails
+// the pair stays empty.
+void CreateEventsDB();
+void CreateEventsGDB();
+// Disconnects and frees the pair; nothing when there is none.
+void CloseEventsDB();
+void CloseEventsGDB();
+// The event-side connections; nullptr while the pair is empty.
+vessar::db::Session* EventDatabase();
+vessar::db::Session* EventImageDatabase();
+
+// What "the application is told to terminate" does; by default QCoreApplication::exit(1) on the
+// user-interface thread. Tests replace it.
+void SetApplicationTerminator(std::function<void()> terminate);
+
+inline constexpr char kDbConnectFailedText[] = "Невозможно соединиться с базой данных. Приложение будет закрыто!";
