@@ -1,0 +1,207 @@
+#include "devices/changequeue.h"
+
+#include "devices/controllers.h"
+#include "platform/ui/messages.h"
+#include "shell/dbconnections.h"
+#include "shell/gvars.h"
+#include "shell/linkrecovery.h"
+
+#include <optional>
+
+using vessar::db::ConnectionParams;
+using vessar::db::Params;
+using vessar::db::Result;
+using vessar::db::Session;
+namespace ui = vessar::ui;
+
+namespace {
+
+const char kNoSchemeSql[] =
+    "SELECT name FROM fb_dvs WHERE stat=0 AND vtype<>9 AND vtype<>11 AND id not in (SELECT distinct kont FROM fb_odo2)";
+const char kStaleSql[] = "SELECT name FROM fb_dvs WHERE last_upd_id<(SELECT max(b.id) FROM FB_UPD b)";
+
+} // namespace
+
+void QueueServerChangeOn(Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace)
+{
+    WithLinkHook([&] {
+        const bool own = !session.inTransaction();
+        std::optional<vessar::db::Transaction> tx;
+        if (own)
+            tx.emplace(session);
+        if (replace)
+            session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:v1 AND id_upd=:v2"),
+                         {{QStringLiteral("v1"), type_upd}, {QStringLiteral("v2"), id_upd}});
+        session.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:v1,:v2,:v3,'now')"),
+                     {{QStringLiteral("v1"), type_upd}, {QStringLiteral("v2"), id_upd}, {QStringLiteral("v3"), flag_upd}});
+        if (tx)
+            tx->commit();
+    });
+}
+
+void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace)
+{
+    QueueServerChangeOn(pFIBDatabase1(), type_upd, id_upd, flag_upd, replace);
+    // While the bar is shown the next background check refreshes the state.
+    if (!PendingLoadBar::instance().barVisible())
+        waitupdate();
+}
+
+// ---- Pending-load state ---------------------------------------------------------------------
+
+PendingLoadState PendingLoadTest(Session& session)
+{
+    PendingLoadState s;
+    const Result rel = DbQuery(session, QStringLiteral(
+        "SELECT rel FROM fb_dvs WHERE ((stat<3) or (stat=5)) AND rel>0 AND SUBSTRING(id FROM 5 FOR 2)<>'FC' ORDER BY rel"));
+    if (!rel.isEmpty()) {
+        s.pending = true;
+        s.fullLoadNeeded = rel.value(0, 0).toInt() == 1;
+        return s;
+    }
+    const qint64 stale = DbScalar(session, QStringLiteral(
+        "SELECT count(a.id) FROM FB_DVS a WHERE a.stat<3 AND a.rel=0 AND a.LAST_UPD_ID<(SELECT max(b.id) FROM FB_UPD b) "
+        "AND SUBSTRING(a.id FROM 5 FOR 2)<>'FC' AND a.id IN (SELECT c.kont FROM fb_odo2 c group by c.kont)"), {}, 0).toLongLong();
+    s.pending = stale > 0;
+    return s;
+}
+
+PendingLoadState waitupdate()
+{
+    const PendingLoadState s = PendingLoadTest(pFIBDatabase1());
+    SetPendingLoadFlags(s.pending, s.fullLoadNeeded);
+    PendingLoadBar& bar = PendingLoadBar::instance();
+    if (s.pending) {
+        bar.setBarVisible(true);
+        bar.setButtonVisible(s.fullLoadNeeded);
+    } else {
+        bar.setBarVisible(false);
+    }
+    return s;
+}
+
+// ---- The background check -------------------------------------------------------------------
+
+bool RunWarningCheck(const ConnectionParams& params)
+{
+    try {
+        std::unique_ptr<Session> session = OpenWorkerSession(params);
+        bool hasWarnings = !DbQuery(*session, QString::fromLatin1(kNoSchemeSql)).isEmpty();
+        if (!hasWarnings)
+            hasWarnings = !DbQuery(*session, QString::fromLatin1(kStaleSql)).isEmpty();
+        const PendingLoadState s = PendingLoadTest(*session);
+        SetWarningCheckResult(s.pending, s.fullLoadNeeded, hasWarnings);
+        return true;
+    } catch (...) {
+        return false; // the flags keep their values; the next tick tries again
+    }
+}
+
+TWarningThread::TWarningThread(const ConnectionParams& params) : m_params(params)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TWarningThread::run()
+{
+    RunWarningCheck(m_params);
+    FinishWarningCheck();
+}
+
+bool StartWarningCheck(const ConnectionParams& params)
+{
+    if (!TryStartWarningCheck())
+        return false;
+    auto* t = new TWarningThread(params);
+    t->start(QThread::NormalPriority);
+    return true;
+}
+
+bool StartWarningCheck() { return StartWarningCheck(MainConnectionParams()); }
+
+void RegisterWarningCheck()
+{
+    SetWarningCheckStarter([] { StartWarningCheck(); });
+}
+
+QStringList ControllerWarningLines(Session& session)
+{
+    QStringList lines;
+    const Result none = DbQuery(session, QString::fromLatin1(kNoSchemeSql));
+    for (int i = 0; i < none.size(); ++i)
+        lines << QStringLiteral("Контроллер \"%1\" не закреплен ни за одной схемой доступа.").arg(none.value(i, 0).toString());
+    const Result stale = DbQuery(session, QString::fromLatin1(kStaleSql));
+    for (int i = 0; i < stale.size(); ++i)
+        lines << QStringLiteral("Контроллер \"%1\" может содержать неактуальные данные.").arg(stale.value(i, 0).toString());
+    return lines;
+}
+
+// ---- Full loads -----------------------------------------------------------------------------
+
+bool AdvGlowButton57Click()
+{
+    if (gvars::ServerOffline()) {
+        ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);
+        return false;
+    }
+    const int type = gvars::OperatorType;
+    if (type == 3 || type == 4 || (type == 2 && gvars::OperatorSet.startsWith(QLatin1Char('1')))) {
+        ui::message(QStringLiteral("Недостаточно прав для полной загрузки данных в контроллеры"),
+                    QStringLiteral("Ограничение"), ui::Icon::Warning);
+        return false;
+    }
+    const ui::Button answer = ui::message(
+        QStringLiteral("Внимание! Полная загрузка данных может занять значительное время.\nНачать полную загрузку данных?"),
+        QStringLiteral("Загрузка данных"), ui::Icon::Information, {ui::Button::Yes, ui::Button::No}, ui::Button::No);
+    if (answer != ui::Button::Yes)
+        return false;
+    DbExec(pFIBDatabase1(), QStringLiteral("UPDATE fb_dvs SET rel=2 WHERE rel=1"));
+    SetWarnFullLoadNeeded(false);
+    PendingLoadBar::instance().setButtonVisible(false);
+    return true;
+}
+
+bool fullupdatedvs(const QString& id, bool ask)
+{
+    Session& db = pFIBDatabase1();
+    const Result row = DbQuery(db, QStringLiteral("SELECT rel,kcap,tpn FROM fb_dvs WHERE id=:id"), {{QStringLiteral("id"), id}});
+    const int rel = row.isEmpty() ? 3 : row.value(0, 0).toInt();
+    const qint64 keys = ControllerKeyCount(db, id);
+
+    if (rel == 2) {
+        ui::message(QStringLiteral("В данный контроллер полная загрузка уже выполняется. Дождитесь завершения операции."),
+                    QStringLiteral("Ошибка"), ui::Icon::Critical);
+        return false;
+    }
+    if (row.isEmpty()) {
+        ui::message(QStringLiteral("Загрузка невозможна. Попробуйте повторить попытку позже."), QStringLiteral("Ошибка"),
+                    ui::Icon::Critical);
+        return false;
+    }
+    const int capacity = ControllerKeyCapacity(id, row.value(0, 1).toInt(), row.value(0, 2).toInt(), true);
+    if (capacity < keys) {
+        ui::message(QStringLiteral("Загрузка невозможна. В контроллере не хватит места для добавления всех ключей."),
+                    QStringLiteral("Ошибка"), ui::Icon::Critical);
+        return false;
+    }
+    const qint64 limited = DbScalar(db, QStringLiteral(
+        "select count(a.id) from fb_key a left join fb_tdg b ON (a.guid=b.userid) where b.td in "
+        "(SELECT c.ob FROM fb_odo2 c WHERE c.kont=:dvs) AND a.flag3=0 AND a.flag1 is not null AND a.flag1<>255 "
+        "AND b.flag1=a.dn"), {{QStringLiteral("dvs"), id}}, 0).toLongLong();
+    if (limited > 0)
+        ui::message(QStringLiteral("Внимание! В загружаемых ключах содержаться ключи с установленным лимитом проходов.\n"
+                                   "Будут установлены начальные лимиты проходов."),
+                    QStringLiteral("Загрузка данных"), ui::Icon::Information);
+    if (ask) {
+        const ui::Button answer = ui::message(
+            QStringLiteral("Внимание! Полная загрузка данных может занять значительное время.\n"
+                           "Во избежание сбоев в работе, проход через контроллер в это время рекомендуется запретить.\n"
+                           "Начать загрузку данных?"),
+            QStringLiteral("Загрузка данных"), ui::Icon::Question, {ui::Button::Yes, ui::Button::No}, ui::Button::No);
+        if (answer != ui::Button::Yes)
+            return false;
+    }
+    DbExec(db, QStringLiteral("UPDATE fb_dvs SET rel=2 WHERE id=:id"), {{QStringLiteral("id"), id}});
+    waitupdate();
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The change queue fb_upd that the installation's server works off, the pending-load state of
+// the controllers (the bar warn_panel2 with its button and the warning flags), the background
+// controller check TWarningThread, and the two full-load requests.
+#include "platform/db/db.h"
+
+#include <QString>
+#include <QThread>
+
+// One change waiting to be queued.
+struct upd {
+    quint8 type_upd = 0;
+    QString id_upd;
+    quint8 flag_upd = 0;
+};
+
+// type_upd: what changed.
+enum UpdType : int {
+    UpdTimeMode = 1,    // id_upd: fb_trg.id2
+    UpdSchedule = 2,    // fb_gra.id2
+    UpdKey = 3,         // key number as text
+    UpdZones = 4,       // always "100"
+    UpdController = 5,  // controller id
+    UpdRoomOwners = 6,  // controller id
+};
+// flag_upd
+enum UpdFlag : int { UpdAddedOrChanged = 1, UpdDeleted = 2 };
+
+// Queues one change on the session: with replace, first "DELETE FROM fb_upd WHERE type_upd=:v1
+// AND id_upd=:v2", then "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES
+// (:v1,:v2,:v3,'now')". Both run in the session's open transaction, or in one transaction of
+// their own, so a failed insert never leaves the old entry deleted. Throws DbError.
+void QueueServerChangeOn(vessar::db::Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace);
+// The same on the main connection, then waitupdate() while the pending-load bar is hidden.
+void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace);
+
+// ---- Pending-load state ---------------------------------------------------------------------
+
+struct PendingLoadState {
+    bool pending = false;         // some active controller waits for a load or has stale data
+    bool fullLoadNeeded = false;  // the lowest pending rel is 1
+    bool operator==(const PendingLoadState&) const = default;
+};
+
+// The pending-load test on the session (controllers whose id has "FC" at characters 5-6 never
+// count). Throws DbError.
+PendingLoadState PendingLoadTest(vessar::db::Session& session);
+
+// Recomputes the state on the main connection, stores WarnPendingUpdates and WarnFullLoadNeeded
+// under WarningLock and shows the bar (with the button only while a full load is needed) or hides
+// it (the button then keeps its state). Throws DbError.
+PendingLoadState waitupdate();
+
+// ---- The background check -------------------------------------------------------------------
+
+// One check on a connection of its own (opened under DbConnectLock): WarnHasWarnings from "a
+// controller in no access scheme" or, when there is none, "a controller with stale data", then the
+// pending-load test; the three flags are written together. Any failure leaves them as they were
+// and gives false. Does not touch WarnCheckRunning.
+bool RunWarningCheck(const vessar::db::ConnectionParams& params);
+
+// The check's thread: runs RunWarningCheck, clears WarnCheckRunning at its end and frees itself.
+class TWarningThread : public QThread {
+public:
+    explicit TWarningThread(const vessar::db::ConnectionParams& params);
+
+protected:
+    void run() override;
+
+private:
+    vessar::db::ConnectionParams m_params;
+};
+
+// Starts a TWarningThread with the parameters of the main connection unless a check is running
+// (WarnCheckRunning is set here, before the thread starts, so two ticks never start two checks).
+// Returns false when one was running.
+bool StartWarningCheck();
+bool StartWarningCheck(const vessar::db::ConnectionParams& params);
+// Makes the warning tick of the main window start the check (SetWarningCheckStarter).
+void RegisterWarningCheck();
+
+// The warning list's lines: "Контроллер "<name>" не закреплен ни за одной схемой доступа." for
+// every controller in no access scheme, then "Контроллер "<name>" может содержать неактуальные
+// данные." for every controller with stale data. Throws DbError.
+QStringList ControllerWarningLines(vessar::db::Session& session);
+
+// ---- Full loads -----------------------------------------------------------------------------
+
+// "Начать полную загрузку данных" (AdvGlowButton57Click): refused while the server is offline or
+// for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET rel=2 WHERE
+// rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the update ran.
+// Throws DbError.
+bool AdvGlowButton57Click();
+
+// The full load of one controller after its key capacity test; ask shows the confirmation.
+// Returns true when the load was requested ("UPDATE fb_dvs SET rel=2 WHERE id=:id", then
+// waitupdate()). Throws DbError.
+bool fullupdatedvs(const QString& id, bool ask);
