@@ -110,8 +110,13 @@ Section16Panel::Section16Panel(QWidget* parent) : QWidget(parent)
 
 Section16Panel::~Section16Panel()
 {
-    for (QThread* t : std::as_const(m_threads))
+    // Work still running finishes first (its connections are its own); its results are dropped.
+    for (QThread* t : std::as_const(m_threads)) {
         t->wait();
+        delete t;
+    }
+    if (m_jobs > 0)
+        QApplication::restoreOverrideCursor();
 }
 
 void Section16Panel::SetDatabase(std::function<Session&()> session, std::function<vessar::db::ConnectionParams()> workerParams)

@@ -6,6 +6,7 @@
 #include "platform/ui/messages.h"
 #include "shell/Section16Panel.h"
 #include "shell/backup.h"
+#include "shell/sections.h"
 #include "support/fbfixture.h"
 
 #include <QCheckBox>
@@ -238,4 +239,20 @@ TEST_F(ForcedBackupTest, BackupRefusedByTheServerShowsItsReason)
     panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
     panel.BackupNowClick();
     EXPECT_EQ(messages.texts(), (QStringList{"Ошибка: Резервирование уже выполняется", "Резервирование БД не выполнено!"}));
+}
+
+TEST_F(BackupTest, RegisteredAsSection16)
+{
+    sections::ClearRegistry();
+    RegisterDatabaseSection();
+    const sections::Section* def = sections::RegisteredSection(16);
+    ASSERT_TRUE(def && def->createPanel && def->load);
+    QWidget host;
+    auto* panel = qobject_cast<Section16Panel*>(def->createPanel(&host));
+    ASSERT_NE(panel, nullptr);
+    panel->SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
+    panel->AdvOfficePager8->setCurrentIndex(0);
+    def->load(panel);
+    EXPECT_EQ(panel->AdvOfficePager8->currentIndex(), 1);
+    sections::ClearRegistry();
 }
