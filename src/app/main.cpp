@@ -1,13 +1,101 @@
 // The operator workstation: start-up sequence.
+#include "shell/TForm2.h"
+#include "shell/TForm36.h"
+#include "shell/clientconfig.h"
+#include "shell/dbconnections.h"
+#include "shell/gvars.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/startupwindows.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+
+#include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Вессар Контроль доступа - Клиент"));
-    QLabel w(QStringLiteral("Вессар Контроль доступа - Клиент"));
-    w.setMinimumSize(1000, 750);
-    w.show();
-    return app.exec();
+
+    // 1-2. Russian locale and the application title.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+
+    // 3. The program's own folder; the client configuration lies beside the program.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    gvars::SettingsDir = programDir;
+    LoadClientConfig(DefaultClientConfigPath());
+
+    // 4. The per-user settings folder (with the move of an old settings file).
+    gvars::SettingsDir = PrepareSettingsFolder(programDir, GetShellFolderPath());
+
+    // 5. One running copy unless [trespass] multiplerun says otherwise; a second copy ends silently.
+    if (ReadSettingString(QStringLiteral("trespass"), QStringLiteral("multiplerun"), QStringLiteral("0"))
+            == QLatin1String("0")
+        && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
+        return 0;
+
+    SetApplicationTerminator([] { startup::RequestApplicationTermination(); });
+    startup::RegisterProgramWindows();
+
+    // Windows made at start-up live until the message loop ends; the main window goes last.
+    std::vector<std::unique_ptr<QWidget>> windows;
+    auto keep = [&windows](QWidget* w) {
+        if (w)
+            windows.emplace_back(w);
+        return w;
+    };
+
+    // 6-7. The login window, run modally; anything but OK ends the program.
+    {
+        auto loginWindow = std::make_unique<TForm2>();
+        keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleDelete));
+        keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleFilter));
+        if (loginWindow->exec() != QDialog::Accepted)
+            return 0;
+    }
+
+    // 8. The progress window.
+    std::unique_ptr<TForm36> progress;
+    if (!gvars::NoStartProgress) {
+        progress = std::make_unique<TForm36>();
+        progress->ProgressBar->setValue(0);
+        progress->ProgressBar->setMaximum(5);
+        progress->show();
+        progress->repaint();
+    }
+    auto step = [&progress](int n) {
+        if (progress) {
+            progress->ProgressBar->setValue(n);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    // 9. The main window, then the print windows.
+    std::unique_ptr<QWidget> mainWindow(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    if (!mainWindow)
+        return 1;
+    startup::ApplyMainWindowMinimumSize(mainWindow.get());
+    step(1);
+    const startup::StartupWindow prints[] = {startup::StartupWindow::PrintForm1, startup::StartupWindow::PrintForm2,
+                                             startup::StartupWindow::PrintForm3, startup::StartupWindow::PrintForm22};
+    int n = 2;
+    for (startup::StartupWindow w : prints) {
+        keep(startup::CreateStartupWindow(w));
+        step(n++);
+    }
+
+    // 10.
+    progress.reset();
+
+    // 11. The message loop, until the main window closes.
+    if (startup::ApplicationTerminationRequested())
+        return 1;
+    mainWindow->show();
+    const int rc = app.exec();
+    mainWindow.reset();
+    windows.clear();
+    return rc;
 }
