@@ -180,9 +180,14 @@ void Section16Panel::buildBackupPage(QWidget* page)
     last->addWidget(new QLabel(QStringLiteral("Дата и время последнего успешного резервирования:"), page));
     last->addWidget(Label176);
     last->addStretch();
+    CheckListBox4->setFixedHeight(CheckListBox4->sizeHintForRow(0) * 7 + 2 * CheckListBox4->frameWidth() + 4);
+    CheckListBox4->setMaximumWidth(320);
+    auto* compact = new QHBoxLayout;
+    compact->addLayout(grid);
+    compact->addStretch(1);
     auto* lay = new QVBoxLayout(page);
     lay->addWidget(BackupNoteLabel);
-    lay->addLayout(grid);
+    lay->addLayout(compact);
     lay->addLayout(last);
     lay->addWidget(BackupNowButton, 0, Qt::AlignLeft);
     lay->addStretch();
