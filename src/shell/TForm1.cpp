@@ -1,6 +1,7 @@
 #include "shell/TForm1.h"
 
 #include "platform/db/db.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/statusbar.h"
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -127,6 +129,27 @@ QWidget* makeTitlePanel(int section, QWidget* parent)
     title->setStyleSheet(QStringLiteral("color: #0060A0;"));
     lay->addWidget(title);
     lay->addStretch(1);
+    return w;
+}
+
+// Section 5, the system journal: a memo for port notes and a grid, both empty; its refresh
+// button does nothing.
+QWidget* makeSystemJournalPanel(QWidget* parent)
+{
+    QWidget* w = makeTitlePanel(5, parent);
+    auto* lay = static_cast<QVBoxLayout*>(w->layout());
+    auto* refresh = new QPushButton(QStringLiteral("Обновить системный журнал"), w);
+    refresh->setObjectName(QStringLiteral("SystemJournalRefresh"));
+    auto* notes = new QPlainTextEdit(w);
+    notes->setObjectName(QStringLiteral("SystemJournalNotes"));
+    notes->setReadOnly(true);
+    notes->setMaximumHeight(120);
+    auto* grid = new vessar::ui::StringGrid(w);
+    grid->setObjectName(QStringLiteral("SystemJournalGrid"));
+    lay->insertWidget(1, refresh, 0, Qt::AlignLeft);
+    lay->insertWidget(2, notes);
+    lay->insertWidget(3, grid, 1);
+    delete lay->takeAt(lay->count() - 1); // no stretch below the grid
     return w;
 }
 
@@ -545,7 +568,7 @@ void TForm1::buildPanels()
         if (const auto* def = sections::RegisteredSection(n); def && def->createPanel)
             panel = def->createPanel(mainpanel);
         if (!panel)
-            panel = makeTitlePanel(n, mainpanel);
+            panel = n == 5 ? makeSystemJournalPanel(mainpanel) : makeTitlePanel(n, mainpanel);
         panel->setParent(mainpanel);
         panel->setObjectName(sections::MainPanelName(n));
         panel->setProperty(kHelpKeyword, QString());

@@ -13,6 +13,7 @@
 #include "shell/onlinethread.h"
 #include "shell/sections.h"
 #include "shell/settings.h"
+#include "shell/startupwindows.h"
 #include "support/fbfixture.h"
 #include "test_linkfixture.h"
 
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +236,9 @@ TEST_F(MainWindow, NavigationShowsOnePanelAndRunsTheLoaderEachTime)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Ключи");
     EXPECT_EQ(w->MainPanel(6)->objectName(), "Panel5_2");
+    auto* refresh = w->MainPanel(5)->findChild<QPushButton*>();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->text(), "Обновить системный журнал");
 
     // "Утилиты" and "Обновления" open the same section.
     w->InspectorBar1->ItemButton(4, 2)->click();
@@ -501,4 +506,23 @@ TEST_F(MainWindow, CloseWhileTheServerIsOfflineSendsNoBye)
     EXPECT_FALSE(FakeKeepAlive::running());
     QTest::qWait(200);
     EXPECT_TRUE(sim->requestsOf(QStringLiteral("bye")).isEmpty());
+}
+
+TEST_F(MainWindow, StartUpMakesTheRealMainWindow)
+{
+    startup::ClearStartupWindows();
+    RegisterMainWindow();
+    std::unique_ptr<QWidget> w(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    auto* form = qobject_cast<TForm1*>(w.get());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    EXPECT_EQ(form->VisibleSection(), 1);
+    w.reset();
+    CloseMainConnections();
+    // A window that cannot be made is reported by its factory and ends the start-up.
+    gvars::DbLocation = QStringLiteral("127.0.0.1:/nonexistent-folder");
+    vessar::ui::MessageScript script;
+    EXPECT_EQ(startup::CreateStartupWindow(startup::StartupWindow::MainWindow), nullptr);
+    EXPECT_EQ(script.records().size(), 1u);
+    startup::ClearStartupWindows();
 }
