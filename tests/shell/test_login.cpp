@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -600,6 +601,90 @@ TEST_F(LoginTest, CreationChecksAndFields)
     EXPECT_TRUE(shown);
     EXPECT_EQ(w->result(), TForm2::ResultNo);
     EXPECT_TRUE(sim->requests().isEmpty());
+}
+
+} // namespace
+
+// ---- Start-up around the login window --------------------------------------------------------
+
+#include "shell/startupwindows.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+TEST(StartupWindows, MainWindowFromTheRegistryOrThePlaceholder)
+{
+    startup::ClearStartupWindows();
+    std::unique_ptr<QWidget> placeholder(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->windowTitle(), "Вессар Контроль доступа - Клиент");
+    EXPECT_EQ(placeholder->minimumSize(), QSize(1000, 750));
+    EXPECT_EQ(startup::CreateStartupWindow(startup::StartupWindow::PrintForm1), nullptr);
+
+    int made = 0;
+    startup::RegisterStartupWindow(startup::StartupWindow::MainWindow, [&] {
+        ++made;
+        auto* w = new QWidget;
+        w->setMinimumSize(1200, 600);
+        return w;
+    });
+    std::unique_ptr<QWidget> main(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    EXPECT_EQ(made, 1);
+    startup::ApplyMainWindowMinimumSize(main.get());
+    EXPECT_EQ(main->minimumSize(), QSize(1200, 750)); // never smaller than 1000 x 750
+    main->resize(500, 500);
+    EXPECT_GE(main->width(), 1200);
+    EXPECT_GE(main->height(), 750);
+    startup::ClearStartupWindows();
+}
+
+// The program itself: a second copy ends at once and silently unless [trespass] multiplerun
+// allows several.
+TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../vessar-client";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "vessar-client is not built";
+    QTemporaryDir home, runtime;
+    QDir().mkpath(home.path() + "/Vessar/Client");
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto writeSettings = [&](const QByteArray& multiplerun) {
+        QFile f(home.path() + "/Vessar/Client/settings.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[trespass]\nbad_resolution=1\nmultiplerun=" + multiplerun + "\n");
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto start = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, {});
+        return p.waitForStarted(5000);
+    };
+
+    writeSettings("0");
+    QProcess first;
+    ASSERT_TRUE(start(first));
+    // The first copy waits in its login window.
+    EXPECT_FALSE(first.waitForFinished(1500));
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    EXPECT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    writeSettings("1");
+    QProcess third;
+    ASSERT_TRUE(start(third));
+    EXPECT_FALSE(third.waitForFinished(1500)); // shows its own login window
+    third.kill();
+    third.waitForFinished(5000);
+    first.kill();
+    first.waitForFinished(5000);
 }
 
 } // namespace
