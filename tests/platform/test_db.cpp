@@ -134,3 +134,23 @@ TEST(Db, ClientLibraryVersion)
 {
     EXPECT_TRUE(db::clientLibraryVersion().startsWith("3.0")) << db::clientLibraryVersion().toStdString();
 }
+
+TEST(Db, OutOfRangeNumbersAreRefusedAndDdlRuns)
+{
+    db::Session s;
+    s.open(scratchParams());
+    int observed = 0;
+    db::SetErrorObserver([&](const db::DbError&) { ++observed; });
+    // 70000 does not fit a SMALLINT column: refused, never stored wrapped.
+    EXPECT_THROW(s.exec("insert into t_probe (id, n) values (99, :n)", {{"n", 70000}}), db::DbError);
+    EXPECT_EQ(s.scalar("select count(*) from t_probe where id = 99").toInt(), 0);
+    s.exec("insert into t_probe (id, n) values (99, :n)", {{"n", -32768}});
+    EXPECT_EQ(s.scalar("select n from t_probe where id = 99").toInt(), -32768);
+    // Statements without a row count run through exec too.
+    EXPECT_EQ(s.exec("create table t_ddl (x integer)"), -1);
+    EXPECT_EQ(s.exec("drop table t_ddl"), -1);
+    // Every statement error is reported to the process-wide observer before it is thrown.
+    EXPECT_THROW(s.exec("drop table t_ddl"), db::DbError);
+    EXPECT_EQ(observed, 1);
+    db::SetErrorObserver({});
+}

@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <deque>
+#include <mutex>
 
 namespace vessar::db {
 
@@ -72,6 +73,21 @@ QVariant Result::value(int row, const QString& name) const
 }
 
 namespace {
+
+std::mutex g_observerLock;
+ErrorObserver g_observer;
+
+[[noreturn]] void raise(const DbError& err)
+{
+    ErrorObserver obs;
+    {
+        std::lock_guard<std::mutex> l(g_observerLock);
+        obs = g_observer;
+    }
+    if (obs)
+        obs(err);
+    throw err;
+}
 
 // The status vector and SQLCODE of a SOCI error (the error codes, not the arguments).
 DbError toDbError(const soci::soci_error& e)
@@ -153,13 +169,31 @@ struct Binder {
         // Texts bound to BLOB parameters go as blobs.
         auto* be = static_cast<soci::firebird_statement_backend*>(st.get_backend());
         const std::vector<QString> order = parameterOrder(sqlText);
-        auto isBlobParam = [&](const QString& name) {
+        auto paramVar = [&](const QString& name) -> const XSQLVAR* {
             if (!be || !be->sqlda2p_)
-                return false;
+                return nullptr;
             for (std::size_t i = 0; i < order.size() && static_cast<int>(i) < be->sqlda2p_->sqld; ++i)
                 if (order[i] == name)
-                    return (be->sqlda2p_->sqlvar[i].sqltype & ~1) == SQL_BLOB;
-            return false;
+                    return &be->sqlda2p_->sqlvar[i];
+            return nullptr;
+        };
+        auto isBlobParam = [&](const QString& name) {
+            const XSQLVAR* var = paramVar(name);
+            return var && (var->sqltype & ~1) == SQL_BLOB;
+        };
+        // A whole number that does not fit the parameter's column is refused, never wrapped.
+        auto checkIntegerRange = [&](const QString& name, long long value) {
+            const XSQLVAR* var = paramVar(name);
+            if (!var || var->sqlscale != 0)
+                return;
+            const short type = var->sqltype & ~1;
+            const bool fits = type == SQL_SHORT ? (value >= -32768 && value <= 32767)
+                : type == SQL_LONG             ? (value >= INT32_MIN && value <= INT32_MAX)
+                                               : true;
+            if (!fits)
+                throw DbError(QStringLiteral("Значение %1 вне допустимого диапазона (параметр %2)")
+                                  .arg(value)
+                                  .arg(name));
         };
         for (const auto& [name, v0] : params.items()) {
             QVariant v = v0;
@@ -206,6 +240,8 @@ struct Binder {
                 st.exchange(soci::use(strings.back(), ind, n));
                 break;
             default: // integers and bool
+                if (!v.isNull())
+                    checkIntegerRange(name, v.toLongLong());
                 ints.push_back(v.toLongLong());
                 st.exchange(soci::use(ints.back(), ind, n));
                 break;
@@ -391,7 +427,7 @@ void Session::finishStatement(bool ok)
             m_sql->rollback();
     } catch (const soci::soci_error& e) {
         if (ok)
-            throw toDbError(e);
+            raise(toDbError(e));
     }
 }
 
@@ -418,7 +454,7 @@ Result Session::query(const QString& sqlText, const Params& params)
         DbError err = toDbError(e);
         if (!err.lostLink())
             finishStatement(false);
-        throw err;
+        raise(err);
     }
     finishStatement(true);
     return res;
@@ -436,12 +472,16 @@ long long Session::exec(const QString& sqlText, const Params& params)
         binder.bind(sql, st, params, sqlText);
         st.define_and_bind();
         st.execute(true);
-        affected = st.get_affected_rows();
+        try {
+            affected = st.get_affected_rows();
+        } catch (const soci::soci_error&) {
+            affected = -1; // statements without a row count (DDL)
+        }
     } catch (const soci::soci_error& e) {
         DbError err = toDbError(e);
         if (!err.lostLink())
             finishStatement(false);
-        throw err;
+        raise(err);
     }
     finishStatement(true);
     return affected;
@@ -475,7 +515,7 @@ void Session::commit()
         sql.commit();
     } catch (const soci::soci_error& e) {
         try { sql.rollback(); } catch (...) {}
-        throw toDbError(e);
+        raise(toDbError(e));
     }
 }
 
@@ -488,6 +528,12 @@ void Session::rollback() noexcept
         m_sql->rollback();
     } catch (...) {
     }
+}
+
+void SetErrorObserver(ErrorObserver observer)
+{
+    std::lock_guard<std::mutex> l(g_observerLock);
+    g_observer = std::move(observer);
 }
 
 QString clientLibraryVersion()

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +124,12 @@ private:
     Session& m_s;
     bool m_done = false;
 };
+
+// Process-wide observer of database errors met by statements and commits of any Session (on
+// whichever thread met them); it runs before the error is thrown to the caller. Opening a
+// connection does not report to it.
+using ErrorObserver = std::function<void(const DbError&)>;
+void SetErrorObserver(ErrorObserver observer);
 
 // Version of the Firebird client library ("3.0.11" style), empty when it cannot be loaded.
 QString clientLibraryVersion();
