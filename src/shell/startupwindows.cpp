@@ -1,5 +1,6 @@
 #include "shell/startupwindows.h"
 
+#include "shell/TForm1.h"
 #include "shell/startup.h"
 
 #include <QCoreApplication>
@@ -51,8 +52,8 @@ void ClearStartupWindows()
 
 void RegisterProgramWindows()
 {
-    // Each part that builds a start-up window adds its line here, e.g.
-    //   RegisterStartupWindow(StartupWindow::MainWindow, [] { return CreateTForm1(); });
+    // Each part that builds a start-up window adds its line here.
+    RegisterMainWindow(); // TForm1
 }
 
 void ApplyMainWindowMinimumSize(QWidget* window)
