@@ -400,10 +400,18 @@ void Session::close() noexcept
     try {
         if (m_inTransaction)
             m_sql->rollback();
-        m_sql->close();
     } catch (...) {
     }
-    m_sql.reset();
+    bool closed = false;
+    try {
+        m_sql->close();
+        closed = true;
+    } catch (...) {
+    }
+    if (closed)
+        m_sql.reset();
+    else
+        (void)m_sql.release(); // its destructor would throw again (client library already gone)
     m_inTransaction = false;
 }
 
