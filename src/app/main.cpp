@@ -1,9 +1,13 @@
 // The operator workstation: start-up sequence.
+#include "devices/devices_register.h"
+#include "platform/db/db.h"
+#include "shell/Section16Panel.h"
 #include "shell/TForm2.h"
 #include "shell/TForm36.h"
 #include "shell/clientconfig.h"
 #include "shell/dbconnections.h"
 #include "shell/gvars.h"
+#include "shell/linkrecovery.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/startupwindows.h"
@@ -39,6 +43,10 @@ int main(int argc, char** argv)
 
     SetApplicationTerminator([] { startup::RequestApplicationTermination(); });
     startup::RegisterProgramWindows();
+    // The sections and services of the subsystems (registered by name here, so the shell never
+    // includes them).
+    RegisterDevicesServices();
+    RegisterDatabaseSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -56,6 +64,9 @@ int main(int argc, char** argv)
         if (loginWindow->exec() != QDialog::Accepted)
             return 0;
     }
+
+    // From here on, a lost database link met anywhere starts the recovery of the main window.
+    vessar::db::SetErrorObserver([](const vessar::db::DbError& e) { pFibErrorHandler1FIBErrorEvent(e); });
 
     // 8. The progress window.
     std::unique_ptr<TForm36> progress;

@@ -1,0 +1,17 @@
+#include "devices/devices_register.h"
+
+#include "devices/changequeue.h"
+#include "shell/sections.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+void RegisterDevicesServices()
+{
+    RegisterWarningCheck();
+    sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
+        if (auto* full = mainWindow->findChild<QAbstractButton*>(QStringLiteral("AdvGlowButton57")))
+            QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { AdvGlowButton57Click(); });
+        waitupdate();
+    });
+}
