@@ -1,6 +1,7 @@
 // The operator workstation: start-up sequence.
 #include "devices/devices_register.h"
 #include "platform/db/db.h"
+#include "shell/AccountsPanel.h"
 #include "shell/Section16Panel.h"
 #include "shell/TForm2.h"
 #include "shell/TForm36.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     // includes them).
     RegisterDevicesServices();
     RegisterDatabaseSection();
+    RegisterAccountsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;
