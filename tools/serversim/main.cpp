@@ -1,5 +1,6 @@
 // Standalone installation-server simulator for the demo: serves the command channel on
 // 127.0.0.1 for the databases in the given folder until it is stopped (SIGINT or SIGTERM).
+#include "serversim/eventlink.h"
 #include "serversim/serversim.h"
 #include "shell/clientconfig.h"
 
@@ -46,7 +47,9 @@ int main(int argc, char** argv)
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Client configuration file with ClientIdent and DbPassKey."),
                                     QStringLiteral("file"));
-    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config});
+    const QCommandLineOption demoEvents(QStringLiteral("demo-events"),
+                                        QStringLiteral("Push a stream of plausible live events made from the database."));
+    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents});
     parser.process(app);
 
     if (parser.isSet(config) && !LoadClientConfig(parser.value(config))) {
@@ -72,10 +75,13 @@ int main(int argc, char** argv)
     serversim::ServerSim sim(opts);
     QString error;
     if (!sim.start(&error)) {
-        std::fprintf(stderr, "serversim: cannot listen on port %u: %s\n", cmd, qPrintable(error));
+        std::fprintf(stderr, "serversim: cannot listen on ports %u and %u: %s\n", cmd, ev, qPrintable(error));
         return 1;
     }
-    std::printf("serversim: commands on %s:%u, databases %s\n", qPrintable(opts.listenHost), sim.cmdPort(),
+    if (parser.isSet(demoEvents))
+        sim.events().startDemoStream();
+    std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
+                sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
                 opts.dbLocation.isEmpty() ? "(none)" : qPrintable(opts.dbLocation));
     std::fflush(stdout);
 

@@ -1,4 +1,5 @@
 #include "serversim/serversim.h"
+#include "serversim/eventlink.h"
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
@@ -175,6 +176,7 @@ struct ServerSim::Impl {
     Worker* worker = nullptr;
     quint16 port = 0;
     bool running = false;
+    std::unique_ptr<EventLinkServer> events;
 };
 
 // ---- The server thread ----------------------------------------------------------------------
@@ -568,6 +570,18 @@ ServerSim::ServerSim(Options options) : d(std::make_unique<Impl>())
                                                QStringLiteral("CBASE.FDB complete"), QStringLiteral("GBASE.FDB in progress")}));
     for (const char* c : {"setdvs", "clearreenter", "getdvsversion", "broadcastfind", "broadcastchange"})
         d->taskScripts.insert(QString::fromLatin1(c), TaskScript::success({QStringLiteral("process")}));
+    EventLinkOptions ev;
+    ev.listenHost = d->opts.listenHost;
+    ev.port = d->opts.eventPort;
+    ev.dbLocation = d->opts.dbLocation;
+    ev.dbPassword = d->opts.dbPassword;
+    Impl* impl = d.get();
+    ev.extraUser = [impl](const QString& user, const QString& pass) {
+        QMutexLocker l(&impl->lock);
+        const auto u = impl->users.constFind(user.toUpper());
+        return u != impl->users.constEnd() && u.value().compare(pass, Qt::CaseInsensitive) == 0;
+    };
+    d->events = std::make_unique<EventLinkServer>(std::move(ev));
 }
 
 ServerSim::~ServerSim() { stop(); }
@@ -597,6 +611,12 @@ bool ServerSim::start(QString* error)
     }
     d->port = w->port();
     d->running = true;
+    if (!d->events->start(&err)) {
+        if (error)
+            *error = err;
+        stop();
+        return false;
+    }
     return true;
 }
 
@@ -604,6 +624,7 @@ void ServerSim::stop()
 {
     if (!d->running)
         return;
+    d->events->stop();
     Worker* w = d->worker;
     QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
     d->thread.quit();
@@ -614,6 +635,8 @@ void ServerSim::stop()
 }
 
 bool ServerSim::isRunning() const { return d->running; }
+EventLinkServer& ServerSim::events() { return *d->events; }
+quint16 ServerSim::eventPort() const { return d->events->port(); }
 quint16 ServerSim::cmdPort() const { return d->port; }
 const Options& ServerSim::options() const { return d->opts; }
 

@@ -16,6 +16,8 @@
 
 namespace serversim {
 
+class EventLinkServer;
+
 // A reply the simulator gives instead of its own.
 struct Reply {
     enum class Kind {
@@ -61,7 +63,7 @@ enum class WttMode {
 struct Options {
     QString listenHost = QStringLiteral("127.0.0.1");
     quint16 cmdPort = 0;    // 0: any free port (see cmdPort())
-    quint16 eventPort = 0;  // the event link's port (WebSocket; not served yet)
+    quint16 eventPort = 0;  // the event link's port (WebSocket, see eventlink.h); 0: any free port
     QString dbLocation;     // "host:folder" of CBASE.FDB; empty: no database (operators from addUser only)
     QString dbPassword;     // SYSDBA password of that database, handed out by getdbpass
     QString clientIdent;    // the client identifier accepted at login; empty: the client configuration's
@@ -137,7 +139,9 @@ public:
     // day * 1440 + hour * 60 + minute.
     static qint64 clockMinutes(const QDateTime& when);
 
-    // Room for the event link (WebSocket server on eventPort), added with the event-link work.
+    // ---- the event link (WebSocket on eventPort), started and stopped with the simulator
+    EventLinkServer& events();
+    quint16 eventPort() const;
 
 private:
     friend class Worker;

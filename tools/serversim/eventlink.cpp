@@ -1,0 +1,577 @@
+#include "serversim/eventlink.h"
+
+#include "platform/db/db.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace serversim {
+
+namespace {
+
+// One JSON string with its quotes and escapes.
+QString jsonString(const QString& s)
+{
+    const QString arr = QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact));
+    return arr.mid(1, arr.size() - 2); // without "[" and "]"
+}
+
+// A JSON object of string members in the given order, without blanks.
+QString compactObject(const QList<std::pair<QString, QString>>& members)
+{
+    QStringList parts;
+    for (const auto& [name, value] : members)
+        parts << jsonString(name) + QLatin1Char(':') + jsonString(value);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString serverTime(const QDateTime& t)
+{
+    return (t.isValid() ? t : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+const char kWelcome[] = "{\"success\":1,\"answer\":\"welcome\"}";
+const char kRefused[] = "{\"success\":0,\"error\":\"unknown command #1002\"}";
+
+} // namespace
+
+class EventLinkWorker;
+
+struct EventLinkServer::Impl {
+    EventLinkOptions opts;
+
+    mutable QMutex lock;
+    // --- guarded by lock
+    QList<EventLinkFrame> received;
+    QList<EventLinkClose> closes;
+    QStringList resources;
+    int openLinks = 0;
+    int welcomedLinks = 0;
+    int welcomes = 0;
+    int refused = 0;
+    int pushed = 0;
+    // --- owned by the calling side
+    QThread thread;
+    EventLinkWorker* worker = nullptr;
+    quint16 port = 0;
+    bool running = false;
+};
+
+// ---- The server thread ----------------------------------------------------------------------
+
+class EventLinkWorker : public QObject {
+public:
+    explicit EventLinkWorker(EventLinkServer::Impl* d) : m_d(d) {}
+
+    bool listen(quint16 port, QString* error)
+    {
+        if (!m_server) {
+            m_server = new QWebSocketServer(QStringLiteral("serversim"), QWebSocketServer::NonSecureMode, this);
+            connect(m_server, &QWebSocketServer::newConnection, this, [this] { acceptAll(); });
+        }
+        if (m_server->isListening())
+            return true;
+        if (!m_server->listen(QHostAddress(m_d->opts.listenHost), port)) {
+            if (error)
+                *error = m_server->errorString();
+            return false;
+        }
+        m_port = m_server->serverPort();
+        return true;
+    }
+
+    void closeListener()
+    {
+        if (m_server)
+            m_server->close();
+    }
+
+    quint16 port() const { return m_port; }
+
+    void shutdown()
+    {
+        stopDemo();
+        closeListener();
+        const auto sockets = m_links.keys();
+        for (QWebSocket* s : sockets) {
+            s->disconnect(this);
+            s->abort();
+            s->deleteLater();
+        }
+        m_links.clear();
+        delete m_server;
+        m_server = nullptr;
+        m_db.reset();
+    }
+
+    void dropAll()
+    {
+        const auto sockets = m_links.keys();
+        for (QWebSocket* s : sockets) {
+            m_links[s].dropped = true;
+            s->abort();
+        }
+    }
+
+    void push(const QStringList& texts, bool confirmOnly)
+    {
+        for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+            if (!it->welcomed || (confirmOnly && !it->waitsConfirm))
+                continue;
+            for (const QString& t : texts)
+                it.key()->sendTextMessage(t);
+        }
+        QMutexLocker l(&m_d->lock);
+        m_d->pushed += int(texts.size());
+    }
+
+    // ---- demo ----
+
+    void startDemo(int intervalMs)
+    {
+        if (!m_demoTimer) {
+            m_demoTimer = new QTimer(this);
+            connect(m_demoTimer, &QTimer::timeout, this, [this] {
+                const QString f = demoFrame();
+                if (!f.isEmpty())
+                    push(QStringList{f}, false);
+            });
+        }
+        m_demoTimer->start(qMax(50, intervalMs));
+    }
+
+    void stopDemo()
+    {
+        if (m_demoTimer)
+            m_demoTimer->stop();
+    }
+
+    QString demoFrame()
+    {
+        if (!m_demoLoaded)
+            loadDemoData();
+        if (m_controllers.isEmpty())
+            return {};
+        QRandomGenerator* rnd = QRandomGenerator::global();
+        LiveEventSpec e;
+        e.time = QDateTime::currentDateTime();
+        e.dvs = m_controllers.at(rnd->bounded(int(m_controllers.size())));
+        e.id = ++m_nextEventId;
+        const QString issued = m_keys.isEmpty() ? QStringLiteral("1000001") : m_keys.at(rnd->bounded(int(m_keys.size())));
+        const int roll = rnd->bounded(100);
+        if (roll < 62) { // a passage, entry or exit
+            const bool entry = rnd->bounded(2) == 0;
+            e.ev1 = 0;
+            e.ev2 = entry ? 3 : 5;
+            e.key = issued;
+        } else if (roll < 72) { // access granted, the passage not yet done
+            e.ev1 = 0;
+            e.ev2 = rnd->bounded(2) == 0 ? 2 : 4;
+            e.key = issued;
+        } else if (roll < 80) { // refused: key, schedule or repeated passage
+            static const int qualifiers[] = {1, 5, 7};
+            e.ev1 = qualifiers[rnd->bounded(3)];
+            e.ev2 = rnd->bounded(2) == 0 ? 2 : 4;
+            e.key = issued;
+        } else if (roll < 87) { // a key the installation does not know
+            e.ev1 = 2;
+            e.ev2 = rnd->bounded(2) == 0 ? 2 : 4;
+            e.key = QString::number(7000000 + rnd->bounded(900000));
+        } else if (roll < 93) { // exit button
+            e.ev1 = 0;
+            e.ev2 = 8;
+        } else if (roll < 97) { // housing opened or closed
+            e.ev1 = 0xD0;
+            e.ev2 = rnd->bounded(2);
+        } else if (roll < 99) { // door left open
+            e.ev1 = 0xD0;
+            e.ev2 = 0xD0;
+        } else { // break-in
+            e.ev1 = 0;
+            e.ev2 = 1;
+        }
+        return EventLinkServer::eventFrame(e);
+    }
+
+private:
+    struct Link {
+        int id = 0;
+        bool welcomed = false;
+        bool waitsConfirm = false;
+        bool dropped = false;
+    };
+
+    void acceptAll()
+    {
+        while (QWebSocket* s = m_server->nextPendingConnection()) {
+            Link link;
+            link.id = ++m_nextLinkId;
+            m_links.insert(s, link);
+            {
+                QMutexLocker l(&m_d->lock);
+                ++m_d->openLinks;
+                m_d->resources << s->requestUrl().path();
+            }
+            connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& t) { onText(s, t); });
+            connect(s, &QWebSocket::disconnected, this, [this, s] { onClosed(s); });
+            const QString path = s->requestUrl().path();
+            if (!path.isEmpty() && path != QLatin1String("/"))
+                s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown resource"));
+        }
+    }
+
+    void onText(QWebSocket* s, const QString& text)
+    {
+        auto it = m_links.find(s);
+        if (it == m_links.end())
+            return;
+        EventLinkFrame f;
+        f.connection = it->id;
+        f.text = text;
+        QJsonParseError perr;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &perr);
+        if (perr.error == QJsonParseError::NoError && doc.isObject())
+            f.object = doc.object();
+        const QString command = f.command();
+        {
+            QMutexLocker l(&m_d->lock);
+            m_d->received.push_back(f);
+        }
+        if (command == QLatin1String("login")) {
+            const bool ok = knownOperator(f.object.value(QLatin1String("user")).toString(),
+                                          f.object.value(QLatin1String("password")).toString());
+            QMutexLocker l(&m_d->lock);
+            if (ok) {
+                if (!it->welcomed)
+                    ++m_d->welcomedLinks;
+                it->welcomed = true;
+                ++m_d->welcomes;
+            } else {
+                ++m_d->refused;
+            }
+            l.unlock();
+            s->sendTextMessage(QString::fromLatin1(ok ? kWelcome : kRefused));
+        } else if (command == QLatin1String("waitconfirm") && it->welcomed) {
+            it->waitsConfirm = true;
+        }
+    }
+
+    void onClosed(QWebSocket* s)
+    {
+        auto it = m_links.find(s);
+        if (it == m_links.end())
+            return;
+        EventLinkClose c;
+        c.connection = it->id;
+        c.droppedByServer = it->dropped;
+        if (!it->dropped) {
+            c.code = s->closeCode();
+            c.reason = s->closeReason();
+        }
+        {
+            QMutexLocker l(&m_d->lock);
+            --m_d->openLinks;
+            if (it->welcomed)
+                --m_d->welcomedLinks;
+            m_d->closes.push_back(c);
+        }
+        m_links.erase(it);
+        s->deleteLater();
+    }
+
+    bool knownOperator(const QString& user, const QString& pass)
+    {
+        if (user.isEmpty())
+            return false;
+        if (m_d->opts.extraUser && m_d->opts.extraUser(user, pass))
+            return true;
+        vessar::db::Session* db = database();
+        if (!db)
+            return false;
+        try {
+            const vessar::db::Result r = db->query(
+                QStringLiteral("SELECT U_PASS FROM FB_UZP WHERE UPPER(U_LOGIN)=UPPER(:login)"), {{"login", user}});
+            for (int i = 0; i < r.size(); ++i)
+                if (r.value(i, 0).toString().trimmed().compare(pass, Qt::CaseInsensitive) == 0)
+                    return true;
+        } catch (const vessar::db::DbError&) {
+            m_db.reset();
+        }
+        return false;
+    }
+
+    void loadDemoData()
+    {
+        m_demoLoaded = true;
+        vessar::db::Session* db = database();
+        if (!db)
+            return;
+        try {
+            const vessar::db::Result dvs = db->query(QStringLiteral("SELECT id FROM fb_dvs ORDER BY id"));
+            for (const auto& row : dvs.rows)
+                m_controllers << row.value(0).toString().trimmed();
+            const vessar::db::Result keys = db->query(QStringLiteral("SELECT id FROM fb_key WHERE guid>0 ORDER BY id"));
+            for (const auto& row : keys.rows)
+                m_keys << QString::number(quint64(row.value(0).toLongLong()));
+            m_nextEventId = db->scalar(QStringLiteral("SELECT MAX(id) FROM fb_evn"), {}, 0).toLongLong();
+        } catch (const vessar::db::DbError&) {
+            m_db.reset();
+        }
+    }
+
+    vessar::db::Session* database()
+    {
+        if (m_db && m_db->isOpen())
+            return m_db.get();
+        if (m_d->opts.dbLocation.isEmpty())
+            return nullptr;
+        auto s = std::make_unique<vessar::db::Session>();
+        vessar::db::ConnectionParams p;
+        p.location = m_d->opts.dbLocation;
+        p.file = QStringLiteral("CBASE.FDB");
+        p.password = m_d->opts.dbPassword;
+        try {
+            s->open(p);
+        } catch (const vessar::db::DbError&) {
+            return nullptr;
+        }
+        m_db = std::move(s);
+        return m_db.get();
+    }
+
+    EventLinkServer::Impl* m_d;
+    QWebSocketServer* m_server = nullptr;
+    quint16 m_port = 0;
+    QHash<QWebSocket*, Link> m_links;
+    int m_nextLinkId = 0;
+    std::unique_ptr<vessar::db::Session> m_db;
+    QTimer* m_demoTimer = nullptr;
+    bool m_demoLoaded = false;
+    QStringList m_controllers;
+    QStringList m_keys;
+    qint64 m_nextEventId = 0;
+};
+
+// ---- EventLinkServer ------------------------------------------------------------------------
+
+EventLinkServer::EventLinkServer(EventLinkOptions options) : d(std::make_unique<Impl>())
+{
+    d->opts = std::move(options);
+}
+
+EventLinkServer::~EventLinkServer() { stop(); }
+
+bool EventLinkServer::start(QString* error)
+{
+    if (d->running)
+        return true;
+    d->worker = new EventLinkWorker(d.get());
+    d->thread.setObjectName(QStringLiteral("serversim-events"));
+    d->worker->moveToThread(&d->thread);
+    d->thread.start();
+    bool ok = false;
+    QString err;
+    EventLinkWorker* w = d->worker;
+    const quint16 want = d->opts.port;
+    QMetaObject::invokeMethod(w, [w, want, &ok, &err] { ok = w->listen(want, &err); }, Qt::BlockingQueuedConnection);
+    if (!ok) {
+        if (error)
+            *error = err;
+        QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+        d->thread.quit();
+        d->thread.wait();
+        delete d->worker;
+        d->worker = nullptr;
+        return false;
+    }
+    d->port = w->port();
+    d->running = true;
+    return true;
+}
+
+void EventLinkServer::stop()
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+    d->thread.quit();
+    d->thread.wait();
+    delete d->worker;
+    d->worker = nullptr;
+    d->running = false;
+}
+
+bool EventLinkServer::isRunning() const { return d->running; }
+quint16 EventLinkServer::port() const { return d->port; }
+
+bool EventLinkServer::setReachable(bool on)
+{
+    if (!d->running)
+        return false;
+    EventLinkWorker* w = d->worker;
+    bool ok = true;
+    const quint16 port = d->port;
+    if (on)
+        QMetaObject::invokeMethod(w, [w, port, &ok] { ok = w->listen(port, nullptr); }, Qt::BlockingQueuedConnection);
+    else
+        QMetaObject::invokeMethod(w, [w] { w->closeListener(); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void EventLinkServer::dropAll()
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w] { w->dropAll(); }, Qt::BlockingQueuedConnection);
+}
+
+QList<EventLinkFrame> EventLinkServer::received() const
+{
+    QMutexLocker l(&d->lock);
+    return d->received;
+}
+
+QList<QJsonObject> EventLinkServer::receivedOf(const QString& command) const
+{
+    QMutexLocker l(&d->lock);
+    QList<QJsonObject> out;
+    for (const EventLinkFrame& f : d->received)
+        if (f.command() == command)
+            out << f.object;
+    return out;
+}
+
+void EventLinkServer::clearReceived()
+{
+    QMutexLocker l(&d->lock);
+    d->received.clear();
+}
+
+int EventLinkServer::openLinks() const
+{
+    QMutexLocker l(&d->lock);
+    return d->openLinks;
+}
+
+int EventLinkServer::welcomedLinks() const
+{
+    QMutexLocker l(&d->lock);
+    return d->welcomedLinks;
+}
+
+int EventLinkServer::welcomesSent() const
+{
+    QMutexLocker l(&d->lock);
+    return d->welcomes;
+}
+
+int EventLinkServer::refusedLogins() const
+{
+    QMutexLocker l(&d->lock);
+    return d->refused;
+}
+
+QList<EventLinkClose> EventLinkServer::closes() const
+{
+    QMutexLocker l(&d->lock);
+    return d->closes;
+}
+
+QStringList EventLinkServer::requestedResources() const
+{
+    QMutexLocker l(&d->lock);
+    return d->resources;
+}
+
+void EventLinkServer::push(const QString& frameText) { push(QStringList{frameText}); }
+
+void EventLinkServer::push(const QStringList& frameTexts)
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w, frameTexts] { w->push(frameTexts, false); }, Qt::BlockingQueuedConnection);
+}
+
+void EventLinkServer::pushConfirm(const QString& frameText)
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w, frameText] { w->push(QStringList{frameText}, true); }, Qt::BlockingQueuedConnection);
+}
+
+int EventLinkServer::pushedCount() const
+{
+    QMutexLocker l(&d->lock);
+    return d->pushed;
+}
+
+QString EventLinkServer::eventFrame(const LiveEventSpec& e)
+{
+    QList<std::pair<QString, QString>> m{
+        {QStringLiteral("type"), QStringLiteral("event")},
+        {QStringLiteral("time"), serverTime(e.time)},
+        {QStringLiteral("dvs"), e.dvs},
+        {QStringLiteral("ev1"), QString::number(e.ev1)},
+        {QStringLiteral("ev2"), QString::number(e.ev2)},
+    };
+    if (!e.key.isEmpty())
+        m.push_back({QStringLiteral("key"), e.key});
+    m.push_back({QStringLiteral("id"), QString::number(e.id)});
+    return compactObject(m);
+}
+
+QString EventLinkServer::confirmFrame(const ConfirmSpec& c)
+{
+    return compactObject({
+        {QStringLiteral("type"), QStringLiteral("confirm")},
+        {QStringLiteral("time"), serverTime(c.time)},
+        {QStringLiteral("dvs"), c.dvs},
+        {QStringLiteral("oldwait"), QString::number(c.oldwait)},
+        {QStringLiteral("wait"), QString::number(c.wait)},
+        {QStringLiteral("key"), c.key},
+        {QStringLiteral("direction"), QString::number(c.direction)},
+        {QStringLiteral("reader"), QString::number(c.reader)},
+        {QStringLiteral("cid"), c.cid},
+    });
+}
+
+void EventLinkServer::startDemoStream(int intervalMs)
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w, intervalMs] { w->startDemo(intervalMs); }, Qt::BlockingQueuedConnection);
+}
+
+void EventLinkServer::stopDemoStream()
+{
+    if (!d->running)
+        return;
+    EventLinkWorker* w = d->worker;
+    QMetaObject::invokeMethod(w, [w] { w->stopDemo(); }, Qt::BlockingQueuedConnection);
+}
+
+QString EventLinkServer::nextDemoFrame()
+{
+    if (!d->running)
+        return {};
+    EventLinkWorker* w = d->worker;
+    QString out;
+    QMetaObject::invokeMethod(w, [w, &out] { out = w->demoFrame(); }, Qt::BlockingQueuedConnection);
+    return out;
+}
+
+} // namespace serversim
