@@ -21,7 +21,7 @@
 #include <QtTest/QTest>
 
 using serversim::EventLinkServer;
-using serversim::LiveEventSpec;
+using serversim::EventFrameFields;
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int kWait = 5000;
 
 QString eventFrame(const QString& key, int ev2 = 3, qint64 id = 1)
 {
-    LiveEventSpec e;
+    EventFrameFields e;
     e.time = QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12));
     e.dvs = QStringLiteral("00003A1B2C01");
     e.ev1 = 0;

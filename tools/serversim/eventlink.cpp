@@ -162,7 +162,7 @@ public:
         if (m_controllers.isEmpty())
             return {};
         QRandomGenerator* rnd = QRandomGenerator::global();
-        LiveEventSpec e;
+        EventFrameFields e;
         e.time = QDateTime::currentDateTime();
         e.dvs = m_controllers.at(rnd->bounded(int(m_controllers.size())));
         e.id = ++m_nextEventId;
@@ -518,7 +518,7 @@ int EventLinkServer::pushedCount() const
     return d->pushed;
 }
 
-QString EventLinkServer::eventFrame(const LiveEventSpec& e)
+QString EventLinkServer::eventFrame(const EventFrameFields& e)
 {
     QList<std::pair<QString, QString>> m{
         {QStringLiteral("type"), QStringLiteral("event")},
@@ -533,7 +533,7 @@ QString EventLinkServer::eventFrame(const LiveEventSpec& e)
     return compactObject(m);
 }
 
-QString EventLinkServer::confirmFrame(const ConfirmSpec& c)
+QString EventLinkServer::confirmFrame(const ConfirmFrameFields& c)
 {
     return compactObject({
         {QStringLiteral("type"), QStringLiteral("confirm")},

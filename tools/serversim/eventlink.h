@@ -48,7 +48,7 @@ struct EventLinkClose {
 };
 
 // One event as the server reports it.
-struct LiveEventSpec {
+struct EventFrameFields {
     QDateTime time;
     QString dvs;        // 12 hexadecimal digits
     int ev1 = 0;        // qualifier (fb_evn.evnh)
@@ -58,7 +58,7 @@ struct LiveEventSpec {
 };
 
 // One confirmation request.
-struct ConfirmSpec {
+struct ConfirmFrameFields {
     QDateTime time;
     QString dvs;
     int wait = 10;      // seconds
@@ -110,10 +110,10 @@ public:
 
     // {"type":"event","time":"YYYY-MM-DD hh:mm:ss","dvs":...,"ev1":"<decimal>","ev2":...,
     //  "key":...,"id":...}; every value a JSON string, written compactly.
-    static QString eventFrame(const LiveEventSpec& e);
+    static QString eventFrame(const EventFrameFields& e);
     // {"type":"confirm","time":...,"dvs":...,"oldwait":...,"wait":...,"key":...,"direction":...,
     //  "reader":...,"cid":...}
-    static QString confirmFrame(const ConfirmSpec& c);
+    static QString confirmFrame(const ConfirmFrameFields& c);
 
     // ---- the demo: a stream of plausible events made from the database's controllers and keys
     // (passages of issued keys most of the time, now and then a refusal, an unknown key, a
