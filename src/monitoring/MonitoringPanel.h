@@ -1,0 +1,115 @@
+#pragma once
+// "Мониторинг" (main panel panel3_1, section 4): the live events. The toolbar starts and stops
+// monitoring (AdvToolBarButton5) and switches autoscroll (AdvToolBarButton87); the grid
+// AdvStringGrid2 shows the last 99 events, oldest at the top; the photo panel Panel55 at its right
+// (1 pixel wide until the operator widens it with the splitter) shows the key holder's photo in
+// ImageEnView1. The grid's pop-up menu PopupMenu5 chooses the columns; a double click copies a
+// cell.
+//
+// reciveevent is the handler of the event link's event frames: reception and filtering
+// (eventreception.h), then the row and the reactions; the reactions of other parts of the
+// subsystem go through monitoringHooks() (monitoringhooks.h).
+#include "monitoring/eventreception.h"
+#include "monitoring/eventtext.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class EventLink;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace vessar::db { class Session; }
+namespace vessar::ui { class StringGrid; }
+
+namespace monitoring {
+
+// The picture view ImageEnView1: fits the whole picture into its area and remembers whose photo
+// it shows (a person id, "0" for the default picture, or nothing).
+class PhotoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhotoView(QWidget* parent = nullptr);
+    void setPicture(const QImage& image, const QString& shownId);
+    void clearPicture();
+    const QImage& picture() const { return m_image; }
+    const QString& shownId() const { return m_shownId; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage m_image;
+    QString m_shownId;
+};
+
+// The grid's columns.
+enum MonitoringColumn {
+    ColTime = 0, ColController, ColHolder, ColEvent, ColReader, ColTabnum, ColPosition, ColDepartment,
+    ColDop1, ColDop2, ColDop3, ColDop4, ColBalance, ColAddress, ColKey, MonitoringColumnCount
+};
+// The most rows the grid holds, the header row included.
+inline constexpr int kMonitoringRowLimit = 100;
+
+class MonitoringPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonitoringPanel(QWidget* parent = nullptr);
+    ~MonitoringPanel() override;
+
+    // Connects the panel to the event link: the link hands its event frames to reciveevent, the
+    // monitoring button starts and stops the link and shows its state.
+    void attachEventLink(EventLink* link);
+    EventLink* eventLink() const;
+
+    // ---- routines
+    // The section loader.
+    void OpenSection();
+    // One event frame of the event link. Every error ends the handling of this frame silently.
+    void reciveevent(const QString& frame);
+    // The row and the reactions of an event that passed the drops.
+    void ShowEvent(const ReceivedEvent& ev);
+    // The holder's photo beside the grid (only while the photo panel is wider than 20 pixels).
+    void ShowHolderPhoto(const ReceivedEvent& ev);
+
+    // ---- handlers
+    void AdvStringGrid2DblClickCell(int row, int col);
+    // A column menu item was clicked: show or hide its column (the last shown one stays).
+    void PopupMenu5ItemClick(int column);
+    void AdvToolBarButton87Click();
+
+    // ---- state
+    bool photoPanelShown() const;
+    // The photo panel's width (the splitter), as the saved layout sets it.
+    void setPhotoPanelWidth(int width);
+    // The monitoring button's picture: 7 stopped, 8 running.
+    int monitoringImage() const { return m_monitoringImage; }
+    // Column titles 8 to 11 and their menu items from the captions of the extra person properties.
+    void SetPropertyCaptions(const QStringList& captions);
+
+    // ---- widgets (documented names)
+    QWidget* MonitoringToolBar;
+    QToolButton* AdvToolBarButton5;   // "Запустить мониторинг" / "Остановить мониторинг"
+    QToolButton* AdvToolBarButton87;  // "Автопрокрутка событий", down at start
+    QSplitter* Panel53;
+    vessar::ui::StringGrid* AdvStringGrid2;
+    QWidget* Panel55;
+    PhotoView* ImageEnView1;
+    QMenu* PopupMenu5;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setMonitoringButton(int image, const QString& hint);
+    void loadDefaultPhoto(vessar::db::Session& imageDb);
+
+    QPointer<EventLink> m_link;
+    int m_monitoringImage = 7;
+    int m_photoWidth = 1;
+    bool m_sized = false;
+};
+
+} // namespace monitoring

@@ -1,0 +1,300 @@
+#include "monitoring/eventlookups.h"
+
+#include "monitoring/eventreception.h"
+#include "platform/db/db.h"
+#include "shell/dbconnections.h"
+#include "shell/linkrecovery.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
+
+#include <soci/firebird/soci-firebird.h>
+#include <soci/soci.h>
+
+#include <string>
+
+namespace monitoring {
+
+namespace {
+
+// The attachment handle of the session's connection (0 when it has none). The client library
+// numbers its handles and never gives one out twice, so a rebuilt connection is told apart even
+// when the new session object sits at the address of the old one.
+quint64 attachmentOf(vessar::db::Session& db)
+{
+    if (!db.isOpen())
+        return 0;
+    soci::session& sql = db.raw();
+    if (!sql.get_backend() || sql.get_backend_name() != "firebird")
+        return 0;
+    return quint64(static_cast<soci::firebird_session_backend*>(sql.get_backend())->dbhp_);
+}
+
+// A SOCI error as the program's database error (message, status codes, SQLCODE).
+vessar::db::DbError toDbError(const soci::soci_error& e)
+{
+    std::vector<long> codes;
+    int sqlcode = 0;
+    if (auto fe = dynamic_cast<const soci::firebird_soci_error*>(&e)) {
+        const auto& sv = fe->status_;
+        if (!sv.empty()) {
+            std::vector<ISC_STATUS> copy(sv.begin(), sv.end());
+            copy.resize(std::max<size_t>(copy.size(), 20), 0);
+            sqlcode = static_cast<int>(isc_sqlcode(copy.data()));
+            for (size_t i = 0; i + 1 < sv.size() && sv[i] != isc_arg_end;) {
+                if (sv[i] == isc_arg_gds)
+                    codes.push_back(static_cast<long>(sv[i + 1]));
+                i += sv[i] == isc_arg_cstring ? 3 : 2;
+            }
+        }
+    }
+    return vessar::db::DbError(QString::fromUtf8(e.get_error_message().c_str()), std::move(codes), sqlcode);
+}
+
+QString text(const std::string& s, soci::indicator ind)
+{
+    return ind == soci::i_null ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QString balanceText(double v, soci::indicator ind)
+{
+    if (ind == soci::i_null)
+        return {};
+    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+struct EventLookups::Impl {
+    vessar::db::Session* db = nullptr;
+    quint64 attachment = 0;
+
+    // Controller look-up.
+    std::string dvs;
+    std::string name;
+    int vor = 0;
+    soci::indicator nameInd = soci::i_ok, vorInd = soci::i_ok;
+    soci::statement* controllerSt = nullptr;
+
+    // Holder look-up.
+    long long keyId = 0;
+    std::string fname, lname, tabnum, sname, dop1, dop2, dop3, dop4, distDes, dolj, podr, fio;
+    long long id = 0;
+    double balance = 0;
+    int pht = 0;
+    soci::indicator ind[15] = {};
+    soci::statement* holderSt = nullptr;
+
+    // Statements of a connection that is gone cannot be freed (their handles died with it):
+    // they are let go without being touched again.
+    void drop(bool connectionAlive)
+    {
+        if (connectionAlive) {
+            delete controllerSt;
+            delete holderSt;
+        }
+        controllerSt = nullptr;
+        holderSt = nullptr;
+        db = nullptr;
+        attachment = 0;
+    }
+
+    void prepare(vessar::db::Session& session)
+    {
+        const quint64 a = attachmentOf(session);
+        if (db == &session && attachment == a && a != 0 && controllerSt && holderSt)
+            return;
+        // Another connection: the old statements are freed only while theirs is still the one
+        // in use (same session, same attachment), which it is not here.
+        drop(false);
+        soci::session& sql = session.raw();
+        try {
+            controllerSt = new soci::statement(
+                (sql.prepare << kControllerLookupSql, soci::into(name, nameInd), soci::into(vor, vorInd),
+                 soci::use(dvs, "id")));
+            holderSt = new soci::statement(
+                (sql.prepare << kHolderLookupSql, soci::into(fname, ind[0]), soci::into(lname, ind[1]),
+                 soci::into(tabnum, ind[2]), soci::into(sname, ind[3]), soci::into(dop1, ind[4]),
+                 soci::into(dop2, ind[5]), soci::into(dop3, ind[6]), soci::into(dop4, ind[7]), soci::into(id, ind[8]),
+                 soci::into(balance, ind[9]), soci::into(distDes, ind[10]), soci::into(dolj, ind[11]),
+                 soci::into(podr, ind[12]), soci::into(fio, ind[13]), soci::into(pht, ind[14]),
+                 soci::use(keyId, "keyid")));
+        } catch (const soci::soci_error& e) {
+            delete controllerSt;
+            controllerSt = nullptr;
+            throw toDbError(e);
+        }
+        db = &session;
+        attachment = a;
+    }
+};
+
+EventLookups::EventLookups() : d(std::make_unique<Impl>()) {}
+
+EventLookups::~EventLookups()
+{
+    // At the end of the process the connection may already be closed.
+    d->drop(false);
+}
+
+EventLookups& EventLookups::instance()
+{
+    static EventLookups l;
+    return l;
+}
+
+void EventLookups::forget()
+{
+    // Statements are freed only on the connection they were prepared on, while it is still the
+    // event-side connection in use (an older session object may be gone).
+    const bool alive = d->db && d->db == EventDatabase() && d->db->isOpen() && attachmentOf(*d->db) == d->attachment;
+    d->drop(alive);
+}
+
+std::optional<ControllerRow> EventLookups::controller(vessar::db::Session& db, const QString& dvs)
+{
+    return WithLinkHook([&]() -> std::optional<ControllerRow> {
+        d->prepare(db);
+        d->dvs = dvs.toStdString();
+        try {
+            if (!d->controllerSt->execute(true))
+                return std::nullopt;
+        } catch (const soci::soci_error& e) {
+            throw toDbError(e);
+        }
+        ControllerRow c;
+        c.name = text(d->name, d->nameInd);
+        c.vor = d->vorInd == soci::i_null ? 0 : d->vor;
+        return c;
+    });
+}
+
+TUserCard EventLookups::holder(vessar::db::Session& db, qint64 keyId)
+{
+    return WithLinkHook([&]() -> TUserCard {
+        d->prepare(db);
+        d->keyId = keyId;
+        TUserCard c;
+        try {
+            if (!d->holderSt->execute(true))
+                return c;
+        } catch (const soci::soci_error& e) {
+            throw toDbError(e);
+        }
+        const soci::indicator* ind = d->ind;
+        c.fname = text(d->fname, ind[0]);
+        c.lname = text(d->lname, ind[1]);
+        c.tabnum = text(d->tabnum, ind[2]);
+        c.sname = text(d->sname, ind[3]);
+        c.dop1 = text(d->dop1, ind[4]);
+        c.dop2 = text(d->dop2, ind[5]);
+        c.dop3 = text(d->dop3, ind[6]);
+        c.dop4 = text(d->dop4, ind[7]);
+        c.id = ind[8] == soci::i_null ? QString() : QString::number(d->id);
+        c.balance = balanceText(d->balance, ind[9]);
+        c.dist_des = text(d->distDes, ind[10]);
+        c.dolj = text(d->dolj, ind[11]);
+        c.podr = text(d->podr, ind[12]);
+        c.fio = text(d->fio, ind[13]);
+        c.pht = ind[14] != soci::i_null && d->pht == 1;
+        return c;
+    });
+}
+
+// ---- the read transaction of a pass ---------------------------------------------------------
+
+namespace {
+
+struct Batch {
+    vessar::db::Session* db = nullptr;
+    quint64 attachment = 0;
+    bool scheduled = false;
+    // What this transaction's snapshot gave so far.
+    QHash<QString, std::optional<ControllerRow>> controllers;
+    QHash<qint64, TUserCard> holders;
+
+    void forgetRows()
+    {
+        controllers.clear();
+        holders.clear();
+    }
+};
+
+Batch& batch()
+{
+    static Batch b;
+    return b;
+}
+
+void commitBatch()
+{
+    Batch& b = batch();
+    b.scheduled = false;
+    vessar::db::Session* db = b.db;
+    b.db = nullptr;
+    b.forgetRows();
+    // Only the event-side connection the batch began on, and only while it is still that one.
+    if (!db || db != EventDatabase() || attachmentOf(*db) != b.attachment || !db->inTransaction())
+        return;
+    try {
+        WithLinkHook([&] { db->commit(); });
+    } catch (const vessar::db::DbError&) {
+        // The next look-up meets the broken connection and rebuilds it.
+    }
+}
+
+} // namespace
+
+void JoinReadBatch(vessar::db::Session& db)
+{
+    Batch& b = batch();
+    if (db.inTransaction()) {
+        // Rows remembered from another transaction are not this one's.
+        if (b.db != &db || b.attachment != attachmentOf(db))
+            b.forgetRows();
+        return;
+    }
+    db.begin();
+    b.forgetRows();
+    b.db = &db;
+    b.attachment = attachmentOf(db);
+    if (!b.scheduled) {
+        b.scheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { commitBatch(); });
+    }
+}
+
+std::optional<ControllerRow> BatchController(vessar::db::Session& db, const QString& dvs)
+{
+    JoinReadBatch(db);
+    Batch& b = batch();
+    const bool ours = b.db == &db;
+    if (ours) {
+        const auto it = b.controllers.constFind(dvs);
+        if (it != b.controllers.constEnd())
+            return it.value();
+    }
+    std::optional<ControllerRow> row = EventLookups::instance().controller(db, dvs);
+    if (ours)
+        b.controllers.insert(dvs, row);
+    return row;
+}
+
+TUserCard BatchHolder(vessar::db::Session& db, qint64 keyId)
+{
+    JoinReadBatch(db);
+    Batch& b = batch();
+    const bool ours = b.db == &db;
+    if (ours) {
+        const auto it = b.holders.constFind(keyId);
+        if (it != b.holders.constEnd())
+            return it.value();
+    }
+    TUserCard card = EventLookups::instance().holder(db, keyId);
+    if (ours)
+        b.holders.insert(keyId, card);
+    return card;
+}
+
+} // namespace monitoring

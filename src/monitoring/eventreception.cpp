@@ -1,0 +1,285 @@
+#include "monitoring/eventreception.h"
+
+#include "monitoring/eventlookups.h"
+
+#include "platform/db/db.h"
+#include "shell/convert.h"
+#include "shell/dbconnections.h"
+#include "shell/gvars.h"
+#include "shell/mainwindow_state.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace monitoring {
+
+namespace {
+
+// Every member is read as text: strings as they are, numbers as their decimal text.
+QString memberText(const QJsonObject& o, const char* name)
+{
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+// A decimal event byte ("ev1", "ev2") as two upper-case hexadecimal digits.
+QString eventByteText(const QString& decimal)
+{
+    if (decimal.trimmed().isEmpty())
+        throw ConversionError(QStringLiteral("'' is not a valid integer value"));
+    const qint64 v = TextToInt64(decimal.trimmed());
+    if (v < 0)
+        throw ConversionError(QStringLiteral("'%1' is not a valid event number").arg(decimal));
+    return QString::number(v, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+bool isSensorPair(const QString& pair)
+{
+    return pair == QLatin1String("0303") || pair == QLatin1String("0302") || pair == QLatin1String("0402")
+        || pair == QLatin1String("0403");
+}
+
+bool charMatches(QChar listChar, QChar digit)
+{
+    return listChar == QLatin1Char('*') || listChar.toUpper() == digit.toUpper();
+}
+
+} // namespace
+
+std::optional<EventFrame> ParseEventFrame(const QString& frameText)
+{
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(frameText.toUtf8(), &perr);
+    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    try {
+        EventFrame f;
+        f.time = ParseServerTime(memberText(o, "time"));
+        f.dvs = memberText(o, "dvs");
+        f.qualifier = eventByteText(memberText(o, "ev1"));
+        f.code = eventByteText(memberText(o, "ev2"));
+        f.key = memberText(o, "key");
+        if (f.key.isEmpty())
+            f.key = QStringLiteral("0");
+        f.id = TextToInt64(memberText(o, "id"));
+        if (isSensorPair(f.qualifier + f.code)) {
+            const quint64 words = quint64(TextToUid(f.key));
+            f.sensorWords = QStringLiteral("%1").arg(words, 16, 16, QLatin1Char('0')).toUpper();
+            f.key = QStringLiteral("0");
+        }
+        return f;
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// ---- drop steps -----------------------------------------------------------------------------
+
+bool DroppedByRights(const QString& dvs, quint16 operatorType)
+{
+    if (!mainwin::DeviceAllowed(dvs))
+        return true;
+    if (operatorType == 3 && !mainwin::MainState().ObserverDeviceLists.isEmpty())
+        return mainwin::ObserverDenied(0, dvs) || mainwin::ObserverDenied(1, dvs);
+    return false;
+}
+
+bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qualifier, const QString& code)
+{
+    const QString pair = qualifier + code;
+    bool found = false;
+    if (pair.size() == 4) {
+        for (qsizetype i = 0; i + 4 <= codeList.size() && !found; ++i) {
+            found = true;
+            for (int k = 0; k < 4 && found; ++k)
+                found = charMatches(codeList.at(i + k), pair.at(k));
+        }
+    }
+    if (codeMode == kCodeModeShow)
+        return codeList.isEmpty() || !found;
+    return !codeList.isEmpty() && found;
+}
+
+bool DroppedByDeviceSet(const QString& deviceSet, const QString& dvs)
+{
+    if (deviceSet == QLatin1String("[none]"))
+        return true;
+    if (deviceSet.isEmpty())
+        return false;
+    return dvs.isEmpty() || !deviceSet.contains(QLatin1Char('[') + dvs + QLatin1Char(']'), Qt::CaseInsensitive);
+}
+
+PassDirection EventDirection(const QString& code, int vor)
+{
+    static const QStringList reader1{QStringLiteral("03"), QStringLiteral("02"), QStringLiteral("34"), QStringLiteral("18")};
+    static const QStringList reader2{QStringLiteral("05"), QStringLiteral("04"), QStringLiteral("36"), QStringLiteral("20")};
+    if (vor != 1 && vor != 2)
+        return PassDirection::None;
+    if (reader1.contains(code))
+        return vor == 1 ? PassDirection::Entry : PassDirection::Exit;
+    if (reader2.contains(code))
+        return vor == 1 ? PassDirection::Exit : PassDirection::Entry;
+    return PassDirection::None;
+}
+
+bool DroppedByDirection(const MonitoringFilterState& filter, const QString& code, int vor)
+{
+    switch (EventDirection(code, vor)) {
+    case PassDirection::Entry:
+        return !filter.entryTicked;
+    case PassDirection::Exit:
+        return !filter.exitTicked;
+    case PassDirection::None:
+        break;
+    }
+    return false;
+}
+
+bool DroppedByConditions(const MonitoringFilterState& filter, const TUserCard& card)
+{
+    const QString* fields[8] = {&card.tabnum, &card.lname, &card.fname, &card.sname,
+                                &card.dop1,   &card.dop2,  &card.dop3,  &card.dop4};
+    for (int i = 0; i < 8; ++i) {
+        const FilterCondition& c = filter.conditions.at(size_t(i));
+        if (c.ticked && c.text != *fields[i])
+            return true;
+    }
+    return false;
+}
+
+// ---- look-ups -------------------------------------------------------------------------------
+
+std::optional<ControllerRow> LookupController(vessar::db::Session& db, const QString& dvs)
+{
+    if (db.inTransaction())
+        return EventLookups::instance().controller(db, dvs);
+    vessar::db::Transaction t(db);
+    std::optional<ControllerRow> c = EventLookups::instance().controller(db, dvs);
+    t.commit();
+    return c;
+}
+
+TUserCard LookupHolder(vessar::db::Session& db, const QString& key)
+{
+    const qint64 keyId = TextToUid(key);
+    if (db.inTransaction())
+        return EventLookups::instance().holder(db, keyId);
+    vessar::db::Transaction t(db);
+    TUserCard c = EventLookups::instance().holder(db, keyId);
+    t.commit();
+    return c;
+}
+
+// ---- the whole reception ----------------------------------------------------------------------
+
+QString ControllerDisplayName(const QString& name, const QString& dvs)
+{
+    return name.isEmpty() ? QStringLiteral("[MAC=") + FormatMac(dvs) + QLatin1Char(']') : name;
+}
+
+QString HolderDisplayName(const QString& fio, const QString& key, bool wiegandView)
+{
+    if (!fio.isEmpty())
+        return fio;
+    return QStringLiteral("[ключ=") + (wiegandView ? KeyToWiegandText(key) : key) + QLatin1Char(']');
+}
+
+void RebuildEventDatabase()
+{
+    EventLookups::instance().forget();
+    CreateEventsDB();
+}
+
+namespace {
+
+// The event-side connection, opened again when a failure left it empty.
+vessar::db::Session* eventDb()
+{
+    if (!EventDatabase())
+        CreateEventsDB();
+    return EventDatabase();
+}
+
+} // namespace
+
+std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
+{
+    std::optional<EventFrame> parsed = ParseEventFrame(frameText);
+    if (!parsed)
+        return std::nullopt;
+    ReceivedEvent ev;
+    ev.frame = std::move(*parsed);
+    const EventFrame& f = ev.frame;
+    const bool filterOn = mainwin::MainState().MonitoringFilterOn;
+    const MonitoringFilterState& filter = MonitoringFilter();
+
+    // 1, 2. The operator's rights.
+    if (DroppedByRights(f.dvs, gvars::OperatorType))
+        return std::nullopt;
+    // 3, 4. Code list and device set.
+    if (filterOn && DroppedByCodeList(filter.codeList, filter.codeMode, f.qualifier, f.code))
+        return std::nullopt;
+    if (filterOn && DroppedByDeviceSet(filter.FilterDeviceSet, f.dvs))
+        return std::nullopt;
+    // 5. The controller.
+    QString name;
+    if (!f.dvs.isEmpty()) {
+        vessar::db::Session* db = eventDb();
+        if (!db)
+            return std::nullopt;
+        try {
+            const std::optional<ControllerRow> c = BatchController(*db, f.dvs);
+            if (!c)
+                return std::nullopt; // a controller missing from fb_dvs is never shown
+            name = c->name;
+            ev.vor = c->vor;
+        } catch (const vessar::db::DbError&) {
+            RebuildEventDatabase();
+            return std::nullopt;
+        }
+    }
+    // 6. Direction.
+    if (filterOn && ev.vor > 0 && DroppedByDirection(filter, f.code, ev.vor))
+        return std::nullopt;
+    // 7. The holder.
+    if (f.hasKey()) {
+        vessar::db::Session* db = eventDb();
+        if (!db)
+            return std::nullopt;
+        try {
+            ev.card = BatchHolder(*db, TextToUid(f.key));
+        } catch (const vessar::db::DbError&) {
+            RebuildEventDatabase();
+            return std::nullopt;
+        } catch (const ConversionError&) {
+            return std::nullopt;
+        }
+    }
+    // 8. Conditions.
+    if (filterOn && DroppedByConditions(filter, ev.card))
+        return std::nullopt;
+
+    // The gaps.
+    ev.controllerName = ControllerDisplayName(name, f.dvs);
+    try {
+        ev.holderName = HolderDisplayName(ev.card.fio, f.key, mainwin::MainState().WiegandKeyView);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+    return ev;
+}
+
+} // namespace monitoring

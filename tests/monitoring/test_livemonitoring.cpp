@@ -1,0 +1,149 @@
+// Live monitoring end to end: the simulator's event link pushes frames over a real socket to the
+// event link of the client, whose monitoring panel looks them up on the event-side connection of
+// the fixture databases and shows them.
+#include "test_livefixture.h"
+
+#include "monitoring/MonitoringPanel.h"
+#include "platform/ui/grid.h"
+#include "serversim/serversim.h"
+#include "shell/eventlink.h"
+
+#include <QDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace monitoring;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+class LiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        livetest::openConnections();
+        auto& dbs = livetest::liveDatabases();
+        serversim::Options o;
+        o.dbLocation = dbs.location();
+        o.dbPassword = testsupport::fbPassword();
+        sim = std::make_unique<serversim::ServerSim>(o);
+        ASSERT_TRUE(sim->start());
+        gvars::ServerHost = QStringLiteral("127.0.0.1");
+        gvars::EventPort = sim->eventPort();
+        gvars::OperatorLogin = QStringLiteral("admin");
+        gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
+        gvars::OperatorType = 1;
+        panel = std::make_unique<MonitoringPanel>();
+        panel->resize(1500, 560);
+        panel->show();
+        link = std::make_unique<EventLink>();
+        panel->attachEventLink(link.get());
+        grid = panel->AdvStringGrid2;
+    }
+    void TearDown() override
+    {
+        link.reset();
+        panel.reset();
+        sim.reset();
+        livetest::resetState();
+    }
+
+    void startMonitoring()
+    {
+        panel->AdvToolBarButton5->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().welcomedLinks() == 1; }, kWait));
+    }
+
+    std::unique_ptr<serversim::ServerSim> sim;
+    std::unique_ptr<MonitoringPanel> panel;
+    std::unique_ptr<EventLink> link;
+    vessar::ui::StringGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
+{
+    startMonitoring();
+    EXPECT_EQ(panel->AdvToolBarButton5->property("imageIndex").toInt(), 8);
+    EXPECT_EQ(panel->AdvToolBarButton5->toolTip(), QStringLiteral("Остановить мониторинг"));
+    // The operator may see two controllers; the others' events are dropped.
+    mainwin::MainState().AllowedDevices =
+        livetest::kMainEntrance + QStringLiteral(",") + livetest::kTurnstileB + QStringLiteral(",");
+
+    using livetest::frame;
+    const QDateTime t0(QDate(2024, 5, 6), QTime(9, 0, 0));
+    sim->events().push({
+        frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 1, t0),                  // enters (vor 1)
+        frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 2, t0.addSecs(1)),              // not allowed
+        frame(livetest::kTurnstileB, 0, 5, livetest::kPhotoKey, 3, t0.addSecs(2)),           // enters (vor 2)
+        frame(livetest::kUnknownController, 0, 3, livetest::kSokolovKey, 4, t0.addSecs(3)),  // not in fb_dvs
+        frame(livetest::kMainEntrance, 0, 5, livetest::kSokolovKey, 5, t0.addSecs(4)),       // leaves
+        frame(livetest::kTurnstileB, 2, 4, QStringLiteral("424242"), 6, t0.addSecs(5)),      // unknown key
+        frame(livetest::kMainEntrance, 0, 1, QString(), 7, t0.addSecs(6)),                   // break-in
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 7; }, kWait));
+    ASSERT_EQ(grid->RowCount(), 6);
+    auto row = [&](int r) {
+        return QStringList{grid->Cells(0, r), grid->Cells(1, r), grid->Cells(2, r), grid->Cells(3, r), grid->Cells(4, r)};
+    };
+    EXPECT_EQ(row(1), (QStringList{"06.05.2024 9:00:00", "Главный вход", "Соколов Андрей Викторович", "проход", "вход"}));
+    EXPECT_EQ(row(2), (QStringList{"06.05.2024 9:00:02", "Турникет Б", "Фотографов Пётр Ильич", "проход", "вход"}));
+    EXPECT_EQ(row(3), (QStringList{"06.05.2024 9:00:04", "Главный вход", "Соколов Андрей Викторович", "проход", "выход"}));
+    EXPECT_EQ(row(4), (QStringList{"06.05.2024 9:00:05", "Турникет Б", "[ключ=424242]", "неизвестный ключ", "вход"}));
+    EXPECT_EQ(row(5), (QStringList{"06.05.2024 9:00:06", "Главный вход", "", "ВЗЛОМ", ""}));
+    EXPECT_EQ(grid->Row(), 5);
+
+    // More than the cap: the grid keeps the newest 99.
+    QStringList many;
+    for (int i = 0; i < 150; ++i)
+        many << frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 100 + i, t0.addSecs(100 + i));
+    sim->events().push(many);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 157; }, kWait));
+    EXPECT_EQ(grid->RowCount(), 100);
+    EXPECT_EQ(grid->Cells(0, 1), t0.addSecs(100 + 51).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
+    EXPECT_EQ(grid->Cells(0, 99), t0.addSecs(100 + 149).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
+
+    // Stopped: closed with 1000 "bye", the button shows the stopped state.
+    panel->AdvToolBarButton5->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().openLinks() == 0; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->monitoringImage() == 7; }, kWait));
+    EXPECT_EQ(sim->events().closes().last().code, 1000);
+    EXPECT_EQ(EventDatabase(), nullptr);
+}
+
+TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)
+{
+    panel->setPhotoPanelWidth(220);
+    startMonitoring();
+    EXPECT_NE(EventImageDatabase(), nullptr); // the photo panel is open: the image side too
+    QStringList frames;
+    for (int i = 0; i < 40; ++i)
+        frames << sim->events().nextDemoFrame();
+    ASSERT_FALSE(frames.first().isEmpty());
+    sim->events().push(frames);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 40; }, kWait));
+    // Every demo event names a controller of the database: all of them are shown.
+    EXPECT_EQ(grid->RowCount(), 41);
+    const QStringList names{"Главный вход", "Служебный вход", "Склад", "Серверная", "Бухгалтерия",
+                            "Въезд на парковку", "Турникет Б", "[MAC=AA:BB:CC:DD:EE:00]"};
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        EXPECT_TRUE(names.contains(grid->Cells(1, r))) << grid->Cells(1, r).toStdString();
+        EXPECT_FALSE(grid->Cells(3, r).startsWith(QLatin1Char('['))) << grid->Cells(3, r).toStdString();
+    }
+
+    // The stream of the demo keeps them coming.
+    sim->events().startDemoStream(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() >= 45; }, kWait));
+    sim->events().stopDemoStream();
+
+    // A picture of the section while events arrive, for the eyes of a reviewer.
+    const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring.png")));
+    }
+}

@@ -1,0 +1,91 @@
+// The monitoring section in the real main window: registered as section 4 (panel3_1), its event
+// link created with the window and driven by the window's reopen timer, live events shown, and
+// both links closed with 1000 "bye" when the window closes.
+#include "test_livefixture.h"
+
+#include "monitoring/MonitoringPanel.h"
+#include "monitoring/monitoring_register.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/messages.h"
+#include "serversim/serversim.h"
+#include "shell/TForm1.h"
+#include "shell/eventlink.h"
+#include "shell/linkrecovery.h"
+#include "shell/sections.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
+{
+    auto& dbs = livetest::liveDatabases();
+    serversim::Options o;
+    o.dbLocation = dbs.location();
+    o.dbPassword = testsupport::fbPassword();
+    serversim::ServerSim sim(o);
+    ASSERT_TRUE(sim.start());
+
+    QTemporaryDir settings;
+    gvars::SettingsDir = settings.path();
+    gvars::DbLocation = dbs.location();
+    gvars::DbPathSlash = true;
+    gvars::DbPassword = testsupport::fbPassword();
+    gvars::ServerHost = QStringLiteral("127.0.0.1");
+    gvars::ServerPort = sim.cmdPort();
+    gvars::EventPort = sim.eventPort();
+    gvars::OperatorLogin = QStringLiteral("admin");
+    gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
+    gvars::OperatorType = 1;
+    SetApplicationTerminator([] {});
+    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::ui::MessageScript script;
+    sections::ClearRegistry();
+    RegisterMonitoringSections();
+    ASSERT_TRUE(sections::IsSectionRegistered(4));
+
+    {
+        TForm1 window;
+        ASSERT_TRUE(window.FormCreate());
+        window.resize(1400, 800);
+        window.show();
+        window.ShowMainPanel(4);
+        window.OpenSection(4);
+        auto* panel = qobject_cast<monitoring::MonitoringPanel*>(window.MainPanel(4));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->objectName(), QStringLiteral("panel3_1"));
+        EventLink* link = window.findChild<EventLink*>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link, EventLink::current());
+        EXPECT_EQ(panel->eventLink(), link);
+        EXPECT_EQ(link->wsconnectwd(), window.links()->wsconnectwd());
+
+        panel->AdvToolBarButton5->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().welcomedLinks() == 1; }, 10000));
+        EXPECT_TRUE(window.links()->wsconnectwd()->isActive());
+        QStringList frames;
+        for (int i = 0; i < 30; ++i)
+            frames << sim.events().nextDemoFrame();
+        sim.events().push(frames);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 30; }, 10000));
+        EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 31);
+
+        const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QCoreApplication::processEvents();
+            window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_window.png")));
+        }
+
+        window.FormClose();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
+        ASSERT_FALSE(sim.events().closes().isEmpty());
+        EXPECT_EQ(sim.events().closes().last().code, 1000);
+        EXPECT_EQ(sim.events().closes().last().reason, QStringLiteral("bye"));
+    }
+    sections::ClearRegistry();
+    SetKeepAliveFactory(nullptr);
+    livetest::resetState();
+}
