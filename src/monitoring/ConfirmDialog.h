@@ -1,0 +1,73 @@
+#pragma once
+// The passage confirmation window (caption "вход" / "выход"): a small always-on-top window with
+// the buttons "РАЗРЕШИТЬ" and "ЗАПРЕТИТЬ", the controller name, the seconds left and an
+// information line about the key holder. Each request gets its own window ("f_" + a time id), so
+// several can be open at once, each with its own countdown. The answer goes out at most once: a
+// button sends it and closes the window; a window that runs out of time, or is closed by its title
+// bar, sends nothing, and neither does a click that comes after that.
+//
+// reciveconfirm is the event link's handler of the confirmation request frames.
+#include "monitoring/confirmation.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace monitoring {
+
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(const ConfirmWindowData& data, QWidget* owner);
+    ~ConfirmDialog() override;
+
+    // ---- handlers
+    // One second passed: at 1 or 0 the window closes without an answer, otherwise label1 counts
+    // down.
+    void ConfirmCountdownTick();
+    void ConfirmAllowClick();
+    void ConfirmDenyClick();
+
+    // Whether the window has ended (answered, timed out or closed).
+    bool finished() const { return m_finished; }
+    const QString& cid() const { return m_cid; }
+
+    // ---- widgets (documented names)
+    QPushButton* yes_btn;
+    QPushButton* no_btn;
+    QLabel* label1; // seconds left
+    QLabel* label2; // hidden: the controller id
+    QLabel* label3; // the controller name
+    QLabel* label4; // the information line
+    QTimer* countdown;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void answer(bool allow);
+    void FreeFormOnClose();
+
+    QString m_cid;
+    bool m_finished = false;
+    bool m_centred = false;
+};
+
+// Background colours: pale yellow for a guest key, light grey-blue otherwise.
+inline constexpr unsigned kConfirmGuestColour = 0xF7F7C4;  // RGB
+inline constexpr unsigned kConfirmNormalColour = 0xF3F5F9; // RGB
+
+// Creates and shows one confirmation window (not modal), then plays the sound "confirmw".
+ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data);
+
+// The handler of one confirmation request frame (user-interface thread): an automatic "allow",
+// a window, or nothing. A database error rebuilds the event-side connection and drops the request.
+void reciveconfirm(const QString& frame);
+
+// The confirmation windows open now.
+QList<ConfirmDialog*> OpenConfirmDialogs();
+
+} // namespace monitoring

@@ -1,0 +1,422 @@
+// Passage confirmation: reading the request, the automatic answers by the operator's rules (the
+// person list, the schedules), the window's information line and controller name, the answer
+// frame, and the confirmation windows with their countdown.
+#include "monitoring/ConfirmDialog.h"
+#include "monitoring/confirmation.h"
+#include "platform/db/db.h"
+#include "shell/gvars.h"
+#include "shell/mainwindow_state.h"
+#include "support/fbfixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace monitoring;
+
+namespace {
+
+const QString kGateA = QStringLiteral("0000C0F10001");  // zone 77, vor 1
+const QString kGateB = QStringLiteral("0000C0F10002");  // zone 77, vor 2
+const QString kGateC = QStringLiteral("0000C0F10003");  // no zone, vor 1
+const QString kPerson1 = QStringLiteral("1111111111111");
+const QString kPerson2 = QStringLiteral("2222222222222");
+const QString kStraddle = QStringLiteral("1111111222222"); // the tail of person 1 + the head of person 2
+constexpr qint64 kKey1 = 5000001;        // person 1, has a report schedule
+constexpr qint64 kKey2 = 5000002;        // person 2, no report schedule
+constexpr qint64 kKeyStraddle = 5000003;
+constexpr qint64 kGuestKey = 5000004;    // guest key of person 2
+constexpr qint64 kFreeKey = 5000005;     // no holder
+constexpr qint64 kScheduleId = 9000000000001;
+constexpr qint64 kBadScheduleId = 9000000000002; // time mode without fork on its day
+
+// 2026-03-10: day code "01" (working 10:00-10:29); 2026-03-11: "00"; 2026-03-12: "02" (empty fork).
+const QDate kWorkDay(2026, 3, 10);
+const QDate kFreeDay(2026, 3, 11);
+const QDate kBrokenDay(2026, 3, 12);
+
+QString prost()
+{
+    QString p(744, u'0');
+    auto put = [&p](const QDate& d, const char* code) {
+        p.replace((d.month() - 1) * 62 + (d.day() - 1) * 2, 2, QLatin1String(code));
+    };
+    put(kWorkDay, "01");
+    put(kBrokenDay, "02");
+    return p;
+}
+
+QString forkText()
+{
+    QString f(384, u'0');
+    f.replace(10 * 16, 16, QStringLiteral("FFFFFFFC00000000")); // 10:00 .. 10:29
+    return f;
+}
+
+const QDateTime kNow(kWorkDay, QTime(10, 40, 0));
+
+testsupport::TestDatabases& databases()
+{
+    static testsupport::TestDatabases* dbs = [] {
+        auto* d = new testsupport::TestDatabases(false);
+        vessar::db::Session m;
+        m.open(d->mainParams());
+        m.exec(QStringLiteral("INSERT INTO fb_dol (id, name) VALUES (91, 'Инженер')"));
+        m.exec(QStringLiteral("INSERT INTO fb_pod (id, parent, name) VALUES (92, 1001, 'Цех 5')"));
+        const struct { const char* id; const char* name; int vor; } gates[] = {
+            {"0000C0F10001", "Проходная 1", 1}, {"0000C0F10002", "Проходная 2", 2}, {"0000C0F10003", "Склад", 1}};
+        for (const auto& g : gates)
+            m.exec(QStringLiteral("INSERT INTO fb_dvs (id, name, vor) VALUES (:id, :n, :v)"),
+                   {{"id", QString::fromLatin1(g.id)}, {"n", QString::fromUtf8(g.name)}, {"v", g.vor}});
+        m.exec(QStringLiteral("INSERT INTO fb_gzn2 (ob, kont) VALUES (77, :a)"), {{"a", kGateA}});
+        m.exec(QStringLiteral("INSERT INTO fb_gzn2 (ob, kont) VALUES (77, :b)"), {{"b", kGateB}});
+        const struct { const char* id; const char* l; } people[] = {
+            {"1111111111111", "Иванов"}, {"2222222222222", "Петров"}, {"1111111222222", "Сдвигов"}};
+        for (const auto& p : people)
+            m.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, fname, lname, sname, dolz, podr, dop1, dop2, dop3, "
+                                  "dop4, balance, dist_des, dist_dat) VALUES (:id, :t, 'Иван', :l, 'Иванович', 91, 92, "
+                                  "'с1', 'с2', 'с3', 'с4', 12.6, 'a@b.ru', '2026-04-01')"),
+                   {{"id", QString::fromLatin1(p.id).toLongLong()}, {"t", QStringLiteral("T-") + QLatin1String(p.id).right(2)},
+                    {"l", QString::fromUtf8(p.l)}});
+        const struct { qint64 key; qint64 guid; int guest; } keys[] = {
+            {kKey1, 1111111111111, 0}, {kKey2, 2222222222222, 0}, {kKeyStraddle, 1111111222222, 0},
+            {kGuestKey, 2222222222222, 1}, {kFreeKey, 0, 0}};
+        for (const auto& k : keys)
+            m.exec(QStringLiteral("INSERT INTO fb_key (id, guid, flag3, gdate) VALUES (:k, :g, :f, CURRENT_DATE)"),
+                   {{"k", k.key}, {"g", k.guid}, {"f", k.guest}});
+        m.exec(QStringLiteral("INSERT INTO fb_trg_r (id, id2, name, fork) VALUES (9100000000001, 1, 'Утро', :f)"),
+               {{"f", forkText()}});
+        m.exec(QStringLiteral("INSERT INTO fb_trg_r (id, id2, name, fork) VALUES (9100000000002, 2, 'Пусто', '')"));
+        m.exec(QStringLiteral("INSERT INTO fb_gra_r (id, name, vyear, prost, flag1) VALUES (:id, 'График', 2026, :p, 1)"),
+               {{"id", kScheduleId}, {"p", prost()}});
+        m.exec(QStringLiteral("INSERT INTO fb_tdg_r (userid, gyear1, graph1) VALUES (1111111111111, 2026, :g)"),
+               {{"g", kScheduleId}});
+        // Entries of key 1: at gate B (vor 2: entry code 5) 65 minutes before kNow, at gate A
+        // (entry code 3) earlier, at gate C (outside the zone) later, and an exit at gate A later.
+        const struct { const char* dvs; int evn; int minutesBefore; } evs[] = {
+            {"0000C0F10002", 5, 65}, {"0000C0F10001", 3, 3000}, {"0000C0F10003", 3, 10}, {"0000C0F10001", 5, 5}};
+        qint64 id = 1;
+        for (const auto& e : evs)
+            m.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, ekey) VALUES (:id, :dt, :d, :e, 0, :k)"),
+                   {{"id", id++}, {"dt", kNow.addSecs(-60 * e.minutesBefore)}, {"d", QString::fromLatin1(e.dvs)},
+                    {"e", e.evn}, {"k", kKey1}});
+        return d;
+    }();
+    return *dbs;
+}
+
+QString frameText(const QString& key, int direction = 1, int wait = 10, int oldwait = 0, int reader = 1,
+                  const QString& cid = QStringLiteral("c-1"), const QString& dvs = QStringLiteral("0000C0F10001"))
+{
+    return QStringLiteral(R"({"type":"confirm","time":"2026-03-10 10:40:00","dvs":"%1","oldwait":"%2","wait":"%3",)"
+                          R"("key":"%4","direction":"%5","reader":"%6","cid":"%7"})")
+        .arg(dvs).arg(oldwait).arg(wait).arg(key).arg(direction).arg(reader).arg(cid);
+}
+
+ConfirmRequest request(qint64 key, int direction = 1, const QString& dvs = QStringLiteral("0000C0F10001"))
+{
+    ConfirmRequest r;
+    r.dvs = dvs;
+    r.key = key;
+    r.direction = direction;
+    r.reader = 1;
+    r.waitSeconds = 10;
+    r.cid = QStringLiteral("c-1");
+    return r;
+}
+
+class ConfirmDbTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.open(databases().mainParams()); }
+    vessar::db::Session db;
+};
+
+} // namespace
+
+// ---- the frame -------------------------------------------------------------------------------
+
+TEST(ConfirmFrameTest, RequestsThatAreIgnoredAndWaitingTimes)
+{
+    const auto ok = ParseConfirmFrame(frameText(QStringLiteral("5000001"), 0, 0, 95, 2, QStringLiteral("abc")));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->waitSeconds, 9); // "oldwait" 95 tenths when "wait" is 0
+    EXPECT_EQ(ok->direction, 0);
+    EXPECT_EQ(ok->reader, 2);
+    EXPECT_EQ(ok->key, 5000001);
+    EXPECT_EQ(ok->cid, QStringLiteral("abc"));
+    EXPECT_EQ(ok->dvs, QStringLiteral("0000C0F10001"));
+
+    const struct { QString text; const char* why; } ignored[] = {
+        {QStringLiteral("not json"), "not JSON"},
+        {QStringLiteral("[1,2]"), "not an object"},
+        {frameText(QStringLiteral("5000001")).replace(QStringLiteral("2026-03-10"), QStringLiteral("2026-13-40")), "bad time"},
+        {frameText(QStringLiteral("50x1")), "key not decimal"},
+        {frameText(QStringLiteral("5000001"), 1, 10, 0, 0), "reader 0"},
+        {frameText(QStringLiteral("5000001")).replace(QStringLiteral("\"direction\":\"1\","), QString()), "no direction"},
+        {frameText(QStringLiteral("5000001"), 1, 0, 5), "waiting time 0"},
+    };
+    for (const auto& c : ignored)
+        EXPECT_FALSE(ParseConfirmFrame(c.text)) << c.why;
+}
+
+TEST(ConfirmFrameTest, AnswerFrameIsWrittenExactly)
+{
+    EXPECT_EQ(ConfirmAnswerFrame(QStringLiteral("0000C0F10001"), true, QStringLiteral("77")),
+              QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"1","param3":"77"})"));
+    EXPECT_EQ(ConfirmAnswerFrame(QStringLiteral("0000C0F10001"), false, QStringLiteral("a\"b")),
+              QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"2","param3":"a\"b"})"));
+}
+
+// ---- the operator's rules ------------------------------------------------------------------------
+
+TEST(ConfirmRulesTest, PersonListComparesWholeIds)
+{
+    const QString list = kPerson1 + kPerson2; // "1111111111111" "2222222222222"
+    const struct { QString uSet3; QString guid; bool allows; } cases[] = {
+        {QStringLiteral("1|") + list, kPerson1, true},
+        {QStringLiteral("1|") + list, kPerson2, true},
+        {QStringLiteral("1|") + list, kStraddle, false}, // sits across the two ids: not listed
+        {QStringLiteral("1") + list, kPerson2, true},     // without the "|"
+        {QStringLiteral("2|") + list, kPerson1, false},
+        {QStringLiteral("2|") + list, kStraddle, true},   // not listed: allowed automatically
+        {QStringLiteral("3|") + list, kPerson1, false},
+        {QStringLiteral("1|") + list, QStringLiteral("0"), false},
+        {QString(), kPerson1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PersonListAllows(c.uSet3, c.guid), c.allows) << c.uSet3.toStdString() << " " << c.guid.toStdString();
+}
+
+TEST(ConfirmRulesTest, SettingsCharactersAndScheduleBits)
+{
+    EXPECT_EQ(ConfirmWindowMode(QStringLiteral("0312")), u'3');
+    EXPECT_EQ(ConfirmWindowMode(QStringLiteral("0")), u'0');
+    EXPECT_EQ(ConfirmInfoItem(QStringLiteral("0312")), 12);
+    EXPECT_EQ(ConfirmInfoItem(QStringLiteral("031")), 0);
+    EXPECT_EQ(ConfirmInfoItem(QStringLiteral("03x2")), 0);
+
+    EXPECT_EQ(ScheduleDayCode(prost(), kWorkDay), QStringLiteral("01"));
+    EXPECT_EQ(ScheduleDayCode(prost(), kFreeDay), QStringLiteral("00"));
+    EXPECT_FALSE(ScheduleDayCode(QStringLiteral("01"), kWorkDay)); // too short
+    EXPECT_EQ(ForkMinuteBit(forkText(), QTime(10, 0)), true);
+    EXPECT_EQ(ForkMinuteBit(forkText(), QTime(10, 29)), true);
+    EXPECT_EQ(ForkMinuteBit(forkText(), QTime(10, 30)), false);
+    EXPECT_EQ(ForkMinuteBit(forkText(), QTime(9, 59)), false);
+    EXPECT_FALSE(ForkMinuteBit(QStringLiteral("FF"), QTime(10, 0)));
+
+    EXPECT_EQ(ElapsedMinutesText(1500), QStringLiteral("1дн. 1:00"));
+    EXPECT_EQ(ElapsedMinutesText(65), QStringLiteral("1:05"));
+    EXPECT_EQ(ElapsedMinutesText(0), QStringLiteral("0:00"));
+}
+
+TEST_F(ConfirmDbTest, ModesAnswerAllowWindowOrNothing)
+{
+    const QString sched = QString::number(kScheduleId);
+    const QDateTime working(kWorkDay, QTime(10, 15));
+    const QDateTime outside(kWorkDay, QTime(10, 45));
+    const QDateTime freeDay(kFreeDay, QTime(10, 15));
+    const QDateTime brokenDay(kBrokenDay, QTime(10, 15));
+    const struct {
+        qint64 key; QString uSet; QString uSet2; QString uSet3; QDateTime now; ConfirmOutcome out; const char* why;
+    } cases[] = {
+        {kKey1, QStringLiteral("0000"), {}, {}, working, ConfirmOutcome::Window, "always the window"},
+        {kKey1, QStringLiteral("0000"), {}, QStringLiteral("1|") + kPerson1 + kPerson2, working, ConfirmOutcome::Allow, "listed"},
+        {kKeyStraddle, QStringLiteral("0000"), {}, QStringLiteral("1|") + kPerson1 + kPerson2, working, ConfirmOutcome::Window, "straddling id not listed"},
+        {kKeyStraddle, QStringLiteral("0000"), {}, QStringLiteral("2|") + kPerson1 + kPerson2, working, ConfirmOutcome::Allow, "not listed, mode 2"},
+        {kKey1, QStringLiteral("0000"), {}, QStringLiteral("2|") + kPerson1, working, ConfirmOutcome::Window, "listed, mode 2"},
+        {9999999, QStringLiteral("0000"), {}, {}, working, ConfirmOutcome::Ignore, "unregistered key"},
+        // operator's schedule: "3" allows in working time, "2" outside it
+        {kKey2, QStringLiteral("0300"), sched, {}, working, ConfirmOutcome::Allow, "3 working"},
+        {kKey2, QStringLiteral("0300"), sched, {}, outside, ConfirmOutcome::Window, "3 outside"},
+        {kKey2, QStringLiteral("0200"), sched, {}, working, ConfirmOutcome::Window, "2 working"},
+        {kKey2, QStringLiteral("0200"), sched, {}, outside, ConfirmOutcome::Allow, "2 outside"},
+        {kKey2, QStringLiteral("0200"), sched, {}, freeDay, ConfirmOutcome::Allow, "2 day 00"},
+        {kKey2, QStringLiteral("0300"), sched, {}, freeDay, ConfirmOutcome::Window, "3 day 00"},
+        {kKey2, QStringLiteral("0300"), sched, {}, brokenDay, ConfirmOutcome::Ignore, "empty fork"},
+        {kKey2, QStringLiteral("0300"), {}, {}, working, ConfirmOutcome::Ignore, "no schedule chosen"},
+        {kKey2, QStringLiteral("0300"), sched, {}, working.addYears(1), ConfirmOutcome::Ignore, "no row this year"},
+        // the holder's own schedule: "5" allows in working time, "4" outside it
+        {kKey1, QStringLiteral("0500"), {}, {}, working, ConfirmOutcome::Allow, "5 working"},
+        {kKey1, QStringLiteral("0500"), {}, {}, outside, ConfirmOutcome::Window, "5 outside"},
+        {kKey1, QStringLiteral("0400"), {}, {}, outside, ConfirmOutcome::Allow, "4 outside"},
+        {kKey1, QStringLiteral("0400"), {}, {}, working, ConfirmOutcome::Window, "4 working"},
+        {kKey2, QStringLiteral("0400"), {}, {}, outside, ConfirmOutcome::Ignore, "4 without a schedule"},
+        {kFreeKey, QStringLiteral("0400"), {}, {}, outside, ConfirmOutcome::Window, "4 key without holder"},
+    };
+    for (const auto& c : cases) {
+        const ConfirmDecision d = DecideConfirm(db, request(c.key), c.uSet, c.uSet2, c.uSet3, c.now);
+        EXPECT_EQ(int(d.outcome), int(c.out)) << c.why;
+    }
+    EXPECT_TRUE(DecideConfirm(db, request(kGuestKey), QStringLiteral("0000"), {}, {}, working).guest);
+    EXPECT_EQ(DecideConfirm(db, request(kFreeKey), QStringLiteral("0000"), {}, {}, working).guid, QStringLiteral("0"));
+}
+
+TEST_F(ConfirmDbTest, InformationLineAndLastEntryInTheZone)
+{
+    const struct { int item; QString text; } cases[] = {
+        {0, QString()},          {1, QStringLiteral("T-11")},
+        {2, QStringLiteral("Иванов Иван Иванович")},  {3, QStringLiteral("Инженер")},
+        {4, QStringLiteral("Цех 5")}, {5, QStringLiteral("с1")}, {8, QStringLiteral("с4")},
+        {9, QStringLiteral("13")}, {10, QStringLiteral("a@b.ru")}, {11, QStringLiteral("01.04.2026")},
+        {13, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfirmInfoLine(db, c.item, request(kKey1), kNow), c.text) << c.item;
+    EXPECT_EQ(ConfirmInfoLine(db, 2, request(kFreeKey), kNow), QString());
+
+    // Exit at gate A: the newest entry at A or B (same zone) is B's, 65 minutes ago; the later
+    // passage at C (another zone) and the later exit at A do not count.
+    EXPECT_EQ(ConfirmInfoLine(db, 12, request(kKey1, 0, kGateA), kNow), QStringLiteral("1:05"));
+    // Gate C has no zone: only its own entry, 10 minutes ago.
+    EXPECT_EQ(ConfirmInfoLine(db, 12, request(kKey1, 0, kGateC), kNow), QStringLiteral("0:10"));
+    EXPECT_EQ(ConfirmInfoLine(db, 12, request(kKey2, 0, kGateA), kNow), QStringLiteral("-"));
+    EXPECT_EQ(ConfirmInfoLine(db, 12, request(kKey1, 1, kGateA), kNow), QString()); // entry request
+}
+
+TEST(ConfirmRulesTest, ControllerNameFromTheFilterList)
+{
+    const QList<FilterListItem> items{{QStringLiteral("Проходная 1 (00:00:C0:F1:00:01)"), true},
+                                      {QStringLiteral("Склад (00:00:C0:F1:00:03)"), false}};
+    EXPECT_EQ(ConfirmControllerName(items, true, kGateA), QStringLiteral("Проходная 1 "));
+    EXPECT_FALSE(ConfirmControllerName(items, true, kGateC));                         // unticked, filter on
+    EXPECT_EQ(ConfirmControllerName(items, false, kGateC), QStringLiteral("Склад ")); // filter off
+    EXPECT_EQ(ConfirmControllerName(items, true, kGateB), QString());                 // not in the list
+    EXPECT_EQ(ConfirmControllerName({}, true, kGateB), QString());
+}
+
+// ---- the windows and the handler ---------------------------------------------------------------
+
+namespace {
+
+class ConfirmWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.open(databases().mainParams());
+        ConfirmHooks& h = confirmHooks();
+        h.send = [this](const QString& f) { sent << f; return true; };
+        h.playSound = [this](const QString& s) { sounds << s; };
+        h.database = [this] { return &db; };
+        h.rebuildDatabase = [this] { ++rebuilds; };
+        h.now = [] { return kNow; };
+        h.filterList = [this] { return filterItems; };
+        gvars::OperatorSet = QStringLiteral("0002");
+        gvars::OperatorSet2.clear();
+        gvars::OperatorSet3.clear();
+    }
+    void TearDown() override
+    {
+        for (ConfirmDialog* d : OpenConfirmDialogs())
+            delete d;
+        confirmHooks() = ConfirmHooks{};
+        gvars::ResetSessionState();
+        mainwin::ResetMainState();
+    }
+
+    vessar::db::Session db;
+    QStringList sent;
+    QStringList sounds;
+    int rebuilds = 0;
+    QList<FilterListItem> filterItems;
+};
+
+} // namespace
+
+TEST_F(ConfirmWindowTest, AutomaticAllowGoesOutAtOnceWithoutAWindow)
+{
+    gvars::OperatorSet3 = QStringLiteral("1|") + kPerson1;
+    reciveconfirm(frameText(QStringLiteral("5000001"), 1, 10, 0, 1, QStringLiteral("42")));
+    EXPECT_EQ(sent, QStringList{QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"1","param3":"42"})")});
+    EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+}
+
+TEST_F(ConfirmWindowTest, WindowCountsDownAndClosesWithoutAnswer)
+{
+    reciveconfirm(frameText(QStringLiteral("5000001"), 1, 0, 95, 1, QStringLiteral("c9")));
+    ASSERT_EQ(OpenConfirmDialogs().size(), 1);
+    QPointer<ConfirmDialog> dlg = OpenConfirmDialogs().first();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(dlg->objectName().startsWith(QStringLiteral("f_")));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("вход"));
+    EXPECT_EQ(dlg->label1->text(), QStringLiteral("8")); // waiting time 9 s minus 1
+    EXPECT_EQ(dlg->label4->text(), QStringLiteral("Иванов Иван Иванович"));
+    EXPECT_EQ(dlg->countdown->interval(), 1000);
+    EXPECT_TRUE(dlg->countdown->isActive());
+    EXPECT_EQ(sounds, QStringList{QStringLiteral("confirmw")});
+    for (int tick = 1; tick < 8; ++tick) {
+        dlg->ConfirmCountdownTick();
+        ASSERT_FALSE(dlg->finished()) << tick;
+    }
+    EXPECT_EQ(dlg->label1->text(), QStringLiteral("1"));
+    dlg->ConfirmCountdownTick(); // the 8th tick
+    EXPECT_TRUE(dlg->finished());
+    EXPECT_FALSE(dlg->isVisible());
+    dlg->ConfirmAllowClick(); // a late click
+    EXPECT_TRUE(sent.isEmpty());
+    QTest::qWaitFor([&] { return dlg.isNull(); }, 2000);
+    EXPECT_TRUE(dlg.isNull()); // freed when closed
+}
+
+TEST_F(ConfirmWindowTest, TwoRequestsTwoWindowsEachAnswersItsOwnCid)
+{
+    filterItems = {{QStringLiteral("Проходная 1 (00:00:C0:F1:00:01)"), true}};
+    reciveconfirm(frameText(QStringLiteral("5000001"), 1, 10, 0, 1, QStringLiteral("first")));
+    reciveconfirm(frameText(QStringLiteral("5000002"), 0, 10, 0, 1, QStringLiteral("second")));
+    const QList<ConfirmDialog*> open = OpenConfirmDialogs();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_NE(open[0]->objectName(), open[1]->objectName());
+    EXPECT_EQ(open[0]->label3->text(), QStringLiteral("Проходная 1 "));
+    EXPECT_EQ(open[1]->windowTitle(), QStringLiteral("выход"));
+    open[1]->ConfirmDenyClick();
+    open[0]->ConfirmAllowClick();
+    open[0]->ConfirmAllowClick(); // once only
+    EXPECT_EQ(sent, (QStringList{QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"2","param3":"second"})"),
+                                 QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"1","param3":"first"})")}));
+    EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+}
+
+TEST_F(ConfirmWindowTest, TitleBarCloseSendsNothing)
+{
+    reciveconfirm(frameText(QStringLiteral("5000001")));
+    ASSERT_EQ(OpenConfirmDialogs().size(), 1);
+    ConfirmDialog* dlg = OpenConfirmDialogs().first();
+    dlg->close();
+    dlg->ConfirmDenyClick();
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(ConfirmWindowTest, GuestColourAndShortText)
+{
+    mainwin::MainState().ConfirmShortText = true;
+    reciveconfirm(frameText(QStringLiteral("5000004"), 1, 10, 0, 1, QStringLiteral("g")));
+    reciveconfirm(frameText(QStringLiteral("5000002"), 1, 10, 0, 1, QStringLiteral("n")));
+    const QList<ConfirmDialog*> open = OpenConfirmDialogs();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(open[0]->palette().color(QPalette::Window), QColor(0xF7, 0xF7, 0xC4));
+    EXPECT_FALSE(open[0]->label4->isHidden());
+    EXPECT_EQ(open[0]->label4->text(), QStringLiteral("Петров Иван Иванович"));
+    EXPECT_EQ(open[1]->palette().color(QPalette::Window), QColor(0xF3, 0xF5, 0xF9));
+    EXPECT_TRUE(open[1]->label4->isHidden());
+}
+
+TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
+{
+    reciveconfirm(frameText(QStringLiteral("5000001"), 1, 1)); // waiting time 1 s
+    EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+
+    filterItems = {{QStringLiteral("Проходная 1 (00:00:C0:F1:00:01)"), false}};
+    mainwin::MainState().MonitoringFilterOn = true;
+    reciveconfirm(frameText(QStringLiteral("5000001")));
+    EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+
+    db.close();
+    reciveconfirm(frameText(QStringLiteral("5000001")));
+    EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(sent.isEmpty());
+}
