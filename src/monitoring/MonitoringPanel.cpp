@@ -328,8 +328,19 @@ void MonitoringPanel::ShowEvent(const ReceivedEvent& ev)
         AdvStringGrid2->AddRow(cells);
         if (AdvStringGrid2->RowCount() > kMonitoringRowLimit)
             AdvStringGrid2->RemoveRows(1);
-        if (AdvToolBarButton87->isChecked())
-            AdvStringGrid2->SetRow(AdvStringGrid2->RowCount() - 1);
+    }
+    // Autoscroll: the newest row is selected before the grid is painted again; a burst of events
+    // handled in one go selects once.
+    if (AdvToolBarButton87->isChecked() && !m_scrollPosted) {
+        m_scrollPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_scrollPosted = false;
+                if (AdvToolBarButton87->isChecked() && AdvStringGrid2->RowCount() > 1)
+                    AdvStringGrid2->SetRow(AdvStringGrid2->RowCount() - 1);
+            },
+            Qt::QueuedConnection);
     }
 
     // The holder's photo. Its failure never costs the event its remaining reactions.

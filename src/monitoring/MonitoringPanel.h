@@ -110,6 +110,7 @@ private:
     int m_monitoringImage = 7;
     int m_photoWidth = 1;
     bool m_sized = false;
+    bool m_scrollPosted = false;
 };
 
 } // namespace monitoring

@@ -95,7 +95,7 @@ TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
     EXPECT_EQ(row(3), (QStringList{"06.05.2024 9:00:04", "Главный вход", "Соколов Андрей Викторович", "проход", "выход"}));
     EXPECT_EQ(row(4), (QStringList{"06.05.2024 9:00:05", "Турникет Б", "[ключ=424242]", "неизвестный ключ", "вход"}));
     EXPECT_EQ(row(5), (QStringList{"06.05.2024 9:00:06", "Главный вход", "", "ВЗЛОМ", ""}));
-    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Row() == 5; }, kWait)); // autoscroll
 
     // More than the cap: the grid keeps the newest 99.
     QStringList many;

@@ -110,6 +110,7 @@ TEST_F(PanelTest, GridKeepsTheLast99EventsAndAutoscrollSelectsTheNewest)
         for (int i = from; i <= to; ++i)
             panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, i,
                                                QDateTime(QDate(2024, 5, 6), QTime(0, 0)).addSecs(i)));
+        QCoreApplication::processEvents(); // the window's turn: painted with the newest row selected
     };
     feed(1, 99);
     EXPECT_EQ(grid->RowCount(), 100);
