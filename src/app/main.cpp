@@ -1,5 +1,6 @@
 // The operator workstation: start-up sequence.
 #include "devices/devices_register.h"
+#include "monitoring/monitoring_register.h"
 #include "platform/db/db.h"
 #include "shell/AccountsPanel.h"
 #include "shell/Section16Panel.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     // includes them).
     RegisterDevicesServices();
     RegisterDatabaseSection();
+    RegisterMonitoringSections();
     RegisterAccountsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
