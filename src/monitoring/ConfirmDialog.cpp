@@ -1,6 +1,7 @@
 #include "monitoring/ConfirmDialog.h"
 
 #include "platform/db/db.h"
+#include "monitoring/eventreception.h"
 #include "shell/convert.h"
 #include "shell/dbconnections.h"
 #include "shell/gvars.h"
@@ -207,8 +208,13 @@ void reciveconfirm(const QString& frame)
         if (h.rebuildDatabase)
             h.rebuildDatabase();
         else
-            CreateEventsDB();
+            RebuildEventDatabase();
     };
+    if (!db && !h.database) {
+        // The event-side connection is opened with the first request that needs it.
+        RebuildEventDatabase();
+        db = EventDatabase();
+    }
     if (!db || !db->isOpen()) {
         rebuild();
         return;

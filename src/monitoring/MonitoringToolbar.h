@@ -1,0 +1,103 @@
+#pragma once
+// The controls of the monitoring panel beside the start button and autoscroll: "Очистить таблицу"
+// (AdvToolBarButton6), "Настроить фильтр" (AdvToolBarButton7) with the filter panel,
+// "Применить фильтр" (AdvToolBarButton8), "Открыть фотомонитор" (AdvToolBarButton20),
+// "Открыть видеомонитор" (AdvToolBarButton45, hidden), and "Запомнить расположение элементов
+// (Alt+Ctrl+F)" (AdvToolBarButton51) whose menu PopupMenu3 has "Сбросить". The layout is saved in
+// fb_uzp.u_fav (monitoringlayout.h) and applied when the main window is shown.
+#include "monitoring/monitoringlayout.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace monitoring {
+
+class FilterPanel;
+class MonitoringPanel;
+
+// What the photo monitor, the video monitor and the live plans supply to the controls; each may
+// be left empty (the control then does nothing, and the layout writes zeros).
+struct MonitoringControlHooks {
+    // The photo monitor's state when it is shown, nothing otherwise (created hidden if needed).
+    std::function<std::optional<PhotoMonitorLayout>()> photoMonitorState;
+    // Opens the photo monitor (monitoring runs); true when it is shown afterwards.
+    std::function<bool()> openPhotoMonitor;
+    // Applies the saved options, cells and geometry (already scaled) to the shown photo monitor.
+    std::function<void(const PhotoMonitorLayout& layout)> applyPhotoMonitor;
+    // Empties the photo view and forgets whose photo it showed (besides the panel's own view).
+    std::function<void()> clearPhotoView;
+    std::function<void()> openVideoMonitor;
+    // The live plan pages (AdvOfficePager_Monitor): active page, page count, height.
+    std::function<int()> planPage;
+    std::function<int()> planPageCount;
+    std::function<void(int page)> setPlanPage;
+    std::function<int()> pagerHeight;
+    std::function<void(int height)> setPagerHeight;
+};
+MonitoringControlHooks& monitoringControlHooks();
+
+class MonitoringToolbar : public QObject {
+    Q_OBJECT
+public:
+    // Adds the buttons to the panel's toolbar and the filter panel above its grid.
+    explicit MonitoringToolbar(MonitoringPanel* panel);
+    // The controls of a panel, or nullptr.
+    static MonitoringToolbar* of(const QWidget* panel);
+
+    // ---- handlers
+    void AdvToolBarButton6Click();            // clear the grid
+    void AdvToolBarButton7Click();            // fill the list and show the filter panel
+    void AdvToolBarButton8Click();            // switch MonitoringFilterOn
+    void AdvToolBarButton20Click();           // open the photo monitor
+    void AdvToolBarButton45Click();           // open the video monitor
+    // Saves the layout; true when it was stored.
+    bool AdvToolBarButton51Click();
+    // "Сбросить"; true when the layout was emptied.
+    bool AltCtrlF1Click();
+    // Ctrl+Alt+F: saves the layout while the monitoring panel is visible; otherwise nothing.
+    void HotKeyPressed();
+
+    // The layout of the controls as they stand now.
+    MonitoringLayout currentLayout();
+    // Applies a saved layout to the panel (the main window's start). mainWindow may be nullptr
+    // (no menu pin box then).
+    void applyLayout(const MonitoringLayout& layout, QWidget* mainWindow);
+    // How long the start waits for the event link (5000 ms; tests shorten it).
+    static void setStartWaitMs(int ms);
+
+    FilterPanel* filterPanel() const { return m_filter; }
+    MonitoringPanel* panel() const { return m_panel; }
+
+    // ---- widgets (documented names)
+    QToolButton* AdvToolBarButton6;
+    QToolButton* AdvToolBarButton7;
+    QToolButton* AdvToolBarButton8;
+    QToolButton* AdvToolBarButton20;
+    QToolButton* AdvToolBarButton45;
+    QToolButton* AdvToolBarButton51;
+    QMenu* PopupMenu3;
+
+private:
+    void setFilterButton(bool on);
+    QWidget* mainWindow() const;
+
+    QPointer<MonitoringPanel> m_panel;
+    FilterPanel* m_filter;
+};
+
+// The start step of the main window: reads the operator's layout and, when there is one and the
+// menu group "3. События" is visible, opens the monitoring section and applies it.
+void ApplySavedLayoutAtStart(QWidget* mainWindow);
+
+// Registers the controls with the main window: the toolbar and filter panel of the monitoring
+// panel, the confirmation handler, the saved layout at start and Ctrl+Alt+F.
+void RegisterMonitoringControls();
+
+} // namespace monitoring

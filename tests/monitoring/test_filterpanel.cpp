@@ -1,0 +1,202 @@
+// The monitoring filter's editor: the code list checks and its key filter, the device set built
+// from the controller list, and the filter at work on live events of the monitoring panel.
+#include "test_livefixture.h"
+
+#include "monitoring/FilterPanel.h"
+#include "monitoring/MonitoringPanel.h"
+#include "monitoring/MonitoringToolbar.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace monitoring;
+
+TEST(FilterRulesTest, CodeListFormatAndKeys)
+{
+    EXPECT_EQ(NormalizeCodeList(QStringLiteral("0002 , 00*3")), QStringLiteral("0002,00*3"));
+    const struct { const char* list; bool ok; } cases[] = {
+        {"", true}, {"0002,00*3", true}, {"0002", true}, {"0002,003", false}, {"0002,", false}, {"00020", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodeListFormatOk(QString::fromLatin1(c.list)), c.ok) << c.list;
+
+    const struct { QChar in; std::optional<QChar> out; } keys[] = {
+        {u'0', u'0'}, {u'9', u'9'}, {u'A', u'A'}, {u'F', u'F'}, {u'a', u'A'}, {u'f', u'F'}, {u'*', u'*'},
+        {u',', u','}, {QChar(8), QChar(8)}, {u'G', std::nullopt}, {u'g', std::nullopt}, {u' ', std::nullopt},
+        {u'-', std::nullopt}, {u'Ф', std::nullopt},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(FilterCodeKey(k.in), k.out) << int(k.in.unicode());
+}
+
+TEST(FilterRulesTest, DeviceSetFromTicksAndExcludedLine)
+{
+    QList<FilterListItem> items{{QStringLiteral("A (00:00:3A:1B:2C:01)"), true},
+                                {QStringLiteral("B (00:00:3C:0A:0B:0C)"), true}};
+    EXPECT_EQ(DeviceSetFromItems(items), QString()); // all: controllers added later show too
+    items[1].ticked = false;
+    EXPECT_EQ(DeviceSetFromItems(items), QStringLiteral("[00003A1B2C01]"));
+    EXPECT_EQ(ExcludedControllersText(items), QStringLiteral("0A0B0C"));
+    items[0].ticked = false;
+    EXPECT_EQ(DeviceSetFromItems(items), QStringLiteral("[none]"));
+    EXPECT_EQ(DeviceSetFromItems({}), QString());
+
+    QList<FilterListItem> again{{QStringLiteral("A (00:00:3A:1B:2C:01)"), true},
+                                {QStringLiteral("B (00:00:3C:0A:0B:0C)"), true}};
+    UntickExcluded(again, {QStringLiteral("0A0B0C")});
+    EXPECT_TRUE(again[0].ticked);
+    EXPECT_FALSE(again[1].ticked);
+
+    EXPECT_TRUE(DeviceSetShows(QString(), QStringLiteral("X")));
+    EXPECT_FALSE(DeviceSetShows(QStringLiteral("[none]"), QStringLiteral("X")));
+    EXPECT_TRUE(DeviceSetShows(QStringLiteral("[A][X]"), QStringLiteral("X")));
+}
+
+namespace {
+
+class FilterPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        livetest::openConnections();
+        gvars::OperatorType = 1;
+        gvars::OperatorLogin = QStringLiteral("admin");
+        panel = std::make_unique<MonitoringPanel>();
+        panel->resize(1200, 500);
+        controls = new MonitoringToolbar(panel.get());
+        filter = controls->filterPanel();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        livetest::resetState();
+    }
+    QListWidgetItem* itemOf(const QString& id)
+    {
+        for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
+            if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == id)
+                return filter->CheckListBoxFilter1->item(i);
+        return nullptr;
+    }
+
+    std::unique_ptr<MonitoringPanel> panel;
+    MonitoringToolbar* controls = nullptr;
+    FilterPanel* filter = nullptr;
+};
+
+} // namespace
+
+TEST_F(FilterPanelTest, OkRefusesABadCodeListAndKeepsTheFilter)
+{
+    vessar::ui::MessageScript script;
+    controls->AdvToolBarButton7->click();
+    EXPECT_TRUE(filter->isVisibleTo(panel.get()));
+    ASSERT_GT(filter->CheckListBoxFilter1->count(), 3);
+    EXPECT_EQ(filter->CheckListBoxFilter1->item(0)->checkState(), Qt::Checked);
+
+    filter->Edit28->setText(QStringLiteral("0002,003"));
+    itemOf(livetest::kStore)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(filter->AdvGlowButton5Click());
+    EXPECT_EQ(script.lastText(), QStringLiteral("Неверный формат событий."));
+    EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(filter->isVisibleTo(panel.get()));
+    EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QString());
+    EXPECT_EQ(MonitoringFilter().codeList, QString());
+
+    filter->Edit28->setText(QStringLiteral("0002 , 00*3"));
+    EXPECT_TRUE(filter->AdvGlowButton5Click());
+    EXPECT_FALSE(filter->isVisibleTo(panel.get()));
+    EXPECT_EQ(MonitoringFilter().codeList, QStringLiteral("0002,00*3"));
+    EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.isEmpty());
+    EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.contains(livetest::kStore));
+    EXPECT_TRUE(MonitoringFilter().FilterDeviceSet.contains(QLatin1Char('[') + livetest::kMainEntrance + QLatin1Char(']')));
+
+    // Reopened: the ticks come from the device set.
+    controls->AdvToolBarButton7->click();
+    EXPECT_EQ(itemOf(livetest::kStore)->checkState(), Qt::Unchecked);
+    filter->AdvGlowButton216Click();
+    filter->AdvGlowButton5Click();
+    EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QStringLiteral("[none]"));
+    filter->AdvGlowButton158Click();
+    filter->AdvGlowButton5Click();
+    EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QString());
+}
+
+TEST_F(FilterPanelTest, CodeListKeysAreFilteredAndUpperCased)
+{
+    panel->show();
+    controls->AdvToolBarButton7->click();
+    filter->Edit28->setFocus();
+    QTest::keyClicks(filter->Edit28, QStringLiteral("0a2g, *f-x"));
+    EXPECT_EQ(filter->Edit28->text(), QStringLiteral("0A2,*F"));
+    QTest::keyClick(filter->Edit28, Qt::Key_Backspace);
+    EXPECT_EQ(filter->Edit28->text(), QStringLiteral("0A2,*"));
+}
+
+TEST_F(FilterPanelTest, FilterSwitchAndLiveEvents)
+{
+    vessar::ui::MessageScript script;
+    EXPECT_FALSE(mainwin::MainState().MonitoringFilterOn);
+    controls->AdvToolBarButton8->click();
+    EXPECT_TRUE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_EQ(controls->AdvToolBarButton8->property("imageIndex").toInt(), 10);
+    EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Отменить фильтр"));
+
+    // Only the main entrance; exits hidden.
+    controls->AdvToolBarButton7->click();
+    filter->AdvGlowButton216Click();
+    QListWidgetItem* entrance = nullptr;
+    for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
+        if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == livetest::kMainEntrance)
+            entrance = filter->CheckListBoxFilter1->item(i);
+    ASSERT_TRUE(entrance);
+    entrance->setCheckState(Qt::Checked);
+    filter->CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(filter->AdvGlowButton5Click());
+
+    using livetest::frame;
+    panel->reciveevent(frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 1));        // other controller
+    panel->reciveevent(frame(livetest::kMainEntrance, 0, 5, livetest::kSokolovKey, 2)); // an exit
+    panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 3)); // shown
+    ASSERT_EQ(panel->AdvStringGrid2->RowCount(), 2);
+    EXPECT_EQ(panel->AdvStringGrid2->Cells(1, 1), QStringLiteral("Главный вход"));
+    EXPECT_EQ(panel->AdvStringGrid2->Cells(4, 1), QStringLiteral("вход"));
+
+    // A ticked condition with another surname drops the holder's event.
+    filter->chb_usl[1]->setChecked(true);
+    filter->uslEdits[1]->setText(QStringLiteral("Другой"));
+    panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 4));
+    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 2);
+    filter->uslEdits[1]->setText(QStringLiteral("Соколов"));
+    panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 5));
+    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 3);
+
+    // Filter off: everything again.
+    controls->AdvToolBarButton8->click();
+    EXPECT_FALSE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Применить фильтр"));
+    panel->reciveevent(frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 6));
+    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 4);
+
+    // "Очистить таблицу": the header row only.
+    controls->AdvToolBarButton6->click();
+    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 1);
+}
+
+TEST_F(FilterPanelTest, PhotoMonitorWhileStoppedAnsweredNoDoesNothing)
+{
+    vessar::ui::MessageScript script;
+    script.answer(vessar::ui::Button::No);
+    controls->AdvToolBarButton20->click();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Для открытия фотомонитора необходимо запустить мониторинг.\r\nЗапустить мониторинг?"));
+    EXPECT_EQ(controls->AdvToolBarButton20->property("tag").toInt(), 0);
+    EXPECT_EQ(panel->monitoringImage(), 7);
+}
