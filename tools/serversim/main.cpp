@@ -1,6 +1,7 @@
 // Standalone installation-server simulator for the demo: serves the command channel on
 // 127.0.0.1 for the databases in the given folder until it is stopped (SIGINT or SIGTERM).
 #include "serversim/eventlink.h"
+#include "serversim/archive_behaviour.h"
 #include "serversim/serversim.h"
 #include "shell/clientconfig.h"
 
@@ -9,6 +10,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,6 +82,16 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(demoEvents))
         sim.events().startDemoStream();
+    // The server's own database work for backups (lastr) and event transfers (archive tables).
+    std::unique_ptr<serversim::ArchiveBehaviour> archive;
+    if (!opts.dbLocation.isEmpty()) {
+        vessar::db::ConnectionParams db;
+        db.location = opts.dbLocation;
+        db.file = QStringLiteral("CBASE.FDB");
+        db.password = opts.dbPassword;
+        archive = std::make_unique<serversim::ArchiveBehaviour>(sim, db);
+        archive->startWatching(200);
+    }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
                 opts.dbLocation.isEmpty() ? "(none)" : qPrintable(opts.dbLocation));
@@ -92,6 +104,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     }
     const int rc = app.exec();
+    archive.reset();
     sim.stop();
     return rc;
 }
