@@ -1,6 +1,7 @@
 #include "monitoring/monitoring_register.h"
 
 #include "monitoring/MonitoringPanel.h"
+#include "monitoring/MonitoringToolbar.h"
 #include "monitoring/monitoringfilter.h"
 #include "shell/TForm1.h"
 #include "shell/eventlink.h"
@@ -32,4 +33,6 @@ void RegisterMonitoringSections()
         if (auto* link = mainWindow->findChild<EventLink*>())
             link->closeAll();
     });
+    // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
+    monitoring::RegisterMonitoringControls();
 }

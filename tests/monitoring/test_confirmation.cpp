@@ -420,3 +420,194 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(sent.isEmpty());
 }
+
+// ---- end to end: the real main window, its saved layout and the simulator's event link ----------
+
+#include "monitoring/MonitoringPanel.h"
+#include "monitoring/MonitoringToolbar.h"
+#include "monitoring/monitoring_register.h"
+#include "monitoring/monitoringlayout.h"
+#include "platform/ui/messages.h"
+#include "serversim/serversim.h"
+#include "shell/TForm1.h"
+#include "shell/dbconnections.h"
+#include "shell/eventlink.h"
+#include "shell/sections.h"
+#include "test_livefixture.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
+{
+    auto& dbs = livetest::liveDatabases();
+    const int year = QDate::currentDate().year();
+    {
+        // An operator's schedule for this year: time mode 7E, working 10:00-10:29 every day.
+        vessar::db::Session m;
+        m.open(dbs.mainParams());
+        QString f(384, u'0');
+        f.replace(10 * 16, 16, QStringLiteral("FFFFFFFC00000000"));
+        m.exec(QStringLiteral("INSERT INTO fb_trg_r (id, id2, name, fork) VALUES (9100000000077, 126, 'Утро', :f)"), {{"f", f}});
+        QString p;
+        for (int i = 0; i < 372; ++i)
+            p += QStringLiteral("7E");
+        m.exec(QStringLiteral("INSERT INTO fb_gra_r (id, name, vyear, prost, flag1) VALUES (9000000000077, 'Утро', :y, :p, 1)"),
+               {{"y", year}, {"p", p}});
+        // The observer's saved layout: monitoring was running.
+        MonitoringLayout l;
+        l.monitoringRunning = true;
+        l.photoPanelWidth = 1;
+        m.exec(QStringLiteral("UPDATE fb_uzp SET u_fav=:v WHERE u_login='operator'"), {{"v", EncodeMonitoringLayout(l)}});
+    }
+    serversim::Options o;
+    o.dbLocation = dbs.location();
+    o.dbPassword = testsupport::fbPassword();
+    serversim::ServerSim sim(o);
+    ASSERT_TRUE(sim.start());
+
+    QTemporaryDir settings;
+    gvars::SettingsDir = settings.path();
+    gvars::DbLocation = dbs.location();
+    gvars::DbPathSlash = true;
+    gvars::DbPassword = testsupport::fbPassword();
+    gvars::ServerHost = QStringLiteral("127.0.0.1");
+    gvars::ServerPort = sim.cmdPort();
+    gvars::EventPort = sim.eventPort();
+    gvars::OperatorLogin = QStringLiteral("Operator"); // typed in another case
+    gvars::OperatorPassHash = QStringLiteral("4B583376B2767B923C3E1DA60D10DE59");
+    gvars::OperatorType = 3;
+    gvars::OperatorSet = QStringLiteral("0002");
+    SetApplicationTerminator([] {});
+    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::ui::MessageScript script;
+    sections::ClearRegistry();
+    RegisterMonitoringSections();
+
+    {
+        TForm1 window;
+        ASSERT_TRUE(window.FormCreate());
+        window.resize(1400, 800);
+        window.show(); // the start applies the saved layout
+        EXPECT_EQ(window.VisibleSection(), 4);
+        auto* panel = qobject_cast<MonitoringPanel*>(window.MainPanel(4));
+        ASSERT_NE(panel, nullptr);
+        EventLink* link = window.findChild<EventLink*>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->EventClientConnected());
+        EXPECT_FALSE(script.contains(QStringLiteral("Не удалось запустить мониторинг.")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.events().receivedOf(QStringLiteral("waitconfirm")).isEmpty(); }, 10000));
+        ASSERT_NE(MonitoringToolbar::of(panel), nullptr);
+
+        QDateTime now(QDate::currentDate(), QTime(10, 15));
+        confirmHooks().now = [&now] { return now; };
+        auto request = [&](const QString& cid, int wait = 10, int direction = 1) {
+            serversim::ConfirmFrameFields c;
+            c.time = QDateTime(QDate(2026, 3, 10), QTime(10, 40));
+            c.dvs = livetest::kMainEntrance;
+            c.key = livetest::kSokolovKey;
+            c.wait = wait;
+            c.direction = direction;
+            c.cid = cid;
+            sim.events().pushConfirm(serversim::EventLinkServer::confirmFrame(c));
+        };
+        auto answers = [&] { return sim.events().receivedOf(QStringLiteral("confirm")); };
+        auto answerText = [](const char* param2, const QString& cid) {
+            return QStringLiteral(R"({"command":"confirm","param1":"00003A1B2C01","param2":"%1","param3":"%2"})")
+                .arg(QLatin1String(param2), cid);
+        };
+        auto lastFrame = [&] {
+            QString t;
+            for (const auto& f : sim.events().received())
+                if (f.command() == QLatin1String("confirm"))
+                    t = f.text;
+            return t;
+        };
+
+        // Mode "0": the window; "РАЗРЕШИТЬ" answers allow with the exact frame.
+        gvars::OperatorSet = QStringLiteral("0002");
+        request(QStringLiteral("w1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+        ConfirmDialog* dlg = OpenConfirmDialogs().first();
+        EXPECT_EQ(dlg->parentWidget(), &window);
+        EXPECT_EQ(dlg->label4->text(), QStringLiteral("Соколов Андрей Викторович"));
+        EXPECT_EQ(dlg->label1->text(), QStringLiteral("9"));
+
+        // The monitoring section with the window open, for the reviewer's eyes.
+        const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QCoreApplication::processEvents();
+            QImage shot = window.grab().toImage();
+            // The window is a top-level of its own: drawn where it stands over the main window.
+            QPainter p(&shot);
+            p.drawPixmap(dlg->pos() - window.pos(), dlg->grab());
+            p.end();
+            shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_confirm.png")));
+        }
+        dlg->yes_btn->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 1; }, 10000));
+        EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("w1")));
+
+        // "ЗАПРЕТИТЬ".
+        request(QStringLiteral("w2"), 10, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+        EXPECT_EQ(OpenConfirmDialogs().first()->windowTitle(), QStringLiteral("выход"));
+        OpenConfirmDialogs().first()->no_btn->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 2; }, 10000));
+        EXPECT_EQ(lastFrame(), answerText("2", QStringLiteral("w2")));
+
+        // The person list: Соколов is listed, allowed at once without a window.
+        gvars::OperatorSet3 = QStringLiteral("1|1700000000002") + QStringLiteral("1700000000001");
+        request(QStringLiteral("p1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 3; }, 10000));
+        EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("p1")));
+        EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
+        gvars::OperatorSet3.clear();
+
+        // The operator's schedule, mode "3": allowed on its minutes, the window off them.
+        gvars::OperatorSet = QStringLiteral("0300");
+        gvars::OperatorSet2 = QStringLiteral("9000000000077");
+        request(QStringLiteral("s1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 4; }, 10000));
+        EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("s1")));
+        now = QDateTime(QDate::currentDate(), QTime(10, 30));
+        request(QStringLiteral("s2"), 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+        // Its countdown (2 s) closes it without an answer; a late click sends nothing.
+        QPointer<ConfirmDialog> timed = OpenConfirmDialogs().first();
+        EXPECT_EQ(timed->label1->text(), QStringLiteral("2"));
+        timed->ConfirmCountdownTick();
+        timed->ConfirmCountdownTick();
+        EXPECT_TRUE(timed->finished());
+        timed->ConfirmAllowClick();
+        // Mode "2" at the same minute: allowed.
+        gvars::OperatorSet = QStringLiteral("0200");
+        request(QStringLiteral("s3"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 5; }, 10000));
+        EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("s3")));
+
+        // A waiting time of 1 s: neither window nor answer (checked after a later request).
+        gvars::OperatorSet = QStringLiteral("0000");
+        request(QStringLiteral("short"), 1);
+        request(QStringLiteral("after"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+        EXPECT_EQ(OpenConfirmDialogs().first()->cid(), QStringLiteral("after"));
+        OpenConfirmDialogs().first()->close();
+        QTest::qWait(50);
+        EXPECT_EQ(answers().size(), 5); // s2, short and the closed window sent nothing
+        confirmHooks().now = nullptr;
+
+        window.FormClose();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
+    }
+    {
+        vessar::db::Session m;
+        m.open(dbs.mainParams());
+        m.exec(QStringLiteral("UPDATE fb_uzp SET u_fav=NULL WHERE u_login='operator'"));
+    }
+    sections::ClearRegistry();
+    SetKeepAliveFactory(nullptr);
+    confirmHooks() = ConfirmHooks{};
+    livetest::resetState();
+}

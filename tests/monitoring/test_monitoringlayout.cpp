@@ -166,6 +166,7 @@ protected:
         panel.reset();
         sim.reset();
         MonitoringToolbar::setStartWaitMs(5000);
+        StoreLayoutText(pFIBDatabase1(), QStringLiteral("admin"), QString()); // other tests start without one
         livetest::resetState();
     }
     std::unique_ptr<MonitoringPanel> makePanel()
