@@ -437,6 +437,7 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 
 #include <QDir>
 #include <QPainter>
+#include <QShortcut>
 #include <QTemporaryDir>
 
 TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
@@ -598,6 +599,14 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         EXPECT_EQ(answers().size(), 5); // s2, short and the closed window sent nothing
         confirmHooks().now = nullptr;
 
+        // Ctrl+Alt+F in the monitoring section saves the layout for the login typed in another case.
+        auto* hotKey = window.findChild<QShortcut*>(QStringLiteral("HotKeyCtrlAltF"));
+        ASSERT_NE(hotKey, nullptr);
+        script.clear();
+        emit hotKey->activated();
+        EXPECT_EQ(script.lastText(), QStringLiteral("Расположение элементов и настройка фильтра сохранены."));
+        EXPECT_EQ(DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), QStringLiteral("operator"))).monitoringRunning, true);
+
         window.FormClose();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
     }
@@ -606,6 +615,64 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         m.open(dbs.mainParams());
         m.exec(QStringLiteral("UPDATE fb_uzp SET u_fav=NULL WHERE u_login='operator'"));
     }
+    sections::ClearRegistry();
+    SetKeepAliveFactory(nullptr);
+    confirmHooks() = ConfirmHooks{};
+    livetest::resetState();
+}
+
+TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
+{
+    auto& dbs = livetest::liveDatabases();
+    QTemporaryDir settings;
+    gvars::SettingsDir = settings.path();
+    gvars::DbLocation = dbs.location();
+    gvars::DbPathSlash = true;
+    gvars::DbPassword = testsupport::fbPassword();
+    gvars::ServerHost = QStringLiteral("127.0.0.1");
+    gvars::ServerPort = 1; // nothing listens: the start does not depend on the server here
+    gvars::OperatorLogin = QStringLiteral("admin");
+    gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
+    SetApplicationTerminator([] {});
+    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::ui::MessageScript script;
+    sections::ClearRegistry();
+    RegisterMonitoringSections();
+    MonitoringLayout l;
+    l.filterOn = true;
+    l.exitTicked = false;
+    l.excludedControllers = QStringList{};
+    const struct { quint16 type; bool withLayout; int section; bool filterOn; } cases[] = {
+        {1, false, 1, false}, // no layout: the start section of the type
+        {1, true, 4, true},   // a layout: monitoring, with the saved filter
+        {4, true, 13, false}, // the events group is hidden for type 4: no layout applied
+    };
+    for (const auto& c : cases) {
+        {
+            vessar::db::Session m;
+            m.open(dbs.mainParams());
+            StoreLayoutText(m, QStringLiteral("admin"), c.withLayout ? EncodeMonitoringLayout(l) : QString());
+        }
+        gvars::OperatorType = c.type;
+        mainwin::ResetMainState();
+        ResetMonitoringFilter();
+        {
+            TForm1 window;
+            ASSERT_TRUE(window.FormCreate());
+            window.resize(1400, 800);
+            window.show();
+            EXPECT_EQ(window.VisibleSection(), c.section) << c.type << c.withLayout;
+            EXPECT_EQ(mainwin::MainState().MonitoringFilterOn, c.filterOn) << c.type << c.withLayout;
+            EXPECT_EQ(MonitoringFilter().exitTicked, !c.filterOn);
+            window.FormClose();
+        }
+    }
+    {
+        vessar::db::Session m;
+        m.open(dbs.mainParams());
+        StoreLayoutText(m, QStringLiteral("admin"), QString());
+    }
+    EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
     sections::ClearRegistry();
     SetKeepAliveFactory(nullptr);
     confirmHooks() = ConfirmHooks{};
