@@ -13,6 +13,7 @@
 #include "shell/dbconnections.h"
 #include "shell/eventlink.h"
 #include "shell/gvars.h"
+#include "shell/linkrecovery.h"
 #include "shell/mainwindow_state.h"
 #include "shell/sections.h"
 
@@ -138,7 +139,7 @@ void MonitoringToolbar::AdvToolBarButton6Click()
 void MonitoringToolbar::AdvToolBarButton7Click()
 {
     try {
-        m_filter->AdvToolBarButton7Click(true);
+        WithLinkHook([this] { m_filter->AdvToolBarButton7Click(true); });
     } catch (const vessar::db::DbError& e) {
         vessar::ui::error(e.message(), m_panel);
     }
@@ -215,8 +216,8 @@ MonitoringLayout MonitoringToolbar::currentLayout()
 bool MonitoringToolbar::AdvToolBarButton51Click()
 {
     try {
-        const QString text = EncodeMonitoringLayout(currentLayout());
-        if (StoreLayoutText(pFIBDatabase1(), gvars::OperatorLogin, text) == 0) {
+        const QString text = WithLinkHook([this] { return EncodeMonitoringLayout(currentLayout()); });
+        if (WithLinkHook([&text] { return StoreLayoutText(pFIBDatabase1(), gvars::OperatorLogin, text); }) == 0) {
             vessar::ui::error(QString::fromUtf8(kLayoutNoAccountText), m_panel);
             return false;
         }
@@ -231,7 +232,7 @@ bool MonitoringToolbar::AdvToolBarButton51Click()
 bool MonitoringToolbar::AltCtrlF1Click()
 {
     try {
-        if (StoreLayoutText(pFIBDatabase1(), gvars::OperatorLogin, QString()) == 0) {
+        if (WithLinkHook([] { return StoreLayoutText(pFIBDatabase1(), gvars::OperatorLogin, QString()); }) == 0) {
             vessar::ui::error(QString::fromUtf8(kLayoutResetNoAccountText), m_panel);
             return false;
         }
@@ -309,7 +310,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     // 9: the controllers left out.
     if (l.excludedControllers) {
         try {
-            m_filter->AdvToolBarButton7Click(false);
+            WithLinkHook([this] { m_filter->AdvToolBarButton7Click(false); });
             QList<FilterListItem> items = m_filter->items();
             UntickExcluded(items, *l.excludedControllers);
             m_filter->setItems(items);
@@ -349,7 +350,7 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow)
     auto* form = qobject_cast<TForm1*>(mainWindow);
     if (!form)
         return;
-    const QString text = LoadLayoutText(pFIBDatabase1(), gvars::OperatorLogin);
+    const QString text = WithLinkHook([] { return LoadLayoutText(pFIBDatabase1(), gvars::OperatorLogin); });
     if (text.isEmpty() || !form->InspectorBar1->IsGroupVisible(2))
         return;
     form->ShowMainPanel(4);

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +180,19 @@ protected:
         return p;
     }
     static MonitoringToolbar* controls(MonitoringPanel* p) { return MonitoringToolbar::of(p); }
+    void startSimulator()
+    {
+        auto& dbs = livetest::liveDatabases();
+        serversim::Options o;
+        o.dbLocation = dbs.location();
+        o.dbPassword = testsupport::fbPassword();
+        sim = std::make_unique<serversim::ServerSim>(o);
+        ASSERT_TRUE(sim->start());
+        gvars::ServerHost = QStringLiteral("127.0.0.1");
+        gvars::EventPort = sim->eventPort();
+        link = std::make_unique<EventLink>();
+        panel->attachEventLink(link.get());
+    }
 
     std::unique_ptr<MonitoringPanel> panel;
     std::unique_ptr<serversim::ServerSim> sim;
@@ -289,16 +304,7 @@ TEST_F(LayoutTest, HotKeySavesOnlyWhileMonitoringIsShown)
 TEST_F(LayoutTest, RestoreStartsMonitoringOrSaysItCouldNot)
 {
     vessar::ui::MessageScript script;
-    auto& dbs = livetest::liveDatabases();
-    serversim::Options o;
-    o.dbLocation = dbs.location();
-    o.dbPassword = testsupport::fbPassword();
-    sim = std::make_unique<serversim::ServerSim>(o);
-    ASSERT_TRUE(sim->start());
-    gvars::ServerHost = QStringLiteral("127.0.0.1");
-    gvars::EventPort = sim->eventPort();
-    link = std::make_unique<EventLink>();
-    panel->attachEventLink(link.get());
+    startSimulator();
 
     MonitoringLayout l;
     l.monitoringRunning = true;
@@ -319,4 +325,55 @@ TEST_F(LayoutTest, RestoreStartsMonitoringOrSaysItCouldNot)
     EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось запустить мониторинг."));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
     EXPECT_TRUE(mainwin::MainState().MonitoringFilterOn);
+}
+
+TEST_F(LayoutTest, PhotoMonitorAndPlansAreRestoredScaledAndCapped)
+{
+    MonitoringControlHooks& h = monitoringControlHooks();
+    std::optional<PhotoMonitorLayout> applied;
+    int page = -1, pagerHeight = -1, opened = 0;
+    h.photoMonitorState = [&]() -> std::optional<PhotoMonitorLayout> {
+        return opened ? std::optional<PhotoMonitorLayout>(PhotoMonitorLayout{}) : std::nullopt;
+    };
+    h.openPhotoMonitor = [&] { ++opened; return true; };
+    h.applyPhotoMonitor = [&](const PhotoMonitorLayout& p) { applied = p; };
+    h.planPageCount = [] { return 3; };
+    h.setPlanPage = [&](int p) { page = p; };
+    h.setPagerHeight = [&](int v) { pagerHeight = v; };
+    struct Reset {
+        ~Reset() { monitoringControlHooks() = MonitoringControlHooks{}; }
+    } reset;
+
+    MonitoringLayout l = sample(true);
+    l.monitoringRunning = false;
+    l.planPage = 5;       // no such page
+    l.pagerHeight = 4000; // more than the panel allows
+    l.photoMonitor.extraLine = 12;
+    l.photoMonitor.cells[1] = livetest::kStore; // not among the operator's controllers
+    mainwin::MainState().AllowedDevices = livetest::kMainEntrance + QStringLiteral(",") + QStringLiteral("AABBCCDDEE02,");
+    // The photo monitor only opens while monitoring runs: stopped, nothing is applied.
+    controls(panel.get())->applyLayout(l, nullptr);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(page, -1);
+    EXPECT_EQ(pagerHeight, panel->height() - 65);
+
+    // Monitoring started by the layout: opened, scaled to this screen, cells checked.
+    startSimulator();
+    l.planPage = 2;
+    l.monitoringRunning = true;
+    controls(panel.get())->applyLayout(l, nullptr);
+    EXPECT_EQ(panel->monitoringImage(), 8);
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(applied);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(applied->width, qRound(800.0 * screen.width() / 1920));
+    EXPECT_EQ(applied->left, qRound(1000.0 * screen.width() / 1920));
+    EXPECT_EQ(applied->height, qRound(600.0 * screen.height() / 1080));
+    EXPECT_EQ(applied->top, qRound(10.0 * screen.height() / 1080));
+    EXPECT_EQ(applied->extraLine, 0);
+    EXPECT_EQ(applied->cells[0], livetest::kMainEntrance);
+    EXPECT_TRUE(applied->cells[1].isEmpty());
+    EXPECT_EQ(applied->cells[15], QStringLiteral("AABBCCDDEE02"));
 }
