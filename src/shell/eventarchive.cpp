@@ -80,28 +80,6 @@ QDateTime fromTm(const std::tm& t)
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
 }
 
-// A database error from a statement run directly on the SOCI session, with the Firebird error
-// codes so that a lost link is recognised as such.
-DbError toDbError(const soci::soci_error& e)
-{
-    std::vector<long> codes;
-    int sqlcode = 0;
-    if (auto fe = dynamic_cast<const soci::firebird_soci_error*>(&e)) {
-        const auto& sv = fe->status_;
-        if (!sv.empty()) {
-            std::vector<ISC_STATUS> copy(sv.begin(), sv.end());
-            copy.resize(std::max<size_t>(copy.size(), 20), 0);
-            sqlcode = static_cast<int>(isc_sqlcode(copy.data()));
-            for (size_t i = 0; i + 1 < sv.size() && sv[i] != isc_arg_end;) {
-                if (sv[i] == isc_arg_gds)
-                    codes.push_back(static_cast<long>(sv[i + 1]));
-                i += sv[i] == isc_arg_cstring ? 3 : 2;
-            }
-        }
-    }
-    return DbError(QString::fromUtf8(e.get_error_message().c_str()), std::move(codes), sqlcode);
-}
-
 ArchiveEvent eventFromRow(const vessar::db::Row& r)
 {
     ArchiveEvent e;
@@ -240,7 +218,7 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
     } catch (const soci::soci_error& e) {
         file.cancelWriting();
         finish();
-        throw toDbError(e);
+        throw vessar::db::toDbError(e);
     } catch (...) {
         file.cancelWriting();
         finish();
@@ -370,7 +348,7 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
             st.execute(true);
         }
     } catch (const soci::soci_error& e) {
-        throw toDbError(e);
+        throw vessar::db::toDbError(e);
     }
     tr.commit();
     out.inserted = static_cast<int>(missing.size());
@@ -492,7 +470,7 @@ void execDdl(Session& session, const QString& sql)
     try {
         session.raw() << sql.toStdString();
     } catch (const soci::soci_error& e) {
-        throw toDbError(e);
+        throw vessar::db::toDbError(e);
     }
 }
 

@@ -90,7 +90,7 @@ ErrorObserver g_observer;
 }
 
 // The status vector and SQLCODE of a SOCI error (the error codes, not the arguments).
-DbError toDbError(const soci::soci_error& e)
+DbError fromSociError(const soci::soci_error& e)
 {
     std::vector<long> codes;
     int sqlcode = 0;
@@ -389,7 +389,7 @@ void Session::open(const ConnectionParams& params)
         m_sql = std::make_unique<soci::session>(*soci::factory_firebird(), cs);
     } catch (const soci::soci_error& e) {
         m_sql.reset();
-        throw toDbError(e);
+        throw fromSociError(e);
     }
 }
 
@@ -435,7 +435,7 @@ void Session::finishStatement(bool ok)
             m_sql->rollback();
     } catch (const soci::soci_error& e) {
         if (ok)
-            raise(toDbError(e));
+            raise(fromSociError(e));
     }
 }
 
@@ -459,7 +459,7 @@ Result Session::query(const QString& sqlText, const Params& params)
             have = st.fetch();
         }
     } catch (const soci::soci_error& e) {
-        DbError err = toDbError(e);
+        DbError err = fromSociError(e);
         if (!err.lostLink())
             finishStatement(false);
         raise(err);
@@ -486,7 +486,7 @@ long long Session::exec(const QString& sqlText, const Params& params)
             affected = -1; // statements without a row count (DDL)
         }
     } catch (const soci::soci_error& e) {
-        DbError err = toDbError(e);
+        DbError err = fromSociError(e);
         if (!err.lostLink())
             finishStatement(false);
         raise(err);
@@ -523,7 +523,7 @@ void Session::commit()
         sql.commit();
     } catch (const soci::soci_error& e) {
         try { sql.rollback(); } catch (...) {}
-        raise(toDbError(e));
+        raise(fromSociError(e));
     }
 }
 
@@ -537,6 +537,8 @@ void Session::rollback() noexcept
     } catch (...) {
     }
 }
+
+DbError toDbError(const soci::soci_error& e) { return fromSociError(e); }
 
 void SetErrorObserver(ErrorObserver observer)
 {

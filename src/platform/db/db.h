@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace soci { class session; }
+namespace soci { class session; class soci_error; }
 
 namespace vessar::db {
 
@@ -124,6 +124,10 @@ private:
     Session& m_s;
     bool m_done = false;
 };
+
+// The DbError of an error raised by SOCI (with the Firebird status codes), for code that works on
+// Session::raw() directly.
+DbError toDbError(const soci::soci_error& e);
 
 // Process-wide observer of database errors met by statements and commits of any Session (on
 // whichever thread met them); it runs before the error is thrown to the caller. Opening a
