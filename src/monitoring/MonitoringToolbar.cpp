@@ -387,15 +387,14 @@ void RegisterMonitoringControls()
         };
         if (!monitoringHooks().reciveconfirm)
             monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
-        if (!monitoringHooks().welcomed) {
-            monitoringHooks().welcomed = [guard] {
-                if (guard && guard->AdvToolBarButton20->property("tag").toInt() == 1) {
-                    guard->AdvToolBarButton20->setProperty("tag", 0);
-                    if (monitoringControlHooks().openPhotoMonitor)
-                        monitoringControlHooks().openPhotoMonitor();
-                }
-            };
-        }
+        // After the welcome: the photo monitor opens when its button asked for it.
+        monitoringHooks().welcomed = [guard] {
+            if (guard && guard->AdvToolBarButton20->property("tag").toInt() == 1) {
+                guard->AdvToolBarButton20->setProperty("tag", 0);
+                if (monitoringControlHooks().openPhotoMonitor)
+                    monitoringControlHooks().openPhotoMonitor();
+            }
+        };
     });
     sections::RegisterWindowHook(sections::WindowHook::Shown, [](QWidget* mainWindow) {
         ApplySavedLayoutAtStart(mainWindow);

@@ -184,7 +184,7 @@ QString LoadLayoutText(vessar::db::Session& db, const QString& login)
 
 long long StoreLayoutText(vessar::db::Session& db, const QString& login, const QString& text)
 {
-    return db.exec(QString::fromLatin1(kLayoutWriteSql), {{"v1", text}, {"v2", login.toUpper()}});
+    return db.exec(QString::fromLatin1(kLayoutWriteSql), {{"v1", text}, {"v2", login}});
 }
 
 } // namespace monitoring

@@ -82,7 +82,7 @@ bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state);
 
 // The account is matched as the login matches it: whatever the letter case.
 inline constexpr char kLayoutReadSql[] = "SELECT u_fav FROM fb_uzp WHERE UPPER(u_login)=:v1";
-inline constexpr char kLayoutWriteSql[] = "UPDATE fb_uzp SET u_fav=:v1 where UPPER(u_login)=:v2";
+inline constexpr char kLayoutWriteSql[] = "UPDATE fb_uzp SET u_fav=:v1 where UPPER(u_login)=UPPER(:v2)";
 
 // The saved layout of the login; empty when there is none. Throws DbError.
 QString LoadLayoutText(vessar::db::Session& db, const QString& login);

@@ -277,6 +277,12 @@ TEST_F(LayoutTest, SaveForAMissingAccountFailsAndResetEmptiesTheLayout)
     EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось сохранить расположение элементов: учетная запись оператора не найдена."));
     EXPECT_FALSE(script.contains(QStringLiteral("Расположение элементов и настройка фильтра сохранены.")));
 
+    // A Cyrillic login typed in capitals.
+    pFIBDatabase1().exec(QStringLiteral("UPDATE OR INSERT INTO fb_uzp (u_login, u_type) VALUES ('дежурный', 3) MATCHING (u_login)"));
+    gvars::OperatorLogin = QStringLiteral("ДЕЖУРНЫЙ");
+    EXPECT_TRUE(c->AdvToolBarButton51Click()) << script.lastText().toStdString();
+    EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("Дежурный")).isEmpty());
+
     gvars::OperatorLogin = QStringLiteral("Admin");
     ASSERT_TRUE(c->AdvToolBarButton51Click());
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
