@@ -423,8 +423,12 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 
 // ---- end to end: the real main window, its saved layout and the simulator's event link ----------
 
+#include "monitoring/FilterPanel.h"
 #include "monitoring/MonitoringPanel.h"
 #include "monitoring/MonitoringToolbar.h"
+#include "platform/ui/grid.h"
+#include <QListWidget>
+#include <QToolButton>
 #include "monitoring/monitoring_register.h"
 #include "monitoring/monitoringlayout.h"
 #include "platform/ui/messages.h"
@@ -599,13 +603,33 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         EXPECT_EQ(answers().size(), 5); // s2, short and the closed window sent nothing
         confirmHooks().now = nullptr;
 
+        // The filter over the link: the store's events are dropped, the entrance's shown.
+        MonitoringToolbar* controls = MonitoringToolbar::of(panel);
+        controls->AdvToolBarButton7->click();
+        FilterPanel* filter = controls->filterPanel();
+        for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
+            if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == livetest::kStore)
+                filter->CheckListBoxFilter1->item(i)->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(filter->AdvGlowButton5Click());
+        controls->AdvToolBarButton8->click();
+        const qint64 before = link->handledEventFrames();
+        const int rows = panel->AdvStringGrid2->RowCount();
+        sim.events().push({livetest::frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 901),
+                           livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 902)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == before + 2; }, 10000));
+        ASSERT_EQ(panel->AdvStringGrid2->RowCount(), rows + 1);
+        EXPECT_EQ(panel->AdvStringGrid2->Cells(1, rows), QStringLiteral("Главный вход"));
+
         // Ctrl+Alt+F in the monitoring section saves the layout for the login typed in another case.
         auto* hotKey = window.findChild<QShortcut*>(QStringLiteral("HotKeyCtrlAltF"));
         ASSERT_NE(hotKey, nullptr);
         script.clear();
         emit hotKey->activated();
         EXPECT_EQ(script.lastText(), QStringLiteral("Расположение элементов и настройка фильтра сохранены."));
-        EXPECT_EQ(DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), QStringLiteral("operator"))).monitoringRunning, true);
+        const MonitoringLayout saved = DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), QStringLiteral("operator")));
+        EXPECT_TRUE(saved.monitoringRunning);
+        EXPECT_TRUE(saved.filterOn);
+        EXPECT_EQ(saved.excludedControllers, QStringList{livetest::kStore.right(6)});
 
         window.FormClose();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
