@@ -223,6 +223,7 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent)
     okRow->addWidget(AdvGlowButton5);
     lay->addLayout(okRow);
     connect(AdvGlowButton5, &QPushButton::clicked, this, [this] { AdvGlowButton5Click(); });
+    setMaximumHeight(260); // the grid keeps most of the section
     hide();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -102,6 +103,12 @@ TEST_F(FilterPanelTest, OkRefusesABadCodeListAndKeepsTheFilter)
     ASSERT_GT(filter->CheckListBoxFilter1->count(), 3);
     EXPECT_EQ(filter->CheckListBoxFilter1->item(0)->checkState(), Qt::Checked);
 
+    const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        panel->show();
+        QCoreApplication::processEvents();
+        panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_filter.png")));
+    }
     filter->Edit28->setText(QStringLiteral("0002,003"));
     itemOf(livetest::kStore)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(filter->AdvGlowButton5Click());
