@@ -284,6 +284,50 @@ QWidget* AccountsPanel::buildPage(bool edit)
     return page;
 }
 
+// The departments and devices lists shared by the personnel and analyst boxes, laid out side by
+// side from firstRow of the box's grid.
+AccountsPanel::ScopeLists AccountsPanel::buildScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow,
+                                                         const QString& prefix, const QString& allDepsName,
+                                                         const QString& devicesName, const QString& allDevicesName)
+{
+    ScopeLists l;
+    l.names = listWidget(prefix + QStringLiteral("_lb1"), box);
+    l.ids = listWidget(prefix + QStringLiteral("_lb2"), box);
+    l.ids->hide();
+    l.allDeps = checkBox(allDepsName, QStringLiteral("Все"), box);
+    l.add = button(prefix + QStringLiteral("_add"), QStringLiteral("Добавить"), box);
+    l.remove = button(prefix + QStringLiteral("_del"), QStringLiteral("Удалить выбранное"), box);
+    l.devices = listWidget(devicesName, box);
+    l.allDevices = checkBox(allDevicesName, QStringLiteral("Все"), box);
+    l.editList = button(devicesName + QStringLiteral("Edit"), QStringLiteral("Редактировать список"), box);
+
+    auto* depHead = new QHBoxLayout;
+    depHead->addWidget(label(QStringLiteral("Подразделения:"), box));
+    depHead->addStretch(1);
+    depHead->addWidget(l.allDeps);
+    auto* depButtons = new QHBoxLayout;
+    depButtons->addWidget(l.add);
+    depButtons->addWidget(l.remove);
+    depButtons->addStretch(1);
+    auto* devHead = new QHBoxLayout;
+    devHead->addWidget(label(QStringLiteral("Доступные устройства:"), box));
+    devHead->addStretch(1);
+    devHead->addWidget(l.allDevices);
+    auto* devButtons = new QHBoxLayout;
+    devButtons->addWidget(l.editList);
+    devButtons->addStretch(1);
+
+    grid->addLayout(depHead, firstRow, 0);
+    grid->addWidget(l.names, firstRow + 1, 0);
+    grid->addLayout(depButtons, firstRow + 2, 0);
+    grid->addLayout(devHead, firstRow, 1);
+    grid->addWidget(l.devices, firstRow + 1, 1);
+    grid->addLayout(devButtons, firstRow + 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return l;
+}
+
 QGroupBox* AccountsPanel::buildPersonnelBox(bool edit)
 {
     auto* box = new QGroupBox(kSettingsTitle);
@@ -307,68 +351,33 @@ QGroupBox* AccountsPanel::buildPersonnelBox(bool edit)
     }
     grid->addLayout(form, 0, 0, 1, 2);
 
-    const QString p = edit ? QStringLiteral("pod_ked") : QStringLiteral("pod_kad");
-    QListWidget* names = listWidget(p + QStringLiteral("_lb1"), box);
-    QListWidget* ids = listWidget(p + QStringLiteral("_lb2"), box);
-    ids->hide();
-    QCheckBox* allDeps = checkBox(edit ? QStringLiteral("CheckBox36") : QStringLiteral("CheckBox34"),
-                                  QStringLiteral("Все"), box);
-    QPushButton* add = button(p + QStringLiteral("_add"), QStringLiteral("Добавить"), box);
-    QPushButton* remove = button(p + QStringLiteral("_del"), QStringLiteral("Удалить выбранное"), box);
-
-    QListWidget* devices = listWidget(edit ? QStringLiteral("ListBox23") : QStringLiteral("ListBox21"), box);
-    QCheckBox* allDevices = checkBox(edit ? QStringLiteral("CheckBox68") : QStringLiteral("CheckBox66"),
-                                     QStringLiteral("Все"), box);
-    QPushButton* editList = button(edit ? QStringLiteral("ListBox23Edit") : QStringLiteral("ListBox21Edit"),
-                                   QStringLiteral("Редактировать список"), box);
-
-    auto* depHead = new QHBoxLayout;
-    depHead->addWidget(label(QStringLiteral("Подразделения:"), box));
-    depHead->addStretch(1);
-    depHead->addWidget(allDeps);
-    auto* depButtons = new QHBoxLayout;
-    depButtons->addWidget(add);
-    depButtons->addWidget(remove);
-    depButtons->addStretch(1);
-    auto* devHead = new QHBoxLayout;
-    devHead->addWidget(label(QStringLiteral("Доступные устройства:"), box));
-    devHead->addStretch(1);
-    devHead->addWidget(allDevices);
-    auto* devButtons = new QHBoxLayout;
-    devButtons->addWidget(editList);
-    devButtons->addStretch(1);
-
-    grid->addLayout(depHead, 1, 0);
-    grid->addWidget(names, 2, 0);
-    grid->addLayout(depButtons, 3, 0);
-    grid->addLayout(devHead, 1, 1);
-    grid->addWidget(devices, 2, 1);
-    grid->addLayout(devButtons, 3, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    const ScopeLists l = buildScopeLists(box, grid, 1, edit ? QStringLiteral("pod_ked") : QStringLiteral("pod_kad"),
+                                         edit ? QStringLiteral("CheckBox36") : QStringLiteral("CheckBox34"),
+                                         edit ? QStringLiteral("ListBox23") : QStringLiteral("ListBox21"),
+                                         edit ? QStringLiteral("CheckBox68") : QStringLiteral("CheckBox66"));
 
     if (edit) {
         dop2_edt = box;
         ComboBox66 = loads;
-        pod_ked_lb1 = names;
-        pod_ked_lb2 = ids;
-        CheckBox36 = allDeps;
-        pod_ked_add = add;
-        pod_ked_del = remove;
-        ListBox23 = devices;
-        CheckBox68 = allDevices;
-        ListBox23Edit = editList;
+        pod_ked_lb1 = l.names;
+        pod_ked_lb2 = l.ids;
+        CheckBox36 = l.allDeps;
+        pod_ked_add = l.add;
+        pod_ked_del = l.remove;
+        ListBox23 = l.devices;
+        CheckBox68 = l.allDevices;
+        ListBox23Edit = l.editList;
     } else {
         dop2_new = box;
         ComboBox65 = loads;
-        pod_kad_lb1 = names;
-        pod_kad_lb2 = ids;
-        CheckBox34 = allDeps;
-        pod_kad_add = add;
-        pod_kad_del = remove;
-        ListBox21 = devices;
-        CheckBox66 = allDevices;
-        ListBox21Edit = editList;
+        pod_kad_lb1 = l.names;
+        pod_kad_lb2 = l.ids;
+        CheckBox34 = l.allDeps;
+        pod_kad_add = l.add;
+        pod_kad_del = l.remove;
+        ListBox21 = l.devices;
+        CheckBox66 = l.allDevices;
+        ListBox21Edit = l.editList;
     }
     return box;
 }
@@ -379,65 +388,31 @@ QGroupBox* AccountsPanel::buildAnalystBox(bool edit)
     box->setObjectName(edit ? QStringLiteral("dop4_edt") : QStringLiteral("dop4_new"));
     auto* grid = new QGridLayout(box);
 
-    const QString p = edit ? QStringLiteral("pod_edt") : QStringLiteral("pod_new");
-    QListWidget* names = listWidget(p + QStringLiteral("_lb1"), box);
-    QListWidget* ids = listWidget(p + QStringLiteral("_lb2"), box);
-    ids->hide();
-    QCheckBox* allDeps = checkBox(edit ? QStringLiteral("CheckBox30") : QStringLiteral("CheckBox29"),
-                                  QStringLiteral("Все"), box);
-    QPushButton* add = button(p + QStringLiteral("_add"), QStringLiteral("Добавить"), box);
-    QPushButton* remove = button(p + QStringLiteral("_del"), QStringLiteral("Удалить выбранное"), box);
-    QListWidget* devices = listWidget(edit ? QStringLiteral("ListBox22") : QStringLiteral("ListBox20"), box);
-    QCheckBox* allDevices = checkBox(edit ? QStringLiteral("CheckBox67") : QStringLiteral("CheckBox65"),
-                                     QStringLiteral("Все"), box);
-    QPushButton* editList = button(edit ? QStringLiteral("ListBox22Edit") : QStringLiteral("ListBox20Edit"),
-                                   QStringLiteral("Редактировать список"), box);
-
-    auto* depHead = new QHBoxLayout;
-    depHead->addWidget(label(QStringLiteral("Подразделения:"), box));
-    depHead->addStretch(1);
-    depHead->addWidget(allDeps);
-    auto* depButtons = new QHBoxLayout;
-    depButtons->addWidget(add);
-    depButtons->addWidget(remove);
-    depButtons->addStretch(1);
-    auto* devHead = new QHBoxLayout;
-    devHead->addWidget(label(QStringLiteral("Доступные устройства:"), box));
-    devHead->addStretch(1);
-    devHead->addWidget(allDevices);
-    auto* devButtons = new QHBoxLayout;
-    devButtons->addWidget(editList);
-    devButtons->addStretch(1);
-
-    grid->addLayout(depHead, 0, 0);
-    grid->addWidget(names, 1, 0);
-    grid->addLayout(depButtons, 2, 0);
-    grid->addLayout(devHead, 0, 1);
-    grid->addWidget(devices, 1, 1);
-    grid->addLayout(devButtons, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    const ScopeLists l = buildScopeLists(box, grid, 0, edit ? QStringLiteral("pod_edt") : QStringLiteral("pod_new"),
+                                         edit ? QStringLiteral("CheckBox30") : QStringLiteral("CheckBox29"),
+                                         edit ? QStringLiteral("ListBox22") : QStringLiteral("ListBox20"),
+                                         edit ? QStringLiteral("CheckBox67") : QStringLiteral("CheckBox65"));
 
     if (edit) {
         dop4_edt = box;
-        pod_edt_lb1 = names;
-        pod_edt_lb2 = ids;
-        CheckBox30 = allDeps;
-        pod_edt_add = add;
-        pod_edt_del = remove;
-        ListBox22 = devices;
-        CheckBox67 = allDevices;
-        ListBox22Edit = editList;
+        pod_edt_lb1 = l.names;
+        pod_edt_lb2 = l.ids;
+        CheckBox30 = l.allDeps;
+        pod_edt_add = l.add;
+        pod_edt_del = l.remove;
+        ListBox22 = l.devices;
+        CheckBox67 = l.allDevices;
+        ListBox22Edit = l.editList;
     } else {
         dop4_new = box;
-        pod_new_lb1 = names;
-        pod_new_lb2 = ids;
-        CheckBox29 = allDeps;
-        pod_new_add = add;
-        pod_new_del = remove;
-        ListBox20 = devices;
-        CheckBox65 = allDevices;
-        ListBox20Edit = editList;
+        pod_new_lb1 = l.names;
+        pod_new_lb2 = l.ids;
+        CheckBox29 = l.allDeps;
+        pod_new_add = l.add;
+        pod_new_del = l.remove;
+        ListBox20 = l.devices;
+        CheckBox65 = l.allDevices;
+        ListBox20Edit = l.editList;
     }
     return box;
 }

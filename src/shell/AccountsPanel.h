@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -212,7 +213,20 @@ private:
         QPushButton* edit;
     };
 
+    struct ScopeLists {
+        QListWidget* names;
+        QListWidget* ids;
+        QCheckBox* allDeps;
+        QPushButton* add;
+        QPushButton* remove;
+        QListWidget* devices;
+        QCheckBox* allDevices;
+        QPushButton* editList;
+    };
+
     QWidget* buildPage(bool edit);
+    ScopeLists buildScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow, const QString& prefix,
+                               const QString& allDepsName, const QString& devicesName, const QString& allDevicesName);
     QGroupBox* buildPersonnelBox(bool edit);
     QGroupBox* buildObserverBox(bool edit);
     QGroupBox* buildAnalystBox(bool edit);
