@@ -2,6 +2,7 @@
 
 #include "platform/ui/messages.h"
 #include "shell/dbconnections.h"
+#include "shell/pickerwindow.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -60,27 +61,12 @@ TForm39::TForm39(QWidget* parent) : QDialog(parent)
     connect(TreeView3, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView3DblClick(); });
 }
 
-TForm39* TForm39::instance(QWidget* owner)
-{
-    static QPointer<TForm39> w;
-    if (!w)
-        w = new TForm39(owner);
-    return w;
-}
+TForm39* TForm39::instance(QWidget* owner) { return SinglePickerWindow<TForm39>(owner); }
 
 void TForm39::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    try {
-        FormShow();
-    } catch (const vessar::db::DbError& err) {
-        // The window cannot show its list: the operator is told why and it closes without a change.
-        vessar::ui::message(err.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
-                            vessar::ui::Button::Ok, this);
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
+    FillPickerOnShow(this, e);
 }
 
 void TForm39::FormShow()

@@ -4,6 +4,7 @@
 #include "shell/accountsactions.h"
 #include "platform/ui/messages.h"
 #include "shell/dbconnections.h"
+#include "shell/pickerwindow.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -61,27 +62,12 @@ TForm69::TForm69(QWidget* parent) : QDialog(parent)
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TForm69* TForm69::instance(QWidget* owner)
-{
-    static QPointer<TForm69> w;
-    if (!w)
-        w = new TForm69(owner);
-    return w;
-}
+TForm69* TForm69::instance(QWidget* owner) { return SinglePickerWindow<TForm69>(owner); }
 
 void TForm69::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    try {
-        FormShow();
-    } catch (const vessar::db::DbError& err) {
-        // The window cannot show its list: the operator is told why and it closes without a change.
-        vessar::ui::message(err.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
-                            vessar::ui::Button::Ok, this);
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
+    FillPickerOnShow(this, e);
 }
 
 void TForm69::FormShow()

@@ -5,6 +5,7 @@
 #include "shell/accountsactions.h"
 #include "platform/ui/messages.h"
 #include "shell/dbconnections.h"
+#include "shell/pickerwindow.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -67,27 +68,12 @@ TForm83::TForm83(QWidget* parent) : QDialog(parent)
     resize(width + 60, 460);
 }
 
-TForm83* TForm83::instance(QWidget* owner)
-{
-    static QPointer<TForm83> w;
-    if (!w)
-        w = new TForm83(owner);
-    return w;
-}
+TForm83* TForm83::instance(QWidget* owner) { return SinglePickerWindow<TForm83>(owner); }
 
 void TForm83::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    try {
-        FormShow();
-    } catch (const vessar::db::DbError& err) {
-        // The window cannot show its list: the operator is told why and it closes without a change.
-        vessar::ui::message(err.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
-                            vessar::ui::Button::Ok, this);
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
+    FillPickerOnShow(this, e);
 }
 
 void TForm83::FormShow()
