@@ -1,4 +1,5 @@
 #include "serversim/eventlink.h"
+#include "serversim/workerthread.h"
 
 #include "platform/db/db.h"
 
@@ -374,26 +375,9 @@ bool EventLinkServer::start(QString* error)
 {
     if (d->running)
         return true;
-    d->worker = new EventLinkWorker(d.get());
-    d->thread.setObjectName(QStringLiteral("serversim-events"));
-    d->worker->moveToThread(&d->thread);
-    d->thread.start();
-    bool ok = false;
-    QString err;
-    EventLinkWorker* w = d->worker;
-    const quint16 want = d->opts.port;
-    QMetaObject::invokeMethod(w, [w, want, &ok, &err] { ok = w->listen(want, &err); }, Qt::BlockingQueuedConnection);
-    if (!ok) {
-        if (error)
-            *error = err;
-        QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
-        d->thread.quit();
-        d->thread.wait();
-        delete d->worker;
-        d->worker = nullptr;
+    if (!StartWorkerThread(d->thread, d->worker, new EventLinkWorker(d.get()), QStringLiteral("serversim-events"),
+                           d->opts.port, d->port, error))
         return false;
-    }
-    d->port = w->port();
     d->running = true;
     return true;
 }
@@ -402,12 +386,7 @@ void EventLinkServer::stop()
 {
     if (!d->running)
         return;
-    EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
-    d->thread.quit();
-    d->thread.wait();
-    delete d->worker;
-    d->worker = nullptr;
+    StopWorkerThread(d->thread, d->worker);
     d->running = false;
 }
 

@@ -1,5 +1,6 @@
 #include "serversim/serversim.h"
 #include "serversim/eventlink.h"
+#include "serversim/workerthread.h"
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
@@ -590,27 +591,11 @@ bool ServerSim::start(QString* error)
 {
     if (d->running)
         return true;
-    d->worker = new Worker(d.get());
-    d->thread.setObjectName(QStringLiteral("serversim"));
-    d->worker->moveToThread(&d->thread);
-    d->thread.start();
-    bool ok = false;
-    QString err;
-    Worker* w = d->worker;
-    const quint16 want = d->opts.cmdPort;
-    QMetaObject::invokeMethod(w, [w, want, &ok, &err] { ok = w->listen(want, &err); }, Qt::BlockingQueuedConnection);
-    if (!ok) {
-        if (error)
-            *error = err;
-        QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
-        d->thread.quit();
-        d->thread.wait();
-        delete d->worker;
-        d->worker = nullptr;
+    if (!StartWorkerThread(d->thread, d->worker, new Worker(d.get()), QStringLiteral("serversim"), d->opts.cmdPort,
+                           d->port, error))
         return false;
-    }
-    d->port = w->port();
     d->running = true;
+    QString err;
     if (!d->events->start(&err)) {
         if (error)
             *error = err;
@@ -625,12 +610,7 @@ void ServerSim::stop()
     if (!d->running)
         return;
     d->events->stop();
-    Worker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
-    d->thread.quit();
-    d->thread.wait();
-    delete d->worker;
-    d->worker = nullptr;
+    StopWorkerThread(d->thread, d->worker);
     d->running = false;
 }
 
