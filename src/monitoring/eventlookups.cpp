@@ -31,27 +31,6 @@ quint64 attachmentOf(vessar::db::Session& db)
     return quint64(static_cast<soci::firebird_session_backend*>(sql.get_backend())->dbhp_);
 }
 
-// A SOCI error as the program's database error (message, status codes, SQLCODE).
-vessar::db::DbError toDbError(const soci::soci_error& e)
-{
-    std::vector<long> codes;
-    int sqlcode = 0;
-    if (auto fe = dynamic_cast<const soci::firebird_soci_error*>(&e)) {
-        const auto& sv = fe->status_;
-        if (!sv.empty()) {
-            std::vector<ISC_STATUS> copy(sv.begin(), sv.end());
-            copy.resize(std::max<size_t>(copy.size(), 20), 0);
-            sqlcode = static_cast<int>(isc_sqlcode(copy.data()));
-            for (size_t i = 0; i + 1 < sv.size() && sv[i] != isc_arg_end;) {
-                if (sv[i] == isc_arg_gds)
-                    codes.push_back(static_cast<long>(sv[i + 1]));
-                i += sv[i] == isc_arg_cstring ? 3 : 2;
-            }
-        }
-    }
-    return vessar::db::DbError(QString::fromUtf8(e.get_error_message().c_str()), std::move(codes), sqlcode);
-}
-
 QString text(const std::string& s, soci::indicator ind)
 {
     return ind == soci::i_null ? QString() : QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -123,7 +102,7 @@ struct EventLookups::Impl {
         } catch (const soci::soci_error& e) {
             delete controllerSt;
             controllerSt = nullptr;
-            throw toDbError(e);
+            throw vessar::db::toDbError(e);
         }
         db = &session;
         attachment = a;
@@ -161,7 +140,7 @@ std::optional<ControllerRow> EventLookups::controller(vessar::db::Session& db, c
             if (!d->controllerSt->execute(true))
                 return std::nullopt;
         } catch (const soci::soci_error& e) {
-            throw toDbError(e);
+            throw vessar::db::toDbError(e);
         }
         ControllerRow c;
         c.name = text(d->name, d->nameInd);
@@ -180,7 +159,7 @@ TUserCard EventLookups::holder(vessar::db::Session& db, qint64 keyId)
             if (!d->holderSt->execute(true))
                 return c;
         } catch (const soci::soci_error& e) {
-            throw toDbError(e);
+            throw vessar::db::toDbError(e);
         }
         const soci::indicator* ind = d->ind;
         c.fname = text(d->fname, ind[0]);

@@ -63,18 +63,6 @@ QString getHex6(const uchar* p)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p), 6).toHex().toUpper());
 }
 
-std::tm toTm(const QDateTime& dt)
-{
-    std::tm t{};
-    t.tm_year = dt.date().year() - 1900;
-    t.tm_mon = dt.date().month() - 1;
-    t.tm_mday = dt.date().day();
-    t.tm_hour = dt.time().hour();
-    t.tm_min = dt.time().minute();
-    t.tm_sec = dt.time().second();
-    return t;
-}
-
 QDateTime fromTm(const std::tm& t)
 {
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
@@ -181,8 +169,8 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
     int count = 0;
     try {
         soci::session& sql = m_session->raw();
-        std::tm beforeTm = toTm(before);
-        std::tm earliestTm = toTm(ArchiveEarliestTime());
+        std::tm beforeTm = vessar::db::toTm(before);
+        std::tm earliestTm = vessar::db::toTm(ArchiveEarliestTime());
         long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
         std::tm dt{};
         std::string dvs, uid;
@@ -338,7 +326,7 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
         for (int i : missing) {
             const ArchiveEvent& e = events[i];
             id = e.id;
-            dt = toTm(e.dt);
+            dt = vessar::db::toTm(e.dt);
             dvs = e.dvs.toStdString();
             evn = e.evn;
             evnh = e.evnh;

@@ -115,18 +115,6 @@ DbError fromSociError(const soci::soci_error& e)
     return DbError(QString::fromUtf8(e.get_error_message().c_str()), std::move(codes), sqlcode);
 }
 
-std::tm toTm(const QDateTime& dt)
-{
-    std::tm t{};
-    t.tm_year = dt.date().year() - 1900;
-    t.tm_mon = dt.date().month() - 1;
-    t.tm_mday = dt.date().day();
-    t.tm_hour = dt.time().hour();
-    t.tm_min = dt.time().minute();
-    t.tm_sec = dt.time().second();
-    return t;
-}
-
 // The :name parameters of a statement in order of appearance (outside quoted literals), as the
 // server numbers its input parameters.
 std::vector<QString> parameterOrder(const QString& sql)
@@ -539,6 +527,18 @@ void Session::rollback() noexcept
 }
 
 DbError toDbError(const soci::soci_error& e) { return fromSociError(e); }
+
+std::tm toTm(const QDateTime& dt)
+{
+    std::tm t{};
+    t.tm_year = dt.date().year() - 1900;
+    t.tm_mon = dt.date().month() - 1;
+    t.tm_mday = dt.date().day();
+    t.tm_hour = dt.time().hour();
+    t.tm_min = dt.time().minute();
+    t.tm_sec = dt.time().second();
+    return t;
+}
 
 void SetErrorObserver(ErrorObserver observer)
 {

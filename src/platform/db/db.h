@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -128,6 +129,10 @@ private:
 // The DbError of an error raised by SOCI (with the Firebird status codes), for code that works on
 // Session::raw() directly.
 DbError toDbError(const soci::soci_error& e);
+
+// A date and time as the std::tm SOCI binds (calendar fields only), for code that works on
+// Session::raw() directly.
+std::tm toTm(const QDateTime& dt);
 
 // Process-wide observer of database errors met by statements and commits of any Session (on
 // whichever thread met them); it runs before the error is thrown to the caller. Opening a
