@@ -15,6 +15,7 @@
 #include "shell/gvars.h"
 #include "shell/sections.h"
 #include "support/fbfixture.h"
+#include "support/shellfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,15 +53,8 @@ const QString kPersonB = QStringLiteral("1690000000902");
 QString digest(const QString& password) { return Md5DigestToHex(Md5OfText(password)); }
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-class AccountsSection : public ::testing::Test {
+class AccountsSection : public testsupport::DemoDatabasesSuite {
 protected:
-    static void SetUpTestSuite() { s_dbs = new testsupport::TestDatabases(true); }
-    static void TearDownTestSuite()
-    {
-        delete s_dbs;
-        s_dbs = nullptr;
-    }
-
     void SetUp() override
     {
         OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
@@ -196,13 +190,11 @@ protected:
         EXPECT_EQ(s.records()[0].icon, icon);
     }
 
-    static testsupport::TestDatabases* s_dbs;
     std::unique_ptr<QMainWindow> m_window;
     AccountsPanel* p = nullptr;
     std::function<void(QDialog*)> m_onDialog;
     int m_dialogs = 0;
 };
-testsupport::TestDatabases* AccountsSection::s_dbs = nullptr;
 
 } // namespace
 

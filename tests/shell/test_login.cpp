@@ -11,6 +11,7 @@
 #include "shell/serverlink.h"
 #include "shell/settings.h"
 #include "support/fbfixture.h"
+#include "support/shellfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,18 +43,7 @@ using vessar::ui::Icon;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& pred, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // Demo data: admin/admin (type 1), operator/operator (type 3).
 testsupport::TestDatabases& demoDatabases()

@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "shell/startupwindows.h"
 #include "support/fbfixture.h"
+#include "support/shellfixture.h"
 #include "test_linkfixture.h"
 
 #include <QAbstractButton>
@@ -51,14 +52,8 @@ struct FakeKeepAlive {
     }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public testsupport::DemoDatabasesSuite {
 protected:
-    static void SetUpTestSuite() { s_dbs = new testsupport::TestDatabases(true); }
-    static void TearDownTestSuite()
-    {
-        delete s_dbs;
-        s_dbs = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(m_settings.isValid());
@@ -116,11 +111,9 @@ protected:
         return groups.join(QLatin1Char('|'));
     }
 
-    static testsupport::TestDatabases* s_dbs;
     QTemporaryDir m_settings;
     std::unique_ptr<TForm1> m_window;
 };
-testsupport::TestDatabases* MainWindow::s_dbs = nullptr;
 
 } // namespace
 

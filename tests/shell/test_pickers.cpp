@@ -9,6 +9,7 @@
 #include "shell/accounts.h"
 #include "shell/dbconnections.h"
 #include "support/fbfixture.h"
+#include "support/shellfixture.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,14 +31,8 @@ const QStringList kDeviceItems = {
     "[00:00:3D:1B:2C:04] Серверная",   "[00:00:3C:1B:2C:03] Склад",             "[00:00:3B:1B:2C:02] Служебный вход",
 };
 
-class Pickers : public ::testing::Test {
+class Pickers : public testsupport::DemoDatabasesSuite {
 protected:
-    static void SetUpTestSuite() { s_dbs = new testsupport::TestDatabases(true); }
-    static void TearDownTestSuite()
-    {
-        delete s_dbs;
-        s_dbs = nullptr;
-    }
     void SetUp() override
     {
         OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
@@ -61,9 +56,7 @@ protected:
     }
     static int rowOf(TForm83& w, const QString& id) { return w.advStringGrid3->FindRow(TForm83::ColId, id); }
 
-    static testsupport::TestDatabases* s_dbs;
 };
-testsupport::TestDatabases* Pickers::s_dbs = nullptr;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "shell/recovery.h"
 #include "shell/serverlink.h"
 #include "support/fbfixture.h"
+#include "support/shellfixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,18 +40,7 @@ QString testPublicKeyHex()
     return QString::fromLatin1(recovery::PublicKeyOf(kTestPrivateKey).toHex());
 }
 
-bool waitUntil(const std::function<bool()>& pred, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 TEST(RecoveryCode, OnlyTheMakersSignatureOfThisRequestIsAccepted)
 {

@@ -1,0 +1,25 @@
+#pragma once
+// Fixture pieces shared by the tests of the program's windows: a suite that works on one set of
+// demo databases, and a wait that keeps the event loop running.
+#include "support/fbfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace testsupport {
+
+// Runs the event loop until pred holds; false when ms milliseconds passed first.
+bool waitUntil(const std::function<bool()>& pred, int ms = 15000);
+
+// A test suite whose tests share fresh databases with the demo data (s_dbs), made before the
+// suite's first test and dropped after its last.
+class DemoDatabasesSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static TestDatabases* s_dbs;
+};
+
+} // namespace testsupport
