@@ -1074,6 +1074,14 @@ void AccountsPanel::showRefusal(const QString& text, const QString& caption, boo
     message(text, caption, information ? Icon::Information : Icon::Critical, {Button::Ok}, Button::Ok, this);
 }
 
+bool AccountsPanel::showRefusalOf(const AccountWriteResult& r)
+{
+    if (!r.refusal)
+        return false;
+    showRefusal(r.refusal->text, r.refusal->caption, r.refusal->information);
+    return true;
+}
+
 void AccountsPanel::AdvGlowButton8Click()
 {
     AccountEdit e;
@@ -1087,10 +1095,8 @@ void AccountsPanel::AdvGlowButton8Click()
     e.rightsText = Rights253Text;
     try {
         const AccountWriteResult r = AddOperatorAccount(pFIBDatabase1(), e);
-        if (r.refusal) {
-            showRefusal(r.refusal->text, r.refusal->caption, r.refusal->information);
+        if (showRefusalOf(r))
             return;
-        }
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
         showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
@@ -1117,10 +1123,8 @@ void AccountsPanel::AdvGlowButton9Click()
     e.rightsText = Rights252Text;
     try {
         const AccountWriteResult r = SaveOperatorAccount(pFIBDatabase1(), e);
-        if (r.refusal) {
-            showRefusal(r.refusal->text, r.refusal->caption, r.refusal->information);
+        if (showRefusalOf(r))
             return;
-        }
         if (r.operatorRenamed)
             showOperatorLogin();
         zapoln_grid3(e.login);
@@ -1146,10 +1150,8 @@ void AccountsPanel::AdvGlowButton10Click()
         return;
     try {
         const AccountWriteResult r = DeleteOperatorAccount(pFIBDatabase1(), login);
-        if (r.refusal) {
-            showRefusal(r.refusal->text, r.refusal->caption, r.refusal->information);
+        if (showRefusalOf(r))
             return;
-        }
         zapoln_grid3(QString());
     } catch (const DbError& err) {
         showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);

@@ -23,6 +23,7 @@ class QTabWidget;
 
 namespace vessar::ui { class StringGrid; }
 struct AccountRightsBoxes;
+struct AccountWriteResult;
 
 // The people picker in the modes "dops3_add" (add page) and "dops3_change" (edit page), supplied
 // by the people register. It starts from the panel's id text (Edit83 / Edit84), and on
@@ -252,6 +253,8 @@ private:
     void openRights(bool edit);
     int runDialog(QDialog* dialog);
     void showRefusal(const QString& text, const QString& caption, bool information);
+    // Shows the refusal of a write, if it was refused; true when it was.
+    bool showRefusalOf(const AccountWriteResult& r);
     void showOperatorLogin();
 
     std::function<int(QDialog*)> m_runner;
