@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "support/shellfixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace monitoring;
@@ -473,13 +475,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     ASSERT_TRUE(sim.start());
 
     QTemporaryDir settings;
-    gvars::SettingsDir = settings.path();
-    gvars::DbLocation = dbs.location();
-    gvars::DbPathSlash = true;
-    gvars::DbPassword = testsupport::fbPassword();
-    gvars::ServerHost = QStringLiteral("127.0.0.1");
-    gvars::ServerPort = sim.cmdPort();
-    gvars::EventPort = sim.eventPort();
+    testsupport::UseTestSession(dbs, settings.path(), sim.cmdPort(), sim.eventPort());
     gvars::OperatorLogin = QStringLiteral("Operator"); // typed in another case
     gvars::OperatorPassHash = QStringLiteral("4B583376B2767B923C3E1DA60D10DE59");
     gvars::OperatorType = 3;
@@ -649,12 +645,7 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
 {
     auto& dbs = livetest::liveDatabases();
     QTemporaryDir settings;
-    gvars::SettingsDir = settings.path();
-    gvars::DbLocation = dbs.location();
-    gvars::DbPathSlash = true;
-    gvars::DbPassword = testsupport::fbPassword();
-    gvars::ServerHost = QStringLiteral("127.0.0.1");
-    gvars::ServerPort = 1; // nothing listens: the start does not depend on the server here
+    testsupport::UseTestSession(dbs, settings.path(), 1); // nothing listens on port 1: the start does not depend on the server here
     gvars::OperatorLogin = QStringLiteral("admin");
     gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
     SetApplicationTerminator([] {});

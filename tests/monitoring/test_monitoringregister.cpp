@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "support/shellfixture.h"
+
 #include <gtest/gtest.h>
 
 TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
@@ -30,13 +32,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
     ASSERT_TRUE(sim.start());
 
     QTemporaryDir settings;
-    gvars::SettingsDir = settings.path();
-    gvars::DbLocation = dbs.location();
-    gvars::DbPathSlash = true;
-    gvars::DbPassword = testsupport::fbPassword();
-    gvars::ServerHost = QStringLiteral("127.0.0.1");
-    gvars::ServerPort = sim.cmdPort();
-    gvars::EventPort = sim.eventPort();
+    testsupport::UseTestSession(dbs, settings.path(), sim.cmdPort(), sim.eventPort());
     gvars::OperatorLogin = QStringLiteral("admin");
     gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
     gvars::OperatorType = 1;

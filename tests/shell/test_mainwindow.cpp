@@ -57,10 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_settings.isValid());
-        gvars::SettingsDir = m_settings.path();
-        gvars::DbLocation = s_dbs->location();
-        gvars::DbPathSlash = true;
-        gvars::DbPassword = testsupport::fbPassword();
+        testsupport::UseTestSession(*s_dbs, m_settings.path());
         gvars::OperatorLogin = QStringLiteral("admin");
         gvars::OperatorType = 1;
         gvars::OperatorSet.clear();

@@ -1,5 +1,7 @@
 #include "support/shellfixture.h"
 
+#include "shell/gvars.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +30,20 @@ void DemoDatabasesSuite::TearDownTestSuite()
 {
     delete s_dbs;
     s_dbs = nullptr;
+}
+
+void UseTestSession(const TestDatabases& dbs, const QString& settingsDir, quint16 cmdPort, quint16 eventPort)
+{
+    gvars::SettingsDir = settingsDir;
+    gvars::DbLocation = dbs.location();
+    gvars::DbPathSlash = true;
+    gvars::DbPassword = fbPassword();
+    if (cmdPort != 0) {
+        gvars::ServerHost = QStringLiteral("127.0.0.1");
+        gvars::ServerPort = cmdPort;
+    }
+    if (eventPort != 0)
+        gvars::EventPort = eventPort;
 }
 
 } // namespace testsupport

@@ -12,6 +12,11 @@ namespace testsupport {
 // Runs the event loop until pred holds; false when ms milliseconds passed first.
 bool waitUntil(const std::function<bool()>& pred, int ms = 15000);
 
+// Points the session state at the test databases, a settings folder and a server on 127.0.0.1
+// (cmdPort 0 leaves the server host and ports as they are), as a login would leave it.
+void UseTestSession(const TestDatabases& dbs, const QString& settingsDir, quint16 cmdPort = 0,
+                    quint16 eventPort = 0);
+
 // A test suite whose tests share fresh databases with the demo data (s_dbs), made before the
 // suite's first test and dropped after its last.
 class DemoDatabasesSuite : public ::testing::Test {
