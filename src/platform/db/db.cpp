@@ -272,29 +272,20 @@ struct RowBuffer {
             case SQL_SHORT:
             case SQL_LONG:
             case SQL_INT64:
-                if (v.sqlscale < 0) {
-                    doubles.push_back(0);
-                    targets.push_back({1, doubles.size() - 1});
-                    st.exchange(soci::into(doubles.back(), ind));
-                } else {
-                    ints.push_back(0);
-                    targets.push_back({0, ints.size() - 1});
-                    st.exchange(soci::into(ints.back(), ind));
-                }
+                if (v.sqlscale < 0)
+                    addTarget(st, doubles, 1, ind);
+                else
+                    addTarget(st, ints, 0, ind);
                 break;
             case SQL_FLOAT:
             case SQL_DOUBLE:
             case SQL_D_FLOAT:
-                doubles.push_back(0);
-                targets.push_back({1, doubles.size() - 1});
-                st.exchange(soci::into(doubles.back(), ind));
+                addTarget(st, doubles, 1, ind);
                 break;
             case SQL_TIMESTAMP:
             case SQL_TYPE_DATE:
             case SQL_TYPE_TIME:
-                times.push_back(std::tm{});
-                targets.push_back({3, times.size() - 1});
-                st.exchange(soci::into(times.back(), ind));
+                addTarget(st, times, 3, ind);
                 break;
             case SQL_BLOB:
                 blobs.push_back(std::make_unique<soci::blob>(sql));
@@ -302,12 +293,19 @@ struct RowBuffer {
                 st.exchange(soci::into(*blobs.back(), ind));
                 break;
             default:
-                strings.emplace_back();
-                targets.push_back({2, strings.size() - 1});
-                st.exchange(soci::into(strings.back(), ind));
+                addTarget(st, strings, 2, ind);
                 break;
             }
         }
+    }
+
+    // One more value target of the given kind, bound to the statement's next column.
+    template <typename T>
+    void addTarget(soci::statement& st, std::deque<T>& store, int kind, soci::indicator& ind)
+    {
+        store.emplace_back();
+        targets.push_back({kind, store.size() - 1});
+        st.exchange(soci::into(store.back(), ind));
     }
 
     Row take()
