@@ -4,15 +4,15 @@
 // second, and beside it the time of the same controller and holder look-ups run as raw SQL.
 //
 //   bench_events [frames]        (default 5000; needs the local Firebird server)
-#include "monitoring/MonitoringPanel.h"
+#include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/eventreception.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "serversim/eventlink.h"
 #include "serversim/serversim.h"
-#include "shell/dbconnections.h"
-#include "shell/eventlink.h"
-#include "shell/gvars.h"
+#include "session/dbconnections.h"
+#include "session/eventlink.h"
+#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>
@@ -111,11 +111,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return 1;
     }
-    gvars::ServerHost = QStringLiteral("127.0.0.1");
-    gvars::EventPort = sim.eventPort();
-    gvars::OperatorLogin = QStringLiteral("admin");
-    gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
-    gvars::OperatorType = 1;
+    vessar::session::state().setServerHost(QStringLiteral("127.0.0.1"));
+    vessar::session::state().setEventPort(sim.eventPort());
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
+    vessar::session::state().setOperatorType(1);
 
     monitoring::MonitoringPanel panel;
     panel.resize(1400, 600);

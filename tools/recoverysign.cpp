@@ -6,7 +6,7 @@
 //   recoverysign --key-file maker.key <request code>   answer code for the request
 //   recoverysign --key-file maker.key --public         public key for client.conf RecoveryPublicKey
 //   recoverysign --new-key maker.key                   makes a new private key (owner-only file)
-#include "shell/recovery.h"
+#include "session/adminrecovery.h"
 
 #include "platform/crypto/crypto.h"
 

@@ -1,18 +1,18 @@
 // The operator workstation: start-up sequence.
-#include "devices/devices_register.h"
-#include "monitoring/monitoring_register.h"
+#include "devices/ui/devicesregister.h"
+#include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
-#include "shell/AccountsPanel.h"
-#include "shell/Section16Panel.h"
-#include "shell/TForm2.h"
-#include "shell/TForm36.h"
-#include "shell/clientconfig.h"
-#include "shell/dbconnections.h"
-#include "shell/gvars.h"
-#include "shell/linkrecovery.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/startupwindows.h"
+#include "accounts/ui/accountspanel.h"
+#include "database/ui/databasesectionpanel.h"
+#include "session/ui/logindialog.h"
+#include "app/startupprogresswindow.h"
+#include "session/clientconfig.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
+#include "session/settings.h"
+#include "app/startup.h"
+#include "mainwindow/ui/startupwindows.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -31,11 +31,11 @@ int main(int argc, char** argv)
 
     // 3. The program's own folder; the client configuration lies beside the program.
     const QString programDir = QCoreApplication::applicationDirPath();
-    gvars::SettingsDir = programDir;
+    vessar::session::state().setSettingsDir(programDir);
     LoadClientConfig(DefaultClientConfigPath());
 
     // 4. The per-user settings folder (with the move of an old settings file).
-    gvars::SettingsDir = PrepareSettingsFolder(programDir, GetShellFolderPath());
+    vessar::session::state().setSettingsDir(PrepareSettingsFolder(programDir, GetShellFolderPath()));
 
     // 5. One running copy unless [trespass] multiplerun says otherwise; a second copy ends silently.
     if (ReadSettingString(QStringLiteral("trespass"), QStringLiteral("multiplerun"), QStringLiteral("0"))
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
 
     // 6-7. The login window, run modally; anything but OK ends the program.
     {
-        auto loginWindow = std::make_unique<TForm2>();
+        auto loginWindow = std::make_unique<LoginDialog>();
         keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleDelete));
         keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleFilter));
         if (loginWindow->exec() != QDialog::Accepted)
@@ -73,9 +73,9 @@ int main(int argc, char** argv)
     vessar::db::SetErrorObserver([](const vessar::db::DbError& e) { pFibErrorHandler1FIBErrorEvent(e); });
 
     // 8. The progress window.
-    std::unique_ptr<TForm36> progress;
-    if (!gvars::NoStartProgress) {
-        progress = std::make_unique<TForm36>();
+    std::unique_ptr<StartupProgressWindow> progress;
+    if (!vessar::session::state().noStartProgress()) {
+        progress = std::make_unique<StartupProgressWindow>();
         progress->ProgressBar->setValue(0);
         progress->ProgressBar->setMaximum(5);
         progress->show();

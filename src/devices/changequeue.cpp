@@ -2,9 +2,9 @@
 
 #include "devices/controllers.h"
 #include "platform/ui/messages.h"
-#include "shell/dbconnections.h"
-#include "shell/gvars.h"
-#include "shell/linkrecovery.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
 
 #include <optional>
 
@@ -140,12 +140,12 @@ QStringList ControllerWarningLines(Session& session)
 
 bool AdvGlowButton57Click()
 {
-    if (gvars::ServerOffline()) {
+    if (vessar::session::state().serverOffline()) {
         ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);
         return false;
     }
-    const int type = gvars::OperatorType;
-    if (type == 3 || type == 4 || (type == 2 && gvars::OperatorSet.startsWith(QLatin1Char('1')))) {
+    const int type = vessar::session::state().operatorType();
+    if (type == 3 || type == 4 || (type == 2 && vessar::session::state().operatorSet().startsWith(QLatin1Char('1')))) {
         ui::message(QStringLiteral("Недостаточно прав для полной загрузки данных в контроллеры"),
                     QStringLiteral("Ограничение"), ui::Icon::Warning);
         return false;

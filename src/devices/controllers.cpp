@@ -1,6 +1,6 @@
 #include "devices/controllers.h"
 
-#include "shell/dbconnections.h"
+#include "session/dbconnections.h"
 
 #include <QHash>
 #include <QRegularExpression>

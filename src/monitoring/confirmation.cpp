@@ -1,7 +1,7 @@
 #include "monitoring/confirmation.h"
 
 #include "platform/db/db.h"
-#include "shell/convert.h"
+#include "platform/text/convert.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

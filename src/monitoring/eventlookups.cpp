@@ -2,8 +2,8 @@
 
 #include "monitoring/eventreception.h"
 #include "platform/db/db.h"
-#include "shell/dbconnections.h"
-#include "shell/linkrecovery.h"
+#include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -3,10 +3,10 @@
 #include "monitoring/eventlookups.h"
 
 #include "platform/db/db.h"
-#include "shell/convert.h"
-#include "shell/dbconnections.h"
-#include "shell/gvars.h"
-#include "shell/mainwindow_state.h"
+#include "platform/text/convert.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "session/sessionstate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,10 +90,10 @@ std::optional<EventFrame> ParseEventFrame(const QString& frameText)
 
 bool DroppedByRights(const QString& dvs, quint16 operatorType)
 {
-    if (!mainwin::DeviceAllowed(dvs))
+    if (!vessar::session::DeviceAllowed(dvs))
         return true;
-    if (operatorType == 3 && !mainwin::MainState().ObserverDeviceLists.isEmpty())
-        return mainwin::ObserverDenied(0, dvs) || mainwin::ObserverDenied(1, dvs);
+    if (operatorType == 3 && !vessar::session::state().workstation().ObserverDeviceLists.isEmpty())
+        return vessar::session::ObserverDenied(0, dvs) || vessar::session::ObserverDenied(1, dvs);
     return false;
 }
 
@@ -223,11 +223,11 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
     ReceivedEvent ev;
     ev.frame = std::move(*parsed);
     const EventFrame& f = ev.frame;
-    const bool filterOn = mainwin::MainState().MonitoringFilterOn;
+    const bool filterOn = vessar::session::state().workstation().MonitoringFilterOn;
     const MonitoringFilterState& filter = MonitoringFilter();
 
     // 1, 2. The operator's rights.
-    if (DroppedByRights(f.dvs, gvars::OperatorType))
+    if (DroppedByRights(f.dvs, vessar::session::state().operatorType()))
         return std::nullopt;
     // 3, 4. Code list and device set.
     if (filterOn && DroppedByCodeList(filter.codeList, filter.codeMode, f.qualifier, f.code))
@@ -275,7 +275,7 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
     // The gaps.
     ev.controllerName = ControllerDisplayName(name, f.dvs);
     try {
-        ev.holderName = HolderDisplayName(ev.card.fio, f.key, mainwin::MainState().WiegandKeyView);
+        ev.holderName = HolderDisplayName(ev.card.fio, f.key, vessar::session::state().workstation().WiegandKeyView);
     } catch (const ConversionError&) {
         return std::nullopt;
     }

@@ -2,7 +2,7 @@
 #include "monitoring/eventtext.h"
 
 #include "devices/controllers.h"
-#include "shell/convert.h"
+#include "platform/text/convert.h"
 
 #include <QLocale>
 

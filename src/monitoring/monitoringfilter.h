@@ -1,6 +1,6 @@
 #pragma once
 // The monitoring filter as the live-event handler reads it. Switched on and off by "Применить
-// фильтр" (MainState().MonitoringFilterOn, off at start-up); while it is off only the operator's
+// фильтр" (vessar::session::state().workstation().MonitoringFilterOn, off at start-up); while it is off only the operator's
 // rights drop events. The filter panel of the monitoring section keeps this state equal to its
 // controls; the handler reads it afresh for every frame, so a change applies to the next frame.
 #include <QString>

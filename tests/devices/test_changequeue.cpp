@@ -3,9 +3,9 @@
 #include "devices/changequeue.h"
 #include "devices/controllers.h"
 #include "platform/ui/messages.h"
-#include "shell/dbconnections.h"
-#include "shell/gvars.h"
-#include "shell/linkrecovery.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
 #include "support/fbfixture.h"
 
 #include <QCoreApplication>
@@ -29,17 +29,17 @@ protected:
             db().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         ResetWarningFlags();
         PendingLoadBar::instance().reset();
-        gvars::SetServerOffline(false);
-        gvars::SetDbLost(false);
-        gvars::OperatorType = 1;
-        gvars::OperatorSet.clear();
+        vessar::session::state().setServerOffline(false);
+        vessar::session::state().setDbLost(false);
+        vessar::session::state().setOperatorType(1);
+        vessar::session::state().setOperatorSet({});
     }
     void TearDown() override
     {
         CloseMainConnections();
         ResetWarningFlags();
         PendingLoadBar::instance().reset();
-        gvars::SetServerOffline(false);
+        vessar::session::state().setServerOffline(false);
     }
 
 public:
@@ -237,27 +237,27 @@ TEST_F(ChangeQueue, FullLoadOfAllControllers)
     SetPendingLoadFlags(true, true);
     ui::MessageScript script;
 
-    gvars::SetServerOffline(true);
+    vessar::session::state().setServerOffline(true);
     EXPECT_FALSE(AdvGlowButton57Click());
     EXPECT_EQ(script.records().back().text, QStringLiteral("Связь с сервером отсутствует."));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
-    gvars::SetServerOffline(false);
+    vessar::session::state().setServerOffline(false);
 
     struct Refused {
         int type;
         const char* set;
     };
     for (const Refused& r : {Refused{3, ""}, Refused{4, ""}, Refused{2, "1"}}) {
-        gvars::OperatorType = r.type;
-        gvars::OperatorSet = QString::fromLatin1(r.set);
+        vessar::session::state().setOperatorType(r.type);
+        vessar::session::state().setOperatorSet(QString::fromLatin1(r.set));
         EXPECT_FALSE(AdvGlowButton57Click()) << r.type;
         EXPECT_EQ(script.records().back().text, QStringLiteral("Недостаточно прав для полной загрузки данных в контроллеры"));
         EXPECT_EQ(script.records().back().caption, QStringLiteral("Ограничение"));
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_dvs where rel=2")).toInt(), 0);
 
-    gvars::OperatorType = 2;
-    gvars::OperatorSet = QStringLiteral("0");
+    vessar::session::state().setOperatorType(2);
+    vessar::session::state().setOperatorSet(QStringLiteral("0"));
     script.answer(ui::Button::No);
     EXPECT_FALSE(AdvGlowButton57Click());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_dvs where rel=2")).toInt(), 0);

@@ -1,6 +1,6 @@
 // The controller model: ids, texts, visibility, key capacity, the overfull check, temperatures.
 #include "devices/controllers.h"
-#include "shell/dbconnections.h"
+#include "session/dbconnections.h"
 #include "support/fbfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Passage confirmation: reading the request, the automatic answers by the operator's rules (the
 // person list, the schedules), the window's information line and controller name, the answer
 // frame, and the confirmation windows with their countdown.
-#include "monitoring/ConfirmDialog.h"
+#include "monitoring/ui/confirmdialog.h"
 #include "monitoring/confirmation.h"
 #include "platform/db/db.h"
-#include "shell/gvars.h"
-#include "shell/mainwindow_state.h"
+#include "session/sessionstate.h"
+#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>
@@ -306,17 +306,17 @@ protected:
         h.rebuildDatabase = [this] { ++rebuilds; };
         h.now = [] { return kNow; };
         h.filterList = [this] { return filterItems; };
-        gvars::OperatorSet = QStringLiteral("0002");
-        gvars::OperatorSet2.clear();
-        gvars::OperatorSet3.clear();
+        vessar::session::state().setOperatorSet(QStringLiteral("0002"));
+        vessar::session::state().setOperatorSet2({});
+        vessar::session::state().setOperatorSet3({});
     }
     void TearDown() override
     {
         for (ConfirmDialog* d : OpenConfirmDialogs())
             delete d;
         confirmHooks() = ConfirmHooks{};
-        gvars::ResetSessionState();
-        mainwin::ResetMainState();
+        vessar::session::state().reset();
+        vessar::session::state().workstation() = {};
     }
 
     vessar::db::Session db;
@@ -330,7 +330,7 @@ protected:
 
 TEST_F(ConfirmWindowTest, AutomaticAllowGoesOutAtOnceWithoutAWindow)
 {
-    gvars::OperatorSet3 = QStringLiteral("1|") + kPerson1;
+    vessar::session::state().setOperatorSet3(QStringLiteral("1|") + kPerson1);
     reciveconfirm(frameText(QStringLiteral("5000001"), 1, 10, 0, 1, QStringLiteral("42")));
     EXPECT_EQ(sent, QStringList{QStringLiteral(R"({"command":"confirm","param1":"0000C0F10001","param2":"1","param3":"42"})")});
     EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
@@ -394,7 +394,7 @@ TEST_F(ConfirmWindowTest, TitleBarCloseSendsNothing)
 
 TEST_F(ConfirmWindowTest, GuestColourAndShortText)
 {
-    mainwin::MainState().ConfirmShortText = true;
+    vessar::session::state().workstation().ConfirmShortText = true;
     reciveconfirm(frameText(QStringLiteral("5000004"), 1, 10, 0, 1, QStringLiteral("g")));
     reciveconfirm(frameText(QStringLiteral("5000002"), 1, 10, 0, 1, QStringLiteral("n")));
     const QList<ConfirmDialog*> open = OpenConfirmDialogs();
@@ -412,7 +412,7 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
     EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
 
     filterItems = {{QStringLiteral("Проходная 1 (00:00:C0:F1:00:01)"), false}};
-    mainwin::MainState().MonitoringFilterOn = true;
+    vessar::session::state().workstation().MonitoringFilterOn = true;
     reciveconfirm(frameText(QStringLiteral("5000001")));
     EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
 
@@ -425,21 +425,21 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 
 // ---- end to end: the real main window, its saved layout and the simulator's event link ----------
 
-#include "monitoring/FilterPanel.h"
-#include "monitoring/MonitoringPanel.h"
-#include "monitoring/MonitoringToolbar.h"
+#include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/monitoringtoolbar.h"
 #include "platform/ui/grid.h"
 #include <QListWidget>
 #include <QToolButton>
-#include "monitoring/monitoring_register.h"
+#include "monitoring/ui/monitoringregister.h"
 #include "monitoring/monitoringlayout.h"
 #include "platform/ui/messages.h"
 #include "serversim/serversim.h"
-#include "shell/TForm1.h"
-#include "shell/dbconnections.h"
-#include "shell/eventlink.h"
-#include "shell/sections.h"
-#include "test_livefixture.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "session/dbconnections.h"
+#include "session/eventlink.h"
+#include "mainwindow/ui/sectionregistry.h"
+#include "livefixture.h"
 
 #include <QDir>
 #include <QPainter>
@@ -476,10 +476,10 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
 
     QTemporaryDir settings;
     testsupport::UseTestSession(dbs, settings.path(), sim.cmdPort(), sim.eventPort());
-    gvars::OperatorLogin = QStringLiteral("Operator"); // typed in another case
-    gvars::OperatorPassHash = QStringLiteral("4B583376B2767B923C3E1DA60D10DE59");
-    gvars::OperatorType = 3;
-    gvars::OperatorSet = QStringLiteral("0002");
+    vessar::session::state().setOperatorLogin(QStringLiteral("Operator")); // typed in another case
+    vessar::session::state().setOperatorPassHash(QStringLiteral("4B583376B2767B923C3E1DA60D10DE59"));
+    vessar::session::state().setOperatorType(3);
+    vessar::session::state().setOperatorSet(QStringLiteral("0002"));
     SetApplicationTerminator([] {});
     SetKeepAliveFactory([] { return KeepAlive{}; });
     vessar::ui::MessageScript script;
@@ -487,7 +487,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     RegisterMonitoringSections();
 
     {
-        TForm1 window;
+        MainWindow window;
         ASSERT_TRUE(window.FormCreate());
         window.resize(1400, 800);
         window.show(); // the start applies the saved layout
@@ -527,7 +527,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         };
 
         // Mode "0": the window; "РАЗРЕШИТЬ" answers allow with the exact frame.
-        gvars::OperatorSet = QStringLiteral("0002");
+        vessar::session::state().setOperatorSet(QStringLiteral("0002"));
         request(QStringLiteral("w1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         ConfirmDialog* dlg = OpenConfirmDialogs().first();
@@ -559,16 +559,16 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         EXPECT_EQ(lastFrame(), answerText("2", QStringLiteral("w2")));
 
         // The person list: Соколов is listed, allowed at once without a window.
-        gvars::OperatorSet3 = QStringLiteral("1|1700000000002") + QStringLiteral("1700000000001");
+        vessar::session::state().setOperatorSet3(QStringLiteral("1|1700000000002") + QStringLiteral("1700000000001"));
         request(QStringLiteral("p1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 3; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("p1")));
         EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
-        gvars::OperatorSet3.clear();
+        vessar::session::state().setOperatorSet3({});
 
         // The operator's schedule, mode "3": allowed on its minutes, the window off them.
-        gvars::OperatorSet = QStringLiteral("0300");
-        gvars::OperatorSet2 = QStringLiteral("9000000000077");
+        vessar::session::state().setOperatorSet(QStringLiteral("0300"));
+        vessar::session::state().setOperatorSet2(QStringLiteral("9000000000077"));
         request(QStringLiteral("s1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 4; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("s1")));
@@ -583,13 +583,13 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         EXPECT_TRUE(timed->finished());
         timed->ConfirmAllowClick();
         // Mode "2" at the same minute: allowed.
-        gvars::OperatorSet = QStringLiteral("0200");
+        vessar::session::state().setOperatorSet(QStringLiteral("0200"));
         request(QStringLiteral("s3"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 5; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("s3")));
 
         // A waiting time of 1 s: neither window nor answer (checked after a later request).
-        gvars::OperatorSet = QStringLiteral("0000");
+        vessar::session::state().setOperatorSet(QStringLiteral("0000"));
         request(QStringLiteral("short"), 1);
         request(QStringLiteral("after"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
@@ -646,8 +646,8 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     auto& dbs = livetest::liveDatabases();
     QTemporaryDir settings;
     testsupport::UseTestSession(dbs, settings.path(), 1); // nothing listens on port 1: the start does not depend on the server here
-    gvars::OperatorLogin = QStringLiteral("admin");
-    gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
     SetApplicationTerminator([] {});
     SetKeepAliveFactory([] { return KeepAlive{}; });
     vessar::ui::MessageScript script;
@@ -668,16 +668,16 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
             m.open(dbs.mainParams());
             StoreLayoutText(m, QStringLiteral("admin"), c.withLayout ? EncodeMonitoringLayout(l) : QString());
         }
-        gvars::OperatorType = c.type;
-        mainwin::ResetMainState();
+        vessar::session::state().setOperatorType(c.type);
+        vessar::session::state().workstation() = {};
         ResetMonitoringFilter();
         {
-            TForm1 window;
+            MainWindow window;
             ASSERT_TRUE(window.FormCreate());
             window.resize(1400, 800);
             window.show();
             EXPECT_EQ(window.VisibleSection(), c.section) << c.type << c.withLayout;
-            EXPECT_EQ(mainwin::MainState().MonitoringFilterOn, c.filterOn) << c.type << c.withLayout;
+            EXPECT_EQ(vessar::session::state().workstation().MonitoringFilterOn, c.filterOn) << c.type << c.withLayout;
             EXPECT_EQ(MonitoringFilter().exitTicked, !c.filterOn);
             window.FormClose();
         }

@@ -1,6 +1,6 @@
 // Reception of live events: reading the frame, the drop chain in its order, the controller and
 // holder look-ups on the event-side connection and the gap texts.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         livetest::openConnections();
-        gvars::OperatorType = 1;
+        vessar::session::state().setOperatorType(1);
     }
     void TearDown() override { livetest::resetState(); }
 };
@@ -166,7 +166,7 @@ TEST(DropStepsTest, DeviceSetDirectionAndConditions)
 
 TEST(DropStepsTest, OperatorRights)
 {
-    auto& s = mainwin::MainState();
+    auto& s = vessar::session::state().workstation();
     s.AllowedDevices = livetest::kMainEntrance + QStringLiteral(",") + livetest::kStore + QStringLiteral(",");
     EXPECT_FALSE(DroppedByRights(livetest::kMainEntrance, 1));
     EXPECT_TRUE(DroppedByRights(livetest::kTurnstileB, 1));
@@ -183,7 +183,7 @@ TEST(DropStepsTest, OperatorRights)
     EXPECT_TRUE(DroppedByRights(livetest::kTurnstileB, 3));
     EXPECT_FALSE(DroppedByRights(livetest::kMainEntrance, 3));
     EXPECT_FALSE(DroppedByRights(livetest::kStore, 2)); // the lists apply to observers only
-    mainwin::ResetMainState();
+    vessar::session::state().workstation() = {};
 }
 
 // ---- the whole reception on the event-side connection ---------------------------------------
@@ -226,7 +226,7 @@ TEST_F(ReceptionTest, HolderAndControllerAreLookedUpAndGapsFilled)
     EXPECT_EQ(keyless->holderName, QStringLiteral("[ключ=0]"));
 
     // The Wiegand view of the key in the placeholder.
-    mainwin::MainState().WiegandKeyView = true;
+    vessar::session::state().workstation().WiegandKeyView = true;
     const auto wiegand = ReceiveEvent(livetest::frame(livetest::kMainEntrance, 2, 2, QStringLiteral("1000041")));
     ASSERT_TRUE(wiegand);
     EXPECT_EQ(wiegand->holderName, QStringLiteral("[ключ=015-17001]"));
@@ -237,7 +237,7 @@ TEST_F(ReceptionTest, HolderAndControllerAreLookedUpAndGapsFilled)
 
 TEST_F(ReceptionTest, DropChainFollowsRightsFilterAndDirectory)
 {
-    auto& s = mainwin::MainState();
+    auto& s = vessar::session::state().workstation();
     auto& f = MonitoringFilter();
     const QString entry = livetest::frame(livetest::kTurnstileB, 0, 5, livetest::kSokolovKey); // vor 2: entry
     const QString unknownController = livetest::frame(livetest::kUnknownController, 0, 3, livetest::kSokolovKey);

@@ -1,10 +1,10 @@
 // The monitoring filter's editor: the code list checks and its key filter, the device set built
 // from the controller list, and the filter at work on live events of the monitoring panel.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
-#include "monitoring/FilterPanel.h"
-#include "monitoring/MonitoringPanel.h"
-#include "monitoring/MonitoringToolbar.h"
+#include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/monitoringtoolbar.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/messages.h"
 
@@ -68,8 +68,8 @@ protected:
     void SetUp() override
     {
         livetest::openConnections();
-        gvars::OperatorType = 1;
-        gvars::OperatorLogin = QStringLiteral("admin");
+        vessar::session::state().setOperatorType(1);
+        vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
         panel = std::make_unique<MonitoringPanel>();
         panel->resize(1200, 500);
         controls = new MonitoringToolbar(panel.get());
@@ -151,9 +151,9 @@ TEST_F(FilterPanelTest, CodeListKeysAreFilteredAndUpperCased)
 TEST_F(FilterPanelTest, FilterSwitchAndLiveEvents)
 {
     vessar::ui::MessageScript script;
-    EXPECT_FALSE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_FALSE(vessar::session::state().workstation().MonitoringFilterOn);
     controls->AdvToolBarButton8->click();
-    EXPECT_TRUE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_TRUE(vessar::session::state().workstation().MonitoringFilterOn);
     EXPECT_EQ(controls->AdvToolBarButton8->property("imageIndex").toInt(), 10);
     EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Отменить фильтр"));
 
@@ -188,7 +188,7 @@ TEST_F(FilterPanelTest, FilterSwitchAndLiveEvents)
 
     // Filter off: everything again.
     controls->AdvToolBarButton8->click();
-    EXPECT_FALSE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_FALSE(vessar::session::state().workstation().MonitoringFilterOn);
     EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Применить фильтр"));
     panel->reciveevent(frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 6));
     EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 4);

@@ -1,12 +1,12 @@
 // Live monitoring end to end: the simulator's event link pushes frames over a real socket to the
 // event link of the client, whose monitoring panel looks them up on the event-side connection of
 // the fixture databases and shows them.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
-#include "monitoring/MonitoringPanel.h"
+#include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
 #include "serversim/serversim.h"
-#include "shell/eventlink.h"
+#include "session/eventlink.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -31,11 +31,11 @@ protected:
         o.dbPassword = testsupport::fbPassword();
         sim = std::make_unique<serversim::ServerSim>(o);
         ASSERT_TRUE(sim->start());
-        gvars::ServerHost = QStringLiteral("127.0.0.1");
-        gvars::EventPort = sim->eventPort();
-        gvars::OperatorLogin = QStringLiteral("admin");
-        gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
-        gvars::OperatorType = 1;
+        vessar::session::state().setServerHost(QStringLiteral("127.0.0.1"));
+        vessar::session::state().setEventPort(sim->eventPort());
+        vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+        vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
+        vessar::session::state().setOperatorType(1);
         panel = std::make_unique<MonitoringPanel>();
         panel->resize(1500, 560);
         panel->show();
@@ -71,7 +71,7 @@ TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
     EXPECT_EQ(panel->AdvToolBarButton5->property("imageIndex").toInt(), 8);
     EXPECT_EQ(panel->AdvToolBarButton5->toolTip(), QStringLiteral("Остановить мониторинг"));
     // The operator may see two controllers; the others' events are dropped.
-    mainwin::MainState().AllowedDevices =
+    vessar::session::state().workstation().AllowedDevices =
         livetest::kMainEntrance + QStringLiteral(",") + livetest::kTurnstileB + QStringLiteral(",");
 
     using livetest::frame;

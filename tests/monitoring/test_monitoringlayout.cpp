@@ -1,16 +1,16 @@
 // The saved monitoring layout u_fav: the 13-line text, the grid's column state, save with the
 // account matched whatever the letter case (a save that changes no row is a failure), reset, and
 // the restore at start, which may start monitoring against the simulator.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
-#include "monitoring/FilterPanel.h"
-#include "monitoring/MonitoringPanel.h"
-#include "monitoring/MonitoringToolbar.h"
+#include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringlayout.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/messages.h"
 #include "serversim/serversim.h"
-#include "shell/eventlink.h"
+#include "session/eventlink.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -156,9 +156,9 @@ protected:
     void SetUp() override
     {
         livetest::openConnections();
-        gvars::OperatorType = 1;
-        gvars::OperatorLogin = QStringLiteral("ADMIN"); // stored as "admin"
-        gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
+        vessar::session::state().setOperatorType(1);
+        vessar::session::state().setOperatorLogin(QStringLiteral("ADMIN")); // stored as "admin"
+        vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
         StoreLayoutText(pFIBDatabase1(), QStringLiteral("admin"), QString());
         panel = makePanel();
     }
@@ -188,8 +188,8 @@ protected:
         o.dbPassword = testsupport::fbPassword();
         sim = std::make_unique<serversim::ServerSim>(o);
         ASSERT_TRUE(sim->start());
-        gvars::ServerHost = QStringLiteral("127.0.0.1");
-        gvars::EventPort = sim->eventPort();
+        vessar::session::state().setServerHost(QStringLiteral("127.0.0.1"));
+        vessar::session::state().setEventPort(sim->eventPort());
         link = std::make_unique<EventLink>();
         panel->attachEventLink(link.get());
     }
@@ -238,13 +238,13 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     // A new start: the process state back to its defaults, a fresh panel.
     const QString gridState = GridColumnState(*panel->AdvStringGrid2);
     panel.reset();
-    mainwin::ResetMainState();
+    vessar::session::state().workstation() = {};
     ResetMonitoringFilter();
     panel = makePanel();
     c = controls(panel.get());
     f = c->filterPanel();
-    c->applyLayout(DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), gvars::OperatorLogin)), nullptr);
-    EXPECT_TRUE(mainwin::MainState().MonitoringFilterOn);
+    c->applyLayout(DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin())), nullptr);
+    EXPECT_TRUE(vessar::session::state().workstation().MonitoringFilterOn);
     EXPECT_TRUE(c->AdvToolBarButton8->isChecked());
     EXPECT_EQ(c->AdvToolBarButton8->toolTip(), QStringLiteral("Отменить фильтр"));
     EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.isEmpty());
@@ -272,18 +272,18 @@ TEST_F(LayoutTest, SaveForAMissingAccountFailsAndResetEmptiesTheLayout)
 {
     vessar::ui::MessageScript script;
     MonitoringToolbar* c = controls(panel.get());
-    gvars::OperatorLogin = QStringLiteral("nobody");
+    vessar::session::state().setOperatorLogin(QStringLiteral("nobody"));
     EXPECT_FALSE(c->AdvToolBarButton51Click());
     EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось сохранить расположение элементов: учетная запись оператора не найдена."));
     EXPECT_FALSE(script.contains(QStringLiteral("Расположение элементов и настройка фильтра сохранены.")));
 
     // A Cyrillic login typed in capitals.
     pFIBDatabase1().exec(QStringLiteral("UPDATE OR INSERT INTO fb_uzp (u_login, u_type) VALUES ('дежурный', 3) MATCHING (u_login)"));
-    gvars::OperatorLogin = QStringLiteral("ДЕЖУРНЫЙ");
+    vessar::session::state().setOperatorLogin(QStringLiteral("ДЕЖУРНЫЙ"));
     EXPECT_TRUE(c->AdvToolBarButton51Click()) << script.lastText().toStdString();
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("Дежурный")).isEmpty());
 
-    gvars::OperatorLogin = QStringLiteral("Admin");
+    vessar::session::state().setOperatorLogin(QStringLiteral("Admin"));
     ASSERT_TRUE(c->AdvToolBarButton51Click());
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
     script.clear();
@@ -330,7 +330,7 @@ TEST_F(LayoutTest, RestoreStartsMonitoringOrSaysItCouldNot)
     controls(panel.get())->applyLayout(l, nullptr);
     EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось запустить мониторинг."));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(mainwin::MainState().MonitoringFilterOn);
+    EXPECT_TRUE(vessar::session::state().workstation().MonitoringFilterOn);
 }
 
 TEST_F(LayoutTest, PhotoMonitorAndPlansAreRestoredScaledAndCapped)
@@ -356,7 +356,7 @@ TEST_F(LayoutTest, PhotoMonitorAndPlansAreRestoredScaledAndCapped)
     l.pagerHeight = 4000; // more than the panel allows
     l.photoMonitor.extraLine = 12;
     l.photoMonitor.cells[1] = livetest::kStore; // not among the operator's controllers
-    mainwin::MainState().AllowedDevices = livetest::kMainEntrance + QStringLiteral(",") + QStringLiteral("AABBCCDDEE02,");
+    vessar::session::state().workstation().AllowedDevices = livetest::kMainEntrance + QStringLiteral(",") + QStringLiteral("AABBCCDDEE02,");
     // The photo monitor only opens while monitoring runs: stopped, nothing is applied.
     controls(panel.get())->applyLayout(l, nullptr);
     EXPECT_EQ(opened, 0);

@@ -1,11 +1,11 @@
 // The monitoring grid and the event reactions: the row, the 100-row cap, autoscroll, the column
 // menu, the double-click copy, the holder's photo beside the grid and the hooks of the other
 // reactions in their order.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
-#include "monitoring/MonitoringPanel.h"
+#include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
-#include "shell/convert.h"
+#include "platform/text/convert.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         livetest::openConnections();
-        gvars::OperatorType = 1;
+        vessar::session::state().setOperatorType(1);
         panel = std::make_unique<MonitoringPanel>();
         panel->resize(1400, 500);
         panel->show();
@@ -87,7 +87,7 @@ TEST_F(PanelTest, GridColumnsAndTheRowOfAnEvent)
 
 TEST_F(PanelTest, KeylessEventsAndTheKeyColumnFollowTheOptions)
 {
-    auto& s = mainwin::MainState();
+    auto& s = vessar::session::state().workstation();
     const QString breakIn = livetest::frame(livetest::kMainEntrance, 0, 1, QString());
     panel->reciveevent(breakIn);
     EXPECT_EQ(grid->Cells(2, 1), QString());

@@ -1,17 +1,17 @@
 // The monitoring section in the real main window: registered as section 4 (panel3_1), its event
 // link created with the window and driven by the window's reopen timer, live events shown, and
 // both links closed with 1000 "bye" when the window closes.
-#include "test_livefixture.h"
+#include "livefixture.h"
 
-#include "monitoring/MonitoringPanel.h"
-#include "monitoring/monitoring_register.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/monitoringregister.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/messages.h"
 #include "serversim/serversim.h"
-#include "shell/TForm1.h"
-#include "shell/eventlink.h"
-#include "shell/linkrecovery.h"
-#include "shell/sections.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "session/eventlink.h"
+#include "session/linkmonitor.h"
+#include "mainwindow/ui/sectionregistry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,9 +33,9 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
 
     QTemporaryDir settings;
     testsupport::UseTestSession(dbs, settings.path(), sim.cmdPort(), sim.eventPort());
-    gvars::OperatorLogin = QStringLiteral("admin");
-    gvars::OperatorPassHash = QStringLiteral("21232F297A57A5A743894A0E4A801FC3");
-    gvars::OperatorType = 1;
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
+    vessar::session::state().setOperatorType(1);
     SetApplicationTerminator([] {});
     SetKeepAliveFactory([] { return KeepAlive{}; });
     vessar::ui::MessageScript script;
@@ -44,7 +44,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
     ASSERT_TRUE(sections::IsSectionRegistered(4));
 
     {
-        TForm1 window;
+        MainWindow window;
         ASSERT_TRUE(window.FormCreate());
         window.resize(1400, 800);
         window.show();

@@ -1,6 +1,6 @@
 #include "support/shellfixture.h"
 
-#include "shell/gvars.h"
+#include "session/sessionstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,16 +34,16 @@ void DemoDatabasesSuite::TearDownTestSuite()
 
 void UseTestSession(const TestDatabases& dbs, const QString& settingsDir, quint16 cmdPort, quint16 eventPort)
 {
-    gvars::SettingsDir = settingsDir;
-    gvars::DbLocation = dbs.location();
-    gvars::DbPathSlash = true;
-    gvars::DbPassword = fbPassword();
+    vessar::session::state().setSettingsDir(settingsDir);
+    vessar::session::state().setDbLocation(dbs.location());
+    vessar::session::state().setDbPathSlash(true);
+    vessar::session::state().setDbPassword(fbPassword());
     if (cmdPort != 0) {
-        gvars::ServerHost = QStringLiteral("127.0.0.1");
-        gvars::ServerPort = cmdPort;
+        vessar::session::state().setServerHost(QStringLiteral("127.0.0.1"));
+        vessar::session::state().setServerPort(cmdPort);
     }
     if (eventPort != 0)
-        gvars::EventPort = eventPort;
+        vessar::session::state().setEventPort(eventPort);
 }
 
 } // namespace testsupport

@@ -3,7 +3,7 @@
 #include "serversim/eventlink.h"
 #include "serversim/archive_behaviour.h"
 #include "serversim/serversim.h"
-#include "shell/clientconfig.h"
+#include "session/clientconfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
-#include "shell/clientconfig.h"
+#include "session/clientconfig.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

@@ -1,0 +1,56 @@
+#pragma once
+// "Настройка прав": the rights of an observer on each controller (visible, monitoring, change of
+// mode, guard, remote button, report), one row per controller; one instance, shown modally by the
+// accounts section.
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QPushButton;
+namespace vessar::ui { class StringGrid; }
+
+class ControllerRightsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Grid columns: the controller's name, the six rights boxes, the hidden controller id.
+    enum Column { ColName = 0, ColFirstRight = 1, ColLastRight = 6, ColId = 7 };
+
+    explicit ControllerRightsDialog(QWidget* parent = nullptr);
+    // The one window, made on first use.
+    static ControllerRightsDialog* instance(QWidget* owner = nullptr);
+
+    // Set by the caller before showing: the account whose stored rights are shown, and whether
+    // the window serves a new account (then every box starts ticked).
+    QString RightsLogin;
+    bool ForNewAccount = false;
+
+    // The text "Применить" made: 12 digits of the id and 4 of the rights word for every
+    // controller that lacks a right; empty when none does.
+    QString ResultText;
+
+    vessar::ui::StringGrid* advStringGrid3;
+    QMenu* PopupMenu1;
+    QAction* CheckAllItem;   // "Отметить все"
+    QAction* UncheckAllItem; // "Снять все отметки"
+    QPushButton* ApplyButton; // "Применить"
+
+    // Reads the account's u_dvsr (unless ForNewAccount) and fills the grid from fb_dvs.
+    void FormShow();
+    // A click on the header of a box column opens the popup menu for that column.
+    void advStringGrid3HeaderClick(int col);
+    // The column the popup menu acts on (-1 when none).
+    int PopupColumn() const { return m_popupColumn; }
+    void CheckAllItemClick();
+    void UncheckAllItemClick();
+    // Composes ResultText from the ticks and closes with OK.
+    void ApplyClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setColumn(bool state);
+    void paintRow(int row);
+    int m_popupColumn = -1;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The start-up progress window: a borderless bar that counts the windows being built.
+#include <QWidget>
+
+class QProgressBar;
+
+class StartupProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StartupProgressWindow(QWidget* parent = nullptr);
+
+    QProgressBar* ProgressBar = nullptr; // 0 .. 5
+};

@@ -1,0 +1,59 @@
+#pragma once
+// "Просмотр   [ESC — закрыть]": a picture viewer with zoom by the mouse wheel and scroll (one
+// instance for the program's life). Shown modally on a picture; Esc closes it.
+#include <QDialog>
+#include <QPixmap>
+#include <QScrollArea>
+
+class QLabel;
+class QStatusBar;
+
+// The image view of the viewer: the picture at a zoom factor, scrolled when larger than the view.
+class ImageZoomView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ImageZoomView(QWidget* parent = nullptr);
+    void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return m_picture; }
+    double zoom() const { return m_zoom; } // percent
+    void setZoom(double percent);          // 5 .. 3200
+    void zoomIn();
+    void zoomOut();
+
+signals:
+    void zoomChanged(double percent);
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    QLabel* m_label;
+    QPixmap m_picture;
+    double m_zoom = 100.0;
+};
+
+class ImageViewerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ImageViewerDialog(QWidget* parent = nullptr);
+    static ImageViewerDialog* instance(QWidget* owner = nullptr);
+
+    // The caller's routine: nothing when the picture is empty; otherwise the picture is assigned and
+    // the viewer shown modally. Returns whether it was shown.
+    static bool ShowPicture(const QPixmap& picture, QWidget* owner = nullptr);
+
+    ImageZoomView* ImageEnView1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel0; // "<width> x <height>"
+    QLabel* StatusPanel1; // "<zoom> %"
+
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void updateZoomText(double percent);
+};

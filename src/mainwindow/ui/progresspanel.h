@@ -1,0 +1,56 @@
+#pragma once
+// The wait panel with a progress bar (borderless, centred on the main window; one instance). The
+// caller sets the maximum and position, shows it, steps the position and finally sets CanCloseNow
+// and closes it; until then the panel refuses to close.
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// The animated "busy" picture of the wait panels: a ring of dots turning while started.
+class BusyAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyAnimation(QWidget* parent = nullptr);
+    void start();
+    void stop();
+    bool isAnimating() const { return m_timer.isActive(); }
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+class ProgressPanel : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProgressPanel(QWidget* parent = nullptr);
+    static ProgressPanel* instance(QWidget* owner = nullptr);
+
+    bool CanCloseNow = true;
+    QLabel* Label1;                  // "Выполнение"
+    QProgressBar* AdvProgressBar1;
+    BusyAnimation* RxGIFAnimator1;
+
+    // The caller's sequence in one place: maximum = steps, position 0, shown (not modal),
+    // CanCloseNow false, the owner disabled, the animation and the hourglass started.
+    void Begin(int steps, QWidget* ownerToDisable);
+    // One step done (window messages are processed so the panel stays alive).
+    void Step();
+    // CanCloseNow true, the panel closed, the owner enabled again, the cursor normal.
+    void Finish();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    QWidget* m_disabled = nullptr;
+    bool m_cursorSet = false;
+};

@@ -1,0 +1,89 @@
+#include "mainwindow/ui/startupwindows.h"
+
+#include "mainwindow/ui/mainwindow.h"
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMap>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <atomic>
+
+namespace startup {
+
+namespace {
+
+QMap<StartupWindow, WindowFactory>& registry()
+{
+    static QMap<StartupWindow, WindowFactory> r;
+    return r;
+}
+
+std::atomic<bool> g_terminate{false};
+
+} // namespace
+
+void RegisterStartupWindow(StartupWindow which, WindowFactory factory)
+{
+    registry().insert(which, std::move(factory));
+}
+
+bool IsStartupWindowRegistered(StartupWindow which)
+{
+    return registry().contains(which);
+}
+
+QWidget* CreateStartupWindow(StartupWindow which)
+{
+    const auto it = registry().constFind(which);
+    if (it != registry().constEnd() && it.value())
+        return it.value()();
+    if (which == StartupWindow::MainWindow)
+        return CreatePlaceholderMainWindow();
+    return nullptr;
+}
+
+void ClearStartupWindows()
+{
+    registry().clear();
+}
+
+void RegisterProgramWindows()
+{
+    // Each part that builds a start-up window adds its line here.
+    RegisterMainWindow(); // MainWindow
+}
+
+void ApplyMainWindowMinimumSize(QWidget* window)
+{
+    if (window)
+        window->setMinimumSize(window->minimumSize().expandedTo(kMainWindowMinimumSize));
+}
+
+QWidget* CreatePlaceholderMainWindow()
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("TForm1"));
+    w->setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    auto* label = new QLabel(QString::fromUtf8(kApplicationTitle), w);
+    label->setAlignment(Qt::AlignCenter);
+    auto* lay = new QVBoxLayout(w);
+    lay->addWidget(label);
+    ApplyMainWindowMinimumSize(w);
+    return w;
+}
+
+void RequestApplicationTermination()
+{
+    g_terminate = true;
+    QCoreApplication::exit(1);
+}
+
+bool ApplicationTerminationRequested()
+{
+    return g_terminate.load();
+}
+
+} // namespace startup

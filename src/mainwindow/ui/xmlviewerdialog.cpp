@@ -1,0 +1,205 @@
+#include "mainwindow/ui/xmlviewerdialog.h"
+
+#include "platform/ui/messages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QTextCursor>
+#include <QSyntaxHighlighter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Tags, attribute names and values, comments.
+class XmlStyler : public QSyntaxHighlighter {
+public:
+    explicit XmlStyler(QObject* parent) : QSyntaxHighlighter(parent)
+    {
+        m_tag.setForeground(QColor(0x00, 0x00, 0x80));
+        m_tag.setFontWeight(QFont::Bold);
+        m_attr.setForeground(QColor(0x80, 0x00, 0x00));
+        m_value.setForeground(QColor(0x00, 0x80, 0x00));
+        m_comment.setForeground(Qt::gray);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        static const QRegularExpression tag(QStringLiteral("</?[A-Za-z_?][^\\s>/]*|/?>|\\?>"));
+        static const QRegularExpression attr(QStringLiteral("\\s([A-Za-z_:][-\\w:.]*)\\s*="));
+        static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|'[^']*'"));
+        static const QRegularExpression comment(QStringLiteral("<!--.*-->"));
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_tag);
+        }
+        for (auto it = attr.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            setFormat(int(m.capturedStart(1)), int(m.capturedLength(1)), m_attr);
+        }
+        for (auto it = value.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_value);
+        }
+        for (auto it = comment.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_comment);
+        }
+    }
+
+private:
+    QTextCharFormat m_tag, m_attr, m_value, m_comment;
+};
+
+} // namespace
+
+QStringList LayoutXmlLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("><"), QStringLiteral(">\r\n<"));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList out;
+    int depth = 0;
+    for (const QString& line : t.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("</"))) {
+            depth = qMax(0, depth - 1);
+            out << QString(depth, QLatin1Char('\t')) + line;
+        } else if (!line.contains(QStringLiteral("/>")) && !line.contains(QStringLiteral("</"))) {
+            out << QString(depth, QLatin1Char('\t')) + line;
+            ++depth;
+        } else {
+            out << QString(depth, QLatin1Char('\t')) + line;
+        }
+    }
+    return out;
+}
+
+XmlViewerDialog::XmlViewerDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form79"));
+    setWindowTitle(QStringLiteral("Просмотр XML"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(800, 600);
+    AdvMemo1 = new QPlainTextEdit(this);
+    AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
+    AdvMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    AdvMemo1->setFont(QFont(QStringLiteral("Courier New"), 10));
+    AdvMemo1->setTabStopDistance(4 * AdvMemo1->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    AdvGlowButton198 = new QPushButton(QStringLiteral("Сохранить файл"), this);
+    AdvGlowButton198->setObjectName(QStringLiteral("AdvGlowButton198"));
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Поиск..."), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(AdvGlowButton198);
+    buttons->addWidget(AdvGlowButton1);
+    buttons->addStretch(1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(buttons);
+    lay->addWidget(AdvMemo1, 1);
+
+    m_styler = new XmlStyler(this);
+
+    FindDialog1 = new QDialog(this);
+    FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+    FindDialog1->setWindowTitle(QStringLiteral("Поиск"));
+    FindText = new QLineEdit(FindDialog1);
+    FindText->setObjectName(QStringLiteral("FindText"));
+    auto* findNext = new QPushButton(QStringLiteral("Найти далее"), FindDialog1);
+    findNext->setDefault(true);
+    auto* fl = new QHBoxLayout(FindDialog1);
+    fl->addWidget(new QLabel(QStringLiteral("Что:"), FindDialog1));
+    fl->addWidget(FindText, 1);
+    fl->addWidget(findNext);
+    connect(findNext, &QPushButton::clicked, this, [this] {
+        if (!FindNext())
+            QApplication::beep();
+    });
+
+    connect(AdvGlowButton198, &QPushButton::clicked, this, &XmlViewerDialog::AdvGlowButton198Click);
+    connect(AdvGlowButton1, &QPushButton::clicked, this, &XmlViewerDialog::AdvGlowButton1Click);
+}
+
+XmlViewerDialog* XmlViewerDialog::instance(QWidget* owner)
+{
+    static QPointer<XmlViewerDialog> w;
+    if (!w) {
+        w = new XmlViewerDialog(owner);
+        w->setWindowFlag(Qt::Window, true);
+    }
+    return w;
+}
+
+bool XmlViewerDialog::stylerAttached() const
+{
+    return m_styler->document() == AdvMemo1->document();
+}
+
+void XmlViewerDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void XmlViewerDialog::FormShow()
+{
+    AdvMemo1->clear();
+    if (ViewKind == QStringLiteral("txt")) {
+        m_styler->setDocument(nullptr);
+        AdvMemo1->setPlainText(ViewText);
+        return;
+    }
+    m_styler->setDocument(AdvMemo1->document());
+    AdvMemo1->setPlainText(LayoutXmlLines(ViewText).join(QLatin1Char('\n')));
+}
+
+void XmlViewerDialog::AdvGlowButton198Click()
+{
+    const bool txt = ViewKind == QStringLiteral("txt");
+    const QString name = vessar::ui::saveFileName(
+        txt ? QStringLiteral("Текстовый документ") : QStringLiteral("Файл XML"), QString(),
+        txt ? QStringLiteral("Текстовый документ (*.txt)") : QStringLiteral("Файл XML (*.xml)"), this);
+    if (name.isEmpty())
+        return;
+    QSaveFile f(name);
+    QString text = AdvMemo1->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n");
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        vessar::ui::error(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(name, f.errorString()), this);
+        return;
+    }
+    vessar::ui::info(QStringLiteral("Выполнено"), this);
+}
+
+void XmlViewerDialog::AdvGlowButton1Click()
+{
+    FindDialog1->show();
+    FindDialog1->raise();
+    FindText->setFocus();
+    FindText->selectAll();
+}
+
+bool XmlViewerDialog::FindNext()
+{
+    const QString what = FindText->text();
+    if (what.isEmpty())
+        return false;
+    if (AdvMemo1->find(what))
+        return true;
+    // From the start once more.
+    QTextCursor c = AdvMemo1->textCursor();
+    c.movePosition(QTextCursor::Start);
+    AdvMemo1->setTextCursor(c);
+    return AdvMemo1->find(what);
+}

@@ -1,0 +1,404 @@
+#include "monitoring/ui/monitoringtoolbar.h"
+
+#include "monitoring/ui/confirmdialog.h"
+#include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/monitoringfilter.h"
+#include "monitoring/monitoringhooks.h"
+#include "platform/db/db.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/menubar.h"
+#include "platform/ui/messages.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "session/dbconnections.h"
+#include "session/eventlink.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
+#include "session/sessionstate.h"
+#include "mainwindow/ui/sectionregistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace monitoring {
+
+namespace {
+
+int g_startWaitMs = 5000;
+const char kImageProperty[] = "imageIndex";
+const char kTagProperty[] = "tag";
+
+QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+QCheckBox* menuPinBox(QWidget* mainWindow)
+{
+    return mainWindow ? mainWindow->findChild<QCheckBox*>(QStringLiteral("CheckBox23")) : nullptr;
+}
+
+} // namespace
+
+MonitoringControlHooks& monitoringControlHooks()
+{
+    static MonitoringControlHooks h;
+    return h;
+}
+
+void MonitoringToolbar::setStartWaitMs(int ms) { g_startWaitMs = ms; }
+
+MonitoringToolbar::MonitoringToolbar(MonitoringPanel* panel) : QObject(panel), m_panel(panel)
+{
+    setObjectName(QStringLiteral("MonitoringControls"));
+    QWidget* bar = panel->MonitoringToolBar;
+    AdvToolBarButton6 = makeButton(bar, "AdvToolBarButton6", QStringLiteral("Очистить таблицу"), QStyle::SP_DialogResetButton);
+    AdvToolBarButton7 = makeButton(bar, "AdvToolBarButton7", QStringLiteral("Настроить фильтр"), QStyle::SP_FileDialogDetailedView);
+    AdvToolBarButton8 = makeButton(bar, "AdvToolBarButton8", QStringLiteral("Применить фильтр"), QStyle::SP_DialogApplyButton);
+    AdvToolBarButton8->setCheckable(true);
+    AdvToolBarButton20 = makeButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
+    AdvToolBarButton20->setProperty(kTagProperty, 0);
+    AdvToolBarButton45 = makeButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
+    AdvToolBarButton45->hide();
+    AdvToolBarButton45->setEnabled(vessar::session::state().workstation().VideoMonitorAvailable);
+    AdvToolBarButton51 = makeButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
+                                    QStyle::SP_DialogSaveButton);
+    PopupMenu3 = new QMenu(bar);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    QAction* reset = PopupMenu3->addAction(QStringLiteral("Сбросить"));
+    reset->setObjectName(QStringLiteral("AltCtrlF1"));
+    AdvToolBarButton51->setMenu(PopupMenu3);
+    AdvToolBarButton51->setPopupMode(QToolButton::MenuButtonPopup);
+    setFilterButton(false);
+
+    if (auto* lay = qobject_cast<QHBoxLayout*>(bar->layout())) {
+        int at = lay->indexOf(panel->AdvToolBarButton5) + 1;
+        for (QToolButton* b : {AdvToolBarButton6, AdvToolBarButton7, AdvToolBarButton8, AdvToolBarButton20,
+                               AdvToolBarButton45, AdvToolBarButton51})
+            lay->insertWidget(at++, b);
+    }
+    connect(AdvToolBarButton6, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton6Click);
+    connect(AdvToolBarButton7, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton7Click);
+    connect(AdvToolBarButton8, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton8Click);
+    connect(AdvToolBarButton20, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton20Click);
+    connect(AdvToolBarButton45, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton45Click);
+    connect(AdvToolBarButton51, &QToolButton::clicked, this, [this] { AdvToolBarButton51Click(); });
+    connect(reset, &QAction::triggered, this, [this] { AltCtrlF1Click(); });
+
+    m_filter = new FilterPanel(panel);
+    if (auto* vlay = qobject_cast<QVBoxLayout*>(panel->layout()))
+        vlay->insertWidget(vlay->indexOf(bar) + 1, m_filter);
+    m_filter->syncLiveState();
+}
+
+MonitoringToolbar* MonitoringToolbar::of(const QWidget* panel)
+{
+    return panel ? panel->findChild<MonitoringToolbar*>(QStringLiteral("MonitoringControls"), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+QWidget* MonitoringToolbar::mainWindow() const { return m_panel ? m_panel->window() : nullptr; }
+
+void MonitoringToolbar::setFilterButton(bool on)
+{
+    AdvToolBarButton8->setChecked(on);
+    AdvToolBarButton8->setProperty(kImageProperty, on ? 10 : 11);
+    AdvToolBarButton8->setToolTip(on ? QStringLiteral("Отменить фильтр") : QStringLiteral("Применить фильтр"));
+}
+
+void MonitoringToolbar::AdvToolBarButton6Click()
+{
+    m_panel->AdvStringGrid2->Clear();
+    m_panel->ImageEnView1->clearPicture();
+    if (monitoringControlHooks().clearPhotoView)
+        monitoringControlHooks().clearPhotoView();
+}
+
+void MonitoringToolbar::AdvToolBarButton7Click()
+{
+    try {
+        WithLinkHook([this] { m_filter->AdvToolBarButton7Click(true); });
+    } catch (const vessar::db::DbError& e) {
+        vessar::ui::error(e.message(), m_panel);
+    }
+}
+
+void MonitoringToolbar::AdvToolBarButton8Click()
+{
+    bool& on = vessar::session::state().workstation().MonitoringFilterOn;
+    on = !on;
+    setFilterButton(on);
+}
+
+void MonitoringToolbar::AdvToolBarButton20Click()
+{
+    AdvToolBarButton20->setProperty(kTagProperty, 0);
+    if (m_panel->monitoringImage() == 8) {
+        if (monitoringControlHooks().openPhotoMonitor)
+            monitoringControlHooks().openPhotoMonitor();
+        return;
+    }
+    const vessar::ui::Button b = vessar::ui::message(
+        QStringLiteral("Для открытия фотомонитора необходимо запустить мониторинг.\r\nЗапустить мониторинг?"),
+        QStringLiteral("Ошибка"), vessar::ui::Icon::Question, {vessar::ui::Button::Yes, vessar::ui::Button::No},
+        vessar::ui::Button::Yes, m_panel);
+    if (b != vessar::ui::Button::Yes)
+        return;
+    AdvToolBarButton20->setProperty(kTagProperty, 1);
+    if (EventLink* link = m_panel->eventLink())
+        link->AdvToolBarButton5Click();
+}
+
+void MonitoringToolbar::AdvToolBarButton45Click()
+{
+    if (monitoringControlHooks().openVideoMonitor)
+        monitoringControlHooks().openVideoMonitor();
+}
+
+MonitoringLayout MonitoringToolbar::currentLayout()
+{
+    const MonitoringControlHooks& h = monitoringControlHooks();
+    MonitoringLayout l;
+    l.planPage = h.planPage ? h.planPage() : 0;
+    l.pagerHeight = h.pagerHeight ? h.pagerHeight() : 0;
+    l.photoPanelWidth = m_panel->Panel55->width();
+    l.monitoringRunning = m_panel->monitoringImage() == 8;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        l.screenWidth = s->geometry().width();
+        l.screenHeight = s->geometry().height();
+    }
+    if (h.photoMonitorState) {
+        if (const std::optional<PhotoMonitorLayout> pm = h.photoMonitorState()) {
+            l.photoMonitorShown = true;
+            l.photoMonitor = *pm;
+        }
+    }
+    l.filterOn = vessar::session::state().workstation().MonitoringFilterOn;
+    // Line 2 from the list as FilterDeviceSet stands (refilled, the panel stays as it is).
+    m_filter->AdvToolBarButton7Click(false);
+    const QString excluded = ExcludedControllersText(m_filter->items());
+    QStringList parts;
+    for (qsizetype i = 0; i + 6 <= excluded.size(); i += 6)
+        parts << excluded.mid(i, 6);
+    l.excludedControllers = parts;
+    l.entryTicked = m_filter->CheckListBox1->item(0)->checkState() == Qt::Checked;
+    l.exitTicked = m_filter->CheckListBox1->item(1)->checkState() == Qt::Checked;
+    for (int i = 0; i < 8; ++i)
+        l.conditions[size_t(i)] = FilterConditionLayout{m_filter->chb_usl[i]->isChecked(), m_filter->uslEdits[i]->text()};
+    l.gridColumns = GridColumnState(*m_panel->AdvStringGrid2);
+    QCheckBox* pin = menuPinBox(mainWindow());
+    l.menuPinned = pin ? pin->isChecked() : true;
+    return l;
+}
+
+bool MonitoringToolbar::AdvToolBarButton51Click()
+{
+    try {
+        const QString text = WithLinkHook([this] { return EncodeMonitoringLayout(currentLayout()); });
+        if (WithLinkHook([&text] { return StoreLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin(), text); }) == 0) {
+            vessar::ui::error(QString::fromUtf8(kLayoutNoAccountText), m_panel);
+            return false;
+        }
+    } catch (const vessar::db::DbError& e) {
+        vessar::ui::error(e.message(), m_panel);
+        return false;
+    }
+    vessar::ui::info(QString::fromUtf8(kLayoutSavedText), m_panel);
+    return true;
+}
+
+bool MonitoringToolbar::AltCtrlF1Click()
+{
+    try {
+        if (WithLinkHook([] { return StoreLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin(), QString()); }) == 0) {
+            vessar::ui::error(QString::fromUtf8(kLayoutResetNoAccountText), m_panel);
+            return false;
+        }
+    } catch (const vessar::db::DbError& e) {
+        vessar::ui::error(e.message(), m_panel);
+        return false;
+    }
+    vessar::ui::info(QString::fromUtf8(kLayoutResetText), m_panel);
+    return true;
+}
+
+void MonitoringToolbar::HotKeyPressed()
+{
+    if (m_panel && m_panel->isVisible())
+        AdvToolBarButton51Click();
+}
+
+void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
+{
+    const MonitoringControlHooks& h = monitoringControlHooks();
+    // 1-2: the live plans.
+    if (h.setPlanPage && h.planPageCount && l.planPage <= h.planPageCount() - 1)
+        h.setPlanPage(l.planPage);
+    if (h.setPagerHeight)
+        h.setPagerHeight(qMin(l.pagerHeight, m_panel->height() - 65));
+    // 3: the photo panel.
+    m_panel->setPhotoPanelWidth(qMax(1, qMin(l.photoPanelWidth, m_panel->Panel53->width() - 34)));
+    // 4: monitoring.
+    if (l.monitoringRunning) {
+        EventLink* link = m_panel->eventLink();
+        if (link && !link->EventClientConnected() && link->monitoringImage() == 7)
+            link->AdvToolBarButton5Click();
+        QElapsedTimer waited;
+        waited.start();
+        while (link && !link->EventClientConnected() && waited.elapsed() < g_startWaitMs) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!link || !link->EventClientConnected())
+            vessar::ui::message(QString::fromUtf8(kMonitoringStartFailedText), QStringLiteral("Ошибка"),
+                                vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_panel);
+    }
+    // 5: the photo monitor.
+    if (l.photoMonitorShown && m_panel->monitoringImage() == 8)
+        AdvToolBarButton20Click();
+    // 6-7: its options, cells and window, scaled to this screen.
+    if (h.photoMonitorState && h.applyPhotoMonitor && h.photoMonitorState()) {
+        double sx = 1.0, sy = 1.0;
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            sx = LayoutScale(s->geometry().width(), l.screenWidth);
+            sy = LayoutScale(s->geometry().height(), l.screenHeight);
+        }
+        PhotoMonitorLayout pm = l.photoMonitor;
+        if (pm.extraLine >= 10)
+            pm.extraLine = 0;
+        for (QString& cell : pm.cells) {
+            if (cell.isEmpty())
+                continue;
+            if (!vessar::session::DeviceAllowed(cell)
+                || (vessar::session::state().operatorType() == 3 && (vessar::session::ObserverDenied(0, cell) || vessar::session::ObserverDenied(1, cell))))
+                cell.clear();
+        }
+        pm.width = int(std::lround(pm.width * sx));
+        pm.left = int(std::lround(pm.left * sx));
+        pm.height = int(std::lround(pm.height * sy));
+        pm.top = int(std::lround(pm.top * sy));
+        h.applyPhotoMonitor(pm);
+    }
+    // 8: the filter switch.
+    if (l.filterOn) {
+        vessar::session::state().workstation().MonitoringFilterOn = true;
+        setFilterButton(true);
+    }
+    // 9: the controllers left out.
+    if (l.excludedControllers) {
+        try {
+            WithLinkHook([this] { m_filter->AdvToolBarButton7Click(false); });
+            QList<FilterListItem> items = m_filter->items();
+            UntickExcluded(items, *l.excludedControllers);
+            m_filter->setItems(items);
+            MonitoringFilter().FilterDeviceSet = DeviceSetFromItems(items);
+        } catch (const vessar::db::DbError& e) {
+            vessar::ui::error(e.message(), m_panel);
+        }
+    }
+    // 10: the direction.
+    if (l.entryTicked && !*l.entryTicked)
+        m_filter->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+    if (l.exitTicked && !*l.exitTicked)
+        m_filter->CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
+    // 11: the conditions.
+    for (int i = 0; i < 8; ++i) {
+        const auto& c = l.conditions[size_t(i)];
+        if (c && c->ticked) {
+            m_filter->chb_usl[i]->setChecked(true);
+            m_filter->uslEdits[i]->setText(c->text);
+        }
+    }
+    m_filter->syncLiveState();
+    // 12: the grid's columns and their menu.
+    if (l.gridColumns && !l.gridColumns->isEmpty() && ApplyGridColumnState(*m_panel->AdvStringGrid2, *l.gridColumns)) {
+        for (QAction* a : m_panel->PopupMenu5->actions())
+            a->setChecked(!m_panel->AdvStringGrid2->IsHiddenColumn(a->data().toInt()));
+    }
+    // 13: the menu pin.
+    if (l.menuPinned) {
+        if (QCheckBox* pin = menuPinBox(mainWin))
+            pin->setChecked(*l.menuPinned);
+    }
+}
+
+void ApplySavedLayoutAtStart(QWidget* mainWindow)
+{
+    auto* form = qobject_cast<MainWindow*>(mainWindow);
+    if (!form)
+        return;
+    const QString text = WithLinkHook([] { return LoadLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin()); });
+    if (text.isEmpty() || !form->InspectorBar1->IsGroupVisible(2))
+        return;
+    form->ShowMainPanel(4);
+    form->InspectorBar1->OpenGroup(2);
+    form->InspectorBar1->SetSelectedItem(2, 0);
+    form->OpenSection(4);
+    auto* panel = qobject_cast<MonitoringPanel*>(form->MainPanel(4));
+    if (!panel)
+        return;
+    if (MonitoringToolbar* controls = MonitoringToolbar::of(panel))
+        controls->applyLayout(DecodeMonitoringLayout(text), form);
+}
+
+void RegisterMonitoringControls()
+{
+    monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
+    sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
+        auto* panel = mainWindow->findChild<MonitoringPanel*>();
+        if (!panel)
+            return;
+        auto* controls = new MonitoringToolbar(panel);
+        QPointer<MonitoringToolbar> guard(controls);
+        QPointer<QWidget> owner(mainWindow);
+        if (auto* key = mainWindow->findChild<QShortcut*>(QStringLiteral("HotKeyCtrlAltF")))
+            QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::HotKeyPressed);
+        ConfirmHooks& h = confirmHooks();
+        h.send = [](const QString& frame) {
+            EventLink* link = EventLink::current();
+            return link && link->sendEventFrame(frame);
+        };
+        h.owner = [owner]() -> QWidget* { return owner.data(); };
+        h.filterList = [guard]() {
+            return guard ? guard->filterPanel()->items() : QList<FilterListItem>{};
+        };
+        if (!monitoringHooks().reciveconfirm)
+            monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
+        // After the welcome: the photo monitor opens when its button asked for it.
+        monitoringHooks().welcomed = [guard] {
+            if (guard && guard->AdvToolBarButton20->property("tag").toInt() == 1) {
+                guard->AdvToolBarButton20->setProperty("tag", 0);
+                if (monitoringControlHooks().openPhotoMonitor)
+                    monitoringControlHooks().openPhotoMonitor();
+            }
+        };
+    });
+    sections::RegisterWindowHook(sections::WindowHook::Shown, [](QWidget* mainWindow) {
+        ApplySavedLayoutAtStart(mainWindow);
+    });
+}
+
+} // namespace monitoring

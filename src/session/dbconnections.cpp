@@ -1,0 +1,197 @@
+#include "session/dbconnections.h"
+
+#include "platform/ui/messages.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+using vessar::db::ConnectionParams;
+using vessar::db::DbError;
+using vessar::db::Session;
+
+std::timed_mutex& DbConnectLock()
+{
+    static std::timed_mutex m;
+    return m;
+}
+
+namespace {
+
+ConnectionParams standardParams(const QString& file)
+{
+    ConnectionParams p;
+    p.location = vessar::session::state().dbLocation();
+    p.file = file;
+    p.slash = vessar::session::state().dbPathSlash();
+    p.user = QStringLiteral("SYSDBA");
+    p.password = vessar::session::state().dbPassword();
+    p.charset = QStringLiteral("UTF8");
+    return p;
+}
+
+Session& mainSession(int which)
+{
+    static Session s1;
+    static Session s2;
+    return which == 1 ? s1 : s2;
+}
+
+// The parameters each main connection was last opened with (a closed Session keeps them too,
+// but an unopened one has none).
+ConnectionParams g_mainParams;
+ConnectionParams g_imageParams;
+bool g_mainKnown = false;
+
+std::unique_ptr<Session> g_eventDb;
+std::unique_ptr<Session> g_eventImageDb;
+std::function<void()> g_terminate;
+
+void terminateApplication()
+{
+    if (g_terminate) {
+        g_terminate();
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+std::unique_ptr<Session> openOrTerminate(const ConnectionParams& params)
+{
+    auto s = std::make_unique<Session>();
+    try {
+        ConnectSession(*s, params);
+    } catch (const DbError& e) {
+        pFibErrorHandler1FIBErrorEvent(e);
+        vessar::ui::message(QString::fromUtf8(kDbConnectFailedText), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        terminateApplication();
+    }
+    return s;
+}
+
+} // namespace
+
+ConnectionParams StandardMainParams() { return standardParams(QStringLiteral("CBASE.FDB")); }
+ConnectionParams StandardImageParams() { return standardParams(QStringLiteral("GBASE.FDB")); }
+
+void ConnectSession(Session& session, const ConnectionParams& params)
+{
+    std::lock_guard<std::timed_mutex> lock(DbConnectLock());
+    session.open(params);
+}
+
+void ConnectSessionWithin(Session& session, const ConnectionParams& params, std::chrono::milliseconds lockWait)
+{
+    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+    if (!lock.try_lock_for(lockWait))
+        throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+    session.open(params);
+}
+
+Session& pFIBDatabase1() { return mainSession(1); }
+Session& pFIBDatabase2() { return mainSession(2); }
+
+void OpenMainConnections(const ConnectionParams& main, const ConnectionParams& image)
+{
+    g_mainParams = main;
+    g_imageParams = image;
+    g_mainKnown = true;
+    try {
+        ConnectSession(pFIBDatabase1(), main);
+        ConnectSession(pFIBDatabase2(), image);
+    } catch (const DbError&) {
+        CloseMainConnections(); // the creation of the main window reports it
+        throw;
+    }
+}
+
+void OpenMainConnections() { OpenMainConnections(StandardMainParams(), StandardImageParams()); }
+
+void CloseMainConnections()
+{
+    pFIBDatabase1().close();
+    pFIBDatabase2().close();
+}
+
+void ReconnectMainConnections(std::chrono::milliseconds lockWait)
+{
+    const ConnectionParams main = MainConnectionParams();
+    const ConnectionParams image = ImageConnectionParams();
+    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+    if (!lock.try_lock_for(lockWait))
+        throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+    try {
+        pFIBDatabase1().open(main);
+        pFIBDatabase2().open(image);
+    } catch (const DbError&) {
+        CloseMainConnections();
+        throw;
+    }
+}
+
+ConnectionParams MainConnectionParams() { return g_mainKnown ? g_mainParams : StandardMainParams(); }
+ConnectionParams ImageConnectionParams() { return g_mainKnown ? g_imageParams : StandardImageParams(); }
+
+vessar::db::Result DbQuery(Session& session, const QString& sql, const vessar::db::Params& params)
+{
+    return WithLinkHook([&] { return session.query(sql, params); });
+}
+
+long long DbExec(Session& session, const QString& sql, const vessar::db::Params& params)
+{
+    return WithLinkHook([&] { return session.exec(sql, params); });
+}
+
+QVariant DbScalar(Session& session, const QString& sql, const vessar::db::Params& params, const QVariant& def)
+{
+    return WithLinkHook([&] { return session.scalar(sql, params, def); });
+}
+
+std::unique_ptr<Session> OpenWorkerSession(const ConnectionParams& params)
+{
+    auto s = std::make_unique<Session>();
+    WithLinkHook([&] { ConnectSession(*s, params); });
+    return s;
+}
+
+std::unique_ptr<Session> OpenEventDatabase() { return openOrTerminate(MainConnectionParams()); }
+std::unique_ptr<Session> OpenEventImageDatabase() { return openOrTerminate(ImageConnectionParams()); }
+
+void CreateEventsDB()
+{
+    if (g_eventDb)
+        CloseEventsDB();
+    std::unique_ptr<Session> s = OpenEventDatabase();
+    if (s->isOpen())
+        g_eventDb = std::move(s);
+}
+
+void CreateEventsGDB()
+{
+    if (g_eventImageDb)
+        CloseEventsGDB();
+    std::unique_ptr<Session> s = OpenEventImageDatabase();
+    if (s->isOpen())
+        g_eventImageDb = std::move(s);
+}
+
+void CloseEventsDB()
+{
+    std::unique_ptr<Session> s = std::move(g_eventDb);
+    if (s)
+        s->close();
+}
+
+void CloseEventsGDB()
+{
+    std::unique_ptr<Session> s = std::move(g_eventImageDb);
+    if (s)
+        s->close();
+}
+
+Session* EventDatabase() { return g_eventDb.get(); }
+Session* EventImageDatabase() { return g_eventImageDb.get(); }
+
+void SetApplicationTerminator(std::function<void()> terminate) { g_terminate = std::move(terminate); }

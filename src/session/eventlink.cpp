@@ -1,0 +1,455 @@
+#include "session/eventlink.h"
+
+#include "platform/db/db.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/messages.h"
+#include "platform/text/convert.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "session/linkmonitor.h"
+#include "session/sessionstate.h"
+#include "session/servercommands.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+namespace {
+
+EventLink* g_current = nullptr;
+
+const char kStartMonitoringHint[] = "Запустить мониторинг";
+const char kStopMonitoringHint[] = "Остановить мониторинг";
+const char kStartCaptureHint[] = "Начать захват ключей";
+const char kStopCaptureHint[] = "Остановить захват ключей";
+
+QUrl linkUrl()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(vessar::session::state().serverHost());
+    url.setPort(vessar::session::state().eventPort());
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+} // namespace
+
+// ---- Frames ---------------------------------------------------------------------------------
+
+QString EventLinkLoginFrame(const QString& login, const QString& passHash)
+{
+    return MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("login")},
+                               {QStringLiteral("user"), login},
+                               {QStringLiteral("password"), passHash}});
+}
+
+bool TakesConfirmations(quint16 operatorType, const QString& operatorSet)
+{
+    return operatorType == 3 && operatorSet.size() >= 2 && operatorSet.at(1) != QLatin1Char('1');
+}
+
+// ---- The key-capture feed -------------------------------------------------------------------
+
+QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb)
+{
+    const QString text = frameText.trimmed();
+    if (!text.contains(QLatin1String(kEventFrameMarker)))
+        return {};
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &perr);
+    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    const QJsonValue v = doc.object().value(QLatin1String("key"));
+    const QString key = v.isString() ? v.toString() : QStringLiteral("0");
+    if (key == QLatin1String("0"))
+        return {};
+    qint64 uid = 0;
+    try {
+        uid = TextToUid(key);
+    } catch (const ConversionError&) {
+        return {}; // not a key number: nothing to capture
+    }
+    if (uid == 0)
+        return {};
+    const vessar::db::Result r = DbQuery(mainDb, QStringLiteral("SELECT id FROM fb_key WHERE id=:id"), {{"id", uid}});
+    return r.isEmpty() ? key : QString();
+}
+
+bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now)
+{
+    if (key.isEmpty() || grid.FindRow(2, key) >= 1)
+        return false;
+    const int row = grid.AddRow();
+    grid.AddCheckBox(0, row, false);
+    grid.SetCells(1, row, now.toString(QStringLiteral("dd.MM.yyyy H:mm")));
+    grid.SetCells(2, row, key);
+    return true;
+}
+
+QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid)
+{
+    return QStringLiteral("Выбрано ключей 0 из ") + QString::number(grid.RowCount() - 1);
+}
+
+// ---- EventLink ------------------------------------------------------------------------------
+
+EventLink::EventLink(QObject* parent) : QObject(parent)
+{
+    m_ownWatchdog = new QTimer(this);
+    m_ownWatchdog->setObjectName(QStringLiteral("wsconnectwd"));
+    m_ownWatchdog->setInterval(5000);
+    connect(m_ownWatchdog, &QTimer::timeout, this, [this] {
+        if (!m_eventConnected)
+            AdvToolBarButton5Click();
+    });
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(20);
+    connect(m_retry, &QTimer::timeout, this, [this] { drain(); });
+    m_previous = g_current;
+    g_current = this;
+}
+
+EventLink::~EventLink()
+{
+    if (m_monitor)
+        m_monitor->setEventLink({}, {});
+    for (QWebSocket* c : {m_eventClient.data(), m_captureClient.data()}) {
+        if (c) {
+            c->disconnect(this);
+            c->abort();
+        }
+    }
+    if (m_eventConnected)
+        vessar::session::state().setEventClientConnected(false);
+    if (m_captureConnected)
+        vessar::session::state().setCaptureKeyClientConnected(false);
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+EventLink* EventLink::current() { return g_current; }
+
+// ---- the reopen timer ----
+
+void EventLink::attachWatchdog(LinkMonitor* monitor)
+{
+    const bool running = wsconnectwd()->isActive();
+    stopWatchdog();
+    m_monitor = monitor;
+    if (monitor)
+        monitor->setEventLink([this] { return m_eventConnected; }, [this] { AdvToolBarButton5Click(); });
+    if (running)
+        startWatchdog();
+}
+
+QTimer* EventLink::wsconnectwd() const { return m_monitor ? m_monitor->wsconnectwd() : m_ownWatchdog; }
+
+void EventLink::setWatchdogInterval(int ms) { wsconnectwd()->setInterval(ms); }
+
+void EventLink::stopWatchdog() { wsconnectwd()->stop(); }
+void EventLink::startWatchdog() { wsconnectwd()->start(); }
+
+// ---- the event link ----
+
+QString EventLink::monitoringHint() const
+{
+    return QString::fromUtf8(m_monitoringImage == 8 ? kStopMonitoringHint : kStartMonitoringHint);
+}
+
+void EventLink::setMonitoringButton(int image)
+{
+    m_monitoringImage = image;
+    emit monitoringButtonChanged(image, monitoringHint());
+}
+
+QWebSocket* EventLink::newClient(Kind open, Kind text, Kind close, quint64* number)
+{
+    const quint64 no = ++m_clientCount;
+    *number = no;
+    auto* c = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    connect(c, &QWebSocket::connected, this, [this, no, open] { enqueue({open, {}, no}); });
+    connect(c, &QWebSocket::textMessageReceived, this, [this, no, text](const QString& t) { enqueue({text, t, no}); });
+    connect(c, &QWebSocket::disconnected, this, [this, no, close] { enqueue({close, {}, no}); });
+    return c;
+}
+
+void EventLink::AdvToolBarButton5Click()
+{
+    if (m_monitoringImage == 7 && !m_eventConnected) {
+        // A client still trying to connect is replaced by the new one.
+        if (QWebSocket* old = m_eventClient) {
+            old->disconnect(this);
+            old->abort();
+            old->deleteLater();
+        }
+        m_eventClient = newClient(Kind::EventOpen, Kind::EventText, Kind::EventClose, &m_eventClientNo);
+        m_eventClient->open(linkUrl());
+        return;
+    }
+    if (m_eventConnected && m_eventClient)
+        m_eventClient->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("bye"));
+    stopWatchdog();
+}
+
+bool EventLink::sendEventFrame(const QString& text)
+{
+    if (!m_eventConnected || !m_eventClient)
+        return false;
+    m_eventClient->sendTextMessage(text);
+    return true;
+}
+
+void EventLink::OnEventClientOpen()
+{
+    // 1. The event-side connections.
+    CreateEventsDB();
+    if (m_hooks.photoPanelShown && m_hooks.photoPanelShown())
+        CreateEventsGDB();
+    // 2.
+    m_eventConnected = true;
+    vessar::session::state().setEventClientConnected(true);
+    // 3.
+    if (m_hooks.monitoringTimer)
+        m_hooks.monitoringTimer(true);
+    // 4.
+    startWatchdog();
+    setMonitoringButton(8);
+    // 5.
+    if (m_eventClient)
+        m_eventClient->sendTextMessage(EventLinkLoginFrame(vessar::session::state().operatorLogin(), vessar::session::state().operatorPassHash()));
+}
+
+void EventLink::OnEventClientRead(const QString& frame)
+{
+    const QString text = frame.trimmed();
+    if (text.contains(QLatin1String(kEventFrameMarker))) {
+        ++m_handledEvents;
+        if (m_hooks.reciveevent)
+            m_hooks.reciveevent(text);
+    } else if (text.contains(QLatin1String(kWelcomeFrameMarker))) {
+        if (TakesConfirmations(vessar::session::state().operatorType(), vessar::session::state().operatorSet()) && m_eventClient)
+            m_eventClient->sendTextMessage(QString::fromLatin1(kWaitConfirmFrame));
+        if (m_hooks.welcomed)
+            m_hooks.welcomed();
+    } else if (text.contains(QLatin1String(kConfirmFrameMarker))) {
+        if (m_hooks.reciveconfirm)
+            m_hooks.reciveconfirm(text);
+    }
+}
+
+void EventLink::OnEventClientClose()
+{
+    if (EventDatabase())
+        CloseEventsDB();
+    if (EventImageDatabase())
+        CloseEventsGDB();
+    m_eventConnected = false;
+    vessar::session::state().setEventClientConnected(false);
+    if (m_hooks.monitoringTimer)
+        m_hooks.monitoringTimer(false);
+    setMonitoringButton(7);
+    // The reopen timer keeps running: a link lost after it was open is opened again.
+}
+
+// ---- the key-capture link ----
+
+QString EventLink::captureHint() const
+{
+    return QString::fromUtf8(m_captureImage == 65 ? kStopCaptureHint : kStartCaptureHint);
+}
+
+void EventLink::setCaptureButton(int image, bool down)
+{
+    m_captureImage = image;
+    m_captureDown = down;
+    emit captureButtonChanged(image, down, captureHint());
+}
+
+void EventLink::setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label)
+{
+    m_captureGrid = grid;
+    m_captureLabel = label;
+}
+
+void EventLink::updateCaptureLabel()
+{
+    if (m_captureGrid && m_captureLabel)
+        m_captureLabel->setText(CapturedKeysLabelText(*m_captureGrid));
+}
+
+void EventLink::AdvToolBarButton64Click(bool downAfterPress)
+{
+    if (downAfterPress) {
+        if (m_captureGrid)
+            m_captureGrid->Clear();
+        setCaptureButton(m_captureImage, false); // the open notification puts it down
+        if (QWebSocket* old = m_captureClient) {
+            old->disconnect(this);
+            old->abort();
+            old->deleteLater();
+        }
+        m_captureClient = newClient(Kind::CaptureOpen, Kind::CaptureText, Kind::CaptureClose, &m_captureClientNo);
+        m_captureClient->open(linkUrl());
+        updateCaptureLabel();
+        return;
+    }
+    closeCaptureLink();
+    if (m_captureGrid)
+        m_captureGrid->viewport()->update();
+    updateCaptureLabel();
+}
+
+void EventLink::closeCaptureLink()
+{
+    if (m_captureConnected && m_captureClient)
+        m_captureClient->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("bye"));
+}
+
+void EventLink::OnCaptureKeyClientOpen()
+{
+    setCaptureButton(65, true);
+    if (m_hooks.captureTimer)
+        m_hooks.captureTimer(true);
+    m_captureConnected = true;
+    vessar::session::state().setCaptureKeyClientConnected(true);
+    if (m_captureClient)
+        m_captureClient->sendTextMessage(EventLinkLoginFrame(vessar::session::state().operatorLogin(), vessar::session::state().operatorPassHash()));
+}
+
+void EventLink::OnCaptureKeyClientClose()
+{
+    setCaptureButton(64, false);
+    if (m_hooks.captureTimer)
+        m_hooks.captureTimer(false);
+    m_captureConnected = false;
+    vessar::session::state().setCaptureKeyClientConnected(false);
+}
+
+void EventLink::OnCaptureKeyClientRead(const QString& text)
+{
+    QString key;
+    try {
+        key = CapturedKeyOfFrame(text, pFIBDatabase1());
+    } catch (const vessar::db::DbError& e) {
+        // The frame is lost; the operator sees the database's error.
+        vessar::ui::message(e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        return;
+    }
+    if (key.isEmpty() || !m_captureGrid)
+        return;
+    if (AppendCapturedKey(*m_captureGrid, key, QDateTime::currentDateTime()))
+        updateCaptureLabel();
+}
+
+// ---- shut-down ----
+
+void EventLink::closeAll()
+{
+    stopWatchdog();
+    if (m_eventConnected && m_eventClient)
+        m_eventClient->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("bye"));
+    closeCaptureLink();
+    // The program may end before the event loop runs again: the close frames go out now.
+    for (QWebSocket* c : {m_eventClient.data(), m_captureClient.data()})
+        if (c)
+            c->flush();
+}
+
+// ---- the queue ----
+
+void EventLink::enqueue(Notice n)
+{
+    m_queue.push_back(std::move(n));
+    scheduleDrain();
+}
+
+void EventLink::scheduleDrain()
+{
+    if (m_drainPosted)
+        return;
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_drainPosted = false;
+            drain();
+        },
+        Qt::QueuedConnection);
+}
+
+bool EventLink::held() const
+{
+    // Nothing is handled while a modal window is open: a frame arriving meanwhile is handled
+    // after it closes, never inside its event loop.
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+}
+
+void EventLink::drain()
+{
+    if (m_draining)
+        return; // a handler waits in a nested loop; the pass that runs it goes on afterwards
+    if (held()) {
+        m_retry->start();
+        return;
+    }
+    m_draining = true;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_queue.empty()) {
+        if (held()) {
+            m_retry->start();
+            break;
+        }
+        if (slice.elapsed() >= m_sliceMs) {
+            scheduleDrain(); // let the window paint and take input first
+            break;
+        }
+        const Notice n = std::move(m_queue.front());
+        m_queue.pop_front();
+        handle(n);
+    }
+    m_draining = false;
+}
+
+void EventLink::handle(const Notice& n)
+{
+    // Open and close notifications of a client that was replaced meanwhile are stale.
+    const bool fromEvent = n.client == m_eventClientNo;
+    const bool fromCapture = n.client == m_captureClientNo;
+    try {
+        switch (n.kind) {
+        case Kind::EventOpen:
+            if (fromEvent)
+                OnEventClientOpen();
+            break;
+        case Kind::EventText:
+            OnEventClientRead(n.text);
+            break;
+        case Kind::EventClose:
+            // A client that never opened has nothing to close.
+            if (fromEvent && m_eventConnected)
+                OnEventClientClose();
+            break;
+        case Kind::CaptureOpen:
+            if (fromCapture)
+                OnCaptureKeyClientOpen();
+            break;
+        case Kind::CaptureText:
+            OnCaptureKeyClientRead(n.text);
+            break;
+        case Kind::CaptureClose:
+            if (fromCapture && m_captureConnected)
+                OnCaptureKeyClientClose();
+            break;
+        }
+    } catch (...) {
+        // An error while a frame is handled ends that frame only; the next one is handled as usual.
+    }
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The event link and the key-capture link: the two WebSocket clients of the main window (host
+// ServerHost, port EventPort, resource "/"). The event link carries the live events and the
+// passage confirmation requests to the monitoring code; the key-capture link feeds the key
+// numbers of unknown keys into the key batch list while the operator captures keys.
+//
+// Both clients live on the user-interface thread. Every notification of either link (opened, a
+// text frame, closed) goes into one queue and is handled there one at a time, in arrival order,
+// each completely before the next. A handler that opens a modal box or waits is never re-entered:
+// what arrives meanwhile waits in the queue, and nothing is handled while any modal window is
+// open. Long bursts are handled in slices so the window keeps painting and taking input.
+//
+// The monitoring code sets the handlers of the event frames (reciveevent, reciveconfirm) and the
+// other reactions through EventLink::Hooks; the monitoring panel mirrors the button states from
+// the signals. The main window's link monitor (linkrecovery.h) drives the reopen timer
+// wsconnectwd once attachWatchdog() has been called; without it the link runs its own timer.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebSocket>
+
+#include <deque>
+#include <functional>
+
+class LinkMonitor;
+class QLabel;
+class QTimer;
+
+namespace vessar::db { class Session; }
+namespace vessar::ui { class StringGrid; }
+
+// ---- Frames ---------------------------------------------------------------------------------
+
+// The markers that tell the received frames apart (substrings of the trimmed frame text).
+inline constexpr char kEventFrameMarker[] = "\"type\":\"event\"";
+inline constexpr char kWelcomeFrameMarker[] = "\"answer\":\"welcome\"";
+inline constexpr char kConfirmFrameMarker[] = "\"type\":\"confirm\"";
+
+// {"command":"login","user":<OperatorLogin>,"password":<OperatorPassHash>}, members in that order.
+QString EventLinkLoginFrame(const QString& login, const QString& passHash);
+inline constexpr char kWaitConfirmFrame[] = "{\"command\":\"waitconfirm\"}";
+
+// An operator of type 3 whose u_set has at least two characters and a second character other than
+// "1" takes passage confirmation requests (waitconfirm is sent after every welcome).
+bool TakesConfirmations(quint16 operatorType, const QString& operatorSet);
+
+// ---- The key-capture feed -------------------------------------------------------------------
+
+// The key number of an event frame of the key-capture link that is not yet in the key directory,
+// or an empty text when the frame adds nothing: it holds no "type":"event", is not a JSON object,
+// its "key" is not a JSON string of a decimal key number or is "0", or the key is found by
+// SELECT id FROM fb_key WHERE id=:id. Throws DbError when the look-up fails.
+QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb);
+// Appends a row to the key batch grid (column 0 an unticked box, column 1 the date and time in the
+// short form, column 2 the key) unless a row from row 1 on already holds the key in column 2.
+// True when a row was added.
+bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now);
+// "Выбрано ключей 0 из " + the number of event rows.
+QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid);
+
+// ---- The links ------------------------------------------------------------------------------
+
+class EventLink : public QObject {
+    Q_OBJECT
+public:
+    explicit EventLink(QObject* parent = nullptr);
+    ~EventLink() override;
+
+    // The link of the main window (the last one created that still exists), or nullptr.
+    static EventLink* current();
+
+    // What the other subsystems do on the link's behalf. Each may be left empty.
+    struct Hooks {
+        // A frame holding "type":"event" (MainWindow.reciveevent).
+        std::function<void(const QString& frame)> reciveevent;
+        // A frame holding "type":"confirm" (MainWindow.reciveconfirm).
+        std::function<void(const QString& frame)> reciveconfirm;
+        // After every welcome (and the waitconfirm): the photo monitor opens when its button's
+        // tag is 1.
+        std::function<void()> welcomed;
+        // Whether the monitoring photo panel Panel55 is wider than 20 pixels (the event image
+        // database is opened with the link only then).
+        std::function<bool()> photoPanelShown;
+        // The fire-panel poll timer unitronikmonTimer: started when the link opens, stopped when
+        // it closes.
+        std::function<void(bool run)> monitoringTimer;
+        // The key batch timer packetkeyscapture: started when the key-capture link opens,
+        // stopped when it closes.
+        std::function<void(bool run)> captureTimer;
+    };
+    Hooks& hooks() { return m_hooks; }
+
+    // ---- the reopen timer
+    // Hands the reopen timer to the main window's link monitor (its wsconnectwd runs
+    // AdvToolBarButton5Click every watchdogMs while the link is not open).
+    void attachWatchdog(LinkMonitor* monitor);
+    // The timer in use: the monitor's, or the link's own (5000 ms unless set).
+    QTimer* wsconnectwd() const;
+    void setWatchdogInterval(int ms);
+
+    // ---- the event link and the monitoring button AdvToolBarButton5
+    // Start (image 7 and not connected: a new client is started) or stop (close with 1000
+    // "bye" when connected; the reopen timer stops in every case).
+    void AdvToolBarButton5Click();
+    bool EventClientConnected() const { return m_eventConnected; }
+    int monitoringImage() const { return m_monitoringImage; } // 7 stopped, 8 running
+    QString monitoringHint() const;
+    QWebSocket* EventClient() const { return m_eventClient; }
+    // Sends a text frame on the event link (the confirmation answers); false when it is not open.
+    bool sendEventFrame(const QString& text);
+
+    // The notifications, as the queue hands them over (public for tests).
+    void OnEventClientOpen();
+    void OnEventClientRead(const QString& text);
+    void OnEventClientClose();
+
+    // ---- the key-capture link and its button AdvToolBarButton64
+    // downAfterPress: the button's down state after the operator's press.
+    void AdvToolBarButton64Click(bool downAfterPress);
+    bool CaptureKeyClientConnected() const { return m_captureConnected; }
+    int captureImage() const { return m_captureImage; } // 64 off, 65 on
+    bool captureDown() const { return m_captureDown; }
+    QString captureHint() const;
+    QWebSocket* CaptureKeyClient() const { return m_captureClient; }
+    // The batch grid AdvStringGrid9 and its count label Label328 (the key batch page sets them).
+    void setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label);
+    // Closes the key-capture link with 1000 "bye" (the batch timer, when the page is left).
+    void closeCaptureLink();
+
+    void OnCaptureKeyClientOpen();
+    void OnCaptureKeyClientRead(const QString& text);
+    void OnCaptureKeyClientClose();
+
+    // ---- shut-down: both links closed with 1000 "bye", the reopen timer stopped
+    void closeAll();
+
+    // ---- the queue
+    int pendingNotifications() const { return int(m_queue.size()); }
+    // Event frames handed to reciveevent so far.
+    qint64 handledEventFrames() const { return m_handledEvents; }
+    // The longest time one pass of the queue runs before the window gets its turn (ms).
+    void setQueueSlice(int ms) { m_sliceMs = ms; }
+
+signals:
+    void monitoringButtonChanged(int image, const QString& hint);
+    void captureButtonChanged(int image, bool down, const QString& hint);
+
+private:
+    enum class Kind { EventOpen, EventText, EventClose, CaptureOpen, CaptureText, CaptureClose };
+    struct Notice {
+        Kind kind;
+        QString text;
+        quint64 client; // the number of the client that sent it
+    };
+
+    QWebSocket* newClient(Kind open, Kind text, Kind close, quint64* number);
+    void enqueue(Notice n);
+    void scheduleDrain();
+    void drain();
+    bool held() const;
+    void handle(const Notice& n);
+    void setMonitoringButton(int image);
+    void setCaptureButton(int image, bool down);
+    void stopWatchdog();
+    void startWatchdog();
+    void updateCaptureLabel();
+
+    Hooks m_hooks;
+    QPointer<QWebSocket> m_eventClient;
+    QPointer<QWebSocket> m_captureClient;
+    quint64 m_clientCount = 0;
+    quint64 m_eventClientNo = 0;
+    quint64 m_captureClientNo = 0;
+    bool m_eventConnected = false;
+    bool m_captureConnected = false;
+    int m_monitoringImage = 7;
+    int m_captureImage = 64;
+    bool m_captureDown = false;
+    QPointer<vessar::ui::StringGrid> m_captureGrid;
+    QPointer<QLabel> m_captureLabel;
+
+    QTimer* m_ownWatchdog;
+    QPointer<LinkMonitor> m_monitor;
+
+    std::deque<Notice> m_queue;
+    bool m_draining = false;
+    bool m_drainPosted = false;
+    QTimer* m_retry;
+    int m_sliceMs = 40;
+    qint64 m_handledEvents = 0;
+    EventLink* m_previous = nullptr;
+};

@@ -1,0 +1,366 @@
+#include "session/linkmonitor.h"
+
+#include "platform/db/probe.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+// ---- Shut-down ------------------------------------------------------------------------------
+
+namespace {
+std::atomic<bool> g_shuttingDown{false};
+LinkMonitor* g_monitor = nullptr; // user-interface thread only
+
+bool onUiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Runs f on the user-interface thread: at once when already there, else queued to it.
+void runOnUiThread(std::function<void()> f)
+{
+    if (onUiThread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+} // namespace
+
+bool ShuttingDown() { return g_shuttingDown.load(); }
+void SetShuttingDown(bool on) { g_shuttingDown.store(on); }
+
+// ---- The lost-link hook ---------------------------------------------------------------------
+
+bool pFibErrorHandler1FIBErrorEvent(const vessar::db::DbError& error)
+{
+    if (!error.lostLink())
+        return false;
+    {
+        // DbLost is tested and set by one hook call at a time, so that two threads meeting the
+        // lost link at once start one recovery only (DbLost itself is read and written under
+        // the session state's lock).
+        static std::mutex hookLock;
+        std::lock_guard<std::mutex> l(hookLock);
+        if (g_shuttingDown.load() || vessar::session::state().dbLost())
+            return false;
+        vessar::session::state().setDbLost(true);
+    }
+    // The main pair and the timer belong to the user-interface thread.
+    runOnUiThread([] {
+        if (g_monitor)
+            g_monitor->linkLost();
+        else
+            CloseMainConnections();
+    });
+    return true;
+}
+
+// ---- The header banner ----------------------------------------------------------------------
+
+BannerState NextBannerState(const BannerState& current, bool dbLost, bool serverOffline)
+{
+    if (!dbLost && !serverOffline) {
+        if (!current.visible)
+            return current;
+        BannerState s = current;
+        s.visible = false;
+        s.mainPanelEnabled = true;
+        return s;
+    }
+    BannerState s = current;
+    s.visible = true;
+    s.mainPanelEnabled = !dbLost;
+    if (dbLost && serverOffline)
+        s.text = QString::fromUtf8(kBannerBothLostText);
+    else if (dbLost)
+        s.text = QString::fromUtf8(kBannerDbLostText);
+    else
+        s.text = QString::fromUtf8(kBannerServerLostText);
+    return s;
+}
+
+// ---- Warning flags --------------------------------------------------------------------------
+
+namespace {
+WarningFlags g_warnings;
+std::function<void()> g_warningCheckStarter;
+} // namespace
+
+std::mutex& WarningLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+WarningFlags ReadWarningFlags()
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    return g_warnings;
+}
+
+void SetPendingLoadFlags(bool pendingUpdates, bool fullLoadNeeded)
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    g_warnings.pendingUpdates = pendingUpdates;
+    g_warnings.fullLoadNeeded = fullLoadNeeded;
+}
+
+void SetWarningCheckResult(bool pendingUpdates, bool fullLoadNeeded, bool hasWarnings)
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    g_warnings.pendingUpdates = pendingUpdates;
+    g_warnings.fullLoadNeeded = fullLoadNeeded;
+    g_warnings.hasWarnings = hasWarnings;
+}
+
+void SetWarnFullLoadNeeded(bool on)
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    g_warnings.fullLoadNeeded = on;
+}
+
+bool TryStartWarningCheck()
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    if (g_warnings.checkRunning)
+        return false;
+    g_warnings.checkRunning = true;
+    return true;
+}
+
+void FinishWarningCheck()
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    g_warnings.checkRunning = false;
+}
+
+void ResetWarningFlags()
+{
+    std::lock_guard<std::mutex> l(WarningLock());
+    g_warnings = WarningFlags{};
+}
+
+void SetWarningCheckStarter(std::function<void()> starter) { g_warningCheckStarter = std::move(starter); }
+
+// ---- The pending-load bar -------------------------------------------------------------------
+
+PendingLoadBar& PendingLoadBar::instance()
+{
+    static PendingLoadBar* bar = new PendingLoadBar; // lives as long as the process
+    return *bar;
+}
+
+void PendingLoadBar::setBarVisible(bool on)
+{
+    if (m_bar == on)
+        return;
+    m_bar = on;
+    emit changed(m_bar, m_button);
+}
+
+void PendingLoadBar::setButtonVisible(bool on)
+{
+    if (m_button == on)
+        return;
+    m_button = on;
+    emit changed(m_bar, m_button);
+}
+
+void PendingLoadBar::reset()
+{
+    if (!m_bar && !m_button)
+        return;
+    m_bar = m_button = false;
+    emit changed(m_bar, m_button);
+}
+
+// ---- The reconnect probe --------------------------------------------------------------------
+
+// The probe of the reconnect tick: one bounded attach to the main database while DbConnectLock
+// is held, then detach. Outcome: 0 running, 1 connected, 2 failed. Created by the tick, freed by
+// the monitor after it has ended.
+class ReconnectThread : public QThread {
+public:
+    ReconnectThread(const vessar::db::ConnectionParams& params, int connectTimeoutSec, int lockWaitMs)
+        : m_params(params), m_timeoutSec(connectTimeoutSec), m_lockWaitMs(lockWaitMs)
+    {
+    }
+    int outcome() const { return Outcome.load(); }
+
+    std::atomic<int> Outcome{0};
+
+protected:
+    void run() override
+    {
+        std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(m_lockWaitMs))) {
+            Outcome.store(2);
+            return;
+        }
+        try {
+            vessar::db::probeConnect(m_params, m_timeoutSec);
+            Outcome.store(1);
+        } catch (...) {
+            Outcome.store(2);
+        }
+    }
+
+private:
+    vessar::db::ConnectionParams m_params;
+    int m_timeoutSec;
+    int m_lockWaitMs;
+};
+
+// ---- The monitor ----------------------------------------------------------------------------
+
+LinkMonitor::LinkMonitor(LinkTimings timings, QObject* parent)
+    : QObject(parent), m_timings(timings)
+{
+    auto makeTimer = [this](int ms, const char* name) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    m_dbreconnect = makeTimer(m_timings.reconnectMs, "dbreconnect");
+    m_offpantimer = makeTimer(m_timings.bannerMs, "offpantimer");
+    m_wsconnectwd = makeTimer(m_timings.watchdogMs, "wsconnectwd");
+    m_warnpantimer = makeTimer(m_timings.warningMs, "warnpantimer");
+    m_probeLimit = new QTimer(this);
+    m_probeLimit->setSingleShot(true);
+    m_probeLimit->setInterval(m_timings.probeLimitMs);
+    connect(m_dbreconnect, &QTimer::timeout, this, &LinkMonitor::dbreconnectTimer);
+    connect(m_offpantimer, &QTimer::timeout, this, &LinkMonitor::offpantimerTimer);
+    connect(m_wsconnectwd, &QTimer::timeout, this, &LinkMonitor::wsconnectwdTimer);
+    connect(m_warnpantimer, &QTimer::timeout, this, &LinkMonitor::warnpantimerTimer);
+    connect(m_probeLimit, &QTimer::timeout, this, &LinkMonitor::probeDeadline);
+    m_previous = g_monitor;
+    g_monitor = this;
+}
+
+LinkMonitor::~LinkMonitor()
+{
+    if (m_probe) {
+        m_probe->wait();
+        delete m_probe;
+        m_probe = nullptr;
+    }
+    if (g_monitor == this)
+        g_monitor = m_previous;
+}
+
+LinkMonitor* LinkMonitor::current() { return g_monitor; }
+
+void LinkMonitor::setEventLink(std::function<bool()> connected, std::function<void()> startMonitoring)
+{
+    m_eventConnected = std::move(connected);
+    m_startMonitoring = std::move(startMonitoring);
+}
+
+void LinkMonitor::linkLost()
+{
+    CloseMainConnections();
+    if (ShuttingDown())
+        return;
+    // A probe still running ends its attempt first and switches the timer on itself.
+    if (!m_probe)
+        m_dbreconnect->start();
+    emit dbLinkLost();
+}
+
+void LinkMonitor::dbreconnectTimer()
+{
+    m_dbreconnect->stop(); // no second tick while this one runs
+    if (m_probe)
+        return;
+    if (ShuttingDown() || !vessar::session::state().dbLost())
+        return;
+    m_probeExpired = false;
+    const vessar::db::ConnectionParams params = m_probeParams ? m_probeParams() : MainConnectionParams();
+    m_probe = new ReconnectThread(params, m_timings.probeConnectTimeoutSec, m_timings.probeLimitMs);
+    connect(m_probe, &QThread::finished, this, &LinkMonitor::probeFinished, Qt::QueuedConnection);
+    m_probeLimit->start(m_timings.probeLimitMs);
+    m_probeClock.start();
+    m_probe->start();
+}
+
+void LinkMonitor::probeDeadline()
+{
+    // The probe did not finish in time: this attempt counts as failed. The next one starts
+    // reconnectMs after the probe thread has ended.
+    m_probeExpired = true;
+}
+
+void LinkMonitor::probeFinished()
+{
+    if (!m_probe)
+        return;
+    m_probeLimit->stop();
+    m_probe->wait();
+    // Past the limit the attempt has failed, whatever the probe found meanwhile.
+    const bool expired = m_probeExpired || m_probeClock.elapsed() >= m_timings.probeLimitMs;
+    const int outcome = expired ? 0 : m_probe->outcome();
+    delete m_probe;
+    m_probe = nullptr;
+
+    int result = outcome;
+    if (outcome == 1) {
+        try {
+            ReconnectMainConnections(std::chrono::milliseconds(m_timings.probeLimitMs));
+            vessar::session::state().setDbLost(false);
+        } catch (const vessar::db::DbError&) {
+            result = 2;
+        }
+    }
+    if (result != 1 && !ShuttingDown())
+        m_dbreconnect->start();
+    emit reconnectAttemptFinished(result);
+    if (result == 1)
+        emit dbLinkRestored();
+}
+
+void LinkMonitor::offpantimerTimer()
+{
+    const bool dbLost = vessar::session::state().dbLost();
+    const bool serverOffline = vessar::session::state().serverOffline();
+    const BannerState next = NextBannerState(m_banner, dbLost, serverOffline);
+    if (next == m_banner)
+        return;
+    m_banner = next;
+    emit bannerChanged(m_banner.text, m_banner.visible, m_banner.mainPanelEnabled);
+}
+
+void LinkMonitor::wsconnectwdTimer()
+{
+    if (m_eventConnected && !m_eventConnected() && m_startMonitoring)
+        m_startMonitoring();
+}
+
+void LinkMonitor::warnpantimerTimer()
+{
+    const WarningFlags f = ReadWarningFlags();
+    PendingLoadBar& bar = PendingLoadBar::instance();
+    if (f.pendingUpdates) {
+        bar.setBarVisible(true);
+        bar.setButtonVisible(f.fullLoadNeeded);
+    } else {
+        bar.setBarVisible(false);
+    }
+    if (f.hasWarnings) {
+        if (m_warningsLink.isEmpty()) {
+            m_warningsLink = QString::fromUtf8(kWarningsLinkText);
+            emit warningsLinkChanged(m_warningsLink, 0);
+        }
+    } else if (!m_warningsLink.isEmpty()) {
+        m_warningsLink.clear();
+        emit warningsLinkChanged(QString(), -1);
+    }
+    if (!f.checkRunning && g_warningCheckStarter)
+        g_warningCheckStarter();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// "Забыли пароль?": restores the default administrator account when the maker's service has
+// answered the request code shown here.
+#include "session/adminrecovery.h"
+
+#include <QDialog>
+#include <QThreadPool>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class AdminRecoveryDialog : public QDialog {
+    Q_OBJECT
+public:
+    // server: where the restore reaches the main database (see recovery::RecoveryServer).
+    explicit AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent = nullptr);
+    ~AdminRecoveryDialog() override;
+
+    QLabel* HTMLabel1 = nullptr;
+    QGroupBox* AdvGroupBox1 = nullptr;
+    QLineEdit* AdvEdit1 = nullptr;       // "Код запрос:" request code (read-only)
+    QLineEdit* AdvEdit2 = nullptr;       // "Код ответ:" answer code
+    QPushButton* AdvGlowButton6 = nullptr; // "Восстановить учетную запись"
+
+    int rejections() const { return m_rejections; }
+    bool restoring() const { return m_restoring; }
+
+    // The restore itself; runs on a worker thread and returns an empty text or the message to show.
+    // By default recovery::RestoreDefaultAdminViaServer with the server given at creation.
+    std::function<QString()> restore;
+
+    void AdvGlowButton6Click();
+    void reject() override; // not while the restore runs
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    void onRestored(const QString& error);
+
+    recovery::RecoveryServer m_server;
+    int m_rejections = 0;
+    bool m_restoring = false;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,170 @@
+// Start-up: the settings folder, the move of an old settings file, the single-instance lock.
+#include "platform/ui/messages.h"
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using vessar::ui::Button;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+} // namespace
+
+TEST(Startup, OldSettingsFileIsMovedIntoTheSettingsFolder)
+{
+    QTemporaryDir prog, appData;
+    writeFile(prog.path() + "/settings.ini", "[server]\r\nip=a\r\n");
+    vessar::ui::MessageScript script;
+    const QString dir = PrepareSettingsFolder(prog.path(), appData.path());
+    EXPECT_EQ(dir, appData.path() + "/Vessar/Client");
+    EXPECT_TRUE(QFile::exists(dir + "/settings.ini"));
+    EXPECT_FALSE(QFile::exists(prog.path() + "/settings.ini"));
+    EXPECT_EQ(script.lastText(), "Файл настроек settings.ini успешно перенесён в папку " + dir);
+}
+
+TEST(Startup, FileInBothPlacesAsksToDeleteTheOldOne)
+{
+    QTemporaryDir prog, appData;
+    QDir().mkpath(appData.path() + "/Vessar/Client");
+    writeFile(appData.path() + "/Vessar/Client/settings.ini", "[server]\r\nip=new\r\n");
+    writeFile(prog.path() + "/settings.ini", "[server]\r\nip=old\r\n");
+    {
+        vessar::ui::MessageScript script;
+        script.answer(Button::No);
+        PrepareSettingsFolder(prog.path(), appData.path());
+        ASSERT_EQ(script.records().size(), 1u);
+        EXPECT_TRUE(script.lastText().startsWith("Файл " + prog.path() + "/settings.ini больше не используется."));
+        EXPECT_TRUE(script.lastText().endsWith("\r\n\r\nУдалить данный файл сейчас?"));
+        EXPECT_TRUE(QFile::exists(prog.path() + "/settings.ini"));
+    }
+    vessar::ui::MessageScript script;
+    script.answer(Button::Yes);
+    PrepareSettingsFolder(prog.path(), appData.path());
+    EXPECT_EQ(script.lastText(), "Файл успешно удалён");
+    EXPECT_FALSE(QFile::exists(prog.path() + "/settings.ini"));
+    QFile kept(appData.path() + "/Vessar/Client/settings.ini");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("ip=new"));
+}
+
+TEST(Startup, UncreatableSettingsFolderKeepsTheProgramFolder)
+{
+    QTemporaryDir prog;
+    writeFile(prog.path() + "/blocker", "x"); // a file where a folder should be
+    vessar::ui::MessageScript script;
+    EXPECT_EQ(PrepareSettingsFolder(prog.path(), prog.path() + "/blocker"), prog.path());
+    EXPECT_TRUE(script.records().empty());
+}
+
+TEST(Startup, SingleInstanceLockHeldUntilTheProcessEnds)
+{
+    EXPECT_EQ(MakeMutexName("a\\b\\c"), "a_b_c");
+    const QString name = "vessar-test-lock-" + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(CreateInstanceMutex(name));
+    // A second taker (here another open of the same lock in this process) is refused.
+    EXPECT_FALSE(CreateInstanceMutex(name));
+    // Another process is refused while we live; flock(1) reports it.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QProcess p;
+    p.start("flock", {"-n", dir + "/" + name + ".lock", "true"});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_NE(p.exitCode(), 0);
+}
+
+// ---- Start-up around the login window --------------------------------------------------------
+
+#include "mainwindow/ui/startupwindows.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+TEST(StartupWindows, MainWindowFromTheRegistryOrThePlaceholder)
+{
+    startup::ClearStartupWindows();
+    std::unique_ptr<QWidget> placeholder(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->windowTitle(), "Вессар Контроль доступа - Клиент");
+    EXPECT_EQ(placeholder->minimumSize(), QSize(1000, 750));
+    EXPECT_EQ(startup::CreateStartupWindow(startup::StartupWindow::PrintForm1), nullptr);
+
+    int made = 0;
+    startup::RegisterStartupWindow(startup::StartupWindow::MainWindow, [&] {
+        ++made;
+        auto* w = new QWidget;
+        w->setMinimumSize(1200, 600);
+        return w;
+    });
+    std::unique_ptr<QWidget> main(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    EXPECT_EQ(made, 1);
+    startup::ApplyMainWindowMinimumSize(main.get());
+    EXPECT_EQ(main->minimumSize(), QSize(1200, 750)); // never smaller than 1000 x 750
+    main->resize(500, 500);
+    EXPECT_GE(main->width(), 1200);
+    EXPECT_GE(main->height(), 750);
+    startup::ClearStartupWindows();
+}
+
+// The program itself: a second copy ends at once and silently unless [trespass] multiplerun
+// allows several.
+TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../vessar-client";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "vessar-client is not built";
+    QTemporaryDir home, runtime;
+    QDir().mkpath(home.path() + "/Vessar/Client");
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto writeSettings = [&](const QByteArray& multiplerun) {
+        QFile f(home.path() + "/Vessar/Client/settings.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[trespass]\nbad_resolution=1\nmultiplerun=" + multiplerun + "\n");
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto start = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, {});
+        return p.waitForStarted(5000);
+    };
+
+    writeSettings("0");
+    QProcess first;
+    ASSERT_TRUE(start(first));
+    // The first copy waits in its login window.
+    EXPECT_FALSE(first.waitForFinished(1500));
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    EXPECT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    writeSettings("1");
+    QProcess third;
+    ASSERT_TRUE(start(third));
+    EXPECT_FALSE(third.waitForFinished(1500)); // shows its own login window
+    third.kill();
+    third.waitForFinished(5000);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+} // namespace
