@@ -24,6 +24,12 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The session's state belongs to the application and lives as long as it does.
+    vessar::session::SessionState session;
+    vessar::session::SessionState::install(&session);
+    struct Uninstall {
+        ~Uninstall() { vessar::session::SessionState::install(nullptr); }
+    } uninstallAtEnd;
 
     // 1-2. Russian locale and the application title.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -38,8 +44,7 @@ int main(int argc, char** argv)
     vessar::session::state().setSettingsDir(PrepareSettingsFolder(programDir, GetShellFolderPath()));
 
     // 5. One running copy unless [trespass] multiplerun says otherwise; a second copy ends silently.
-    if (ReadSettingString(QStringLiteral("trespass"), QStringLiteral("multiplerun"), QStringLiteral("0"))
-            == QLatin1String("0")
+    if (!vessar::session::Settings::multipleRunAllowed()
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 

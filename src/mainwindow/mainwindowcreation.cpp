@@ -36,9 +36,9 @@ QString text(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
-bool on(const QString& section, const QString& key)
+bool on(vessar::session::SettingKey key)
 {
-    return ReadSettingString(section, key, QString()) == QStringLiteral("1");
+    return vessar::session::Settings::isExactlyOne(key);
 }
 
 // Runs one step; a database (or any other) error becomes a CreationError naming the step.
@@ -345,9 +345,9 @@ void ReadModuleSwitches(Session& db, vessar::session::WorkstationState& s)
     s.ModuleUface = active("uface");
     s.ModuleTank = active("tank");
     s.ModuleLinia = active("linia");
-    s.LiniaObserverPath = ReadSettingString(QStringLiteral("linia"), QStringLiteral("observer"), QString());
-    vessar::session::state().setEventImageHost(ReadSettingString(QStringLiteral("dahua"), QStringLiteral("es_host"), QStringLiteral("127.0.0.1")));
-    vessar::session::state().setEventImagePort(ReadSettingString(QStringLiteral("dahua"), QStringLiteral("es_port"), QStringLiteral("8044")));
+    s.LiniaObserverPath = vessar::session::Settings::text(vessar::session::SettingKey::LiniaObserver);
+    vessar::session::state().setEventImageHost(vessar::session::Settings::text(vessar::session::SettingKey::DahuaEventHost));
+    vessar::session::state().setEventImagePort(vessar::session::Settings::text(vessar::session::SettingKey::DahuaEventPort));
     s.ModuleTrassir = active("trassir");
     s.ModuleUnitronik = active("unitronik496");
 }
@@ -363,20 +363,20 @@ quint8 PhotoSizeFactorFrom(const QString& text)
 
 void ReadOptionFlags(vessar::session::WorkstationState& s)
 {
-    const QString dops = QStringLiteral("dops");
-    s.WiegandKeyView = on(dops, QStringLiteral("keyview3b"));
-    vessar::session::state().setVideoServerHost(ReadSettingString(QStringLiteral("videoserver"), QStringLiteral("ip"), QString()));
-    vessar::session::state().setPhotoSizeFactor(PhotoSizeFactorFrom(ReadSettingString(QStringLiteral("setup"), QStringLiteral("photosize"), QStringLiteral("1"))));
-    s.TimeCheatEnabled = on(QStringLiteral("trespass"), QStringLiteral("timecheater"));
-    s.NullKeyColumn = on(dops, QStringLiteral("nullkey"));
-    s.ConfirmShortText = on(dops, QStringLiteral("dops7218"));
-    s.DepartmentRequired = on(dops, QStringLiteral("dops7620"));
-    s.Brask1507Mode = on(dops, QStringLiteral("brask1507"));
-    s.ForcedLoadPanel = on(dops, QStringLiteral("dops8756"));
-    s.Velmo500Mode = on(dops, QStringLiteral("velmo500controlkey"));
-    s.VirtualSchemesEnabled = on(dops, QStringLiteral("dalmarsk"));
-    s.HoneywellKeyMode = on(dops, QStringLiteral("honeywellkey"));
-    s.TarvelpromMode = on(dops, QStringLiteral("tarvelprom"));
+    using vessar::session::SettingKey;
+    s.WiegandKeyView = on(SettingKey::KeyView3b);
+    vessar::session::state().setVideoServerHost(vessar::session::Settings::text(vessar::session::SettingKey::VideoServerHost));
+    vessar::session::state().setPhotoSizeFactor(PhotoSizeFactorFrom(vessar::session::Settings::text(vessar::session::SettingKey::PhotoSize)));
+    s.TimeCheatEnabled = on(SettingKey::TimeCheater);
+    s.NullKeyColumn = on(SettingKey::NullKey);
+    s.ConfirmShortText = on(SettingKey::Dops7218);
+    s.DepartmentRequired = on(SettingKey::Dops7620);
+    s.Brask1507Mode = on(SettingKey::Brask1507);
+    s.ForcedLoadPanel = on(SettingKey::Dops8756);
+    s.Velmo500Mode = on(SettingKey::Velmo500ControlKey);
+    s.VirtualSchemesEnabled = on(SettingKey::Dalmarsk);
+    s.HoneywellKeyMode = on(SettingKey::HoneywellKey);
+    s.TarvelpromMode = on(SettingKey::Tarvelprom);
 }
 
 // ---- reminders -------------------------------------------------------------------------------
@@ -406,7 +406,7 @@ QString ReminderText(const std::optional<QDateTime>& lastBackup, const QDateTime
 
 QString ReadReminder(Session& db, const QDateTime& now)
 {
-    const QString notice = ReadSettingString(QStringLiteral("setup"), QStringLiteral("notice"), QString());
+    const QString notice = vessar::session::Settings::text(vessar::session::SettingKey::Notice);
     if (!notice.isEmpty())
         return {};
     std::optional<QDateTime> last;
@@ -447,7 +447,7 @@ void RunCreationSteps(Session& db, const CreationInput& in, vessar::session::Wor
     });
     step(QStringLiteral("напоминания"), [&] { s.BackupReminder = ReadReminder(db, in.now); });
     step(QStringLiteral("ограничения по подразделениям"), [&] {
-        const QString sdo = ReadSettingString(QStringLiteral("reports"), QStringLiteral("sdo"), QString());
+        const QString sdo = vessar::session::Settings::text(vessar::session::SettingKey::ReportDepartments);
         s.DepartmentFilter = DepartmentFilterFor(db, in.operatorType, in.set2, sdo);
     });
     s.MonitoringFilterOn = false;

@@ -579,10 +579,10 @@ void LoginProcess::onTime(const jsonansw& a)
     // written to the same file below and reports a file that cannot be written.
     try {
         if (m_in.saveLogin) {
-            WriteSettingString(QStringLiteral("server"), QStringLiteral("autologin"),
-                               EncryptSavedLogin(clientConfig().loginKey, m_in.login, m_in.password));
-        } else if (!ReadSettingString(QStringLiteral("server"), QStringLiteral("autologin"), QString()).isEmpty()) {
-            WriteSettingString(QStringLiteral("server"), QStringLiteral("autologin"), QString());
+            vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin,
+                                               EncryptSavedLogin(clientConfig().loginKey, m_in.login, m_in.password));
+        } else if (!vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin).isEmpty()) {
+            vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
         }
     } catch (const vessar::text::IniWriteError&) {
     }
@@ -643,10 +643,7 @@ void LoginProcess::finishLogin(int type, const QString& set, const QString& set2
     vessar::session::state().setOperatorSet3(set3);
     vessar::session::state().setServerHost(m_in.host);
     try {
-        WriteSettingString(QStringLiteral("server"), QStringLiteral("ip"),
-                           ServerListAfterLogin(ReadSettingString(QStringLiteral("server"), QStringLiteral("ip"),
-                                                                  QStringLiteral("localhost")),
-                                                m_in.host));
+        vessar::session::Settings::rememberServerHost(m_in.host);
     } catch (const vessar::text::IniWriteError&) {
         terminateWith(QString::fromUtf8(kSettingsWriteFailedText));
         return;

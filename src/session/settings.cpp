@@ -2,22 +2,120 @@
 
 #include "session/sessionstate.h"
 
-#include <QStringList>
+#include <array>
 
-QString SettingsFilePath()
+namespace vessar::session {
+
+namespace {
+
+struct SettingDef {
+    SettingKey key;
+    const char* section;
+    const char* name;
+    const char* def;
+};
+
+// Every key of settings.ini, with its default. The order follows SettingKey.
+constexpr std::array<SettingDef, 25> kSettings{{
+    {SettingKey::ServerHosts, "server", "ip", "localhost"},
+    {SettingKey::SavedLogin, "server", "autologin", ""},
+    {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
+    {SettingKey::BadResolution, "trespass", "bad_resolution", "0"},
+    {SettingKey::TimeCheater, "trespass", "timecheater", ""},
+    {SettingKey::StartProgressOff, "setup", "startprogressoff", "0"},
+    {SettingKey::PhotoSize, "setup", "photosize", "1"},
+    {SettingKey::Notice, "setup", "notice", ""},
+    {SettingKey::DisabledSections, "setup", "disable_section", ""},
+    {SettingKey::ReportDepartments, "reports", "sdo", ""},
+    {SettingKey::LiniaObserver, "linia", "observer", ""},
+    {SettingKey::DahuaEventHost, "dahua", "es_host", "127.0.0.1"},
+    {SettingKey::DahuaEventPort, "dahua", "es_port", "8044"},
+    {SettingKey::VideoServerHost, "videoserver", "ip", ""},
+    {SettingKey::KeyView3b, "dops", "keyview3b", ""},
+    {SettingKey::NullKey, "dops", "nullkey", ""},
+    {SettingKey::Dops7218, "dops", "dops7218", ""},
+    {SettingKey::Dops7620, "dops", "dops7620", ""},
+    {SettingKey::Brask1507, "dops", "brask1507", ""},
+    {SettingKey::Dops8756, "dops", "dops8756", ""},
+    {SettingKey::Velmo500ControlKey, "dops", "velmo500controlkey", ""},
+    {SettingKey::Dalmarsk, "dops", "dalmarsk", ""},
+    {SettingKey::Dalmarsk2, "dops", "dalmarsk2", ""},
+    {SettingKey::HoneywellKey, "dops", "honeywellkey", ""},
+    {SettingKey::Tarvelprom, "dops", "tarvelprom", ""},
+}};
+
+const SettingDef& def(SettingKey key)
 {
-    return vessar::session::state().settingsDir() + QStringLiteral("/settings.ini");
+    const auto index = static_cast<std::size_t>(key);
+    Q_ASSERT(index < kSettings.size() && kSettings[index].key == key);
+    return kSettings[index];
 }
 
-QString ReadSettingString(const QString& section, const QString& key, const QString& def)
+} // namespace
+
+QString Settings::filePath()
 {
-    return vessar::text::iniRead(SettingsFilePath(), section, key, def);
+    return state().settingsDir() + QStringLiteral("/settings.ini");
 }
 
-void WriteSettingString(const QString& section, const QString& key, const QString& value)
+QString Settings::sectionOf(SettingKey key)
 {
-    // The file holds the saved login, so it is kept readable by its owner only.
-    vessar::text::iniWrite(SettingsFilePath(), section, key, value, true);
+    return QString::fromLatin1(def(key).section);
+}
+
+QString Settings::nameOf(SettingKey key)
+{
+    return QString::fromLatin1(def(key).name);
+}
+
+QString Settings::defaultOf(SettingKey key)
+{
+    return QString::fromLatin1(def(key).def);
+}
+
+QString Settings::text(SettingKey key)
+{
+    return vessar::text::iniRead(filePath(), sectionOf(key), nameOf(key), defaultOf(key));
+}
+
+void Settings::setText(SettingKey key, const QString& value)
+{
+    vessar::text::iniWrite(filePath(), sectionOf(key), nameOf(key), value, true);
+}
+
+bool Settings::isExactlyOne(SettingKey key)
+{
+    return text(key) == QLatin1String("1");
+}
+
+bool Settings::isNumberOne(SettingKey key)
+{
+    return SettingIsOn(text(key));
+}
+
+QStringList Settings::serverHosts()
+{
+    return text(SettingKey::ServerHosts).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void Settings::rememberServerHost(const QString& host)
+{
+    setText(SettingKey::ServerHosts, ServerListAfterLogin(text(SettingKey::ServerHosts), host));
+}
+
+bool Settings::multipleRunAllowed()
+{
+    return text(SettingKey::MultipleRun) != QLatin1String("0");
+}
+
+bool Settings::smallScreenAllowed()
+{
+    return isExactlyOne(SettingKey::BadResolution);
+}
+
+bool Settings::startProgressOff()
+{
+    return isNumberOne(SettingKey::StartProgressOff);
 }
 
 bool SettingIsOn(const QString& value)
@@ -35,3 +133,5 @@ QString ServerListAfterLogin(const QString& storedList, const QString& host)
             out << h;
     return out.join(QLatin1Char(','));
 }
+
+} // namespace vessar::session

@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, EachOperatorTypeSeesItsMenuAndStartSection)
         {4, "", "-|-|-|0|-|-", 13, 3},
     };
     for (const auto& c : cases) {
-        WriteSettingString(QStringLiteral("dops"), QStringLiteral("dalmarsk2"), QString::fromUtf8(c.dalmarsk2));
+        testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("dalmarsk2"), QString::fromUtf8(c.dalmarsk2));
         MainWindow* w = open(c.type);
         EXPECT_EQ(menuText(w), QString::fromUtf8(c.menu)) << "type " << c.type;
         EXPECT_EQ(w->VisibleSection(), c.section) << "type " << c.type;
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, DisabledSectionsHideTheMenuAndBlockTheStart)
         {4, "1,2,3", "-|-|-|0|-|-", 13},
     };
     for (const auto& c : cases) {
-        WriteSettingString(QStringLiteral("setup"), QStringLiteral("disable_section"), QString::fromUtf8(c.setting));
+        testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QString::fromUtf8(c.setting));
         MainWindow* w = open(c.type);
         EXPECT_EQ(menuText(w), QString::fromUtf8(c.menu)) << c.type << " " << c.setting;
         EXPECT_EQ(w->VisibleSection(), c.visible) << c.type << " " << c.setting;
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, OpeningABlockedGroupShowsTheBlockPanelAndLoadsNothing)
 {
     int loads = 0;
     sections::RegisterSection(13, {.createPanel = {}, .load = [&](QWidget*) { ++loads; }, .beforeLeave = {}});
-    WriteSettingString(QStringLiteral("setup"), QStringLiteral("disable_section"), QStringLiteral("4.1"));
+    testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QStringLiteral("4.1"));
     MainWindow* w = open(2);
     EXPECT_TRUE(w->SectionBlocked(13));
     EXPECT_FALSE(w->InspectorBar1->IsItemVisible(3, 0));

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindowcreation.h"
 #include "session/sessionstate.h"
 #include "session/settings.h"
+#include "support/shellfixture.h"
 #include "support/fbfixture.h"
 
 #include <QTemporaryDir>
@@ -94,11 +95,11 @@ testsupport::TestDatabases* MainWindowCreation::s_dbs = nullptr;
 
 TEST_F(MainWindowCreation, FillsTheDocumentedStateForAPersonnelOfficer)
 {
-    WriteSettingString(QStringLiteral("dops"), QStringLiteral("keyview3b"), QStringLiteral("1"));
-    WriteSettingString(QStringLiteral("dops"), QStringLiteral("nullkey"), QStringLiteral("01")); // not exactly "1"
-    WriteSettingString(QStringLiteral("dops"), QStringLiteral("tarvelprom"), QStringLiteral("1"));
-    WriteSettingString(QStringLiteral("setup"), QStringLiteral("photosize"), QStringLiteral("7"));
-    WriteSettingString(QStringLiteral("linia"), QStringLiteral("observer"), QStringLiteral("/opt/observer"));
+    testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("keyview3b"), QStringLiteral("1"));
+    testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("nullkey"), QStringLiteral("01")); // not exactly "1"
+    testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("tarvelprom"), QStringLiteral("1"));
+    testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("photosize"), QStringLiteral("7"));
+    testsupport::writeSetting(QStringLiteral("linia"), QStringLiteral("observer"), QStringLiteral("/opt/observer"));
 
     vessar::session::WorkstationState& s = vessar::session::state().workstation();
     CreationInput in{QStringLiteral("Clerk"), 2, QStringLiteral("10,"), QStringLiteral("2|"), QDateTime::currentDateTime()};
@@ -205,7 +206,7 @@ TEST_F(MainWindowCreation, DepartmentSettingOnlyNarrowsTheAccountsDepartments)
 
 TEST_F(MainWindowCreation, SettingsDepartmentListIsReadFromTheReportsSection)
 {
-    WriteSettingString(QStringLiteral("reports"), QStringLiteral("sdo"), QStringLiteral("13"));
+    testsupport::writeSetting(QStringLiteral("reports"), QStringLiteral("sdo"), QStringLiteral("13"));
     vessar::session::WorkstationState& s = vessar::session::state().workstation();
     RunCreationSteps(m_db, {QStringLiteral("clerk"), 4, QStringLiteral("10"), QString(), QDateTime::currentDateTime()}, s);
     EXPECT_EQ(s.DepartmentFilter, "13");

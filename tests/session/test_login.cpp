@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(m_settings.isValid());
         vessar::session::state().setSettingsDir(m_settings.path());
         // The offscreen screen is smaller than 1024 x 768.
-        WriteSettingString("trespass", "bad_resolution", "1");
+        testsupport::writeSetting("trespass", "bad_resolution", "1");
         serversim::Options o;
         o.dbLocation = demoDatabases().location();
         o.dbPassword = testsupport::fbPassword();
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(LoginTest, GoodLoginFillsTheSessionStateAndTheServerList)
 {
-    WriteSettingString("server", "ip", "a,127.0.0.1,c");
+    testsupport::writeSetting("server", "ip", "a,127.0.0.1,c");
     auto w = window();
     ASSERT_EQ(w->AdvEdit2->count(), 3);
     EXPECT_EQ(w->AdvEdit2->itemText(0), "a");
@@ -155,8 +155,8 @@ TEST_F(LoginTest, GoodLoginFillsTheSessionStateAndTheServerList)
     EXPECT_EQ(vessar::session::state().serverVersion(), (std::array<quint16, 5>{3, 2, 60, 1, 0}));
     EXPECT_TRUE(sim->activeKeys().contains(vessar::session::state().serverAccessKey()));
     EXPECT_FALSE(w->process()->databaseOpen());
-    EXPECT_EQ(ReadSettingString("server", "ip", ""), "127.0.0.1,a,c");
-    EXPECT_EQ(ReadSettingString("server", "autologin", ""), "");
+    EXPECT_EQ(testsupport::readSetting("server", "ip", ""), "127.0.0.1,a,c");
+    EXPECT_EQ(testsupport::readSetting("server", "autologin", ""), "");
 
     // The operator's own sets come from the account.
     resetSession();
@@ -472,10 +472,10 @@ TEST_F(LoginTest, AutomaticLoginRoundTrip)
         press(*w, "admin", "admin");
         ASSERT_EQ(w->result(), QDialog::Accepted);
     }
-    const QString stored = ReadSettingString("server", "autologin", "");
+    const QString stored = testsupport::readSetting("server", "autologin", "");
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains("admin"));
-    QFile f(SettingsFilePath());
+    QFile f(vessar::session::Settings::filePath());
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     // The next start fills the fields, locks them and logs in when Timer2 fires.
@@ -502,7 +502,7 @@ TEST_F(LoginTest, AutomaticLoginRoundTrip)
     EXPECT_TRUE(w2->AdvEdit1->isEnabled());
     EXPECT_TRUE(w2->AdvEdit1->text().isEmpty());
     EXPECT_TRUE(w2->AdvMaskEdit1->text().isEmpty());
-    EXPECT_EQ(ReadSettingString("server", "autologin", "x"), "");
+    EXPECT_EQ(testsupport::readSetting("server", "autologin", "x"), "");
 }
 
 TEST(LoginSavedLogin, PasswordWithColonsAndShortTexts)
@@ -548,22 +548,22 @@ TEST(LoginRules, DatabaseFolderSeparatorsAndVersions)
 TEST_F(LoginTest, CreationChecksAndFields)
 {
     // An 800 x 600 screen without [trespass] bad_resolution = 1 ends the program at once.
-    WriteSettingString("trespass", "bad_resolution", "0");
+    testsupport::writeSetting("trespass", "bad_resolution", "0");
     {
         auto w = window();
         EXPECT_EQ(script.lastText(), login::kScreenTooSmallText);
         EXPECT_TRUE(w->terminated());
         EXPECT_EQ(w->exec(), QDialog::Rejected);
     }
-    WriteSettingString("trespass", "bad_resolution", "1");
-    WriteSettingString("setup", "startprogressoff", "01");
-    WriteSettingString("server", "ip", "srv1,srv2");
+    testsupport::writeSetting("trespass", "bad_resolution", "1");
+    testsupport::writeSetting("setup", "startprogressoff", "01");
+    testsupport::writeSetting("server", "ip", "srv1,srv2");
     script.clear();
     {
         LoginDialog plain;
         EXPECT_EQ(plain.AdvEdit2->currentText(), "srv1"); // the first stored host is selected
     }
-    WriteSettingString("server", "ip", "localhost");
+    testsupport::writeSetting("server", "ip", "localhost");
     auto w = window();
     EXPECT_TRUE(script.records().empty());
     EXPECT_TRUE(vessar::session::state().noStartProgress());

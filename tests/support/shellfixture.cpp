@@ -1,6 +1,7 @@
 #include "support/shellfixture.h"
 
 #include "session/sessionstate.h"
+#include "session/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,16 @@ void UseTestSession(const TestDatabases& dbs, const QString& settingsDir, quint1
     }
     if (eventPort != 0)
         vessar::session::state().setEventPort(eventPort);
+}
+
+void writeSetting(const QString& section, const QString& key, const QString& value)
+{
+    vessar::text::iniWrite(vessar::session::Settings::filePath(), section, key, value, true);
+}
+
+QString readSetting(const QString& section, const QString& key, const QString& def)
+{
+    return vessar::text::iniRead(vessar::session::Settings::filePath(), section, key, def);
 }
 
 } // namespace testsupport

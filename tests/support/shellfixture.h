@@ -17,6 +17,10 @@ bool waitUntil(const std::function<bool()>& pred, int ms = 15000);
 void UseTestSession(const TestDatabases& dbs, const QString& settingsDir, quint16 cmdPort = 0,
                     quint16 eventPort = 0);
 
+// settings.ini of the session's settings folder as an operator edits it: by section and name.
+void writeSetting(const QString& section, const QString& key, const QString& value);
+QString readSetting(const QString& section, const QString& key, const QString& def = QString());
+
 // A test suite whose tests share fresh databases with the demo data (s_dbs), made before the
 // suite's first test and dropped after its last.
 class DemoDatabasesSuite : public ::testing::Test {

@@ -687,8 +687,8 @@ void MainWindow::showEvent(QShowEvent* e)
 void MainWindow::applyMenuPlan()
 {
     const auto& s = vessar::session::state().workstation();
-    const bool dalmarsk2 = ReadSettingString(QStringLiteral("dops"), QStringLiteral("dalmarsk2"), QString()) == QStringLiteral("1");
-    const QString disable = ReadSettingString(QStringLiteral("setup"), QStringLiteral("disable_section"), QString());
+    const bool dalmarsk2 = vessar::session::Settings::isExactlyOne(vessar::session::SettingKey::Dalmarsk2);
+    const QString disable = vessar::session::Settings::text(vessar::session::SettingKey::DisabledSections);
     const sections::MenuPlan plan = sections::PlanMenu(vessar::session::state().operatorType(), s.ModuleUnitronik, dalmarsk2, disable);
     for (int g = 0; g < plan.groupVisible.size(); ++g) {
         for (int i = 0; i < plan.itemVisible[g].size(); ++i)

@@ -148,20 +148,18 @@ void LoginDialog::FormCreate()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->size() : QSize();
     if ((size.width() < 1024 || size.height() < 768)
-        && ReadSettingString(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("0"))
-            != QLatin1String("1"))
+        && !vessar::session::Settings::smallScreenAllowed())
         terminateProgram(QString::fromUtf8(login::kScreenTooSmallText));
 
     Label5->setText(GetFileVersionText());
 
-    const QStringList hosts = ReadSettingString(QStringLiteral("server"), QStringLiteral("ip"), QStringLiteral("localhost"))
-                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList hosts = vessar::session::Settings::serverHosts();
     AdvEdit2->addItems(hosts);
     if (AdvEdit2->count() > 0)
         AdvEdit2->setCurrentIndex(0);
 
     vessar::session::state().setNoStartProgress(
-        SettingIsOn(ReadSettingString(QStringLiteral("setup"), QStringLiteral("startprogressoff"), QStringLiteral("0"))));
+        vessar::session::Settings::startProgressOff());
 
     // The database client library must load; its version is what the connection will use.
     if (vessar::db::clientLibraryVersion().isEmpty())
@@ -214,7 +212,7 @@ void LoginDialog::FormActivate()
 {
     if (m_terminated || m_process->running())
         return;
-    const QString stored = ReadSettingString(QStringLiteral("server"), QStringLiteral("autologin"), QString());
+    const QString stored = vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin);
     if (stored.isEmpty())
         return;
     const auto saved = login::DecryptSavedLogin(clientConfig().loginKey, stored);
@@ -253,8 +251,8 @@ void LoginDialog::CheckBox1Click()
         AdvEdit2->setEnabled(true);
     }
     try {
-        if (!ReadSettingString(QStringLiteral("server"), QStringLiteral("autologin"), QString()).isEmpty())
-            WriteSettingString(QStringLiteral("server"), QStringLiteral("autologin"), QString());
+        if (!vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin).isEmpty())
+            vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
     } catch (const vessar::text::IniWriteError&) {
         vessar::ui::message(QStringLiteral("Не удалось удалить сохранённый логин: нет доступа к файлу settings.ini"),
                             QString::fromUtf8(login::kErrorCaption), vessar::ui::Icon::Critical);
