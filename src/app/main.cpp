@@ -11,6 +11,7 @@
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 #include "session/settings.h"
+#include "app/application.h"
 #include "app/startup.h"
 #include "mainwindow/ui/startupwindows.h"
 
@@ -23,7 +24,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    vessar::app::Application app(argc, argv);
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
     vessar::session::SessionState::install(&session);

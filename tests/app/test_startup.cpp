@@ -168,3 +168,28 @@ TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
 }
 
 } // namespace
+
+// ---- The safety net of the event loop -------------------------------------------------------
+
+#include "app/application.h"
+#include "platform/ui/messages.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A handler that throws does not end the program: the error is shown once, the loop goes on.
+TEST(ApplicationSafetyNet, AnExceptionFromAHandlerIsShownAndTheProgramGoesOn)
+{
+    vessar::ui::MessageScript script;
+    ASSERT_NE(qobject_cast<vessar::app::Application*>(QCoreApplication::instance()), nullptr);
+    QObject target;
+    QTimer::singleShot(0, &target, [] { throw std::runtime_error("сбой"); });
+    bool after = false;
+    QTimer::singleShot(5, &target, [&] { after = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after && !script.records().empty(); }, 5000));
+    EXPECT_EQ(script.lastText(), vessar::app::Application::escapedErrorText(QStringLiteral("сбой")));
+}
+
+} // namespace
