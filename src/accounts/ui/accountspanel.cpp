@@ -11,6 +11,7 @@
 #include "accounts/accountactions.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sectionregistry.h"
 
 #include <QApplication>
@@ -1160,8 +1161,8 @@ void AccountsPanel::AdvGlowButton10Click()
 
 void AccountsPanel::showOperatorLogin()
 {
-    QWidget* top = window();
-    auto* bar = top ? top->findChild<StatusBar*>(QStringLiteral("AdvOfficeStatusBar1")) : nullptr;
+    MainWindow* frame = MainWindow::of(this);
+    StatusBar* bar = frame ? frame->statusPanels() : nullptr;
     if (!bar || bar->PanelCount() <= 7)
         return;
     bar->SetPanelText(7, vessar::session::state().operatorLogin().toHtmlEscaped());

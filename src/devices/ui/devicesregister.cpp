@@ -1,16 +1,18 @@
 #include "devices/ui/devicesregister.h"
 
 #include "devices/changequeue.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sectionregistry.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QWidget>
 
 void RegisterDevicesServices()
 {
     RegisterWarningCheck();
     sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
-        if (auto* full = mainWindow->findChild<QAbstractButton*>(QStringLiteral("AdvGlowButton57")))
+        MainWindow* frame = MainWindow::of(mainWindow);
+        if (QAbstractButton* full = frame ? frame->fullLoadButton() : nullptr)
             QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { AdvGlowButton57Click(); });
         waitupdate();
     });

@@ -221,6 +221,11 @@ void SetKeepAliveFactory(std::function<KeepAlive()> factory)
     keepAliveFactory() = factory ? std::move(factory) : std::function<KeepAlive()>(onlineThreadKeepAlive);
 }
 
+MainWindow* MainWindow::of(QWidget* w)
+{
+    return w ? qobject_cast<MainWindow*>(w->window()) : nullptr;
+}
+
 MainWindow* CreateMainWindow()
 {
     auto w = std::make_unique<MainWindow>();

@@ -107,6 +107,18 @@ public:
 
     LinkMonitor* links() const { return m_links; }
 
+    // ---- what other modules use of the frame
+    // The main window that holds `w` (or is it), or nullptr.
+    static MainWindow* of(QWidget* w);
+    // The pin of the left menu ("CheckBox23"): ticked, the menu stays open.
+    QCheckBox* menuPinBox() const { return CheckBox23; }
+    // The full-load button of the pending-load bar ("AdvGlowButton57").
+    QPushButton* fullLoadButton() const { return AdvGlowButton57; }
+    // The status bar ("AdvOfficeStatusBar1").
+    vessar::ui::StatusBar* statusPanels() const { return AdvOfficeStatusBar1; }
+    // The hot key Ctrl+Alt+F ("HotKeyCtrlAltF"); made by FormCreate, nullptr before and after close.
+    QShortcut* layoutHotKey() const { return HotKeyCtrlAltF; }
+
     // ---- widgets (documented names)
     QFrame* header;
     QFrame* header_images;

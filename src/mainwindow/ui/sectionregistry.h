@@ -14,8 +14,8 @@
 //   sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) { ... });
 //
 // The frame gives every panel its documented objectName ("panel1_1", ...), whatever the factory
-// set. The window hooks reach the frame's documented widgets by objectName (findChild), e.g. the
-// pending-load button "AdvGlowButton57" or the hot key "HotKeyCtrlAltF".
+// set. The window hooks reach the frame's widgets through MainWindow's accessors (MainWindow::of
+// the hook's argument), e.g. the pending-load button or the hot key Ctrl+Alt+F.
 #include <QSet>
 #include <QString>
 #include <QVector>

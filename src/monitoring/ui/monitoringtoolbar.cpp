@@ -57,7 +57,8 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint, 
 
 QCheckBox* menuPinBox(QWidget* mainWindow)
 {
-    return mainWindow ? mainWindow->findChild<QCheckBox*>(QStringLiteral("CheckBox23")) : nullptr;
+    MainWindow* frame = MainWindow::of(mainWindow);
+    return frame ? frame->menuPinBox() : nullptr;
 }
 
 } // namespace
@@ -374,7 +375,8 @@ void RegisterMonitoringControls()
         auto* controls = new MonitoringToolbar(panel);
         QPointer<MonitoringToolbar> guard(controls);
         QPointer<QWidget> owner(mainWindow);
-        if (auto* key = mainWindow->findChild<QShortcut*>(QStringLiteral("HotKeyCtrlAltF")))
+        MainWindow* frame = MainWindow::of(mainWindow);
+        if (QShortcut* key = frame ? frame->layoutHotKey() : nullptr)
             QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::HotKeyPressed);
         ConfirmHooks& h = confirmHooks();
         h.send = [](const QString& frame) {
