@@ -28,7 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
+#include "mainwindow/ui/mainwindow.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -69,14 +69,9 @@ protected:
         vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
         SetAccountsPeoplePicker(nullptr);
 
-        // The panel in a main window with the status bar whose panel 7 shows the login.
-        m_window = std::make_unique<QMainWindow>();
-        auto* bar = new vessar::ui::StatusBar(m_window.get());
-        bar->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
-        for (int i = 0; i < 12; ++i)
-            bar->AddPanel(60);
-        bar->SetPanelText(7, QStringLiteral("admin"));
-        m_window->setStatusBar(bar);
+        // The panel in the program's main window, whose status bar panel 7 shows the login.
+        m_window = std::make_unique<MainWindow>();
+        m_window->statusPanels()->SetPanelText(7, QStringLiteral("admin"));
         p = new AccountsPanel(m_window.get());
         m_window->setCentralWidget(p);
         m_window->resize(1180, 760);
@@ -190,7 +185,7 @@ protected:
         EXPECT_EQ(s.records()[0].icon, icon);
     }
 
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<MainWindow> m_window;
     AccountsPanel* p = nullptr;
     std::function<void(QDialog*)> m_onDialog;
     int m_dialogs = 0;
@@ -634,7 +629,7 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
 
 TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
 {
-    auto* bar = m_window->findChild<vessar::ui::StatusBar*>(QStringLiteral("AdvOfficeStatusBar1"));
+    vessar::ui::StatusBar* bar = m_window->statusPanels();
     select(QStringLiteral("admin"));
     p->Edit8->setText(QStringLiteral("Главный<админ>"));
     {
