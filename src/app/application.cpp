@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "app/log.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QTimer>
 

@@ -12,6 +12,7 @@
 #include "session/linkmonitor.h"
 #include "session/settings.h"
 #include "app/application.h"
+#include "platform/ui/messagebox.h"
 #include "app/startup.h"
 #include "mainwindow/ui/startupwindows.h"
 
@@ -25,6 +26,7 @@
 int main(int argc, char** argv)
 {
     vessar::app::Application app(argc, argv);
+    vessar::ui::InstallMessageBoxes();
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
     vessar::session::SessionState::install(&session);

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QDir>
 #include <QFile>

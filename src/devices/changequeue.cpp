@@ -1,7 +1,7 @@
 #include "devices/changequeue.h"
 
 #include "devices/controllers.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"

@@ -1,6 +1,6 @@
 #include "session/dbconnections.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"

@@ -7,7 +7,7 @@
 // every database call runs on a worker thread of its own, so the window never freezes. Waits are
 // timers (the pause after a wrong password, the count-down of the version question); their
 // durations can be shortened by tests.
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -2,7 +2,7 @@
 // with every check in its order, the rights texts that reach fb_uzp, the journal rows, the rename
 // of the logged-in operator, and the pickers as the panel drives them.
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "accounts/ui/accountspanel.h"
 #include "accounts/ui/departmentpickerdialog.h"

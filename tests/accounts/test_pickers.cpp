@@ -2,7 +2,7 @@
 // check list and the per-controller rights table with its header popup and the rights text it
 // composes.
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "accounts/ui/departmentpickerdialog.h"
 #include "accounts/ui/devicepickerdialog.h"
 #include "accounts/ui/controllerrightsdialog.h"

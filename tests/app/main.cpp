@@ -1,6 +1,7 @@
 // Entry point of the start-up tests: the program's own application object, so that its safety
 // net is what the tests see.
 #include "app/application.h"
+#include "platform/ui/messagebox.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     vessar::app::Application app(argc, argv);
+    vessar::ui::InstallMessageBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

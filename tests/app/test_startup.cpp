@@ -1,5 +1,5 @@
 // Start-up: the settings folder, the move of an old settings file, the single-instance lock.
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "app/startup.h"
 
 #include <QCoreApplication>
@@ -172,7 +172,7 @@ TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
 // ---- The safety net of the event loop -------------------------------------------------------
 
 #include "app/application.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QTest>
 #include <QTimer>

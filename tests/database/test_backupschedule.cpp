@@ -3,7 +3,7 @@
 #include "support/linkfixture.h"
 
 #include "serversim/archive_behaviour.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "database/ui/databasesectionpanel.h"
 #include "database/backupschedule.h"
 #include "mainwindow/ui/sectionregistry.h"

@@ -5,7 +5,7 @@
 
 #include "serversim/archive_behaviour.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "database/ui/databasesectionpanel.h"
 #include "database/eventarchive.h"
 #include "support/fbfixture.h"

@@ -2,7 +2,7 @@
 // its bar, the background check's flags, and the two full-load requests.
 #include "devices/changequeue.h"
 #include "devices/controllers.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"

@@ -2,7 +2,7 @@
 // the section switches of the settings file, the navigation and the section registry, the status
 // bar, the menu auto-hide and the close sequence.
 #include "platform/ui/menubar.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/warningsdialog.h"

@@ -1,6 +1,6 @@
 // The small windows several sections share: the XML viewer, the picture viewer, the two wait
 // panels, the calendar and the warnings window.
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "mainwindow/ui/progresspanel.h"
 #include "mainwindow/ui/imageviewerdialog.h"

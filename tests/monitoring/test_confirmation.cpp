@@ -433,7 +433,7 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 #include <QToolButton>
 #include "monitoring/ui/monitoringregister.h"
 #include "monitoring/monitoringlayout.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "session/dbconnections.h"

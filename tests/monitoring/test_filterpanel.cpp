@@ -6,7 +6,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

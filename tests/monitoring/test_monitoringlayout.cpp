@@ -8,7 +8,7 @@
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringlayout.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "session/eventlink.h"
 

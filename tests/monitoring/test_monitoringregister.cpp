@@ -6,7 +6,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringregister.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "session/eventlink.h"

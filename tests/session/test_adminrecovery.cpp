@@ -1,7 +1,7 @@
 // Recovery of the default administrator: the answer-code rule, the window, the restore through the
 // simulator into the real main database, and the maker's signing tool.
 #include "platform/db/db.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "session/ui/adminrecoverydialog.h"
 #include "session/clientconfig.h"

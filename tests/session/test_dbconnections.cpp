@@ -4,7 +4,7 @@
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QElapsedTimer>
 

@@ -5,7 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/eventlink.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"

@@ -1,7 +1,7 @@
 // The login window against the simulator over real sockets and the real main database.
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "session/ui/logindialog.h"
 #include "session/clientconfig.h"

@@ -2,7 +2,7 @@
 // are not taken, the stage line, and a program that keeps running while it waits.
 #include "support/linkfixture.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/ui/servertaskdialog.h"
 
 #include <QLabel>

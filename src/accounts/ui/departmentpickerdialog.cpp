@@ -1,6 +1,6 @@
 #include "accounts/ui/departmentpickerdialog.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "accounts/ui/pickerwindow.h"
 

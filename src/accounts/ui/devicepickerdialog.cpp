@@ -2,7 +2,7 @@
 
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "accounts/ui/pickerwindow.h"
 

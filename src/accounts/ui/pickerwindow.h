@@ -2,7 +2,7 @@
 // What the accounts section's picker windows share: one window per kind, made on first use, and a
 // show that fills the window and closes it with the reason when the database fails.
 #include "platform/db/db.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QDialog>
 #include <QPointer>

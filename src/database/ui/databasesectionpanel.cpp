@@ -1,7 +1,7 @@
 #include "database/ui/databasesectionpanel.h"
 
 #include "platform/ui/grid.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "database/backupschedule.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"

@@ -3,7 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "mainwindow/ui/warningsdialog.h"

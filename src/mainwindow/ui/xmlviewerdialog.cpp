@@ -1,6 +1,6 @@
 #include "mainwindow/ui/xmlviewerdialog.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "monitoring/monitoringfilter.h"
 #include "platform/db/db.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"

@@ -8,7 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"

@@ -1,6 +1,6 @@
 #include "session/ui/adminrecoverydialog.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/clientconfig.h"
 
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "session/ui/logindialog.h"
 
 #include "platform/db/db.h"
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 #include "session/ui/adminrecoverydialog.h"
 #include "session/clientconfig.h"
 #include "session/sessionstate.h"

@@ -1,6 +1,6 @@
 #include "session/ui/servertaskdialog.h"
 
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
 #include <QLabel>
 #include <QPointer>

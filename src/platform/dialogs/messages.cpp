@@ -1,43 +1,16 @@
-#include "platform/ui/messages.h"
+#include "platform/dialogs/messages.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include "platform/log.h"
 
 namespace vessar::ui {
 namespace {
 
 MessageScript* g_script = nullptr;
 
-QMessageBox::StandardButton toStandard(Button b)
+MessagePresenter& presenter()
 {
-    switch (b) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::None: break;
-    }
-    return QMessageBox::NoButton;
-}
-
-QString buttonText(Button b)
-{
-    switch (b) {
-    case Button::Ok: return QStringLiteral("OK");
-    case Button::Cancel: return QStringLiteral("Отмена");
-    case Button::Yes: return QStringLiteral("Да");
-    case Button::No: return QStringLiteral("Нет");
-    case Button::Abort: return QStringLiteral("Прервать");
-    case Button::Retry: return QStringLiteral("Повторить");
-    case Button::Ignore: return QStringLiteral("Пропустить");
-    case Button::None: break;
-    }
-    return {};
+    static MessagePresenter p;
+    return p;
 }
 
 } // namespace
@@ -72,29 +45,15 @@ Button message(const QString& text, const QString& caption, Icon icon, const std
         }
         return defaultButton;
     }
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
-    box.setText(text);
-    switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
-    }
-    QMap<QAbstractButton*, Button> map;
-    for (Button b : buttons) {
-        QPushButton* pb = box.addButton(toStandard(b));
-        pb->setText(buttonText(b));
-        map[pb] = b;
-        if (b == defaultButton)
-            box.setDefaultButton(pb);
-    }
-    box.exec();
-    auto it = map.find(box.clickedButton());
-    if (it != map.end())
-        return it.value();
-    return buttons.empty() ? Button::None : buttons.back();
+    if (presenter().message)
+        return presenter().message(text, caption, icon, buttons, defaultButton, parent);
+    qCWarning(vessar::platform::lcPlatform) << "message without a presenter:" << caption << text;
+    return defaultButton;
+}
+
+void SetMessagePresenter(MessagePresenter p)
+{
+    presenter() = std::move(p);
 }
 
 void info(const QString& text, QWidget* parent) { message(text, {}, Icon::Information, {Button::Ok}, Button::Ok, parent); }
@@ -120,21 +79,21 @@ QString openFileName(const QString& caption, const QString& dir, const QString& 
 {
     if (g_script)
         return g_script->takeFile(QStringLiteral("open"), caption);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return presenter().file ? presenter().file(QStringLiteral("open"), caption, dir, filter, parent) : QString();
 }
 
 QString saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     if (g_script)
         return g_script->takeFile(QStringLiteral("save"), caption);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return presenter().file ? presenter().file(QStringLiteral("save"), caption, dir, filter, parent) : QString();
 }
 
 QString folderName(const QString& caption, const QString& dir, QWidget* parent)
 {
     if (g_script)
         return g_script->takeFile(QStringLiteral("folder"), caption);
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return presenter().file ? presenter().file(QStringLiteral("folder"), caption, dir, QString(), parent) : QString();
 }
 
 } // namespace vessar::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The one seam through which every message box, question and file dialog of the program goes.
 // Tests install a script: answers are taken from a queue and every text is recorded, so no test
-// ever blocks on a modal box.
+// ever blocks on a modal box. The seam itself needs no widgets, so the modules' logic may use it;
+// the application installs the presenter that shows real boxes (platform/ui/messagebox.h).
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,19 @@ QString openFileName(const QString& caption, const QString& dir = {}, const QStr
 QString saveFileName(const QString& caption, const QString& dir = {}, const QString& filter = {},
                      QWidget* parent = nullptr);
 QString folderName(const QString& caption, const QString& dir = {}, QWidget* parent = nullptr);
+
+// What shows a box or a file dialog for real. Without one (and without a script) a message is
+// only logged and answered with its default button, a file dialog with the empty text.
+struct MessagePresenter {
+    std::function<Button(const QString& text, const QString& caption, Icon icon, const std::vector<Button>& buttons,
+                         Button defaultButton, QWidget* parent)>
+        message;
+    // kind: "open", "save" or "folder".
+    std::function<QString(const QString& kind, const QString& caption, const QString& dir, const QString& filter,
+                          QWidget* parent)>
+        file;
+};
+void SetMessagePresenter(MessagePresenter presenter);
 
 // The test script. While installed, no dialog is shown: message() returns the next queued
 // button (or the default button when the queue is empty), file dialogs return the next queued

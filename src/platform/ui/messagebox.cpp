@@ -1,0 +1,89 @@
+#include "platform/ui/messagebox.h"
+
+#include "platform/dialogs/messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vessar::ui {
+namespace {
+
+QMessageBox::StandardButton toStandard(Button b)
+{
+    switch (b) {
+    case Button::Ok: return QMessageBox::Ok;
+    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
+    case Button::Abort: return QMessageBox::Abort;
+    case Button::Retry: return QMessageBox::Retry;
+    case Button::Ignore: return QMessageBox::Ignore;
+    case Button::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QString buttonText(Button b)
+{
+    switch (b) {
+    case Button::Ok: return QStringLiteral("OK");
+    case Button::Cancel: return QStringLiteral("Отмена");
+    case Button::Yes: return QStringLiteral("Да");
+    case Button::No: return QStringLiteral("Нет");
+    case Button::Abort: return QStringLiteral("Прервать");
+    case Button::Retry: return QStringLiteral("Повторить");
+    case Button::Ignore: return QStringLiteral("Пропустить");
+    case Button::None: break;
+    }
+    return {};
+}
+
+Button showBox(const QString& text, const QString& caption, Icon icon, const std::vector<Button>& buttons,
+               Button defaultButton, QWidget* parent)
+{
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
+    box.setText(text);
+    switch (icon) {
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: break;
+    }
+    QMap<QAbstractButton*, Button> map;
+    for (Button b : buttons) {
+        QPushButton* pb = box.addButton(toStandard(b));
+        pb->setText(buttonText(b));
+        map[pb] = b;
+        if (b == defaultButton)
+            box.setDefaultButton(pb);
+    }
+    box.exec();
+    auto it = map.find(box.clickedButton());
+    if (it != map.end())
+        return it.value();
+    return buttons.empty() ? Button::None : buttons.back();
+}
+
+QString showFileDialog(const QString& kind, const QString& caption, const QString& dir, const QString& filter,
+                       QWidget* parent)
+{
+    if (kind == QLatin1String("open"))
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    if (kind == QLatin1String("save"))
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+} // namespace
+
+void InstallMessageBoxes()
+{
+    SetMessagePresenter({showBox, showFileDialog});
+}
+
+} // namespace vessar::ui
