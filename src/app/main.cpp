@@ -5,16 +5,16 @@
 #include "accounts/ui/accountspanel.h"
 #include "database/ui/databasesectionpanel.h"
 #include "session/ui/logindialog.h"
-#include "app/startupprogresswindow.h"
+#include "app/ui/startupprogresswindow.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 #include "session/settings.h"
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "app/startup.h"
-#include "mainwindow/ui/startupwindows.h"
+#include "app/ui/startupwindows.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 // Entry point of the start-up tests: the program's own application object, so that its safety
 // net is what the tests see.
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
 
 #include <gtest/gtest.h>

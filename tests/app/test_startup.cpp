@@ -87,7 +87,7 @@ TEST(Startup, SingleInstanceLockHeldUntilTheProcessEnds)
 
 // ---- Start-up around the login window --------------------------------------------------------
 
-#include "mainwindow/ui/startupwindows.h"
+#include "app/ui/startupwindows.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -117,6 +117,12 @@ TEST(StartupWindows, MainWindowFromTheRegistryOrThePlaceholder)
     main->resize(500, 500);
     EXPECT_GE(main->width(), 1200);
     EXPECT_GE(main->height(), 750);
+    startup::ClearStartupWindows();
+
+    // The program's own registration puts the real main window in place of the placeholder.
+    startup::RegisterProgramWindows();
+    EXPECT_TRUE(startup::IsStartupWindowRegistered(startup::StartupWindow::MainWindow));
+    EXPECT_FALSE(startup::IsStartupWindowRegistered(startup::StartupWindow::PrintForm1));
     startup::ClearStartupWindows();
 }
 
@@ -171,7 +177,7 @@ TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
 
 // ---- The safety net of the event loop -------------------------------------------------------
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "platform/dialogs/messages.h"
 
 #include <QTest>

@@ -4,6 +4,8 @@
 #include "platform/ui/menubar.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
+#include "mainwindow/controllerwarnings.h"
+#include "mainwindow/serverrequests.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/warningsdialog.h"
 #include "session/dbconnections.h"
@@ -13,7 +15,6 @@
 #include "session/keepalivethread.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "session/settings.h"
-#include "mainwindow/ui/startupwindows.h"
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 #include "support/linkfixture.h"
@@ -34,6 +35,7 @@
 
 #include <atomic>
 
+using namespace vessar::mainwindow;
 using vessar::db::Session;
 using vessar::ui::Button;
 
@@ -500,19 +502,15 @@ TEST_F(MainWindowTest, CloseWhileTheServerIsOfflineSendsNoBye)
 
 TEST_F(MainWindowTest, StartUpMakesTheRealMainWindow)
 {
-    startup::ClearStartupWindows();
-    RegisterMainWindow();
-    std::unique_ptr<QWidget> w(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
-    auto* form = qobject_cast<MainWindow*>(w.get());
+    std::unique_ptr<MainWindow> form(CreateMainWindow());
     ASSERT_NE(form, nullptr);
     form->show();
     EXPECT_EQ(form->VisibleSection(), 1);
-    w.reset();
+    form.reset();
     CloseMainConnections();
     // A window that cannot be made is reported by its factory and ends the start-up.
     vessar::session::state().setDbLocation(QStringLiteral("127.0.0.1:/nonexistent-folder"));
     vessar::ui::MessageScript script;
-    EXPECT_EQ(startup::CreateStartupWindow(startup::StartupWindow::MainWindow), nullptr);
+    EXPECT_EQ(CreateMainWindow(), nullptr);
     EXPECT_EQ(script.records().size(), 1u);
-    startup::ClearStartupWindows();
 }

@@ -1,6 +1,7 @@
 // The small windows several sections share: the XML viewer, the picture viewer, the two wait
 // panels, the calendar and the warnings window.
 #include "platform/dialogs/messages.h"
+#include "mainwindow/xmllayout.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "mainwindow/ui/progresspanel.h"
 #include "mainwindow/ui/imageviewerdialog.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+using namespace vessar::mainwindow;
 
 TEST(SmallWindows, XmlViewerLaysOutOneTagPerLine)
 {

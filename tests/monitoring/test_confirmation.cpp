@@ -481,7 +481,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     vessar::session::state().setOperatorType(3);
     vessar::session::state().setOperatorSet(QStringLiteral("0002"));
     SetApplicationTerminator([] {});
-    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     sections::ClearRegistry();
     RegisterMonitoringSections();
@@ -636,7 +636,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         m.exec(QStringLiteral("UPDATE fb_uzp SET u_fav=NULL WHERE u_login='operator'"));
     }
     sections::ClearRegistry();
-    SetKeepAliveFactory(nullptr);
+    vessar::mainwindow::SetKeepAliveFactory(nullptr);
     confirmHooks() = ConfirmHooks{};
     livetest::resetState();
 }
@@ -649,7 +649,7 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
     SetApplicationTerminator([] {});
-    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     sections::ClearRegistry();
     RegisterMonitoringSections();
@@ -689,7 +689,7 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     }
     EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
     sections::ClearRegistry();
-    SetKeepAliveFactory(nullptr);
+    vessar::mainwindow::SetKeepAliveFactory(nullptr);
     confirmHooks() = ConfirmHooks{};
     livetest::resetState();
 }

@@ -37,7 +37,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
     vessar::session::state().setOperatorType(1);
     SetApplicationTerminator([] {});
-    SetKeepAliveFactory([] { return KeepAlive{}; });
+    vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     sections::ClearRegistry();
     RegisterMonitoringSections();
@@ -82,6 +82,6 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
         EXPECT_EQ(sim.events().closes().last().reason, QStringLiteral("bye"));
     }
     sections::ClearRegistry();
-    SetKeepAliveFactory(nullptr);
+    vessar::mainwindow::SetKeepAliveFactory(nullptr);
     livetest::resetState();
 }

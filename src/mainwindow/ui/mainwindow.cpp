@@ -9,13 +9,13 @@
 #include "mainwindow/ui/warningsdialog.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "mainwindow/controllerwarnings.h"
 #include "mainwindow/mainwindowcreation.h"
+#include "mainwindow/serverrequests.h"
 #include "session/sessionstate.h"
-#include "session/keepalivethread.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "session/servercommands.h"
 #include "session/settings.h"
-#include "mainwindow/ui/startupwindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,8 +26,6 @@
 #include <QThread>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,24 +39,12 @@
 #include <QVBoxLayout>
 
 using vessar::db::DbError;
+using namespace vessar::mainwindow;
 
 namespace {
 
 constexpr char kHelpKeyword[] = "HelpKeyword";
 constexpr char kCaption[] = "Вессар Контроль доступа";
-
-// The session's keep-alive thread with the server of the session state.
-KeepAlive onlineThreadKeepAlive()
-{
-    auto t = std::make_shared<KeepAliveThread>(vessar::session::state().serverHost(), vessar::session::state().serverPort());
-    return {[t] { t->start(); }, [t] { t->terminate(); t->wait(); }, [t] { return t->isRunning(); }};
-}
-
-std::function<KeepAlive()>& keepAliveFactory()
-{
-    static std::function<KeepAlive()> f = onlineThreadKeepAlive;
-    return f;
-}
 
 // The small pictures of the status bar.
 QPixmap statusPicture(char kind)
@@ -170,57 +156,6 @@ protected:
 
 } // namespace
 
-// ---- Logic without widgets ---------------------------------------------------------------------
-
-QString WarningsListText(vessar::db::Session& db)
-{
-    QString text;
-    const auto noScheme = db.query(QStringLiteral(
-        "SELECT name FROM fb_dvs WHERE stat=0 AND vtype<>9 AND vtype<>11 AND id not in (SELECT distinct kont FROM fb_odo2)"));
-    for (int i = 0; i < noScheme.size(); ++i)
-        text += QStringLiteral("Контроллер \"%1\" не закреплен ни за одной схемой доступа.\r\n").arg(noScheme.value(i, 0).toString());
-    const auto stale = db.query(QStringLiteral(
-        "SELECT name FROM fb_dvs WHERE last_upd_id<(SELECT max(b.id) FROM FB_UPD b)"));
-    for (int i = 0; i < stale.size(); ++i)
-        text += QStringLiteral("Контроллер \"%1\" может содержать неактуальные данные.\r\n").arg(stale.value(i, 0).toString());
-    return text;
-}
-
-std::optional<QString> ServerInfoText(const jsonansw& reply, const QString& clientVersion, const QString& cuid)
-{
-    if (!reply.error.isEmpty() || reply.answer.trimmed().isEmpty())
-        return std::nullopt;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.answer.toUtf8(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
-    auto field = [&](const char* name) {
-        const QJsonValue v = o.value(QLatin1String(name));
-        return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble()) : QString();
-    };
-    return QStringLiteral("Версия клиента: ") + clientVersion + QStringLiteral("\r\nВерсия сервера: ")
-        + field("server_version") + QStringLiteral("\r\nВерсия Firebird: ") + field("fb_version")
-        + QStringLiteral("\r\nCUID: ") + cuid;
-}
-
-QString ByeRequestText(const QString& uniqueId, const QString& accessKey)
-{
-    return MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("bye")},
-                               {QStringLiteral("uniqueid"), uniqueId},
-                               {QStringLiteral("accesskey"), accessKey}});
-}
-
-QString ClientVersionText()
-{
-    return GetFileVersionText();
-}
-
-void SetKeepAliveFactory(std::function<KeepAlive()> factory)
-{
-    keepAliveFactory() = factory ? std::move(factory) : std::function<KeepAlive()>(onlineThreadKeepAlive);
-}
-
 MainWindow* MainWindow::of(QWidget* w)
 {
     return w ? qobject_cast<MainWindow*>(w->window()) : nullptr;
@@ -232,11 +167,6 @@ MainWindow* CreateMainWindow()
     if (!w->FormCreate())
         return nullptr;
     return w.release();
-}
-
-void RegisterMainWindow()
-{
-    startup::RegisterStartupWindow(startup::StartupWindow::MainWindow, [] { return CreateMainWindow(); });
 }
 
 // ---- The window --------------------------------------------------------------------------------
@@ -555,11 +485,9 @@ bool MainWindow::FormCreate()
     }
 
     // 16. The keep-alive of the session.
-    if (keepAliveFactory()) {
-        m_keepAlive = keepAliveFactory()();
-        if (m_keepAlive.start)
-            m_keepAlive.start();
-    }
+    m_keepAlive = MakeKeepAlive();
+    if (m_keepAlive.start)
+        m_keepAlive.start();
     clocktimer->start();
     m_created = true;
     return true;
@@ -764,8 +692,7 @@ void MainWindow::AdvOfficeStatusBar1PanelClick(int index)
     if (index == 11) {
         if (!offlinepanel->isHidden())
             return;
-        const QString json = MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("getserverinfo")},
-                                                 {QStringLiteral("accesskey"), vessar::session::state().serverAccessKey()}});
+        const QString json = ServerInfoRequestText(vessar::session::state().serverAccessKey());
         const QString version = ClientVersionText();
         jsonrequestAsync(this, vessar::session::state().serverHost(), vessar::session::state().serverPort(), json, false, [this, version](const jsonansw& a) {
             const auto text = ServerInfoText(a, version, vessar::session::state().sessionUniqueId());

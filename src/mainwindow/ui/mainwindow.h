@@ -4,6 +4,7 @@
 // AdvPanel2, in the middle mainpanel with the 26 section panels and the block panel, at the
 // bottom the reminder bar warn_panel, the pending-load bar warn_panel2 and the status bar
 // AdvOfficeStatusBar1. The sections themselves come from the section registry (sections.h).
+#include "mainwindow/keepalive.h"
 #include "session/linkmonitor.h"
 
 #include <QMainWindow>
@@ -23,40 +24,14 @@ class QShortcut;
 class QTimer;
 class QToolButton;
 class QWidget;
-struct jsonansw;
 
 namespace vessar::db { class Session; }
 namespace vessar::ui { class MenuBar; class StatusBar; }
 
-// ---- Logic of the frame without widgets ----------------------------------------------------
-
-// The warnings list: one line per controller in no access scheme, then one per controller that
-// may hold stale data, each ending with CRLF. Throws DbError.
-QString WarningsListText(vessar::db::Session& db);
-// The server information message of a getserverinfo reply, or nothing when the reply has an
-// error, an empty answer or an answer that is not a JSON object.
-std::optional<QString> ServerInfoText(const jsonansw& reply, const QString& clientVersion, const QString& cuid);
-// The "bye" request text of the session.
-QString ByeRequestText(const QString& uniqueId, const QString& accessKey);
-// The version text of this program (status-bar panel 11): GetFileVersionText of the program.
-QString ClientVersionText();
-
-// The keep-alive of the session as the main window drives it: started at creation, asked to end
-// and joined at close. The login work supplies the real one (KeepAliveThread); tests may replace it.
-struct KeepAlive {
-    std::function<void()> start;
-    std::function<void()> stopAndJoin;
-    std::function<bool()> running;
-};
-void SetKeepAliveFactory(std::function<KeepAlive()> factory);
-
 class MainWindow;
 // The main window as start-up makes it: created and its creation handler run. nullptr when the
-// program cannot go on (the operator has been told why). Start-up registers it with
-//   startup::RegisterStartupWindow(startup::StartupWindow::MainWindow, [] { return CreateMainWindow(); });
-// (RegisterMainWindow() does exactly that).
+// program cannot go on (the operator has been told why). Start-up registers it as its main window.
 MainWindow* CreateMainWindow();
-void RegisterMainWindow();
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -162,7 +137,7 @@ private:
     void startMenuAutoHide();
 
     LinkMonitor* m_links;
-    KeepAlive m_keepAlive;
+    vessar::mainwindow::KeepAlive m_keepAlive;
     bool m_created = false;
     bool m_shown = false;
     bool m_closed = false;

@@ -10,11 +10,6 @@ class QPushButton;
 class QLineEdit;
 class QSyntaxHighlighter;
 
-// The XML layout of the viewer: every "><" becomes a line break between the tags, then each line
-// is indented with tabs by a depth counter (a closing tag line one less, an opening tag line
-// without a closing part one more).
-QStringList LayoutXmlLines(const QString& text);
-
 class XmlViewerDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "app/startupprogresswindow.h"
+#include "app/ui/startupprogresswindow.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>

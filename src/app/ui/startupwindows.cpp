@@ -1,4 +1,4 @@
-#include "mainwindow/ui/startupwindows.h"
+#include "app/ui/startupwindows.h"
 
 #include "mainwindow/ui/mainwindow.h"
 #include "app/startup.h"
@@ -53,7 +53,7 @@ void ClearStartupWindows()
 void RegisterProgramWindows()
 {
     // Each part that builds a start-up window adds its line here.
-    RegisterMainWindow(); // MainWindow
+    RegisterStartupWindow(StartupWindow::MainWindow, [] { return CreateMainWindow(); });
 }
 
 void ApplyMainWindowMinimumSize(QWidget* window)

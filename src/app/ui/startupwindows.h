@@ -1,7 +1,7 @@
 #pragma once
 // The windows start-up creates and the order it creates them in. The parts of the program that
 // build these windows register a factory for each in RegisterProgramWindows() (startupwindows.cpp,
-// one line per window); start-up creates the registered ones and skips the others. Until the main
+// one line per window: start-up knows every part, the parts do not know start-up); start-up creates the registered ones and skips the others. Until the main
 // window is registered, a plain placeholder stands in for it.
 #include <QSize>
 #include <QString>

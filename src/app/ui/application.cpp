@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/ui/application.h"
 
 #include "app/log.h"
 #include "platform/dialogs/messages.h"
