@@ -4,6 +4,7 @@
 // the operator's limits, the module switches, the workstation's option flags, the reminders. Each
 // routine works on an open main-database session and fills vessar::session::WorkstationState (mainwindow_state.h);
 // RunCreationSteps runs them in their order. The window only shows the result.
+#include "mainwindow/creationerror.h"
 #include "session/sessionstate.h"
 
 #include <QDate>
@@ -14,27 +15,11 @@
 #include <QVector>
 
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace vessar::db { class Session; }
 
 namespace mainwin {
-
-// A creation step failed. The window must not be used: the caller shows text() and ends the
-// program.
-class CreationError : public std::runtime_error {
-public:
-    CreationError(const QString& step, const QString& message);
-    QString step() const { return m_step; }
-    QString message() const { return m_message; }
-    // The operator's message: what failed, the database's own words, and that the program ends.
-    QString text() const;
-
-private:
-    QString m_step;
-    QString m_message;
-};
 
 // ---- captions of the extra person properties -------------------------------------------
 // "SELECT * FROM fb_inm": rows sv1..sv4 with a non-empty val become vessar::session::state().propCaption1()..4.

@@ -5,6 +5,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "mainwindow/controllerwarnings.h"
+#include "mainwindow/sectionmenu.h"
 #include "mainwindow/serverrequests.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/warningsdialog.h"
@@ -415,7 +416,7 @@ TEST_F(MainWindowTest, MenuHidesItselfOnlyWhileNotPinned)
     } cases[] = {{1, 5, 300, 180}, {1, 10, 300, 0}, {1, 5, 89, 0}, {1, 5, 681, 0}, {0, 5, 300, 0},
                  {180, 181, 300, 1}, {180, 100, 300, 0}, {180, 100, 85, 1}, {180, -1, 300, 1}, {180, 180, 680, 0}};
     for (const auto& c : cases) {
-        const auto r = sections::MenuAutoHideWidth(c.width, c.x, c.y, 700);
+        const auto r = MenuAutoHideWidth(c.width, c.x, c.y, 700);
         EXPECT_EQ(r.value_or(0), c.result) << c.width << " " << c.x << " " << c.y;
     }
 

@@ -2,7 +2,9 @@
 // panels, the calendar and the warnings window.
 #include "platform/dialogs/messages.h"
 #include "mainwindow/xmllayout.h"
+#include "mainwindow/ui/busyanimation.h"
 #include "mainwindow/ui/calendardialog.h"
+#include "mainwindow/ui/imagezoomview.h"
 #include "mainwindow/ui/progresspanel.h"
 #include "mainwindow/ui/imageviewerdialog.h"
 #include "mainwindow/ui/timedwaitpanel.h"

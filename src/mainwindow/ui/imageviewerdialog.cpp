@@ -1,5 +1,7 @@
 #include "mainwindow/ui/imageviewerdialog.h"
 
+#include "mainwindow/ui/imagezoomview.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -10,49 +12,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-
-ImageZoomView::ImageZoomView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel)
-{
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setScaledContents(true);
-    setWidget(m_label);
-    setAlignment(Qt::AlignCenter);
-    setBackgroundRole(QPalette::Dark);
-}
-
-void ImageZoomView::setPicture(const QPixmap& picture)
-{
-    m_picture = picture;
-    m_label->setPixmap(picture);
-    setZoom(m_zoom);
-}
-
-void ImageZoomView::setZoom(double percent)
-{
-    m_zoom = qBound(5.0, percent, 3200.0);
-    const QSize s = m_picture.size() * (m_zoom / 100.0);
-    m_label->resize(s.isValid() ? s : QSize(0, 0));
-    emit zoomChanged(m_zoom);
-}
-
-void ImageZoomView::zoomIn()
-{
-    setZoom(m_zoom * 1.25);
-}
-
-void ImageZoomView::zoomOut()
-{
-    setZoom(m_zoom / 1.25);
-}
-
-void ImageZoomView::wheelEvent(QWheelEvent* e)
-{
-    if (e->angleDelta().y() > 0)
-        zoomIn();
-    else if (e->angleDelta().y() < 0)
-        zoomOut();
-    e->accept();
-}
 
 ImageViewerDialog::ImageViewerDialog(QWidget* parent) : QDialog(parent)
 {

@@ -6,11 +6,13 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "mainwindow/ui/calendardialog.h"
+#include "mainwindow/ui/clicklabel.h"
 #include "mainwindow/ui/warningsdialog.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "mainwindow/controllerwarnings.h"
 #include "mainwindow/mainwindowcreation.h"
+#include "mainwindow/sectionmenu.h"
 #include "mainwindow/serverrequests.h"
 #include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
@@ -106,7 +108,7 @@ QWidget* makeTitlePanel(int section, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     auto* lay = new QVBoxLayout(w);
-    auto* title = new QLabel(sections::SectionTitle(section), w);
+    auto* title = new QLabel(SectionTitle(section), w);
     title->setObjectName(QStringLiteral("SectionTitle"));
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.5);
@@ -138,21 +140,6 @@ QWidget* makeSystemJournalPanel(QWidget* parent)
     delete lay->takeAt(lay->count() - 1); // no stretch below the grid
     return w;
 }
-
-// Label that reports clicks (the label of the menu-pin check box).
-class ClickLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> clicked;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && clicked)
-            clicked();
-        QLabel::mouseReleaseEvent(e);
-    }
-};
 
 } // namespace
 
@@ -201,10 +188,10 @@ MainWindow::MainWindow(LinkTimings timings, QWidget* parent) : QMainWindow(paren
     menuLay->setSpacing(2);
     InspectorBar1 = new vessar::ui::MenuBar(AdvPanel2);
     InspectorBar1->setObjectName(QStringLiteral("InspectorBar1"));
-    for (const auto& g : sections::MenuLayout()) {
+    for (const auto& g : MenuLayout()) {
         const int gi = InspectorBar1->AddGroup(g.caption);
         for (const auto& it : g.items) {
-            const int ii = InspectorBar1->AddItem(gi, it.caption, it.section);
+            const int ii = InspectorBar1->AddItem(gi, it.caption, SectionNumber(it.section));
             InspectorBar1->SetItemVisible(gi, ii, it.visibleAsDesigned);
         }
         InspectorBar1->SetGroupVisible(gi, g.visibleAsDesigned);
@@ -496,14 +483,14 @@ bool MainWindow::FormCreate()
 void MainWindow::buildPanels()
 {
     auto* host = static_cast<QGridLayout*>(mainpanel->layout());
-    for (int n = 1; n <= sections::kSectionCount; ++n) {
+    for (int n = 1; n <= kSectionCount; ++n) {
         QWidget* panel = nullptr;
         if (const auto* def = sections::RegisteredSection(n); def && def->createPanel)
             panel = def->createPanel(mainpanel);
         if (!panel)
             panel = n == 5 ? makeSystemJournalPanel(mainpanel) : makeTitlePanel(n, mainpanel);
         panel->setParent(mainpanel);
-        panel->setObjectName(sections::MainPanelName(n));
+        panel->setObjectName(MainPanelName(n));
         panel->setProperty(kHelpKeyword, QString());
         panel->hide();
         host->addWidget(panel, 0, 0);
@@ -514,7 +501,7 @@ void MainWindow::buildPanels()
 
 QWidget* MainWindow::MainPanel(int section) const
 {
-    return section >= 1 && section <= sections::kSectionCount ? MainPanels[size_t(section)] : nullptr;
+    return section >= 1 && section <= kSectionCount ? MainPanels[size_t(section)] : nullptr;
 }
 
 bool MainWindow::SectionBlocked(int section) const
@@ -525,7 +512,7 @@ bool MainWindow::SectionBlocked(int section) const
 
 int MainWindow::VisibleSection() const
 {
-    for (int n = 1; n <= sections::kSectionCount; ++n)
+    for (int n = 1; n <= kSectionCount; ++n)
         if (MainPanels[size_t(n)] && !MainPanels[size_t(n)]->isHidden())
             return n;
     return blockpanel->isHidden() ? -1 : 0;
@@ -533,7 +520,7 @@ int MainWindow::VisibleSection() const
 
 void MainWindow::ShowMainPanel(int index)
 {
-    for (int n = 1; n <= sections::kSectionCount; ++n)
+    for (int n = 1; n <= kSectionCount; ++n)
         if (MainPanels[size_t(n)])
             MainPanels[size_t(n)]->hide();
     blockpanel->hide();
@@ -550,10 +537,10 @@ void MainWindow::OpenSection(int section)
     try {
         def->load(panel);
     } catch (const DbError& e) {
-        vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2").arg(sections::SectionTitle(section), e.message()), this);
+        vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2").arg(SectionTitle(section), e.message()), this);
     } catch (const std::exception& e) {
         vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2")
-                              .arg(sections::SectionTitle(section), QString::fromUtf8(e.what())),
+                              .arg(SectionTitle(section), QString::fromUtf8(e.what())),
                           this);
     }
 }
@@ -593,8 +580,8 @@ void MainWindow::InspectorBar1PanelOpen(int group)
     runBeforeLeave();
     InspectorBar1->SetSelectedItem(group, -1);
     ShowMainPanel(0); // all hidden
-    const int section = sections::GroupFirstSection(group);
-    if (section > 0) {
+    if (const auto first = GroupFirstSection(group)) {
+        const int section = SectionNumber(*first);
         if (SectionBlocked(section)) {
             blockpanel->show();
         } else {
@@ -602,7 +589,7 @@ void MainWindow::InspectorBar1PanelOpen(int group)
             OpenSection(section);
         }
     }
-    InspectorBar1->SetSelectedItem(group, sections::GroupOpenItem(group));
+    InspectorBar1->SetSelectedItem(group, GroupOpenItem(group));
 }
 
 void MainWindow::Image6Click()
@@ -622,18 +609,18 @@ void MainWindow::applyMenuPlan()
     const auto& s = vessar::session::state().workstation();
     const bool dalmarsk2 = vessar::session::Settings::isExactlyOne(vessar::session::SettingKey::Dalmarsk2);
     const QString disable = vessar::session::Settings::text(vessar::session::SettingKey::DisabledSections);
-    const sections::MenuPlan plan = sections::PlanMenu(vessar::session::state().operatorType(), s.ModuleUnitronik, dalmarsk2, disable);
+    const MenuPlan plan = PlanMenu(vessar::session::state().operatorType(), s.ModuleUnitronik, dalmarsk2, disable);
     for (int g = 0; g < plan.groupVisible.size(); ++g) {
         for (int i = 0; i < plan.itemVisible[g].size(); ++i)
             InspectorBar1->SetItemVisible(g, i, plan.itemVisible[g][i]);
         InspectorBar1->SetGroupVisible(g, plan.groupVisible[g]);
     }
-    for (int section : plan.blockedSections)
-        if (QWidget* p = MainPanel(section))
+    for (Section section : plan.blockedSections)
+        if (QWidget* p = MainPanel(SectionNumber(section)))
             p->setProperty(kHelpKeyword, QStringLiteral("*"));
     InspectorBar1->OpenGroup(plan.startGroup);
     InspectorBar1->SetSelectedItem(plan.startGroup, 0);
-    showStart(plan.startSection, plan.startBlocked);
+    showStart(SectionNumber(plan.startSection), plan.startBlocked);
 }
 
 void MainWindow::showStart(int section, bool blocked)
@@ -709,7 +696,7 @@ bool MainWindow::MenuAutoHideTick(const QPoint& pos)
 {
     if (m_menuPaused)
         return false;
-    const auto w = sections::MenuAutoHideWidth(AdvPanel2->width(), pos.x(), pos.y(), height());
+    const auto w = MenuAutoHideWidth(AdvPanel2->width(), pos.x(), pos.y(), height());
     if (!w)
         return false;
     AdvPanel2->setFixedWidth(*w);

@@ -3,29 +3,10 @@
 // caller sets the maximum and position, shows it, steps the position and finally sets CanCloseNow
 // and closes it; until then the panel refuses to close.
 #include <QDialog>
-#include <QTimer>
-#include <QWidget>
 
+class BusyAnimation;
 class QLabel;
 class QProgressBar;
-
-// The animated "busy" picture of the wait panels: a ring of dots turning while started.
-class BusyAnimation : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusyAnimation(QWidget* parent = nullptr);
-    void start();
-    void stop();
-    bool isAnimating() const { return m_timer.isActive(); }
-    QSize sizeHint() const override { return {32, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QTimer m_timer;
-    int m_step = 0;
-};
 
 class ProgressPanel : public QDialog {
     Q_OBJECT

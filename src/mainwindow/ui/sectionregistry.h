@@ -16,24 +16,15 @@
 // The frame gives every panel its documented objectName ("panel1_1", ...), whatever the factory
 // set. The window hooks reach the frame's widgets through MainWindow's accessors (MainWindow::of
 // the hook's argument), e.g. the pending-load button or the hot key Ctrl+Alt+F.
-#include <QSet>
-#include <QString>
-#include <QVector>
+#include "mainwindow/section.h"
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
 namespace sections {
 
-inline constexpr int kSectionCount = 26;
-
-// The documented objectName of the main panel of section 1..26 ("panel1_1", "Panel5_2", ...);
-// empty for other numbers.
-QString MainPanelName(int section);
-// The section's title: the caption of its menu item ("Устройства", ...).
-QString SectionTitle(int section);
+using vessar::mainwindow::kSectionCount;
 
 struct Section {
     // Makes the section's main panel as a child of `parent` (the frame's mainpanel). Called once,
@@ -66,49 +57,5 @@ enum class WindowHook {
 // errors are ignored.
 void RegisterWindowHook(WindowHook when, std::function<void(QWidget* mainWindow)> hook);
 void RunWindowHooks(WindowHook when, QWidget* mainWindow);
-
-// ---- The left menu and the rules of navigation ----------------------------------------------
-
-struct MenuItemDef {
-    QString caption;
-    int section = 0;
-    bool visibleAsDesigned = true;
-};
-struct MenuGroupDef {
-    QString caption;
-    bool visibleAsDesigned = true;
-    QVector<MenuItemDef> items;
-};
-// The six groups of the left menu InspectorBar1 with their items, as designed.
-const QVector<MenuGroupDef>& MenuLayout();
-
-// The section a group opens when the operator opens it (group 0 -> 1, 1 -> 7, 2 -> 4, 3 -> 13,
-// 4 -> 16, 5 -> 6) and the item selected afterwards (0; 1 for group 5).
-int GroupFirstSection(int group);
-int GroupOpenItem(int group);
-
-// What an operator sees: groups and items, the sections whose panel is switched off (marked "*"),
-// and the start (group opened, section shown; blocked: the block panel is shown instead).
-struct MenuPlan {
-    QVector<bool> groupVisible;
-    QVector<QVector<bool>> itemVisible;
-    QSet<int> blockedSections;
-    int startGroup = 0;
-    int startSection = 1;
-    bool startBlocked = false;
-};
-// operatorType 1..4; moduleUnitronik: the fire-panel journal item is shown; schemesForType2:
-// [dops] dalmarsk2 is "1"; disableSection: [setup] disable_section (ignored for type 1).
-MenuPlan PlanMenu(int operatorType, bool moduleUnitronik, bool schemesForType2, const QString& disableSection);
-
-// The section whose panel [setup] disable_section marks for group g (1..6): 1, 7, 4, 13, 17, 6;
-// 0 for other numbers.
-int DisabledGroupSection(int g);
-
-// The left menu's auto-hide: the new width of the menu panel for the cursor position (x, y) in
-// the window's client area, or nothing when it stays. Collapsed (width 1): opens to 180 when
-// 0 <= x <= 9 and 90 <= y <= clientHeight - 20. Open (2 or more): collapses to 1 when the cursor is
-// outside 0 <= x <= 180, 90 <= y <= clientHeight - 20.
-std::optional<int> MenuAutoHideWidth(int width, int x, int y, int clientHeight);
 
 } // namespace sections

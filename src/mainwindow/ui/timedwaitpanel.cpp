@@ -1,6 +1,6 @@
 #include "mainwindow/ui/timedwaitpanel.h"
 
-#include "mainwindow/ui/progresspanel.h"
+#include "mainwindow/ui/busyanimation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/xmlviewerdialog.h"
 
 #include "mainwindow/xmllayout.h"
+#include "mainwindow/ui/xmlstyler.h"
 #include "platform/dialogs/messages.h"
 
 #include <QApplication>
@@ -11,57 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QShowEvent>
 #include <QTextCursor>
-#include <QSyntaxHighlighter>
 #include <QVBoxLayout>
-
-namespace {
-
-// Tags, attribute names and values, comments.
-class XmlStyler : public QSyntaxHighlighter {
-public:
-    explicit XmlStyler(QObject* parent) : QSyntaxHighlighter(parent)
-    {
-        m_tag.setForeground(QColor(0x00, 0x00, 0x80));
-        m_tag.setFontWeight(QFont::Bold);
-        m_attr.setForeground(QColor(0x80, 0x00, 0x00));
-        m_value.setForeground(QColor(0x00, 0x80, 0x00));
-        m_comment.setForeground(Qt::gray);
-    }
-
-protected:
-    void highlightBlock(const QString& text) override
-    {
-        static const QRegularExpression tag(QStringLiteral("</?[A-Za-z_?][^\\s>/]*|/?>|\\?>"));
-        static const QRegularExpression attr(QStringLiteral("\\s([A-Za-z_:][-\\w:.]*)\\s*="));
-        static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|'[^']*'"));
-        static const QRegularExpression comment(QStringLiteral("<!--.*-->"));
-        for (auto it = tag.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_tag);
-        }
-        for (auto it = attr.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            setFormat(int(m.capturedStart(1)), int(m.capturedLength(1)), m_attr);
-        }
-        for (auto it = value.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_value);
-        }
-        for (auto it = comment.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_comment);
-        }
-    }
-
-private:
-    QTextCharFormat m_tag, m_attr, m_value, m_comment;
-};
-
-} // namespace
 
 using vessar::mainwindow::LayoutXmlLines;
 

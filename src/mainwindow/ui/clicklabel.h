@@ -1,0 +1,14 @@
+#pragma once
+// A label that reports clicks (the caption of the menu-pin check box toggles the box).
+#include <QLabel>
+
+#include <functional>
+
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
