@@ -23,9 +23,11 @@
 #include <memory>
 #include <vector>
 
+using namespace vessar::app;
+
 int main(int argc, char** argv)
 {
-    vessar::app::Application app(argc, argv);
+    Application app(argc, argv);
     vessar::ui::InstallMessageBoxes();
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
@@ -51,8 +53,8 @@ int main(int argc, char** argv)
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 
-    SetApplicationTerminator([] { startup::RequestApplicationTermination(); });
-    startup::RegisterProgramWindows();
+    SetApplicationTerminator([] { RequestApplicationTermination(); });
+    RegisterProgramWindows();
     // The sections and services of the subsystems (registered by name here, so the shell never
     // includes them).
     RegisterDevicesServices();
@@ -71,8 +73,8 @@ int main(int argc, char** argv)
     // 6-7. The login window, run modally; anything but OK ends the program.
     {
         auto loginWindow = std::make_unique<LoginDialog>();
-        keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleDelete));
-        keep(startup::CreateStartupWindow(startup::StartupWindow::PeopleFilter));
+        keep(CreateStartupWindow(StartupWindow::PeopleDelete));
+        keep(CreateStartupWindow(StartupWindow::PeopleFilter));
         if (loginWindow->exec() != QDialog::Accepted)
             return 0;
     }
@@ -84,29 +86,29 @@ int main(int argc, char** argv)
     std::unique_ptr<StartupProgressWindow> progress;
     if (!vessar::session::state().noStartProgress()) {
         progress = std::make_unique<StartupProgressWindow>();
-        progress->ProgressBar->setValue(0);
-        progress->ProgressBar->setMaximum(5);
+        progress->progressBar->setValue(0);
+        progress->progressBar->setMaximum(5);
         progress->show();
         progress->repaint();
     }
     auto step = [&progress](int n) {
         if (progress) {
-            progress->ProgressBar->setValue(n);
+            progress->progressBar->setValue(n);
             QCoreApplication::processEvents();
         }
     };
 
     // 9. The main window, then the print windows.
-    std::unique_ptr<QWidget> mainWindow(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    std::unique_ptr<QWidget> mainWindow(CreateStartupWindow(StartupWindow::MainWindow));
     if (!mainWindow)
         return 1;
-    startup::ApplyMainWindowMinimumSize(mainWindow.get());
+    ApplyMainWindowMinimumSize(mainWindow.get());
     step(1);
-    const startup::StartupWindow prints[] = {startup::StartupWindow::PrintForm1, startup::StartupWindow::PrintForm2,
-                                             startup::StartupWindow::PrintForm3, startup::StartupWindow::PrintForm22};
+    const StartupWindow prints[] = {StartupWindow::PrintForm1, StartupWindow::PrintForm2,
+                                             StartupWindow::PrintForm3, StartupWindow::PrintForm22};
     int n = 2;
-    for (startup::StartupWindow w : prints) {
-        keep(startup::CreateStartupWindow(w));
+    for (StartupWindow w : prints) {
+        keep(CreateStartupWindow(w));
         step(n++);
     }
 
@@ -114,7 +116,7 @@ int main(int argc, char** argv)
     progress.reset();
 
     // 11. The message loop, until the main window closes.
-    if (startup::ApplicationTerminationRequested())
+    if (ApplicationTerminationRequested())
         return 1;
     mainWindow->show();
     const int rc = app.exec();

@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace vessar::app {
+
 QString MakeMutexName(const QString& text)
 {
     QString s = text;
@@ -66,3 +68,5 @@ QString PrepareSettingsFolder(const QString& programDir, const QString& appDataD
     }
     return folder;
 }
+
+} // namespace vessar::app

@@ -3,6 +3,8 @@
 // single-instance lock.
 #include <QString>
 
+namespace vessar::app {
+
 // The lock name with every backslash replaced by an underscore.
 QString MakeMutexName(const QString& text);
 
@@ -21,3 +23,5 @@ QString PrepareSettingsFolder(const QString& programDir, const QString& appDataD
 
 inline constexpr char kInstanceMutexName[] = "Vessar_access_control_program";
 inline constexpr char kApplicationTitle[] = "Вессар Контроль доступа - Клиент";
+
+} // namespace vessar::app

@@ -1,6 +1,6 @@
 #include "mainwindow/creationerror.h"
 
-namespace mainwin {
+namespace vessar::mainwindow {
 
 CreationError::CreationError(const QString& step, const QString& message)
     : std::runtime_error((step + QStringLiteral(": ") + message).toStdString()), m_step(step), m_message(message)
@@ -13,4 +13,4 @@ QString CreationError::text() const
         .arg(m_step, m_message.trimmed());
 }
 
-} // namespace mainwin
+} // namespace vessar::mainwindow

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-namespace mainwin {
+namespace vessar::mainwindow {
 
 // A creation step failed. The window must not be used: the caller shows text() and ends the
 // program.
@@ -20,4 +20,4 @@ private:
     QString m_message;
 };
 
-} // namespace mainwin
+} // namespace vessar::mainwindow

@@ -16,7 +16,7 @@ using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Session;
 
-namespace mainwin {
+namespace vessar::mainwindow {
 
 namespace {
 
@@ -448,4 +448,4 @@ void RunCreationSteps(Session& db, const CreationInput& in, vessar::session::Wor
     s.Created = true;
 }
 
-} // namespace mainwin
+} // namespace vessar::mainwindow

@@ -19,7 +19,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace mainwin {
+namespace vessar::mainwindow {
 
 // ---- captions of the extra person properties -------------------------------------------
 // "SELECT * FROM fb_inm": rows sv1..sv4 with a non-empty val become vessar::session::state().propCaption1()..4.
@@ -106,4 +106,4 @@ struct CreationInput {
 };
 void RunCreationSteps(vessar::db::Session& db, const CreationInput& in, vessar::session::WorkstationState& s);
 
-} // namespace mainwin
+} // namespace vessar::mainwindow

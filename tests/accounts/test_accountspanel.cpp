@@ -70,7 +70,7 @@ protected:
         SetAccountsPeoplePicker(nullptr);
 
         // The panel in the program's main window, whose status bar panel 7 shows the login.
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<vessar::mainwindow::MainWindow>();
         m_window->statusPanels()->SetPanelText(7, QStringLiteral("admin"));
         p = new AccountsPanel(m_window.get());
         m_window->setCentralWidget(p);
@@ -185,7 +185,7 @@ protected:
         EXPECT_EQ(s.records()[0].icon, icon);
     }
 
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<vessar::mainwindow::MainWindow> m_window;
     AccountsPanel* p = nullptr;
     std::function<void(QDialog*)> m_onDialog;
     int m_dialogs = 0;
@@ -887,16 +887,16 @@ TEST_F(AccountsSection, PersonnelOfficerRowLoadsItsListsFromTheDatabase)
 
 TEST_F(AccountsSection, RegisteredAsSectionTwo)
 {
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     RegisterAccountsSection();
-    const sections::Section* s = sections::RegisteredSection(2);
+    const vessar::mainwindow::SectionHandlers* s = vessar::mainwindow::RegisteredSection(vessar::mainwindow::Section::Accounts);
     ASSERT_NE(s, nullptr);
     QWidget host;
     QWidget* panel = s->createPanel(&host);
     ASSERT_NE(qobject_cast<AccountsPanel*>(panel), nullptr);
     s->load(panel);
     EXPECT_EQ(static_cast<AccountsPanel*>(panel)->advStringGrid3->DataRowCount(), 2);
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
 }
 
 // With VESSAR_SCREENSHOT_DIR set, leaves pictures of the section for a look.

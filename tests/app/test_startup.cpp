@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace vessar::app;
+
 using vessar::ui::Button;
 
 namespace {
@@ -96,34 +98,34 @@ namespace {
 
 TEST(StartupWindows, MainWindowFromTheRegistryOrThePlaceholder)
 {
-    startup::ClearStartupWindows();
-    std::unique_ptr<QWidget> placeholder(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    ClearStartupWindows();
+    std::unique_ptr<QWidget> placeholder(CreateStartupWindow(StartupWindow::MainWindow));
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->windowTitle(), "Вессар Контроль доступа - Клиент");
     EXPECT_EQ(placeholder->minimumSize(), QSize(1000, 750));
-    EXPECT_EQ(startup::CreateStartupWindow(startup::StartupWindow::PrintForm1), nullptr);
+    EXPECT_EQ(CreateStartupWindow(StartupWindow::PrintForm1), nullptr);
 
     int made = 0;
-    startup::RegisterStartupWindow(startup::StartupWindow::MainWindow, [&] {
+    RegisterStartupWindow(StartupWindow::MainWindow, [&] {
         ++made;
         auto* w = new QWidget;
         w->setMinimumSize(1200, 600);
         return w;
     });
-    std::unique_ptr<QWidget> main(startup::CreateStartupWindow(startup::StartupWindow::MainWindow));
+    std::unique_ptr<QWidget> main(CreateStartupWindow(StartupWindow::MainWindow));
     EXPECT_EQ(made, 1);
-    startup::ApplyMainWindowMinimumSize(main.get());
+    ApplyMainWindowMinimumSize(main.get());
     EXPECT_EQ(main->minimumSize(), QSize(1200, 750)); // never smaller than 1000 x 750
     main->resize(500, 500);
     EXPECT_GE(main->width(), 1200);
     EXPECT_GE(main->height(), 750);
-    startup::ClearStartupWindows();
+    ClearStartupWindows();
 
     // The program's own registration puts the real main window in place of the placeholder.
-    startup::RegisterProgramWindows();
-    EXPECT_TRUE(startup::IsStartupWindowRegistered(startup::StartupWindow::MainWindow));
-    EXPECT_FALSE(startup::IsStartupWindowRegistered(startup::StartupWindow::PrintForm1));
-    startup::ClearStartupWindows();
+    RegisterProgramWindows();
+    EXPECT_TRUE(IsStartupWindowRegistered(StartupWindow::MainWindow));
+    EXPECT_FALSE(IsStartupWindowRegistered(StartupWindow::PrintForm1));
+    ClearStartupWindows();
 }
 
 // The program itself: a second copy ends at once and silently unless [trespass] multiplerun
@@ -189,13 +191,13 @@ namespace {
 TEST(ApplicationSafetyNet, AnExceptionFromAHandlerIsShownAndTheProgramGoesOn)
 {
     vessar::ui::MessageScript script;
-    ASSERT_NE(qobject_cast<vessar::app::Application*>(QCoreApplication::instance()), nullptr);
+    ASSERT_NE(qobject_cast<Application*>(QCoreApplication::instance()), nullptr);
     QObject target;
     QTimer::singleShot(0, &target, [] { throw std::runtime_error("сбой"); });
     bool after = false;
     QTimer::singleShot(5, &target, [&] { after = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return after && !script.records().empty(); }, 5000));
-    EXPECT_EQ(script.lastText(), vessar::app::Application::escapedErrorText(QStringLiteral("сбой")));
+    EXPECT_EQ(script.lastText(), Application::escapedErrorText(QStringLiteral("сбой")));
 }
 
 } // namespace

@@ -243,9 +243,9 @@ TEST_F(ForcedBackupTest, BackupRefusedByTheServerShowsItsReason)
 
 TEST_F(BackupTest, RegisteredAsSection16)
 {
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     RegisterDatabaseSection();
-    const sections::Section* def = sections::RegisteredSection(16);
+    const vessar::mainwindow::SectionHandlers* def = vessar::mainwindow::RegisteredSection(vessar::mainwindow::Section::Database);
     ASSERT_TRUE(def && def->createPanel && def->load);
     QWidget host;
     auto* panel = qobject_cast<DatabaseSectionPanel*>(def->createPanel(&host));
@@ -254,5 +254,5 @@ TEST_F(BackupTest, RegisteredAsSection16)
     panel->AdvOfficePager8->setCurrentIndex(0);
     def->load(panel);
     EXPECT_EQ(panel->AdvOfficePager8->currentIndex(), 1);
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
 }

@@ -69,7 +69,7 @@ protected:
         vessar::session::state().setServerOffline(false);
         vessar::session::state().setDbLost(false);
         SetShuttingDown(false);
-        sections::ClearRegistry();
+        ClearRegistry();
         SetKeepAliveFactory(FakeKeepAlive::make);
     }
     void TearDown() override
@@ -77,7 +77,7 @@ protected:
         m_window.reset();
         CloseMainConnections();
         SetKeepAliveFactory(nullptr);
-        sections::ClearRegistry();
+        ClearRegistry();
         SetShuttingDown(false);
         vessar::session::state().setServerOffline(false);
         linktest::resetLink();
@@ -86,7 +86,7 @@ protected:
     {
         vessar::session::state().setOperatorType(quint16(type));
         m_window = std::make_unique<MainWindow>();
-        if (!m_window->FormCreate()) {
+        if (!m_window->create()) {
             ADD_FAILURE() << "creation failed";
             return m_window.get();
         }
@@ -97,14 +97,14 @@ protected:
     static QString menuText(MainWindow* w)
     {
         QStringList groups;
-        for (int g = 0; g < w->InspectorBar1->GroupCount(); ++g) {
-            if (!w->InspectorBar1->IsGroupVisible(g)) {
+        for (int g = 0; g < w->sectionMenu()->GroupCount(); ++g) {
+            if (!w->sectionMenu()->IsGroupVisible(g)) {
                 groups << QStringLiteral("-");
                 continue;
             }
             QString items;
-            for (int i = 0; i < w->InspectorBar1->ItemCount(g); ++i)
-                if (w->InspectorBar1->IsItemVisible(g, i))
+            for (int i = 0; i < w->sectionMenu()->ItemCount(g); ++i)
+                if (w->sectionMenu()->IsItemVisible(g, i))
                     items += QString::number(i);
             groups << items;
         }
@@ -136,13 +136,13 @@ TEST_F(MainWindowTest, EachOperatorTypeSeesItsMenuAndStartSection)
         testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("dalmarsk2"), QString::fromUtf8(c.dalmarsk2));
         MainWindow* w = open(c.type);
         EXPECT_EQ(menuText(w), QString::fromUtf8(c.menu)) << "type " << c.type;
-        EXPECT_EQ(w->VisibleSection(), c.section) << "type " << c.type;
-        EXPECT_EQ(w->InspectorBar1->OpenedGroup(), c.group) << "type " << c.type;
-        EXPECT_EQ(w->InspectorBar1->SelectedItem(c.group), 0);
+        EXPECT_EQ(w->visibleSection(), c.section) << "type " << c.type;
+        EXPECT_EQ(w->sectionMenu()->OpenedGroup(), c.group) << "type " << c.type;
+        EXPECT_EQ(w->sectionMenu()->SelectedItem(c.group), 0);
         // The warning and banner timers run once the window is shown.
         EXPECT_TRUE(w->links()->warnpantimer()->isActive());
         EXPECT_TRUE(w->links()->offpantimer()->isActive());
-        EXPECT_EQ(w->AdvOfficeStatusBar1->PanelText(7), "admin");
+        EXPECT_EQ(w->statusPanels()->PanelText(7), "admin");
         m_window.reset();
         CloseMainConnections();
     }
@@ -179,8 +179,8 @@ TEST_F(MainWindowTest, DisabledSectionsHideTheMenuAndBlockTheStart)
         testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QString::fromUtf8(c.setting));
         MainWindow* w = open(c.type);
         EXPECT_EQ(menuText(w), QString::fromUtf8(c.menu)) << c.type << " " << c.setting;
-        EXPECT_EQ(w->VisibleSection(), c.visible) << c.type << " " << c.setting;
-        EXPECT_EQ(w->blockpanel->isHidden(), c.visible != 0);
+        EXPECT_EQ(w->visibleSection(), c.visible) << c.type << " " << c.setting;
+        EXPECT_EQ(w->blockPanel->isHidden(), c.visible != 0);
         m_window.reset();
         CloseMainConnections();
     }
@@ -189,17 +189,17 @@ TEST_F(MainWindowTest, DisabledSectionsHideTheMenuAndBlockTheStart)
 TEST_F(MainWindowTest, OpeningABlockedGroupShowsTheBlockPanelAndLoadsNothing)
 {
     int loads = 0;
-    sections::RegisterSection(13, {.createPanel = {}, .load = [&](QWidget*) { ++loads; }, .beforeLeave = {}});
+    RegisterSection(Section::Reports, {.createPanel = {}, .load = [&](QWidget*) { ++loads; }, .beforeLeave = {}});
     testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QStringLiteral("4.1"));
     MainWindow* w = open(2);
-    EXPECT_TRUE(w->SectionBlocked(13));
-    EXPECT_FALSE(w->InspectorBar1->IsItemVisible(3, 0));
-    w->InspectorBar1->GroupButton(3)->click();
-    EXPECT_EQ(w->VisibleSection(), 0);
+    EXPECT_TRUE(w->sectionBlocked(Section::Reports));
+    EXPECT_FALSE(w->sectionMenu()->IsItemVisible(3, 0));
+    w->sectionMenu()->GroupButton(3)->click();
+    EXPECT_EQ(w->visibleSection(), 0);
     EXPECT_EQ(loads, 0);
     // The other item of the group still opens its section.
-    w->InspectorBar1->ItemButton(3, 1)->click();
-    EXPECT_EQ(w->VisibleSection(), 12);
+    w->sectionMenu()->ItemButton(3, 1)->click();
+    EXPECT_EQ(w->visibleSection(), 12);
 }
 
 TEST_F(MainWindowTest, NavigationShowsOnePanelAndRunsTheLoaderEachTime)
@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, NavigationShowsOnePanelAndRunsTheLoaderEachTime)
     int peopleLoads = 0;
     int leaves = 0;
     QWidget* madePeople = nullptr;
-    sections::RegisterSection(7, {.createPanel =
+    RegisterSection(Section::People, {.createPanel =
                                       [&](QWidget* parent) {
                                           madePeople = new QLabel(QStringLiteral("люди"), parent);
                                           madePeople->setObjectName(QStringLiteral("whatever"));
@@ -219,73 +219,73 @@ TEST_F(MainWindowTest, NavigationShowsOnePanelAndRunsTheLoaderEachTime)
                                       ++peopleLoads;
                                   },
                                   .beforeLeave = {}});
-    sections::RegisterSection(22, {.createPanel = {}, .load = {}, .beforeLeave = [&](QWidget*) { ++leaves; }});
+    RegisterSection(Section::Modules, {.createPanel = {}, .load = {}, .beforeLeave = [&](QWidget*) { ++leaves; }});
     MainWindow* w = open(1);
 
     // The registered panel keeps its documented name; an unregistered one shows its title.
     EXPECT_EQ(madePeople->objectName(), "panel2_1");
-    EXPECT_EQ(w->MainPanel(7), madePeople);
-    auto* title = w->MainPanel(9)->findChild<QLabel*>(QStringLiteral("SectionTitle"));
+    EXPECT_EQ(w->sectionPanel(Section::People), madePeople);
+    auto* title = w->sectionPanel(Section::Keys)->findChild<QLabel*>(QStringLiteral("SectionTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Ключи");
-    EXPECT_EQ(w->MainPanel(6)->objectName(), "Panel5_2");
-    auto* refresh = w->MainPanel(5)->findChild<QPushButton*>();
+    EXPECT_EQ(w->sectionPanel(Section::Utilities)->objectName(), "Panel5_2");
+    auto* refresh = w->sectionPanel(Section::SystemJournal)->findChild<QPushButton*>();
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->text(), "Обновить системный журнал");
 
     // "Утилиты" and "Обновления" open the same section.
-    w->InspectorBar1->ItemButton(4, 2)->click();
-    EXPECT_EQ(w->VisibleSection(), 6);
-    w->InspectorBar1ItemClick(6, 5, 1);
-    EXPECT_EQ(w->VisibleSection(), 6);
+    w->sectionMenu()->ItemButton(4, 2)->click();
+    EXPECT_EQ(w->visibleSection(), 6);
+    w->onMenuItemClicked(6, 5, 1);
+    EXPECT_EQ(w->visibleSection(), 6);
 
     // Opening the group of the people shows and loads them even with another item chosen before.
-    w->InspectorBar1->GroupButton(1)->click();
-    EXPECT_EQ(w->VisibleSection(), 7);
+    w->sectionMenu()->GroupButton(1)->click();
+    EXPECT_EQ(w->visibleSection(), 7);
     EXPECT_EQ(peopleLoads, 1);
-    w->InspectorBar1->ItemButton(1, 1)->click(); // keys
-    EXPECT_EQ(w->VisibleSection(), 9);
-    EXPECT_EQ(w->InspectorBar1->SelectedItem(1), 1);
-    w->InspectorBar1->ItemButton(1, 0)->click();
+    w->sectionMenu()->ItemButton(1, 1)->click(); // keys
+    EXPECT_EQ(w->visibleSection(), 9);
+    EXPECT_EQ(w->sectionMenu()->SelectedItem(1), 1);
+    w->sectionMenu()->ItemButton(1, 0)->click();
     EXPECT_EQ(peopleLoads, 2); // reloaded every time it is opened
-    EXPECT_TRUE(w->InspectorBar1->isEnabled());
+    EXPECT_TRUE(w->sectionMenu()->isEnabled());
 
     // Exactly one panel is visible.
     int visible = 0;
     for (int n = 1; n <= 26; ++n)
-        visible += w->MainPanel(n)->isHidden() ? 0 : 1;
+        visible += w->sectionPanel(Section(n))->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, 1);
-    EXPECT_TRUE(w->blockpanel->isHidden());
+    EXPECT_TRUE(w->blockPanel->isHidden());
 
     // Leaving the modules section runs its check once per navigation.
-    w->InspectorBar1->GroupButton(0)->click();
-    w->InspectorBar1->ItemButton(0, 5)->click();
-    EXPECT_EQ(w->VisibleSection(), 22);
+    w->sectionMenu()->GroupButton(0)->click();
+    w->sectionMenu()->ItemButton(0, 5)->click();
+    EXPECT_EQ(w->visibleSection(), 22);
     EXPECT_EQ(leaves, 0);
-    w->InspectorBar1->ItemButton(0, 0)->click();
+    w->sectionMenu()->ItemButton(0, 0)->click();
     EXPECT_EQ(leaves, 1);
-    w->InspectorBar1->ItemButton(0, 1)->click();
+    w->sectionMenu()->ItemButton(0, 1)->click();
     EXPECT_EQ(leaves, 1);
 }
 
 TEST_F(MainWindowTest, AFailingLoaderIsReportedAndTheMenuStaysUsable)
 {
-    sections::RegisterSection(9, {.createPanel = {},
+    RegisterSection(Section::Keys, {.createPanel = {},
                                   .load = [](QWidget*) { throw vessar::db::DbError(QStringLiteral("нет таблицы")); },
                                   .beforeLeave = {}});
     vessar::ui::MessageScript script;
     MainWindow* w = open(1);
-    w->InspectorBar1->GroupButton(1)->click();
-    w->InspectorBar1->ItemButton(1, 1)->click();
+    w->sectionMenu()->GroupButton(1)->click();
+    w->sectionMenu()->ItemButton(1, 1)->click();
     EXPECT_EQ(script.lastText(), "Не удалось загрузить раздел \"Ключи\": нет таблицы");
-    EXPECT_EQ(w->VisibleSection(), 9);
-    EXPECT_TRUE(w->InspectorBar1->isEnabled());
+    EXPECT_EQ(w->visibleSection(), 9);
+    EXPECT_TRUE(w->sectionMenu()->isEnabled());
 }
 
 TEST_F(MainWindowTest, CreationHooksRunAndTheirFailureEndsTheProgram)
 {
     int created = 0;
-    sections::RegisterWindowHook(sections::WindowHook::Created, [&](QWidget* mw) {
+    RegisterWindowHook(WindowHook::Created, [&](QWidget* mw) {
         ++created;
         EXPECT_NE(mw->findChild<QWidget*>(QStringLiteral("panel1_1")), nullptr);
         EXPECT_NE(mw->findChild<QObject*>(QStringLiteral("HotKeyCtrlAltF")), nullptr);
@@ -298,12 +298,12 @@ TEST_F(MainWindowTest, CreationHooksRunAndTheirFailureEndsTheProgram)
     }
     m_window.reset();
     CloseMainConnections();
-    sections::RegisterWindowHook(sections::WindowHook::Created,
+    RegisterWindowHook(WindowHook::Created,
                                  [](QWidget*) { throw vessar::db::DbError(QStringLiteral("Table unknown FB_PLM")); });
     vessar::ui::MessageScript script;
     MainWindow w;
     FakeKeepAlive::running() = false;
-    EXPECT_FALSE(w.FormCreate());
+    EXPECT_FALSE(w.create());
     EXPECT_FALSE(FakeKeepAlive::running()); // nothing was started for a window that is not complete
     ASSERT_EQ(script.records().size(), 1u);
     EXPECT_TRUE(script.lastText().contains("Table unknown FB_PLM"));
@@ -316,7 +316,7 @@ TEST_F(MainWindowTest, UnreachableDatabaseEndsTheCreation)
     vessar::session::state().setDbLocation(QStringLiteral("127.0.0.1:/nonexistent-folder"));
     vessar::ui::MessageScript script;
     MainWindow w;
-    EXPECT_FALSE(w.FormCreate());
+    EXPECT_FALSE(w.create());
     ASSERT_EQ(script.records().size(), 1u);
     EXPECT_EQ(script.lastText(), "Невозможно соединиться с базой данных. Приложение будет закрыто!");
     EXPECT_EQ(script.records().back().icon, vessar::ui::Icon::Critical);
@@ -329,11 +329,11 @@ TEST_F(MainWindowTest, ReminderBarShowsAnOldBackupAndCloses)
     db.exec(QStringLiteral("UPDATE fb_bkp SET lastr=:t"), {{QStringLiteral("t"), QDateTime(QDate(2020, 3, 4), QTime(5, 6, 7))}});
     MainWindow* w = open(1);
     db.exec(QStringLiteral("UPDATE fb_bkp SET lastr=NULL"));
-    EXPECT_FALSE(w->warn_panel->isHidden());
-    EXPECT_EQ(w->warn_label->text(),
+    EXPECT_FALSE(w->reminderBar->isHidden());
+    EXPECT_EQ(w->reminderLabel->text(),
               "Рекомендуется произвести резервирование базы данных. Последние резервирование выполнено 04.03.2020 5:06:07");
-    w->Image6->click();
-    EXPECT_TRUE(w->warn_panel->isHidden());
+    w->reminderCloseButton->click();
+    EXPECT_TRUE(w->reminderBar->isHidden());
 }
 
 TEST_F(MainWindowTest, WarningsListTexts)
@@ -349,27 +349,27 @@ TEST_F(MainWindowTest, WarningsListTexts)
             m->close();
         }
     });
-    w->AdvOfficeStatusBar1PanelClick(9);
+    w->onStatusPanelClicked(9);
     EXPECT_FALSE(modalSeen);
 
     // With the picture but no controller to report: still no window.
     emit w->links()->warningsLinkChanged(QString::fromUtf8(kWarningsLinkText), 0);
-    EXPECT_TRUE(w->AdvOfficeStatusBar1->HasPanelPixmap(10));
+    EXPECT_TRUE(w->statusPanels()->HasPanelPixmap(10));
     EXPECT_EQ(WarningsListText(db), QString());
-    w->AdvOfficeStatusBar1PanelClick(10);
+    w->onStatusPanelClicked(10);
 
     db.exec(QStringLiteral("INSERT INTO fb_dvs (id, name, stat, vtype, last_upd_id) VALUES ('00003A0000AA', 'Тест', 0, 1, 0)"));
     db.exec(QStringLiteral("INSERT INTO fb_upd (type_upd, id_upd, flag_upd, time_upd) VALUES (5, '00003A0000AA', 1, 'now')"));
     QString shown;
     QTimer::singleShot(0, w, [&] {
         if (auto* f = qobject_cast<WarningsDialog*>(QApplication::activeModalWidget())) {
-            shown = f->Memo1->toPlainText();
-            EXPECT_TRUE(f->Memo1->isReadOnly());
+            shown = f->textView->toPlainText();
+            EXPECT_TRUE(f->textView->isReadOnly());
             EXPECT_EQ(f->windowTitle(), "Предупреждения");
             f->close();
         }
     });
-    w->AdvOfficeStatusBar1PanelClick(9);
+    w->onStatusPanelClicked(9);
     db.exec(QStringLiteral("DELETE FROM fb_upd"));
     db.exec(QStringLiteral("DELETE FROM fb_dvs WHERE id='00003A0000AA'"));
     EXPECT_TRUE(shown.startsWith("Контроллер \"Тест\" не закреплен ни за одной схемой доступа.\n")) << shown.toStdString();
@@ -382,9 +382,9 @@ TEST_F(MainWindowTest, ServerInformationFromTheStatusBar)
     sim->setServerInfo(QStringLiteral("3.2.61.4.0"), QStringLiteral("3.0.11"));
     vessar::ui::MessageScript script;
     MainWindow* w = open(1);
-    EXPECT_EQ(w->AdvOfficeStatusBar1->PanelText(11), GetFileVersionText().toHtmlEscaped());
+    EXPECT_EQ(w->statusPanels()->PanelText(11), GetFileVersionText().toHtmlEscaped());
     QSignalSpy done(w, &MainWindow::serverInfoFinished);
-    w->AdvOfficeStatusBar1PanelClick(11);
+    w->onStatusPanelClicked(11);
     ASSERT_TRUE(done.wait(5000));
     EXPECT_TRUE(done.first().at(0).toBool());
     EXPECT_EQ(script.lastText(), "Версия клиента: " + GetFileVersionText() + "\r\nВерсия сервера: 3.2.61.4.0\r\nВерсия Firebird: 3.0.11\r\nCUID: "
@@ -395,8 +395,8 @@ TEST_F(MainWindowTest, ServerInformationFromTheStatusBar)
 
     // While the banner says the server is gone, the click does nothing.
     script.clear();
-    w->offlinepanel->show();
-    w->AdvOfficeStatusBar1PanelClick(11);
+    w->linkBanner->show();
+    w->onStatusPanelClicked(11);
     QTest::qWait(300);
     EXPECT_EQ(sim->requestsOf(QStringLiteral("getserverinfo")).size(), 1);
     EXPECT_TRUE(script.records().empty());
@@ -421,21 +421,21 @@ TEST_F(MainWindowTest, MenuHidesItselfOnlyWhileNotPinned)
     }
 
     MainWindow* w = open(1);
-    EXPECT_TRUE(w->CheckBox23->isChecked());
+    EXPECT_TRUE(w->menuPinBox()->isChecked());
     EXPECT_FALSE(w->menuAutoHideRunning());
-    QTest::mouseClick(w->Label329, Qt::LeftButton);
-    EXPECT_FALSE(w->CheckBox23->isChecked());
+    QTest::mouseClick(w->menuPinLabel, Qt::LeftButton);
+    EXPECT_FALSE(w->menuPinBox()->isChecked());
     EXPECT_TRUE(w->menuAutoHideRunning());
-    w->menuhidetimer->stop(); // the test moves the "cursor" itself
+    w->menuHideTimer->stop(); // the test moves the "cursor" itself
 
-    EXPECT_TRUE(w->MenuAutoHideTick(QPoint(181, 300)));
-    EXPECT_EQ(w->AdvPanel2->width(), 1);
-    EXPECT_FALSE(w->MenuAutoHideTick(QPoint(5, 300))); // resting after the change
+    EXPECT_TRUE(w->menuAutoHideTick(QPoint(181, 300)));
+    EXPECT_EQ(w->menuPanel->width(), 1);
+    EXPECT_FALSE(w->menuAutoHideTick(QPoint(5, 300))); // resting after the change
     QTest::qWait(600);
-    EXPECT_TRUE(w->MenuAutoHideTick(QPoint(5, 300)));
-    EXPECT_EQ(w->AdvPanel2->width(), 180);
+    EXPECT_TRUE(w->menuAutoHideTick(QPoint(5, 300)));
+    EXPECT_EQ(w->menuPanel->width(), 180);
 
-    w->CheckBox23->setChecked(true);
+    w->menuPinBox()->setChecked(true);
     EXPECT_FALSE(w->menuAutoHideRunning());
 }
 
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, CloseSaysByeAndLeavesNoThreadRunning)
     auto sim = linktest::startLoggedIn();
     SetKeepAliveFactory(nullptr); // the real keep-alive thread
     int closingHooks = 0;
-    sections::RegisterWindowHook(sections::WindowHook::Closing, [&](QWidget*) {
+    RegisterWindowHook(WindowHook::Closing, [&](QWidget*) {
         ++closingHooks;
         EXPECT_TRUE(ShuttingDown());
         throw std::runtime_error("a link that fails to close does not stop the shut-down");
@@ -506,7 +506,7 @@ TEST_F(MainWindowTest, StartUpMakesTheRealMainWindow)
     std::unique_ptr<MainWindow> form(CreateMainWindow());
     ASSERT_NE(form, nullptr);
     form->show();
-    EXPECT_EQ(form->VisibleSection(), 1);
+    EXPECT_EQ(form->visibleSection(), 1);
     form.reset();
     CloseMainConnections();
     // A window that cannot be made is reported by its factory and ends the start-up.

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace mainwin;
+using namespace vessar::mainwindow;
 using vessar::db::Session;
 
 namespace {

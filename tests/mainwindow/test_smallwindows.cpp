@@ -49,31 +49,31 @@ TEST(SmallWindows, XmlViewerShowsTextUnchangedAndSaves)
 {
     XmlViewerDialog* w = XmlViewerDialog::instance();
     w->setWindowTitle(QStringLiteral("Просмотр журнала"));
-    w->ViewKind = QStringLiteral("txt");
-    w->ViewText = QStringLiteral("строка 1\n<a><b/></a>");
+    w->viewKind = QStringLiteral("txt");
+    w->viewText = QStringLiteral("строка 1\n<a><b/></a>");
     w->show();
-    EXPECT_EQ(w->AdvMemo1->toPlainText(), w->ViewText);
+    EXPECT_EQ(w->textView->toPlainText(), w->viewText);
     EXPECT_FALSE(w->stylerAttached());
     w->close();
 
-    w->ViewKind = QStringLiteral("xml");
-    w->ViewText = QStringLiteral("<a><b/></a>");
+    w->viewKind = QStringLiteral("xml");
+    w->viewText = QStringLiteral("<a><b/></a>");
     w->show();
-    EXPECT_EQ(w->AdvMemo1->toPlainText(), "<a>\n\t<b/>\n</a>");
+    EXPECT_EQ(w->textView->toPlainText(), "<a>\n\t<b/>\n</a>");
     EXPECT_TRUE(w->stylerAttached());
 
     // Find: from the cursor on, once around.
-    w->FindText->setText(QStringLiteral("b/"));
-    EXPECT_TRUE(w->FindNext());
-    EXPECT_EQ(w->AdvMemo1->textCursor().selectedText(), "b/");
-    w->FindText->setText(QStringLiteral("нет"));
-    EXPECT_FALSE(w->FindNext());
+    w->findEdit->setText(QStringLiteral("b/"));
+    EXPECT_TRUE(w->findNext());
+    EXPECT_EQ(w->textView->textCursor().selectedText(), "b/");
+    w->findEdit->setText(QStringLiteral("нет"));
+    EXPECT_FALSE(w->findNext());
 
     QTemporaryDir dir;
     const QString file = dir.path() + "/reply.xml";
     vessar::ui::MessageScript script;
     script.file(file);
-    w->AdvGlowButton198->click();
+    w->saveButton->click();
     ASSERT_GE(script.records().size(), 2u);
     EXPECT_EQ(script.records().front().kind, "save");
     EXPECT_EQ(script.lastText(), "Выполнено");
@@ -84,7 +84,7 @@ TEST(SmallWindows, XmlViewerShowsTextUnchangedAndSaves)
     // A file that cannot be written is reported, not announced as saved.
     script.clear();
     script.file(dir.path() + "/no/such/folder/x.xml");
-    w->AdvGlowButton198->click();
+    w->saveButton->click();
     EXPECT_TRUE(script.lastText().startsWith("Не удалось сохранить файл")) << script.lastText().toStdString();
     w->close();
 }
@@ -100,10 +100,10 @@ TEST(SmallWindows, PictureViewerShowsSizeAndZoomAndClosesOnEsc)
     bool closedByEsc = false;
     QTimer::singleShot(0, [&] {
         ImageViewerDialog* w = ImageViewerDialog::instance();
-        size = w->StatusPanel0->text();
-        zoom = w->StatusPanel1->text();
-        w->ImageEnView1->zoomIn();
-        zoomIn = w->StatusPanel1->text();
+        size = w->sizeLabel->text();
+        zoom = w->zoomLabel->text();
+        w->imageView->zoomIn();
+        zoomIn = w->zoomLabel->text();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
         const bool afterPress = w->isVisible();
@@ -129,57 +129,57 @@ TEST(SmallWindows, ProgressPanelRefusesToCloseWhileWorking)
     w->Begin(3, &owner);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(owner.isEnabled());
-    EXPECT_EQ(w->AdvProgressBar1->maximum(), 3);
-    EXPECT_TRUE(w->RxGIFAnimator1->isAnimating());
+    EXPECT_EQ(w->progressBar->maximum(), 3);
+    EXPECT_TRUE(w->busyAnimation->isAnimating());
     EXPECT_FALSE(w->close()); // Alt+F4 and the like
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_TRUE(w->isVisible());
     w->Step();
     w->Step();
-    EXPECT_EQ(w->AdvProgressBar1->value(), 2);
+    EXPECT_EQ(w->progressBar->value(), 2);
     w->Finish();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(w->Label1->text(), "Выполнение");
+    EXPECT_EQ(w->captionLabel->text(), "Выполнение");
 }
 
 TEST(SmallWindows, TimedWaitPanelClosesItselfAfterItsTicks)
 {
     TimedWaitPanel* w = TimedWaitPanel::instance();
-    w->Timer1->setInterval(40); // 1000 ms in the program
+    w->tickTimer->setInterval(40); // 1000 ms in the program
     QElapsedTimer t;
     t.start();
     bool cursorWhileShown = false;
     QTimer::singleShot(10, [&] { cursorWhileShown = QApplication::overrideCursor() != nullptr; });
     TimedWaitPanel::Wait(5);
-    EXPECT_EQ(w->TickCount, 5);
+    EXPECT_EQ(w->tickCount, 5);
     EXPECT_GE(t.elapsed(), 5 * 40 - 10);
     EXPECT_TRUE(cursorWhileShown);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w->isVisible());
     // A count below one still ends the wait.
     TimedWaitPanel::Wait(0);
-    EXPECT_EQ(w->TickCount, 1);
-    w->Timer1->setInterval(1000);
+    EXPECT_EQ(w->tickCount, 1);
+    w->tickTimer->setInterval(1000);
 }
 
 TEST(SmallWindows, CalendarAndWarningsWindow)
 {
     CalendarDialog* cal = CalendarDialog::instance();
     cal->ShowMonthOf(QDate(2023, 2, 14));
-    EXPECT_EQ(cal->AdvSmoothCalendar1->yearShown(), 2023);
-    EXPECT_EQ(cal->AdvSmoothCalendar1->monthShown(), 2);
+    EXPECT_EQ(cal->calendar->yearShown(), 2023);
+    EXPECT_EQ(cal->calendar->monthShown(), 2);
     EXPECT_EQ(cal->windowTitle(), "Календарь");
     EXPECT_TRUE(cal->windowFlags() & Qt::WindowStaysOnTopHint);
 
     QString shown;
     QTimer::singleShot(0, [&] {
         WarningsDialog* w = WarningsDialog::instance();
-        shown = w->Memo1->toPlainText();
+        shown = w->textView->toPlainText();
         w->close();
     });
     WarningsDialog::instance()->ShowText(QStringLiteral("Контроллер \"A\" ...\r\nКонтроллер \"B\" ...\r\n"));
     EXPECT_EQ(shown, "Контроллер \"A\" ...\nКонтроллер \"B\" ...\n");
-    EXPECT_TRUE(WarningsDialog::instance()->Memo1->isReadOnly());
+    EXPECT_TRUE(WarningsDialog::instance()->textView->isReadOnly());
 }

@@ -483,16 +483,16 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     RegisterMonitoringSections();
 
     {
-        MainWindow window;
-        ASSERT_TRUE(window.FormCreate());
+        vessar::mainwindow::MainWindow window;
+        ASSERT_TRUE(window.create());
         window.resize(1400, 800);
         window.show(); // the start applies the saved layout
-        EXPECT_EQ(window.VisibleSection(), 4);
-        auto* panel = qobject_cast<MonitoringPanel*>(window.MainPanel(4));
+        EXPECT_EQ(window.visibleSection(), 4);
+        auto* panel = qobject_cast<MonitoringPanel*>(window.sectionPanel(vessar::mainwindow::Section::Monitoring));
         ASSERT_NE(panel, nullptr);
         EventLink* link = window.findChild<EventLink*>();
         ASSERT_NE(link, nullptr);
@@ -627,7 +627,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         EXPECT_TRUE(saved.filterOn);
         EXPECT_EQ(saved.excludedControllers, QStringList{livetest::kStore.right(6)});
 
-        window.FormClose();
+        window.shutDown();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
     }
     {
@@ -635,7 +635,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         m.open(dbs.mainParams());
         m.exec(QStringLiteral("UPDATE fb_uzp SET u_fav=NULL WHERE u_login='operator'"));
     }
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     vessar::mainwindow::SetKeepAliveFactory(nullptr);
     confirmHooks() = ConfirmHooks{};
     livetest::resetState();
@@ -651,7 +651,7 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     RegisterMonitoringSections();
     MonitoringLayout l;
     l.filterOn = true;
@@ -672,14 +672,14 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
         vessar::session::state().workstation() = {};
         ResetMonitoringFilter();
         {
-            MainWindow window;
-            ASSERT_TRUE(window.FormCreate());
+            vessar::mainwindow::MainWindow window;
+            ASSERT_TRUE(window.create());
             window.resize(1400, 800);
             window.show();
-            EXPECT_EQ(window.VisibleSection(), c.section) << c.type << c.withLayout;
+            EXPECT_EQ(window.visibleSection(), c.section) << c.type << c.withLayout;
             EXPECT_EQ(vessar::session::state().workstation().MonitoringFilterOn, c.filterOn) << c.type << c.withLayout;
             EXPECT_EQ(MonitoringFilter().exitTicked, !c.filterOn);
-            window.FormClose();
+            window.shutDown();
         }
     }
     {
@@ -688,7 +688,7 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
         StoreLayoutText(m, QStringLiteral("admin"), QString());
     }
     EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     vessar::mainwindow::SetKeepAliveFactory(nullptr);
     confirmHooks() = ConfirmHooks{};
     livetest::resetState();

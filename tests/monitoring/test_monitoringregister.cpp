@@ -39,18 +39,18 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
     SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     RegisterMonitoringSections();
-    ASSERT_TRUE(sections::IsSectionRegistered(4));
+    ASSERT_TRUE(vessar::mainwindow::IsSectionRegistered(vessar::mainwindow::Section::Monitoring));
 
     {
-        MainWindow window;
-        ASSERT_TRUE(window.FormCreate());
+        vessar::mainwindow::MainWindow window;
+        ASSERT_TRUE(window.create());
         window.resize(1400, 800);
         window.show();
-        window.ShowMainPanel(4);
-        window.OpenSection(4);
-        auto* panel = qobject_cast<monitoring::MonitoringPanel*>(window.MainPanel(4));
+        window.showSectionPanel(vessar::mainwindow::Section::Monitoring);
+        window.openSection(vessar::mainwindow::Section::Monitoring);
+        auto* panel = qobject_cast<monitoring::MonitoringPanel*>(window.sectionPanel(vessar::mainwindow::Section::Monitoring));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->objectName(), QStringLiteral("panel3_1"));
         EventLink* link = window.findChild<EventLink*>();
@@ -75,13 +75,13 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
             window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_window.png")));
         }
 
-        window.FormClose();
+        window.shutDown();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().openLinks() == 0; }, 10000));
         ASSERT_FALSE(sim.events().closes().isEmpty());
         EXPECT_EQ(sim.events().closes().last().code, 1000);
         EXPECT_EQ(sim.events().closes().last().reason, QStringLiteral("bye"));
     }
-    sections::ClearRegistry();
+    vessar::mainwindow::ClearRegistry();
     vessar::mainwindow::SetKeepAliveFactory(nullptr);
     livetest::resetState();
 }

@@ -1161,7 +1161,7 @@ void AccountsPanel::AdvGlowButton10Click()
 
 void AccountsPanel::showOperatorLogin()
 {
-    MainWindow* frame = MainWindow::of(this);
+    vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(this);
     StatusBar* bar = frame ? frame->statusPanels() : nullptr;
     if (!bar || bar->PanelCount() <= 7)
         return;
@@ -1181,7 +1181,7 @@ int AccountsPanel::runDialog(QDialog* dialog)
 
 void RegisterAccountsSection()
 {
-    sections::RegisterSection(2, {
+    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Accounts, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new AccountsPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<AccountsPanel*>(panel))

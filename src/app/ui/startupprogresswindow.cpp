@@ -5,18 +5,22 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace vessar::app {
+
 StartupProgressWindow::StartupProgressWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TForm36"));
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 5);
-    ProgressBar->setValue(0);
-    ProgressBar->setTextVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    progressBar->setRange(0, 5);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(ProgressBar);
+    lay->addWidget(progressBar);
     setFixedSize(360, 28);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
+
+} // namespace vessar::app

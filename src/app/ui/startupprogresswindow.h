@@ -4,10 +4,14 @@
 
 class QProgressBar;
 
+namespace vessar::app {
+
 class StartupProgressWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StartupProgressWindow(QWidget* parent = nullptr);
 
-    QProgressBar* ProgressBar = nullptr; // 0 .. 5
+    QProgressBar* progressBar = nullptr; // 0 .. 5
 };
+
+} // namespace vessar::app

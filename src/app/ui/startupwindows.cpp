@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace startup {
+namespace vessar::app {
 
 namespace {
 
@@ -53,7 +53,7 @@ void ClearStartupWindows()
 void RegisterProgramWindows()
 {
     // Each part that builds a start-up window adds its line here.
-    RegisterStartupWindow(StartupWindow::MainWindow, [] { return CreateMainWindow(); });
+    RegisterStartupWindow(StartupWindow::MainWindow, [] { return vessar::mainwindow::CreateMainWindow(); });
 }
 
 void ApplyMainWindowMinimumSize(QWidget* window)
@@ -86,4 +86,4 @@ bool ApplicationTerminationRequested()
     return g_terminate.load();
 }
 
-} // namespace startup
+} // namespace vessar::app

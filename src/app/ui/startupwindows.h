@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace startup {
+namespace vessar::app {
 
 enum class StartupWindow {
     PeopleDelete, // TForm75 "Удаление пользователя": created right after the login window
@@ -50,4 +50,4 @@ QWidget* CreatePlaceholderMainWindow();
 void RequestApplicationTermination();
 bool ApplicationTerminationRequested();
 
-} // namespace startup
+} // namespace vessar::app

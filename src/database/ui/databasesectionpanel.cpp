@@ -641,7 +641,7 @@ void DatabaseSectionPanel::FileRestoreClick()
 
 void RegisterDatabaseSection()
 {
-    sections::RegisterSection(16, {
+    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Database, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new DatabaseSectionPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<DatabaseSectionPanel*>(panel))

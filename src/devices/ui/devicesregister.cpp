@@ -10,8 +10,8 @@
 void RegisterDevicesServices()
 {
     RegisterWarningCheck();
-    sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
-        MainWindow* frame = MainWindow::of(mainWindow);
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
+        vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(mainWindow);
         if (QAbstractButton* full = frame ? frame->fullLoadButton() : nullptr)
             QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { AdvGlowButton57Click(); });
         waitupdate();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vessar::mainwindow {
+
 BusyAnimation::BusyAnimation(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(32, 32);
@@ -39,3 +41,5 @@ void BusyAnimation::paintEvent(QPaintEvent*)
         p.drawEllipse(QPointF(11 * std::cos(a), 11 * std::sin(a)), 2.6, 2.6);
     }
 }
+
+} // namespace vessar::mainwindow

@@ -2,6 +2,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace vessar::mainwindow {
+
 // The animated "busy" picture of the wait panels: a ring of dots turning while started.
 class BusyAnimation : public QWidget {
     Q_OBJECT
@@ -19,3 +21,5 @@ private:
     QTimer m_timer;
     int m_step = 0;
 };
+
+} // namespace vessar::mainwindow

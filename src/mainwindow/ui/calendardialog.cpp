@@ -5,19 +5,21 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace vessar::mainwindow {
+
 CalendarDialog::CalendarDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form16"));
     setWindowTitle(QStringLiteral("Календарь"));
-    AdvSmoothCalendar1 = new QCalendarWidget(this);
-    AdvSmoothCalendar1->setObjectName(QStringLiteral("AdvSmoothCalendar1"));
-    AdvSmoothCalendar1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    AdvSmoothCalendar1->setFirstDayOfWeek(Qt::Monday);
-    AdvSmoothCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("AdvSmoothCalendar1"));
+    calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(AdvSmoothCalendar1);
+    lay->addWidget(calendar);
     setFixedSize(sizeHint().expandedTo(QSize(320, 240)));
 }
 
@@ -31,8 +33,8 @@ CalendarDialog* CalendarDialog::instance(QWidget* owner)
 
 void CalendarDialog::ShowMonthOf(const QDate& date)
 {
-    AdvSmoothCalendar1->setSelectedDate(date);
-    AdvSmoothCalendar1->setCurrentPage(date.year(), date.month());
+    calendar->setSelectedDate(date);
+    calendar->setCurrentPage(date.year(), date.month());
 }
 
 void CalendarDialog::changeEvent(QEvent* e)
@@ -41,3 +43,5 @@ void CalendarDialog::changeEvent(QEvent* e)
         setWindowOpacity(isActiveWindow() ? 1.0 : 200.0 / 255.0);
     QDialog::changeEvent(e);
 }
+
+} // namespace vessar::mainwindow

@@ -5,13 +5,15 @@
 
 class QCalendarWidget;
 
+namespace vessar::mainwindow {
+
 class CalendarDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CalendarDialog(QWidget* parent = nullptr);
     static CalendarDialog* instance(QWidget* owner = nullptr);
 
-    QCalendarWidget* AdvSmoothCalendar1;
+    QCalendarWidget* calendar;
 
     // Turns the calendar to the month and year of `date`.
     void ShowMonthOf(const QDate& date);
@@ -19,3 +21,5 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
 };
+
+} // namespace vessar::mainwindow

@@ -2,9 +2,13 @@
 
 #include <QMouseEvent>
 
+namespace vessar::mainwindow {
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && clicked)
         clicked();
     QLabel::mouseReleaseEvent(e);
 }
+
+} // namespace vessar::mainwindow

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace vessar::mainwindow {
+
 class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -12,3 +14,5 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
+
+} // namespace vessar::mainwindow

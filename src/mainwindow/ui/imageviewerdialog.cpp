@@ -13,29 +13,31 @@
 
 #include <cmath>
 
+namespace vessar::mainwindow {
+
 ImageViewerDialog::ImageViewerDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form28"));
     setWindowTitle(QStringLiteral("Просмотр   [ESC — закрыть]"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 700);
-    ImageEnView1 = new ImageZoomView(this);
-    ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel0->setFixedWidth(80);
-    StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setFixedWidth(50);
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1);
+    imageView = new ImageZoomView(this);
+    imageView->setObjectName(QStringLiteral("ImageEnView1"));
+    infoBar = new QStatusBar(this);
+    infoBar->setObjectName(QStringLiteral("StatusBar1"));
+    infoBar->setSizeGripEnabled(false);
+    sizeLabel = new QLabel(infoBar);
+    sizeLabel->setFixedWidth(80);
+    zoomLabel = new QLabel(infoBar);
+    zoomLabel->setFixedWidth(50);
+    infoBar->addWidget(sizeLabel);
+    infoBar->addWidget(zoomLabel);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    lay->addWidget(ImageEnView1, 1);
-    lay->addWidget(StatusBar1);
-    connect(ImageEnView1, &ImageZoomView::zoomChanged, this, &ImageViewerDialog::updateZoomText);
+    lay->addWidget(imageView, 1);
+    lay->addWidget(infoBar);
+    connect(imageView, &ImageZoomView::zoomChanged, this, &ImageViewerDialog::updateZoomText);
 }
 
 ImageViewerDialog* ImageViewerDialog::instance(QWidget* owner)
@@ -51,7 +53,7 @@ bool ImageViewerDialog::ShowPicture(const QPixmap& picture, QWidget* owner)
     if (picture.isNull())
         return false;
     ImageViewerDialog* w = instance(owner);
-    w->ImageEnView1->setPicture(picture);
+    w->imageView->setPicture(picture);
     w->exec();
     return true;
 }
@@ -60,20 +62,20 @@ void ImageViewerDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        onShow();
 }
 
-void ImageViewerDialog::FormShow()
+void ImageViewerDialog::onShow()
 {
-    ImageEnView1->setZoom(100.0);
-    const QPixmap& p = ImageEnView1->picture();
-    StatusPanel0->setText(QStringLiteral("%1 x %2").arg(p.width()).arg(p.height()));
-    updateZoomText(ImageEnView1->zoom());
+    imageView->setZoom(100.0);
+    const QPixmap& p = imageView->picture();
+    sizeLabel->setText(QStringLiteral("%1 x %2").arg(p.width()).arg(p.height()));
+    updateZoomText(imageView->zoom());
 }
 
 void ImageViewerDialog::updateZoomText(double percent)
 {
-    StatusPanel1->setText(QStringLiteral("%1 %").arg(std::lround(percent)));
+    zoomLabel->setText(QStringLiteral("%1 %").arg(std::lround(percent)));
 }
 
 void ImageViewerDialog::keyPressEvent(QKeyEvent* e)
@@ -94,3 +96,5 @@ void ImageViewerDialog::keyReleaseEvent(QKeyEvent* e)
     }
     QDialog::keyReleaseEvent(e);
 }
+
+} // namespace vessar::mainwindow

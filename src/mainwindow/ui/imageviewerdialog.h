@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QPixmap>
 
-class ImageZoomView;
 class QLabel;
 class QStatusBar;
+
+namespace vessar::mainwindow {
+
+class ImageZoomView;
 
 class ImageViewerDialog : public QDialog {
     Q_OBJECT
@@ -18,12 +21,12 @@ public:
     // the viewer shown modally. Returns whether it was shown.
     static bool ShowPicture(const QPixmap& picture, QWidget* owner = nullptr);
 
-    ImageZoomView* ImageEnView1;
-    QStatusBar* StatusBar1;
-    QLabel* StatusPanel0; // "<width> x <height>"
-    QLabel* StatusPanel1; // "<zoom> %"
+    ImageZoomView* imageView;
+    QStatusBar* infoBar;
+    QLabel* sizeLabel; // "<width> x <height>"
+    QLabel* zoomLabel; // "<zoom> %"
 
-    void FormShow();
+    void onShow();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -33,3 +36,5 @@ protected:
 private:
     void updateZoomText(double percent);
 };
+
+} // namespace vessar::mainwindow

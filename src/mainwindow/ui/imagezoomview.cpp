@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+namespace vessar::mainwindow {
+
 ImageZoomView::ImageZoomView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel)
 {
     m_label->setAlignment(Qt::AlignCenter);
@@ -45,3 +47,5 @@ void ImageZoomView::wheelEvent(QWheelEvent* e)
         zoomOut();
     e->accept();
 }
+
+} // namespace vessar::mainwindow

@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace vessar::mainwindow {
+
 // The image view of the viewer: the picture at a zoom factor, scrolled when larger than the view.
 class ImageZoomView : public QScrollArea {
     Q_OBJECT
@@ -27,3 +29,5 @@ private:
     QPixmap m_picture;
     double m_zoom = 100.0;
 };
+
+} // namespace vessar::mainwindow

@@ -41,7 +41,7 @@
 #include <QVBoxLayout>
 
 using vessar::db::DbError;
-using namespace vessar::mainwindow;
+namespace vessar::mainwindow {
 
 namespace {
 
@@ -151,7 +151,7 @@ MainWindow* MainWindow::of(QWidget* w)
 MainWindow* CreateMainWindow()
 {
     auto w = std::make_unique<MainWindow>();
-    if (!w->FormCreate())
+    if (!w->create())
         return nullptr;
     return w.release();
 }
@@ -179,131 +179,131 @@ MainWindow::MainWindow(LinkTimings timings, QWidget* parent) : QMainWindow(paren
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    AdvPanel2 = new QFrame(central);
-    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
-    AdvPanel2->setFixedWidth(180);
-    AdvPanel2->setStyleSheet(QStringLiteral("#AdvPanel2 { background: #E8F1F8; border-right: 1px solid #9DB9D3; }"));
-    auto* menuLay = new QVBoxLayout(AdvPanel2);
+    menuPanel = new QFrame(central);
+    menuPanel->setObjectName(QStringLiteral("AdvPanel2"));
+    menuPanel->setFixedWidth(180);
+    menuPanel->setStyleSheet(QStringLiteral("#AdvPanel2 { background: #E8F1F8; border-right: 1px solid #9DB9D3; }"));
+    auto* menuLay = new QVBoxLayout(menuPanel);
     menuLay->setContentsMargins(2, 2, 2, 2);
     menuLay->setSpacing(2);
-    InspectorBar1 = new vessar::ui::MenuBar(AdvPanel2);
-    InspectorBar1->setObjectName(QStringLiteral("InspectorBar1"));
+    m_sectionMenu = new vessar::ui::MenuBar(menuPanel);
+    m_sectionMenu->setObjectName(QStringLiteral("InspectorBar1"));
     for (const auto& g : MenuLayout()) {
-        const int gi = InspectorBar1->AddGroup(g.caption);
+        const int gi = m_sectionMenu->AddGroup(g.caption);
         for (const auto& it : g.items) {
-            const int ii = InspectorBar1->AddItem(gi, it.caption, SectionNumber(it.section));
-            InspectorBar1->SetItemVisible(gi, ii, it.visibleAsDesigned);
+            const int ii = m_sectionMenu->AddItem(gi, it.caption, SectionNumber(it.section));
+            m_sectionMenu->SetItemVisible(gi, ii, it.visibleAsDesigned);
         }
-        InspectorBar1->SetGroupVisible(gi, g.visibleAsDesigned);
+        m_sectionMenu->SetGroupVisible(gi, g.visibleAsDesigned);
     }
-    menuLay->addWidget(InspectorBar1, 1);
+    menuLay->addWidget(m_sectionMenu, 1);
     auto* pinRow = new QHBoxLayout;
     pinRow->setContentsMargins(4, 2, 2, 2);
     pinRow->setSpacing(4);
-    CheckBox23 = new QCheckBox(AdvPanel2);
-    CheckBox23->setObjectName(QStringLiteral("CheckBox23"));
-    CheckBox23->setChecked(true);
-    auto* pinLabel = new ClickLabel(QStringLiteral("Закрепить панель меню"), AdvPanel2);
+    m_menuPinBox = new QCheckBox(menuPanel);
+    m_menuPinBox->setObjectName(QStringLiteral("CheckBox23"));
+    m_menuPinBox->setChecked(true);
+    auto* pinLabel = new ClickLabel(QStringLiteral("Закрепить панель меню"), menuPanel);
     pinLabel->setObjectName(QStringLiteral("Label329"));
-    pinLabel->clicked = [this] { CheckBox23->toggle(); };
+    pinLabel->clicked = [this] { m_menuPinBox->toggle(); };
     pinLabel->setWordWrap(true);
-    Label329 = pinLabel;
-    pinRow->addWidget(CheckBox23);
-    pinRow->addWidget(Label329, 1);
+    menuPinLabel = pinLabel;
+    pinRow->addWidget(m_menuPinBox);
+    pinRow->addWidget(menuPinLabel, 1);
     menuLay->addLayout(pinRow);
-    body->addWidget(AdvPanel2);
+    body->addWidget(menuPanel);
 
-    mainpanel = new QWidget(central);
-    mainpanel->setObjectName(QStringLiteral("mainpanel"));
-    auto* host = new QGridLayout(mainpanel);
+    panelHost = new QWidget(central);
+    panelHost->setObjectName(QStringLiteral("mainpanel"));
+    auto* host = new QGridLayout(panelHost);
     host->setContentsMargins(4, 4, 4, 4);
-    blockpanel = new QWidget(mainpanel);
-    blockpanel->setObjectName(QStringLiteral("blockpanel"));
-    blockpanel->hide();
-    host->addWidget(blockpanel, 0, 0);
-    body->addWidget(mainpanel, 1);
+    blockPanel = new QWidget(panelHost);
+    blockPanel->setObjectName(QStringLiteral("blockpanel"));
+    blockPanel->hide();
+    host->addWidget(blockPanel, 0, 0);
+    body->addWidget(panelHost, 1);
     root->addLayout(body, 1);
 
     // The reminder bar and the pending-load bar.
-    warn_panel = new QFrame(central);
-    warn_panel->setObjectName(QStringLiteral("warn_panel"));
-    warn_panel->setStyleSheet(QStringLiteral("#warn_panel { background: #FFF4C0; border-top: 1px solid #D8C060; }"));
-    auto* wl = new QHBoxLayout(warn_panel);
+    reminderBar = new QFrame(central);
+    reminderBar->setObjectName(QStringLiteral("warn_panel"));
+    reminderBar->setStyleSheet(QStringLiteral("#warn_panel { background: #FFF4C0; border-top: 1px solid #D8C060; }"));
+    auto* wl = new QHBoxLayout(reminderBar);
     wl->setContentsMargins(8, 3, 4, 3);
-    warn_label = new QLabel(warn_panel);
-    warn_label->setObjectName(QStringLiteral("warn_label"));
-    Image6 = new QToolButton(warn_panel);
-    Image6->setObjectName(QStringLiteral("Image6"));
-    Image6->setText(QStringLiteral("✕"));
-    Image6->setAutoRaise(true);
-    wl->addWidget(warn_label, 1);
-    wl->addWidget(Image6);
-    warn_panel->hide();
-    root->addWidget(warn_panel);
-    connect(Image6, &QToolButton::clicked, this, &MainWindow::Image6Click);
+    reminderLabel = new QLabel(reminderBar);
+    reminderLabel->setObjectName(QStringLiteral("warn_label"));
+    reminderCloseButton = new QToolButton(reminderBar);
+    reminderCloseButton->setObjectName(QStringLiteral("Image6"));
+    reminderCloseButton->setText(QStringLiteral("✕"));
+    reminderCloseButton->setAutoRaise(true);
+    wl->addWidget(reminderLabel, 1);
+    wl->addWidget(reminderCloseButton);
+    reminderBar->hide();
+    root->addWidget(reminderBar);
+    connect(reminderCloseButton, &QToolButton::clicked, this, &MainWindow::onCloseReminder);
 
-    warn_panel2 = new QFrame(central);
-    warn_panel2->setObjectName(QStringLiteral("warn_panel2"));
-    warn_panel2->setStyleSheet(QStringLiteral("#warn_panel2 { background: #FFD8B0; border-top: 1px solid #D09050; }"));
-    auto* wl2 = new QHBoxLayout(warn_panel2);
+    pendingLoadBar = new QFrame(central);
+    pendingLoadBar->setObjectName(QStringLiteral("warn_panel2"));
+    pendingLoadBar->setStyleSheet(QStringLiteral("#warn_panel2 { background: #FFD8B0; border-top: 1px solid #D09050; }"));
+    auto* wl2 = new QHBoxLayout(pendingLoadBar);
     wl2->setContentsMargins(8, 3, 4, 3);
-    warn_label2 = new QLabel(QString::fromUtf8(kPendingLoadBarText), warn_panel2);
-    warn_label2->setObjectName(QStringLiteral("warn_label2"));
-    AdvGlowButton57 = new QPushButton(QString::fromUtf8(kFullLoadButtonText), warn_panel2);
-    AdvGlowButton57->setObjectName(QStringLiteral("AdvGlowButton57"));
-    AdvGlowButton57->hide();
-    wl2->addWidget(warn_label2, 1);
-    wl2->addWidget(AdvGlowButton57);
-    warn_panel2->hide();
-    root->addWidget(warn_panel2);
+    pendingLoadLabel = new QLabel(QString::fromUtf8(kPendingLoadBarText), pendingLoadBar);
+    pendingLoadLabel->setObjectName(QStringLiteral("warn_label2"));
+    m_fullLoadButton = new QPushButton(QString::fromUtf8(kFullLoadButtonText), pendingLoadBar);
+    m_fullLoadButton->setObjectName(QStringLiteral("AdvGlowButton57"));
+    m_fullLoadButton->hide();
+    wl2->addWidget(pendingLoadLabel, 1);
+    wl2->addWidget(m_fullLoadButton);
+    pendingLoadBar->hide();
+    root->addWidget(pendingLoadBar);
 
     buildStatusBar();
 
-    clocktimer = new QTimer(this);
-    clocktimer->setObjectName(QStringLiteral("clocktimer"));
-    clocktimer->setInterval(1000);
-    connect(clocktimer, &QTimer::timeout, this, &MainWindow::updateClock);
-    menuhidetimer = new QTimer(this);
-    menuhidetimer->setObjectName(QStringLiteral("menuhidetimer"));
-    menuhidetimer->setInterval(50);
-    connect(menuhidetimer, &QTimer::timeout, this, [this] { MenuAutoHideTick(mapFromGlobal(QCursor::pos())); });
-    connect(CheckBox23, &QCheckBox::toggled, this, [this](bool pinned) {
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clocktimer"));
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
+    menuHideTimer = new QTimer(this);
+    menuHideTimer->setObjectName(QStringLiteral("menuhidetimer"));
+    menuHideTimer->setInterval(50);
+    connect(menuHideTimer, &QTimer::timeout, this, [this] { menuAutoHideTick(mapFromGlobal(QCursor::pos())); });
+    connect(m_menuPinBox, &QCheckBox::toggled, this, [this](bool pinned) {
         if (pinned)
             stopMenuAutoHide();
         else
             startMenuAutoHide();
     });
 
-    connect(InspectorBar1, &vessar::ui::MenuBar::itemClicked, this, &MainWindow::InspectorBar1ItemClick);
-    connect(InspectorBar1, &vessar::ui::MenuBar::groupOpened, this, &MainWindow::InspectorBar1PanelOpen);
-    connect(AdvOfficeStatusBar1, &vessar::ui::StatusBar::panelClicked, this, &MainWindow::AdvOfficeStatusBar1PanelClick);
+    connect(m_sectionMenu, &vessar::ui::MenuBar::itemClicked, this, &MainWindow::onMenuItemClicked);
+    connect(m_sectionMenu, &vessar::ui::MenuBar::groupOpened, this, &MainWindow::onMenuGroupOpened);
+    connect(m_statusPanels, &vessar::ui::StatusBar::panelClicked, this, &MainWindow::onStatusPanelClicked);
 
     // The link monitor drives the banner, the working area and the warning panels.
     connect(m_links, &LinkMonitor::bannerChanged, this, [this](const QString& text, bool visible, bool enabled) {
-        offlinepanel->setText(text.isEmpty() ? QString::fromUtf8(kBannerServerLostText) : text);
-        offlinepanel->setVisible(visible);
-        header_images->setVisible(!visible);
-        mainpanel->setEnabled(enabled);
+        linkBanner->setText(text.isEmpty() ? QString::fromUtf8(kBannerServerLostText) : text);
+        linkBanner->setVisible(visible);
+        brandStrip->setVisible(!visible);
+        panelHost->setEnabled(enabled);
     });
     connect(m_links, &LinkMonitor::warningsLinkChanged, this, [this](const QString& text, int image) {
         QString shown = text;
         shown.replace(QStringLiteral("clBlue"), QStringLiteral("blue"));
-        AdvOfficeStatusBar1->SetPanelText(9, shown);
-        AdvOfficeStatusBar1->SetPanelPixmap(10, image >= 0 ? statusPicture('w') : QPixmap());
+        m_statusPanels->SetPanelText(9, shown);
+        m_statusPanels->SetPanelPixmap(10, image >= 0 ? statusPicture('w') : QPixmap());
     });
     auto& bar = PendingLoadBar::instance();
     connect(&bar, &PendingLoadBar::changed, this, [this](bool barVisible, bool buttonVisible) {
-        warn_panel2->setVisible(barVisible);
-        AdvGlowButton57->setVisible(buttonVisible);
+        pendingLoadBar->setVisible(barVisible);
+        m_fullLoadButton->setVisible(buttonVisible);
     });
-    warn_panel2->setVisible(bar.barVisible());
-    AdvGlowButton57->setVisible(bar.buttonVisible());
+    pendingLoadBar->setVisible(bar.barVisible());
+    m_fullLoadButton->setVisible(bar.buttonVisible());
 }
 
 MainWindow::~MainWindow()
 {
-    // The window object ends: whatever still runs is stopped now (FormClose normally did it).
-    menuhidetimer->stop();
+    // The window object ends: whatever still runs is stopped now (shutDown() normally did it).
+    menuHideTimer->stop();
     if (m_keepAlive.stopAndJoin) {
         m_keepAlive.stopAndJoin();
         m_keepAlive = {};
@@ -319,65 +319,65 @@ void MainWindow::buildHeader(QWidget* central)
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
 
-    header_images = new QFrame(header);
-    header_images->setObjectName(QStringLiteral("header_images"));
-    header_images->setStyleSheet(QStringLiteral("#header_images { background: #0080C0; }"));
-    auto* il = new QHBoxLayout(header_images);
+    brandStrip = new QFrame(header);
+    brandStrip->setObjectName(QStringLiteral("header_images"));
+    brandStrip->setStyleSheet(QStringLiteral("#header_images { background: #0080C0; }"));
+    auto* il = new QHBoxLayout(brandStrip);
     il->setContentsMargins(20, 0, 20, 0);
-    auto* logo = new QLabel(header_images);
+    auto* logo = new QLabel(brandStrip);
     logo->setObjectName(QStringLiteral("header_logo"));
     logo->setText(QStringLiteral("<span style=\"color:white; font-size:26px; font-weight:bold;\">ВЕССАР</span>"
                                  "<br><span style=\"color:#D8ECF8; font-size:14px;\">Контроль доступа</span>"));
     il->addWidget(logo);
     il->addStretch(1);
 
-    offlinepanel = new QLabel(QString::fromUtf8(kBannerServerLostText), header);
-    offlinepanel->setObjectName(QStringLiteral("offlinepanel"));
-    offlinepanel->setAlignment(Qt::AlignCenter);
-    offlinepanel->setAutoFillBackground(true);
-    offlinepanel->setStyleSheet(QStringLiteral("#offlinepanel { background: #FFC1C1; color: black; font-family: Tahoma; font-size: 21px; }"));
-    offlinepanel->hide();
+    linkBanner = new QLabel(QString::fromUtf8(kBannerServerLostText), header);
+    linkBanner->setObjectName(QStringLiteral("offlinepanel"));
+    linkBanner->setAlignment(Qt::AlignCenter);
+    linkBanner->setAutoFillBackground(true);
+    linkBanner->setStyleSheet(QStringLiteral("#offlinepanel { background: #FFC1C1; color: black; font-family: Tahoma; font-size: 21px; }"));
+    linkBanner->hide();
 
-    hl->addWidget(header_images);
-    hl->addWidget(offlinepanel);
+    hl->addWidget(brandStrip);
+    hl->addWidget(linkBanner);
 }
 
 void MainWindow::buildStatusBar()
 {
-    AdvOfficeStatusBar1 = new vessar::ui::StatusBar(this);
-    AdvOfficeStatusBar1->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
+    m_statusPanels = new vessar::ui::StatusBar(this);
+    m_statusPanels->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
     static const int widths[12] = {22, 60, 10, 22, 70, 10, 22, 50, 50, 160, 30, 130};
     for (int w : widths)
-        AdvOfficeStatusBar1->AddPanel(w);
+        m_statusPanels->AddPanel(w);
     // The designed widths suit the designed font; texts that need more room get it.
     auto fit = [this](int panel, const QString& sample) {
-        QLabel* l = AdvOfficeStatusBar1->Panel(panel);
+        QLabel* l = m_statusPanels->Panel(panel);
         const int need = l->fontMetrics().horizontalAdvance(sample) + 2 * l->frameWidth() + 8;
         if (need > l->width())
-            AdvOfficeStatusBar1->SetPanelWidth(panel, need);
+            m_statusPanels->SetPanelWidth(panel, need);
     };
     fit(1, QStringLiteral("00:00:00"));
     fit(4, QStringLiteral("00.00.0000"));
     fit(9, QStringLiteral("имеются предупреждения"));
     fit(11, ClientVersionText());
     // The last panel takes what is left so the bar has no gap at the right.
-    AdvOfficeStatusBar1->addPermanentWidget(new QWidget(AdvOfficeStatusBar1), 1);
-    AdvOfficeStatusBar1->SetPanelPixmap(0, statusPicture('c'));
-    AdvOfficeStatusBar1->SetPanelPixmap(2, statusPicture('|'));
-    AdvOfficeStatusBar1->SetPanelPixmap(3, statusPicture('d'));
-    AdvOfficeStatusBar1->SetPanelPixmap(5, statusPicture('|'));
-    AdvOfficeStatusBar1->SetPanelPixmap(6, statusPicture('o'));
+    m_statusPanels->addPermanentWidget(new QWidget(m_statusPanels), 1);
+    m_statusPanels->SetPanelPixmap(0, statusPicture('c'));
+    m_statusPanels->SetPanelPixmap(2, statusPicture('|'));
+    m_statusPanels->SetPanelPixmap(3, statusPicture('d'));
+    m_statusPanels->SetPanelPixmap(5, statusPicture('|'));
+    m_statusPanels->SetPanelPixmap(6, statusPicture('o'));
     for (int i : {0, 2, 3, 5, 6, 10})
-        AdvOfficeStatusBar1->Panel(i)->setAlignment(Qt::AlignCenter);
-    setStatusBar(AdvOfficeStatusBar1);
+        m_statusPanels->Panel(i)->setAlignment(Qt::AlignCenter);
+    setStatusBar(m_statusPanels);
     updateClock();
 }
 
 void MainWindow::updateClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    AdvOfficeStatusBar1->SetPanelText(1, now.toString(QStringLiteral("H:mm:ss")));
-    AdvOfficeStatusBar1->SetPanelText(4, now.toString(QStringLiteral("dd.MM.yyyy")));
+    m_statusPanels->SetPanelText(1, now.toString(QStringLiteral("H:mm:ss")));
+    m_statusPanels->SetPanelText(4, now.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 void MainWindow::failCreation(const QString& text)
@@ -386,9 +386,8 @@ void MainWindow::failCreation(const QString& text)
                         vessar::ui::Button::Ok, this);
 }
 
-bool MainWindow::FormCreate()
+bool MainWindow::create()
 {
-    using namespace mainwin;
     // 1. Initial state.
     vessar::session::state().workstation() = {};
     SetShuttingDown(false);
@@ -431,16 +430,16 @@ bool MainWindow::FormCreate()
     const vessar::session::WorkstationState& s = vessar::session::state().workstation();
 
     // 13, 21. Status bar: the operator and the program version.
-    AdvOfficeStatusBar1->SetPanelText(7, vessar::session::state().operatorLogin().toHtmlEscaped());
-    if (QLabel* l = AdvOfficeStatusBar1->Panel(7)) {
+    m_statusPanels->SetPanelText(7, vessar::session::state().operatorLogin().toHtmlEscaped());
+    if (QLabel* l = m_statusPanels->Panel(7)) {
         const int need = l->fontMetrics().horizontalAdvance(vessar::session::state().operatorLogin()) + 2 * l->frameWidth() + 8;
-        AdvOfficeStatusBar1->SetPanelWidth(7, qBound(50, need, 300));
+        m_statusPanels->SetPanelWidth(7, qBound(50, need, 300));
     }
-    AdvOfficeStatusBar1->SetPanelText(11, ClientVersionText().toHtmlEscaped());
+    m_statusPanels->SetPanelText(11, ClientVersionText().toHtmlEscaped());
     // The hot key Ctrl+Alt+F (its handler belongs to the monitoring filter).
-    HotKeyCtrlAltF = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), this);
-    HotKeyCtrlAltF->setObjectName(QStringLiteral("HotKeyCtrlAltF"));
-    HotKeyCtrlAltF->setContext(Qt::ApplicationShortcut);
+    m_layoutHotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), this);
+    m_layoutHotKey->setObjectName(QStringLiteral("HotKeyCtrlAltF"));
+    m_layoutHotKey->setContext(Qt::ApplicationShortcut);
 
     // 22. The section panels, all hidden.
     try {
@@ -452,15 +451,15 @@ bool MainWindow::FormCreate()
     }
 
     // 25. Reminders.
-    warn_label->setText(s.BackupReminder);
-    warn_panel->setVisible(!s.BackupReminder.isEmpty());
+    reminderLabel->setText(s.BackupReminder);
+    reminderBar->setVisible(!s.BackupReminder.isEmpty());
     // 29. The caption of the Tarvelprom version.
     if (s.TarvelpromMode)
         setWindowTitle(QString::fromUtf8(kCaption) + QStringLiteral(" [версия для ОАО \"Тарвелпром\"]"));
 
     // The subsystems' part of the creation (widgets of several sections, plans, pending loads).
     try {
-        sections::RunWindowHooks(sections::WindowHook::Created, this);
+        RunWindowHooks(WindowHook::Created, this);
     } catch (const DbError& e) {
         failCreation(CreationError(QStringLiteral("разделы главного окна"), e.message()).text());
         CloseMainConnections();
@@ -475,86 +474,94 @@ bool MainWindow::FormCreate()
     m_keepAlive = MakeKeepAlive();
     if (m_keepAlive.start)
         m_keepAlive.start();
-    clocktimer->start();
+    clockTimer->start();
     m_created = true;
     return true;
 }
 
 void MainWindow::buildPanels()
 {
-    auto* host = static_cast<QGridLayout*>(mainpanel->layout());
+    auto* host = static_cast<QGridLayout*>(panelHost->layout());
     for (int n = 1; n <= kSectionCount; ++n) {
         QWidget* panel = nullptr;
-        if (const auto* def = sections::RegisteredSection(n); def && def->createPanel)
-            panel = def->createPanel(mainpanel);
+        const Section section = Section(n);
+        if (const auto* def = RegisteredSection(section); def && def->createPanel)
+            panel = def->createPanel(panelHost);
         if (!panel)
-            panel = n == 5 ? makeSystemJournalPanel(mainpanel) : makeTitlePanel(n, mainpanel);
-        panel->setParent(mainpanel);
+            panel = section == Section::SystemJournal ? makeSystemJournalPanel(panelHost) : makeTitlePanel(n, panelHost);
+        panel->setParent(panelHost);
         panel->setObjectName(MainPanelName(n));
         panel->setProperty(kHelpKeyword, QString());
         panel->hide();
         host->addWidget(panel, 0, 0);
-        MainPanels[size_t(n)] = panel;
+        m_sectionPanels[size_t(n)] = panel;
     }
-    blockpanel->hide();
+    blockPanel->hide();
 }
 
-QWidget* MainWindow::MainPanel(int section) const
+QWidget* MainWindow::sectionPanel(Section section) const
 {
-    return section >= 1 && section <= kSectionCount ? MainPanels[size_t(section)] : nullptr;
+    const int n = SectionNumber(section);
+    return n >= 1 && n <= kSectionCount ? m_sectionPanels[size_t(n)] : nullptr;
 }
 
-bool MainWindow::SectionBlocked(int section) const
+bool MainWindow::sectionBlocked(Section section) const
 {
-    QWidget* p = MainPanel(section);
+    QWidget* p = sectionPanel(section);
     return p && p->property(kHelpKeyword).toString() == QStringLiteral("*");
 }
 
-int MainWindow::VisibleSection() const
+int MainWindow::visibleSection() const
 {
     for (int n = 1; n <= kSectionCount; ++n)
-        if (MainPanels[size_t(n)] && !MainPanels[size_t(n)]->isHidden())
+        if (m_sectionPanels[size_t(n)] && !m_sectionPanels[size_t(n)]->isHidden())
             return n;
-    return blockpanel->isHidden() ? -1 : 0;
+    return blockPanel->isHidden() ? -1 : 0;
 }
 
-void MainWindow::ShowMainPanel(int index)
+void MainWindow::hideAllPanels()
 {
     for (int n = 1; n <= kSectionCount; ++n)
-        if (MainPanels[size_t(n)])
-            MainPanels[size_t(n)]->hide();
-    blockpanel->hide();
-    if (QWidget* p = MainPanel(index))
+        if (m_sectionPanels[size_t(n)])
+            m_sectionPanels[size_t(n)]->hide();
+    blockPanel->hide();
+}
+
+void MainWindow::showSectionPanel(Section section)
+{
+    hideAllPanels();
+    if (QWidget* p = sectionPanel(section))
         p->show();
 }
 
-void MainWindow::OpenSection(int section)
+void MainWindow::openSection(Section section)
 {
-    const auto* def = sections::RegisteredSection(section);
+    const auto* def = RegisteredSection(section);
     if (!def || !def->load)
         return;
-    QWidget* panel = MainPanel(section);
+    QWidget* panel = sectionPanel(section);
     try {
         def->load(panel);
     } catch (const DbError& e) {
-        vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2").arg(SectionTitle(section), e.message()), this);
+        vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2").arg(SectionTitle(SectionNumber(section)), e.message()), this);
     } catch (const std::exception& e) {
         vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2")
-                              .arg(SectionTitle(section), QString::fromUtf8(e.what())),
+                              .arg(SectionTitle(SectionNumber(section)), QString::fromUtf8(e.what())),
                           this);
     }
 }
 
 void MainWindow::runBeforeLeave()
 {
-    const int visible = VisibleSection();
-    if (visible < 1)
+    const int number = visibleSection();
+    if (number < 1)
         return;
-    const auto* def = sections::RegisteredSection(visible);
+    const Section visible = Section(number);
+    const auto* def = RegisteredSection(visible);
     if (!def || !def->beforeLeave)
         return;
     try {
-        def->beforeLeave(MainPanel(visible));
+        def->beforeLeave(sectionPanel(visible));
     } catch (const DbError& e) {
         vessar::ui::error(e.message(), this);
     } catch (const std::exception& e) {
@@ -562,46 +569,46 @@ void MainWindow::runBeforeLeave()
     }
 }
 
-void MainWindow::InspectorBar1ItemClick(int section, int group, int item)
+void MainWindow::onMenuItemClicked(int section, int group, int item)
 {
     runBeforeLeave();
-    InspectorBar1->setEnabled(false);
+    m_sectionMenu->setEnabled(false);
     struct Enable {
         QWidget* w;
         ~Enable() { w->setEnabled(true); }
-    } enableAgain{InspectorBar1};
-    ShowMainPanel(section);
-    InspectorBar1->SetSelectedItem(group, item);
-    OpenSection(section);
+    } enableAgain{m_sectionMenu};
+    showSectionPanel(Section(section));
+    m_sectionMenu->SetSelectedItem(group, item);
+    openSection(Section(section));
 }
 
-void MainWindow::InspectorBar1PanelOpen(int group)
+void MainWindow::onMenuGroupOpened(int group)
 {
     runBeforeLeave();
-    InspectorBar1->SetSelectedItem(group, -1);
-    ShowMainPanel(0); // all hidden
+    m_sectionMenu->SetSelectedItem(group, -1);
+    hideAllPanels();
     if (const auto first = GroupFirstSection(group)) {
-        const int section = SectionNumber(*first);
-        if (SectionBlocked(section)) {
-            blockpanel->show();
+        const Section section = *first;
+        if (sectionBlocked(section)) {
+            blockPanel->show();
         } else {
-            ShowMainPanel(section);
-            OpenSection(section);
+            showSectionPanel(section);
+            openSection(section);
         }
     }
-    InspectorBar1->SetSelectedItem(group, GroupOpenItem(group));
+    m_sectionMenu->SetSelectedItem(group, GroupOpenItem(group));
 }
 
-void MainWindow::Image6Click()
+void MainWindow::onCloseReminder()
 {
-    warn_panel->hide();
+    reminderBar->hide();
 }
 
 void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!m_shown && m_created)
-        FormShow();
+        onFirstShow();
 }
 
 void MainWindow::applyMenuPlan()
@@ -612,36 +619,36 @@ void MainWindow::applyMenuPlan()
     const MenuPlan plan = PlanMenu(vessar::session::state().operatorType(), s.ModuleUnitronik, dalmarsk2, disable);
     for (int g = 0; g < plan.groupVisible.size(); ++g) {
         for (int i = 0; i < plan.itemVisible[g].size(); ++i)
-            InspectorBar1->SetItemVisible(g, i, plan.itemVisible[g][i]);
-        InspectorBar1->SetGroupVisible(g, plan.groupVisible[g]);
+            m_sectionMenu->SetItemVisible(g, i, plan.itemVisible[g][i]);
+        m_sectionMenu->SetGroupVisible(g, plan.groupVisible[g]);
     }
     for (Section section : plan.blockedSections)
-        if (QWidget* p = MainPanel(SectionNumber(section)))
+        if (QWidget* p = sectionPanel(section))
             p->setProperty(kHelpKeyword, QStringLiteral("*"));
-    InspectorBar1->OpenGroup(plan.startGroup);
-    InspectorBar1->SetSelectedItem(plan.startGroup, 0);
-    showStart(SectionNumber(plan.startSection), plan.startBlocked);
+    m_sectionMenu->OpenGroup(plan.startGroup);
+    m_sectionMenu->SetSelectedItem(plan.startGroup, 0);
+    showStart(plan.startSection, plan.startBlocked);
 }
 
-void MainWindow::showStart(int section, bool blocked)
+void MainWindow::showStart(Section section, bool blocked)
 {
     if (blocked) {
-        ShowMainPanel(0);
-        blockpanel->show();
+        hideAllPanels();
+        blockPanel->show();
         return;
     }
-    ShowMainPanel(section);
-    OpenSection(section);
+    showSectionPanel(section);
+    openSection(section);
 }
 
-void MainWindow::FormShow()
+void MainWindow::onFirstShow()
 {
     if (m_shown)
         return;
     m_shown = true;
     applyMenuPlan();
     try {
-        sections::RunWindowHooks(sections::WindowHook::Shown, this);
+        RunWindowHooks(WindowHook::Shown, this);
     } catch (const DbError& e) {
         vessar::ui::error(e.message(), this);
     } catch (const std::exception& e) {
@@ -653,7 +660,7 @@ void MainWindow::FormShow()
 
 // ---- Status bar ----------------------------------------------------------------------------------
 
-void MainWindow::AdvOfficeStatusBar1PanelClick(int index)
+void MainWindow::onStatusPanelClicked(int index)
 {
     if (index == 3 || index == 4) {
         CalendarDialog* cal = CalendarDialog::instance(this);
@@ -663,7 +670,7 @@ void MainWindow::AdvOfficeStatusBar1PanelClick(int index)
         return;
     }
     if (index == 9 || index == 10) {
-        if (!AdvOfficeStatusBar1->HasPanelPixmap(10))
+        if (!m_statusPanels->HasPanelPixmap(10))
             return;
         QString text;
         try {
@@ -677,7 +684,7 @@ void MainWindow::AdvOfficeStatusBar1PanelClick(int index)
         return;
     }
     if (index == 11) {
-        if (!offlinepanel->isHidden())
+        if (!linkBanner->isHidden())
             return;
         const QString json = ServerInfoRequestText(vessar::session::state().serverAccessKey());
         const QString version = ClientVersionText();
@@ -692,14 +699,14 @@ void MainWindow::AdvOfficeStatusBar1PanelClick(int index)
 
 // ---- Menu auto-hide --------------------------------------------------------------------------------
 
-bool MainWindow::MenuAutoHideTick(const QPoint& pos)
+bool MainWindow::menuAutoHideTick(const QPoint& pos)
 {
     if (m_menuPaused)
         return false;
-    const auto w = MenuAutoHideWidth(AdvPanel2->width(), pos.x(), pos.y(), height());
+    const auto w = MenuAutoHideWidth(menuPanel->width(), pos.x(), pos.y(), height());
     if (!w)
         return false;
-    AdvPanel2->setFixedWidth(*w);
+    menuPanel->setFixedWidth(*w);
     // After a change the menu rests for 500 ms before it follows the cursor again.
     m_menuPaused = true;
     QTimer::singleShot(500, this, [this] { m_menuPaused = false; });
@@ -713,23 +720,23 @@ bool MainWindow::keepAliveRunning() const
 
 bool MainWindow::menuAutoHideRunning() const
 {
-    return menuhidetimer->isActive();
+    return menuHideTimer->isActive();
 }
 
 void MainWindow::startMenuAutoHide()
 {
     if (!m_closed)
-        menuhidetimer->start();
+        menuHideTimer->start();
 }
 
 void MainWindow::stopMenuAutoHide()
 {
-    menuhidetimer->stop();
+    menuHideTimer->stop();
 }
 
 // ---- Close -----------------------------------------------------------------------------------------
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::confirmClose()
 {
     return vessar::ui::message(QStringLiteral("Вы действительно хотите закрыть программу?"), QString::fromUtf8(kCaption),
                                vessar::ui::Icon::Question, {vessar::ui::Button::Yes, vessar::ui::Button::No},
@@ -740,16 +747,16 @@ bool MainWindow::FormCloseQuery()
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     if (!m_closed) {
-        if (!FormCloseQuery()) {
+        if (!confirmClose()) {
             e->ignore();
             return;
         }
-        FormClose();
+        shutDown();
     }
     e->accept();
 }
 
-void MainWindow::FormClose()
+void MainWindow::shutDown()
 {
     if (m_closed)
         return;
@@ -761,11 +768,11 @@ void MainWindow::FormClose()
     m_links->offpantimer()->stop();
     m_links->wsconnectwd()->stop();
     m_links->dbreconnect()->stop();
-    clocktimer->stop();
-    menuhidetimer->stop();
+    clockTimer->stop();
+    menuHideTimer->stop();
     hide();
     // 3. The subsystems end their links, windows and threads (the event links among them).
-    sections::RunWindowHooks(sections::WindowHook::Closing, this);
+    RunWindowHooks(WindowHook::Closing, this);
     // 4. Whether the server was reachable decides the "bye".
     const bool offline = vessar::session::state().serverOffline();
     // 5. The keep-alive thread ends and is joined.
@@ -773,8 +780,8 @@ void MainWindow::FormClose()
         m_keepAlive.stopAndJoin();
     m_keepAlive = {};
     // 6. The hot key.
-    delete HotKeyCtrlAltF;
-    HotKeyCtrlAltF = nullptr;
+    delete m_layoutHotKey;
+    m_layoutHotKey = nullptr;
     // 7. The session lists.
     auto& s = vessar::session::state().workstation();
     s.PlanIconLeft.clear();
@@ -801,3 +808,5 @@ void MainWindow::FormClose()
     CloseMainConnections();
     QCoreApplication::quit();
 }
+
+} // namespace vessar::mainwindow

@@ -1,10 +1,11 @@
 #pragma once
 // "Вессар Контроль доступа": the main window, a frame around the sections. Across the top the
-// header (header_images, or the link banner offlinepanel), on the left the menu InspectorBar1 in
-// AdvPanel2, in the middle mainpanel with the 26 section panels and the block panel, at the
-// bottom the reminder bar warn_panel, the pending-load bar warn_panel2 and the status bar
-// AdvOfficeStatusBar1. The sections themselves come from the section registry (sections.h).
+// header (the brand strip, or the link banner), on the left the section menu with its pin, in the
+// middle the panel host with the 26 section panels and the block panel, at the bottom the
+// reminder bar, the pending-load bar and the status bar. The sections themselves come from the
+// section registry (sectionregistry.h).
 #include "mainwindow/keepalive.h"
+#include "mainwindow/section.h"
 #include "session/linkmonitor.h"
 
 #include <QMainWindow>
@@ -28,6 +29,8 @@ class QWidget;
 namespace vessar::db { class Session; }
 namespace vessar::ui { class MenuBar; class StatusBar; }
 
+namespace vessar::mainwindow {
+
 class MainWindow;
 // The main window as start-up makes it: created and its creation handler run. nullptr when the
 // program cannot go on (the operator has been told why). Start-up registers it as its main window.
@@ -42,38 +45,39 @@ public:
     // The creation handler: connects the databases, runs the creation steps, builds the section
     // panels and starts the keep-alive. False when the program cannot go on; the operator has then
     // been told why ("... Приложение будет закрыто.") and the window must not be shown.
-    bool FormCreate();
+    bool create();
     // The show handler (runs once, on the first show): the menu of the operator, the start section,
     // the section switches, the subsystems' start work, the warning and banner timers.
-    void FormShow();
+    void onFirstShow();
     bool shownOnce() const { return m_shown; }
 
     // ---- navigation
-    // Hides the 26 panels and the block panel, then shows panel `index` (1..26).
-    void ShowMainPanel(int index);
+    // Hides the 26 panels and the block panel, then shows the section's panel.
+    void showSectionPanel(Section section);
     // Runs the section's loader; the panels' visibility is not changed.
-    void OpenSection(int section);
-    void InspectorBar1ItemClick(int section, int group, int item);
-    void InspectorBar1PanelOpen(int group);
-    void AdvOfficeStatusBar1PanelClick(int index);
-    void Image6Click();
-    // The panel shown now: 1..26, 0 for the block panel, -1 for none.
-    int VisibleSection() const;
+    void openSection(Section section);
+    // The left menu's item (section number 1..26, group, item) and group handlers.
+    void onMenuItemClicked(int section, int group, int item);
+    void onMenuGroupOpened(int group);
+    void onStatusPanelClicked(int index);
+    void onCloseReminder();
+    // The panel shown now: its section number 1..26, 0 for the block panel, -1 for none.
+    int visibleSection() const;
     // Whether the panel of the section carries the help keyword "*" (switched off).
-    bool SectionBlocked(int section) const;
-    QWidget* MainPanel(int section) const;
+    bool sectionBlocked(Section section) const;
+    QWidget* sectionPanel(Section section) const;
 
-    // ---- the left menu's auto-hide (runs while CheckBox23 is not ticked)
+    // ---- the left menu's auto-hide (runs while the menu pin is not ticked)
     // One poll of the auto-hide with the cursor at `pos` of the client area; true when the width
     // changed (the next poll then waits 500 ms).
-    bool MenuAutoHideTick(const QPoint& pos);
+    bool menuAutoHideTick(const QPoint& pos);
     bool menuAutoHideRunning() const;
 
     // ---- close
     // "Вы действительно хотите закрыть программу?"; true for Yes.
-    bool FormCloseQuery();
+    bool confirmClose();
     // The shut-down steps; runs once.
-    void FormClose();
+    void shutDown();
     bool closed() const { return m_closed; }
     // Whether the last shut-down sent "bye" (tests).
     bool byeSent() const { return m_byeSent; }
@@ -86,35 +90,31 @@ public:
     // The main window that holds `w` (or is it), or nullptr.
     static MainWindow* of(QWidget* w);
     // The pin of the left menu ("CheckBox23"): ticked, the menu stays open.
-    QCheckBox* menuPinBox() const { return CheckBox23; }
+    QCheckBox* menuPinBox() const { return m_menuPinBox; }
     // The full-load button of the pending-load bar ("AdvGlowButton57").
-    QPushButton* fullLoadButton() const { return AdvGlowButton57; }
+    QPushButton* fullLoadButton() const { return m_fullLoadButton; }
     // The status bar ("AdvOfficeStatusBar1").
-    vessar::ui::StatusBar* statusPanels() const { return AdvOfficeStatusBar1; }
-    // The hot key Ctrl+Alt+F ("HotKeyCtrlAltF"); made by FormCreate, nullptr before and after close.
-    QShortcut* layoutHotKey() const { return HotKeyCtrlAltF; }
+    vessar::ui::StatusBar* statusPanels() const { return m_statusPanels; }
+    // The hot key Ctrl+Alt+F ("HotKeyCtrlAltF"); made by create(), nullptr before and after close.
+    QShortcut* layoutHotKey() const { return m_layoutHotKey; }
+    // The left menu ("InspectorBar1").
+    vessar::ui::MenuBar* sectionMenu() const { return m_sectionMenu; }
 
-    // ---- widgets (documented names)
-    QFrame* header;
-    QFrame* header_images;
-    QLabel* offlinepanel;
-    QFrame* AdvPanel2;
-    vessar::ui::MenuBar* InspectorBar1;
-    QCheckBox* CheckBox23;
-    QLabel* Label329;
-    QWidget* mainpanel;
-    QWidget* blockpanel;
-    std::array<QWidget*, 27> MainPanels{}; // index 1..26
-    QFrame* warn_panel;
-    QLabel* warn_label;
-    QToolButton* Image6;
-    QFrame* warn_panel2;
-    QLabel* warn_label2;
-    QPushButton* AdvGlowButton57;
-    vessar::ui::StatusBar* AdvOfficeStatusBar1;
-    QShortcut* HotKeyCtrlAltF = nullptr;
-    QTimer* clocktimer;
-    QTimer* menuhidetimer;
+    // ---- widgets (their objectNames are the documented names)
+    QFrame* header;                    // "header"
+    QFrame* brandStrip;                // "header_images"
+    QLabel* linkBanner;                // "offlinepanel": the server or the database is gone
+    QFrame* menuPanel;                 // "AdvPanel2", holds the left menu and its pin
+    QLabel* menuPinLabel;              // "Label329"
+    QWidget* panelHost;                // "mainpanel"
+    QWidget* blockPanel;               // "blockpanel": shown instead of a switched-off section
+    QFrame* reminderBar;               // "warn_panel"
+    QLabel* reminderLabel;             // "warn_label"
+    QToolButton* reminderCloseButton;  // "Image6"
+    QFrame* pendingLoadBar;            // "warn_panel2"
+    QLabel* pendingLoadLabel;          // "warn_label2"
+    QTimer* clockTimer;                // "clocktimer"
+    QTimer* menuHideTimer;             // "menuhidetimer"
 
 signals:
     // The server information reply was shown (or found unusable); for tests.
@@ -131,16 +131,25 @@ private:
     void applyMenuPlan();
     void updateClock();
     void runBeforeLeave();
-    void showStart(int section, bool blocked);
+    void hideAllPanels();
+    void showStart(Section section, bool blocked);
     void failCreation(const QString& text);
     void stopMenuAutoHide();
     void startMenuAutoHide();
 
+    vessar::ui::MenuBar* m_sectionMenu;
+    QCheckBox* m_menuPinBox;
+    QPushButton* m_fullLoadButton;
+    vessar::ui::StatusBar* m_statusPanels;
+    QShortcut* m_layoutHotKey = nullptr;
+    std::array<QWidget*, kSectionCount + 1> m_sectionPanels{}; // index 1..26
     LinkMonitor* m_links;
-    vessar::mainwindow::KeepAlive m_keepAlive;
+    KeepAlive m_keepAlive;
     bool m_created = false;
     bool m_shown = false;
     bool m_closed = false;
     bool m_byeSent = false;
     bool m_menuPaused = false;
 };
+
+} // namespace vessar::mainwindow

@@ -9,25 +9,27 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+namespace vessar::mainwindow {
+
 ProgressPanel::ProgressPanel(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form21"));
     setFixedSize(320, 110);
-    Label1 = new QLabel(QStringLiteral("Выполнение"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f = Label1->font();
+    captionLabel = new QLabel(QStringLiteral("Выполнение"), this);
+    captionLabel->setObjectName(QStringLiteral("Label1"));
+    QFont f = captionLabel->font();
     f.setBold(true);
-    Label1->setFont(f);
-    AdvProgressBar1 = new QProgressBar(this);
-    AdvProgressBar1->setObjectName(QStringLiteral("AdvProgressBar1"));
-    RxGIFAnimator1 = new BusyAnimation(this);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    captionLabel->setFont(f);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("AdvProgressBar1"));
+    busyAnimation = new BusyAnimation(this);
+    busyAnimation->setObjectName(QStringLiteral("RxGIFAnimator1"));
     auto* top = new QHBoxLayout;
-    top->addWidget(RxGIFAnimator1);
-    top->addWidget(Label1, 1);
+    top->addWidget(busyAnimation);
+    top->addWidget(captionLabel, 1);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
-    lay->addWidget(AdvProgressBar1);
+    lay->addWidget(progressBar);
     setStyleSheet(QStringLiteral("#Form21 { border: 1px solid #0080C0; background: white; }"));
 }
 
@@ -41,16 +43,16 @@ ProgressPanel* ProgressPanel::instance(QWidget* owner)
 
 void ProgressPanel::Begin(int steps, QWidget* ownerToDisable)
 {
-    AdvProgressBar1->setMaximum(qMax(0, steps));
-    AdvProgressBar1->setValue(0);
+    progressBar->setMaximum(qMax(0, steps));
+    progressBar->setValue(0);
     if (QWidget* p = parentWidget()) // centred on the main window
         move(p->mapToGlobal(p->rect().center()) - rect().center());
     show();
-    CanCloseNow = false;
+    canCloseNow = false;
     m_disabled = ownerToDisable;
     if (m_disabled)
         m_disabled->setEnabled(false);
-    RxGIFAnimator1->start();
+    busyAnimation->start();
     if (!m_cursorSet) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursorSet = true;
@@ -60,14 +62,14 @@ void ProgressPanel::Begin(int steps, QWidget* ownerToDisable)
 
 void ProgressPanel::Step()
 {
-    AdvProgressBar1->setValue(qMin(AdvProgressBar1->value() + 1, AdvProgressBar1->maximum()));
+    progressBar->setValue(qMin(progressBar->value() + 1, progressBar->maximum()));
     QApplication::processEvents();
 }
 
 void ProgressPanel::Finish()
 {
-    CanCloseNow = true;
-    RxGIFAnimator1->stop();
+    canCloseNow = true;
+    busyAnimation->stop();
     close();
     if (m_disabled)
         m_disabled->setEnabled(true);
@@ -80,7 +82,7 @@ void ProgressPanel::Finish()
 
 void ProgressPanel::closeEvent(QCloseEvent* e)
 {
-    if (!CanCloseNow) {
+    if (!canCloseNow) {
         e->ignore();
         return;
     }
@@ -90,6 +92,8 @@ void ProgressPanel::closeEvent(QCloseEvent* e)
 void ProgressPanel::reject()
 {
     // Esc: the same rule as the close box.
-    if (CanCloseNow)
+    if (canCloseNow)
         QDialog::reject();
 }
+
+} // namespace vessar::mainwindow

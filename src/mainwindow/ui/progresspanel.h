@@ -4,9 +4,12 @@
 // and closes it; until then the panel refuses to close.
 #include <QDialog>
 
-class BusyAnimation;
 class QLabel;
 class QProgressBar;
+
+namespace vessar::mainwindow {
+
+class BusyAnimation;
 
 class ProgressPanel : public QDialog {
     Q_OBJECT
@@ -14,10 +17,10 @@ public:
     explicit ProgressPanel(QWidget* parent = nullptr);
     static ProgressPanel* instance(QWidget* owner = nullptr);
 
-    bool CanCloseNow = true;
-    QLabel* Label1;                  // "Выполнение"
-    QProgressBar* AdvProgressBar1;
-    BusyAnimation* RxGIFAnimator1;
+    bool canCloseNow = true;
+    QLabel* captionLabel;                  // "Выполнение"
+    QProgressBar* progressBar;
+    BusyAnimation* busyAnimation;
 
     // The caller's sequence in one place: maximum = steps, position 0, shown (not modal),
     // CanCloseNow false, the owner disabled, the animation and the hourglass started.
@@ -35,3 +38,5 @@ private:
     QWidget* m_disabled = nullptr;
     bool m_cursorSet = false;
 };
+
+} // namespace vessar::mainwindow

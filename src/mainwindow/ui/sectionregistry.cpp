@@ -1,15 +1,18 @@
 #include "mainwindow/ui/sectionregistry.h"
 
+#include "mainwindow/log.h"
+#include "platform/db/db.h"
+
 #include <array>
 #include <map>
 #include <vector>
 
-namespace sections {
+namespace vessar::mainwindow {
 
 namespace {
 
 struct Registry {
-    std::array<Section, kSectionCount + 1> sections{};
+    std::array<SectionHandlers, kSectionCount + 1> sections{};
     std::array<bool, kSectionCount + 1> registered{};
     std::map<WindowHook, std::vector<std::function<void(QWidget*)>>> hooks;
 };
@@ -20,24 +23,31 @@ Registry& registry()
     return r;
 }
 
+// A number made from outside 1..26 (a cast) names no section.
+bool valid(Section section)
+{
+    return SectionNumber(section) >= 1 && SectionNumber(section) <= kSectionCount;
+}
+
 } // namespace
 
-void RegisterSection(int section, Section def)
+void RegisterSection(Section section, SectionHandlers handlers)
 {
-    if (section < 1 || section > kSectionCount)
+    if (!valid(section))
         return;
-    registry().sections[size_t(section)] = std::move(def);
-    registry().registered[size_t(section)] = true;
+    const auto n = size_t(SectionNumber(section));
+    registry().sections[n] = std::move(handlers);
+    registry().registered[n] = true;
 }
 
-bool IsSectionRegistered(int section)
+bool IsSectionRegistered(Section section)
 {
-    return section >= 1 && section <= kSectionCount && registry().registered[size_t(section)];
+    return valid(section) && registry().registered[size_t(SectionNumber(section))];
 }
 
-const Section* RegisteredSection(int section)
+const SectionHandlers* RegisteredSection(Section section)
 {
-    return IsSectionRegistered(section) ? &registry().sections[size_t(section)] : nullptr;
+    return IsSectionRegistered(section) ? &registry().sections[size_t(SectionNumber(section))] : nullptr;
 }
 
 void ClearRegistry()
@@ -60,12 +70,18 @@ void RunWindowHooks(WindowHook when, QWidget* mainWindow)
             h(mainWindow);
             continue;
         }
-        // The shut-down goes on whatever one subsystem meets.
+        // The shut-down goes on whatever one subsystem meets: the window is closing, there is
+        // nobody left to tell but the log.
         try {
             h(mainWindow);
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcMainwindow) << "a closing hook failed:" << e.message();
+        } catch (const std::exception& e) {
+            qCWarning(lcMainwindow) << "a closing hook failed:" << e.what();
         } catch (...) {
+            qCWarning(lcMainwindow) << "a closing hook failed with an exception that is no std::exception";
         }
     }
 }
 
-} // namespace sections
+} // namespace vessar::mainwindow

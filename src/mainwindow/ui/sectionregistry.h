@@ -7,11 +7,11 @@
 // A subsystem registers its sections before the main window is created (the program's entry
 // calls each subsystem's registration routine), e.g.:
 //
-//   sections::RegisterSection(7, {
+//   RegisterSection(Section::People, {
 //       .createPanel = [](QWidget* parent) { return new PeoplePanel(parent); },
 //       .load = [](QWidget* panel) { static_cast<PeoplePanel*>(panel)->OpenSection(); },
 //   });
-//   sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) { ... });
+//   RegisterWindowHook(WindowHook::Created, [](QWidget* mainWindow) { ... });
 //
 // The frame gives every panel its documented objectName ("panel1_1", ...), whatever the factory
 // set. The window hooks reach the frame's widgets through MainWindow's accessors (MainWindow::of
@@ -22,11 +22,10 @@
 
 class QWidget;
 
-namespace sections {
+namespace vessar::mainwindow {
 
-using vessar::mainwindow::kSectionCount;
-
-struct Section {
+// What a subsystem supplies for its section.
+struct SectionHandlers {
     // Makes the section's main panel as a child of `parent` (the frame's mainpanel). Called once,
     // while the main window is created, after the window's state (mainwindow_state.h) is filled.
     std::function<QWidget*(QWidget* parent)> createPanel;
@@ -38,11 +37,11 @@ struct Section {
     std::function<void(QWidget* panel)> beforeLeave;
 };
 
-// Registers (or replaces) the section. Numbers outside 1..26 are ignored.
-void RegisterSection(int section, Section def);
-bool IsSectionRegistered(int section);
+// Registers (or replaces) the section.
+void RegisterSection(Section section, SectionHandlers handlers);
+bool IsSectionRegistered(Section section);
 // The registration, or nullptr.
-const Section* RegisteredSection(int section);
+const SectionHandlers* RegisteredSection(Section section);
 // Forgets every section and hook (tests).
 void ClearRegistry();
 
@@ -58,4 +57,4 @@ enum class WindowHook {
 void RegisterWindowHook(WindowHook when, std::function<void(QWidget* mainWindow)> hook);
 void RunWindowHooks(WindowHook when, QWidget* mainWindow);
 
-} // namespace sections
+} // namespace vessar::mainwindow

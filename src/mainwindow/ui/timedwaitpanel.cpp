@@ -9,25 +9,27 @@
 #include <QShowEvent>
 #include <QTimer>
 
+namespace vessar::mainwindow {
+
 TimedWaitPanel::TimedWaitPanel(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form38"));
     setFixedSize(240, 64);
-    Label1 = new QLabel(QStringLiteral("Выполнение"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f = Label1->font();
+    captionLabel = new QLabel(QStringLiteral("Выполнение"), this);
+    captionLabel->setObjectName(QStringLiteral("Label1"));
+    QFont f = captionLabel->font();
     f.setBold(true);
-    Label1->setFont(f);
-    RxGIFAnimator1 = new BusyAnimation(this);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    captionLabel->setFont(f);
+    busyAnimation = new BusyAnimation(this);
+    busyAnimation->setObjectName(QStringLiteral("RxGIFAnimator1"));
     auto* lay = new QHBoxLayout(this);
-    lay->addWidget(RxGIFAnimator1);
-    lay->addWidget(Label1, 1);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TimedWaitPanel::Timer1Timer);
+    lay->addWidget(busyAnimation);
+    lay->addWidget(captionLabel, 1);
+    tickTimer = new QTimer(this);
+    tickTimer->setObjectName(QStringLiteral("Timer1"));
+    tickTimer->setInterval(1000);
+    connect(tickTimer, &QTimer::timeout, this, &TimedWaitPanel::onTick);
     setCursor(Qt::WaitCursor);
     setStyleSheet(QStringLiteral("#Form38 { border: 1px solid #0080C0; background: white; }"));
 }
@@ -43,7 +45,7 @@ TimedWaitPanel* TimedWaitPanel::instance(QWidget* owner)
 void TimedWaitPanel::Wait(int ticks, QWidget* owner)
 {
     TimedWaitPanel* w = instance(owner);
-    w->CloseAfterTicks = ticks;
+    w->closeAfterTicks = ticks;
     w->exec();
 }
 
@@ -51,35 +53,35 @@ void TimedWaitPanel::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        onShow();
 }
 
-void TimedWaitPanel::FormShow()
+void TimedWaitPanel::onShow()
 {
-    TickCount = 0;
-    RxGIFAnimator1->start();
-    Timer1->start();
+    tickCount = 0;
+    busyAnimation->start();
+    tickTimer->start();
     if (!m_cursorSet) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursorSet = true;
     }
 }
 
-void TimedWaitPanel::Timer1Timer()
+void TimedWaitPanel::onTick()
 {
-    ++TickCount;
+    ++tickCount;
     // A count of 0 or below would never be reached; the panel then closes after one tick.
-    if (TickCount >= qMax(1, CloseAfterTicks)) {
-        Timer1->stop();
-        RxGIFAnimator1->stop();
+    if (tickCount >= qMax(1, closeAfterTicks)) {
+        tickTimer->stop();
+        busyAnimation->stop();
         accept();
     }
 }
 
 void TimedWaitPanel::hideEvent(QHideEvent* e)
 {
-    Timer1->stop();
-    RxGIFAnimator1->stop();
+    tickTimer->stop();
+    busyAnimation->stop();
     if (m_cursorSet) {
         QApplication::restoreOverrideCursor();
         m_cursorSet = false;
@@ -91,3 +93,5 @@ void TimedWaitPanel::reject()
 {
     // Esc does not end the wait early; the panel closes itself.
 }
+
+} // namespace vessar::mainwindow

@@ -5,6 +5,9 @@
 
 class QLabel;
 class QTimer;
+
+namespace vessar::mainwindow {
+
 class BusyAnimation;
 
 class TimedWaitPanel : public QDialog {
@@ -13,17 +16,17 @@ public:
     explicit TimedWaitPanel(QWidget* parent = nullptr);
     static TimedWaitPanel* instance(QWidget* owner = nullptr);
 
-    int CloseAfterTicks = 0;
-    int TickCount = 0;
-    QLabel* Label1;              // "Выполнение"
-    BusyAnimation* RxGIFAnimator1;
-    QTimer* Timer1;              // 1000 ms
+    int closeAfterTicks = 0;
+    int tickCount = 0;
+    QLabel* captionLabel;              // "Выполнение"
+    BusyAnimation* busyAnimation;
+    QTimer* tickTimer;              // 1000 ms
 
     // Shows the panel modally for that many ticks (at least one).
     static void Wait(int ticks, QWidget* owner = nullptr);
 
-    void FormShow();
-    void Timer1Timer();
+    void onShow();
+    void onTick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -33,3 +36,5 @@ protected:
 private:
     bool m_cursorSet = false;
 };
+
+} // namespace vessar::mainwindow

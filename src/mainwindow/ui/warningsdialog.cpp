@@ -4,20 +4,22 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace vessar::mainwindow {
+
 WarningsDialog::WarningsDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form71"));
     setWindowTitle(QStringLiteral("Предупреждения"));
     resize(640, 360);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView = new QPlainTextEdit(this);
+    textView->setObjectName(QStringLiteral("Memo1"));
+    textView->setReadOnly(true);
+    textView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(Memo1);
+    lay->addWidget(textView);
 }
 
 WarningsDialog* WarningsDialog::instance(QWidget* owner)
@@ -32,8 +34,10 @@ void WarningsDialog::ShowText(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->setPlainText(t);
+    textView->setPlainText(t);
     if (QWidget* p = parentWidget())
         move(p->mapToGlobal(p->rect().center()) - rect().center());
     exec();
 }
+
+} // namespace vessar::mainwindow

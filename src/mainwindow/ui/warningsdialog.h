@@ -5,14 +5,18 @@
 
 class QPlainTextEdit;
 
+namespace vessar::mainwindow {
+
 class WarningsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit WarningsDialog(QWidget* parent = nullptr);
     static WarningsDialog* instance(QWidget* owner = nullptr);
 
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* textView;
 
     // Puts the text into the memo and shows the window modally.
     void ShowText(const QString& text);
 };
+
+} // namespace vessar::mainwindow

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace vessar::mainwindow {
+
 XmlStyler::XmlStyler(QObject* parent) : QSyntaxHighlighter(parent)
 {
     m_tag.setForeground(QColor(0x00, 0x00, 0x80));
@@ -34,3 +36,5 @@ void XmlStyler::highlightBlock(const QString& text)
         setFormat(int(m.capturedStart()), int(m.capturedLength()), m_comment);
     }
 }
+
+} // namespace vessar::mainwindow

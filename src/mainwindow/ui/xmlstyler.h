@@ -3,6 +3,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+namespace vessar::mainwindow {
+
 class XmlStyler : public QSyntaxHighlighter {
 public:
     explicit XmlStyler(QObject* parent);
@@ -13,3 +15,5 @@ protected:
 private:
     QTextCharFormat m_tag, m_attr, m_value, m_comment;
 };
+
+} // namespace vessar::mainwindow

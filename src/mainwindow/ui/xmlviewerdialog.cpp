@@ -17,7 +17,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-using vessar::mainwindow::LayoutXmlLines;
+namespace vessar::mainwindow {
 
 XmlViewerDialog::XmlViewerDialog(QWidget* parent) : QDialog(parent)
 {
@@ -25,43 +25,43 @@ XmlViewerDialog::XmlViewerDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Просмотр XML"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(800, 600);
-    AdvMemo1 = new QPlainTextEdit(this);
-    AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
-    AdvMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    AdvMemo1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    AdvMemo1->setTabStopDistance(4 * AdvMemo1->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    AdvGlowButton198 = new QPushButton(QStringLiteral("Сохранить файл"), this);
-    AdvGlowButton198->setObjectName(QStringLiteral("AdvGlowButton198"));
-    AdvGlowButton1 = new QPushButton(QStringLiteral("Поиск..."), this);
-    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    textView = new QPlainTextEdit(this);
+    textView->setObjectName(QStringLiteral("AdvMemo1"));
+    textView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textView->setFont(QFont(QStringLiteral("Courier New"), 10));
+    textView->setTabStopDistance(4 * textView->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    saveButton = new QPushButton(QStringLiteral("Сохранить файл"), this);
+    saveButton->setObjectName(QStringLiteral("AdvGlowButton198"));
+    findButton = new QPushButton(QStringLiteral("Поиск..."), this);
+    findButton->setObjectName(QStringLiteral("AdvGlowButton1"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(AdvGlowButton198);
-    buttons->addWidget(AdvGlowButton1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(findButton);
     buttons->addStretch(1);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(buttons);
-    lay->addWidget(AdvMemo1, 1);
+    lay->addWidget(textView, 1);
 
     m_styler = new XmlStyler(this);
 
-    FindDialog1 = new QDialog(this);
-    FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
-    FindDialog1->setWindowTitle(QStringLiteral("Поиск"));
-    FindText = new QLineEdit(FindDialog1);
-    FindText->setObjectName(QStringLiteral("FindText"));
-    auto* findNext = new QPushButton(QStringLiteral("Найти далее"), FindDialog1);
-    findNext->setDefault(true);
-    auto* fl = new QHBoxLayout(FindDialog1);
-    fl->addWidget(new QLabel(QStringLiteral("Что:"), FindDialog1));
-    fl->addWidget(FindText, 1);
-    fl->addWidget(findNext);
-    connect(findNext, &QPushButton::clicked, this, [this] {
-        if (!FindNext())
+    findDialog = new QDialog(this);
+    findDialog->setObjectName(QStringLiteral("FindDialog1"));
+    findDialog->setWindowTitle(QStringLiteral("Поиск"));
+    findEdit = new QLineEdit(findDialog);
+    findEdit->setObjectName(QStringLiteral("FindText"));
+    auto* findNextButton = new QPushButton(QStringLiteral("Найти далее"), findDialog);
+    findNextButton->setDefault(true);
+    auto* fl = new QHBoxLayout(findDialog);
+    fl->addWidget(new QLabel(QStringLiteral("Что:"), findDialog));
+    fl->addWidget(findEdit, 1);
+    fl->addWidget(findNextButton);
+    connect(findNextButton, &QPushButton::clicked, this, [this] {
+        if (!findNext())
             QApplication::beep();
     });
 
-    connect(AdvGlowButton198, &QPushButton::clicked, this, &XmlViewerDialog::AdvGlowButton198Click);
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &XmlViewerDialog::AdvGlowButton1Click);
+    connect(saveButton, &QPushButton::clicked, this, &XmlViewerDialog::onSave);
+    connect(findButton, &QPushButton::clicked, this, &XmlViewerDialog::onFind);
 }
 
 XmlViewerDialog* XmlViewerDialog::instance(QWidget* owner)
@@ -76,38 +76,38 @@ XmlViewerDialog* XmlViewerDialog::instance(QWidget* owner)
 
 bool XmlViewerDialog::stylerAttached() const
 {
-    return m_styler->document() == AdvMemo1->document();
+    return m_styler->document() == textView->document();
 }
 
 void XmlViewerDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        onShow();
 }
 
-void XmlViewerDialog::FormShow()
+void XmlViewerDialog::onShow()
 {
-    AdvMemo1->clear();
-    if (ViewKind == QStringLiteral("txt")) {
+    textView->clear();
+    if (viewKind == QStringLiteral("txt")) {
         m_styler->setDocument(nullptr);
-        AdvMemo1->setPlainText(ViewText);
+        textView->setPlainText(viewText);
         return;
     }
-    m_styler->setDocument(AdvMemo1->document());
-    AdvMemo1->setPlainText(LayoutXmlLines(ViewText).join(QLatin1Char('\n')));
+    m_styler->setDocument(textView->document());
+    textView->setPlainText(LayoutXmlLines(viewText).join(QLatin1Char('\n')));
 }
 
-void XmlViewerDialog::AdvGlowButton198Click()
+void XmlViewerDialog::onSave()
 {
-    const bool txt = ViewKind == QStringLiteral("txt");
+    const bool txt = viewKind == QStringLiteral("txt");
     const QString name = vessar::ui::saveFileName(
         txt ? QStringLiteral("Текстовый документ") : QStringLiteral("Файл XML"), QString(),
         txt ? QStringLiteral("Текстовый документ (*.txt)") : QStringLiteral("Файл XML (*.xml)"), this);
     if (name.isEmpty())
         return;
     QSaveFile f(name);
-    QString text = AdvMemo1->toPlainText();
+    QString text = textView->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!text.isEmpty())
         text += QStringLiteral("\r\n");
@@ -118,24 +118,26 @@ void XmlViewerDialog::AdvGlowButton198Click()
     vessar::ui::info(QStringLiteral("Выполнено"), this);
 }
 
-void XmlViewerDialog::AdvGlowButton1Click()
+void XmlViewerDialog::onFind()
 {
-    FindDialog1->show();
-    FindDialog1->raise();
-    FindText->setFocus();
-    FindText->selectAll();
+    findDialog->show();
+    findDialog->raise();
+    findEdit->setFocus();
+    findEdit->selectAll();
 }
 
-bool XmlViewerDialog::FindNext()
+bool XmlViewerDialog::findNext()
 {
-    const QString what = FindText->text();
+    const QString what = findEdit->text();
     if (what.isEmpty())
         return false;
-    if (AdvMemo1->find(what))
+    if (textView->find(what))
         return true;
     // From the start once more.
-    QTextCursor c = AdvMemo1->textCursor();
+    QTextCursor c = textView->textCursor();
     c.movePosition(QTextCursor::Start);
-    AdvMemo1->setTextCursor(c);
-    return AdvMemo1->find(what);
+    textView->setTextCursor(c);
+    return textView->find(what);
 }
+
+} // namespace vessar::mainwindow

@@ -10,6 +10,8 @@ class QPushButton;
 class QLineEdit;
 class QSyntaxHighlighter;
 
+namespace vessar::mainwindow {
+
 class XmlViewerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -18,23 +20,23 @@ public:
     // The one instance, created on first use.
     static XmlViewerDialog* instance(QWidget* owner = nullptr);
 
-    QString ViewText;
-    QString ViewKind; // "txt": plain text; anything else: XML
+    QString viewText;
+    QString viewKind; // "txt": plain text; anything else: XML
 
-    QPlainTextEdit* AdvMemo1;
-    QPushButton* AdvGlowButton198; // "Сохранить файл"
-    QPushButton* AdvGlowButton1;   // "Поиск..."
-    QDialog* FindDialog1;
-    QLineEdit* FindText;
+    QPlainTextEdit* textView;
+    QPushButton* saveButton; // "Сохранить файл"
+    QPushButton* findButton;   // "Поиск..."
+    QDialog* findDialog;
+    QLineEdit* findEdit;
 
     // Whether the XML styler is attached to the memo.
     bool stylerAttached() const;
 
-    void FormShow();
-    void AdvGlowButton198Click();
-    void AdvGlowButton1Click();
+    void onShow();
+    void onSave();
+    void onFind();
     // Finds the next occurrence of the find text from the cursor on (wrapping once); true when found.
-    bool FindNext();
+    bool findNext();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -42,3 +44,5 @@ protected:
 private:
     QSyntaxHighlighter* m_styler;
 };
+
+} // namespace vessar::mainwindow

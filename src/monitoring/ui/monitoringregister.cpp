@@ -12,7 +12,7 @@
 void RegisterMonitoringSections()
 {
     using monitoring::MonitoringPanel;
-    sections::RegisterSection(4, {
+    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Monitoring, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new MonitoringPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<MonitoringPanel*>(panel))
@@ -20,16 +20,16 @@ void RegisterMonitoringSections()
         },
         .beforeLeave = {},
     });
-    sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
         monitoring::ResetMonitoringFilter();
         auto* link = new EventLink(mainWindow);
         link->setObjectName(QStringLiteral("EventClientLink"));
-        if (auto* form = qobject_cast<MainWindow*>(mainWindow))
+        if (auto* form = qobject_cast<vessar::mainwindow::MainWindow*>(mainWindow))
             link->attachWatchdog(form->links());
         if (auto* panel = mainWindow->findChild<MonitoringPanel*>())
             panel->attachEventLink(link);
     });
-    sections::RegisterWindowHook(sections::WindowHook::Closing, [](QWidget* mainWindow) {
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Closing, [](QWidget* mainWindow) {
         if (auto* link = mainWindow->findChild<EventLink*>())
             link->closeAll();
     });

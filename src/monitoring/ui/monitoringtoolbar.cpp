@@ -57,7 +57,7 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint, 
 
 QCheckBox* menuPinBox(QWidget* mainWindow)
 {
-    MainWindow* frame = MainWindow::of(mainWindow);
+    vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(mainWindow);
     return frame ? frame->menuPinBox() : nullptr;
 }
 
@@ -348,17 +348,17 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
 
 void ApplySavedLayoutAtStart(QWidget* mainWindow)
 {
-    auto* form = qobject_cast<MainWindow*>(mainWindow);
+    auto* form = qobject_cast<vessar::mainwindow::MainWindow*>(mainWindow);
     if (!form)
         return;
     const QString text = WithLinkHook([] { return LoadLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin()); });
-    if (text.isEmpty() || !form->InspectorBar1->IsGroupVisible(2))
+    if (text.isEmpty() || !form->sectionMenu()->IsGroupVisible(2))
         return;
-    form->ShowMainPanel(4);
-    form->InspectorBar1->OpenGroup(2);
-    form->InspectorBar1->SetSelectedItem(2, 0);
-    form->OpenSection(4);
-    auto* panel = qobject_cast<MonitoringPanel*>(form->MainPanel(4));
+    form->showSectionPanel(vessar::mainwindow::Section::Monitoring);
+    form->sectionMenu()->OpenGroup(2);
+    form->sectionMenu()->SetSelectedItem(2, 0);
+    form->openSection(vessar::mainwindow::Section::Monitoring);
+    auto* panel = qobject_cast<MonitoringPanel*>(form->sectionPanel(vessar::mainwindow::Section::Monitoring));
     if (!panel)
         return;
     if (MonitoringToolbar* controls = MonitoringToolbar::of(panel))
@@ -368,14 +368,14 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow)
 void RegisterMonitoringControls()
 {
     monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
-    sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
         auto* panel = mainWindow->findChild<MonitoringPanel*>();
         if (!panel)
             return;
         auto* controls = new MonitoringToolbar(panel);
         QPointer<MonitoringToolbar> guard(controls);
         QPointer<QWidget> owner(mainWindow);
-        MainWindow* frame = MainWindow::of(mainWindow);
+        vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(mainWindow);
         if (QShortcut* key = frame ? frame->layoutHotKey() : nullptr)
             QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::HotKeyPressed);
         ConfirmHooks& h = confirmHooks();
@@ -398,7 +398,7 @@ void RegisterMonitoringControls()
             }
         };
     });
-    sections::RegisterWindowHook(sections::WindowHook::Shown, [](QWidget* mainWindow) {
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Shown, [](QWidget* mainWindow) {
         ApplySavedLayoutAtStart(mainWindow);
     });
 }

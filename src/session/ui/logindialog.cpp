@@ -36,7 +36,7 @@ QString displayText(QString text)
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    setWindowTitle(QString::fromUtf8(vessar::app::kApplicationTitle));
 
     auto* serverLabel = new QLabel(QStringLiteral("Сервер:"), this);
     AdvEdit2 = new QComboBox(this);
