@@ -5,6 +5,11 @@
 #include "session/sessionstate.h"
 #include "session/journal.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
 using vessar::db::Params;
 using vessar::db::Session;
 
@@ -317,6 +322,40 @@ QString LoadAccountDeviceList(Session& session, const QString& login)
     return DbScalar(session, QStringLiteral("SELECT u_dlist FROM FB_UZP where u_login=:login"),
                     {{QStringLiteral("login"), login}})
         .toString();
+}
+
+QVector<DeviceRights> LoadAccountDeviceRights(Session& session, const QString& login)
+{
+    const QVariant blob = DbScalar(session, QStringLiteral("SELECT u_dvsr FROM fb_uzp WHERE u_login=:login"),
+                                   {{QStringLiteral("login"), login}});
+    // Records are read whole (8 bytes each), so an id is never matched across two records.
+    return DecodeDeviceRights(blob.toByteArray());
+}
+
+QVector<DepartmentNode> LoadDepartmentTree(Session& session)
+{
+    // One query; the children of each department in the order the server returns them.
+    const vessar::db::Result r = DbQuery(session, QStringLiteral("SELECT id,parent,name FROM fb_pod"));
+    QHash<QString, QVector<int>> children;
+    for (int i = 0; i < r.size(); ++i)
+        children[r.value(i, 1).toString()].push_back(i);
+
+    const QString rootId = QStringLiteral("1001");
+    QSet<QString> placed{rootId};
+    std::function<QVector<DepartmentNode>(const QString&)> under = [&](const QString& parent) {
+        QVector<DepartmentNode> nodes;
+        for (int i : children.value(parent)) {
+            const QString id = r.value(i, 0).toString();
+            if (placed.contains(id))
+                continue;
+            placed.insert(id);
+            DepartmentNode node{id, r.value(i, 2).toString(), {}};
+            node.children = under(id);
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    };
+    return under(rootId);
 }
 
 QVector<DepartmentItem> LoadAccountDepartments(Session& session, const QString& uSet2)

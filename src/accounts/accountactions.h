@@ -156,6 +156,9 @@ QVector<ControllerItem> LoadControllerItems(vessar::db::Session& session);
 QVector<ControllerItem> DeviceListItems(const QVector<ControllerItem>& all, const QString& uDlist);
 // The account's u_dlist as stored now; empty for a missing account.
 QString LoadAccountDeviceList(vessar::db::Session& session, const QString& login);
+// The account's per-controller rights records as stored now (u_dvsr); none for a missing account
+// or a null blob.
+QVector<DeviceRights> LoadAccountDeviceRights(vessar::db::Session& session, const QString& login);
 
 struct DepartmentItem {
     QString id;
@@ -170,6 +173,17 @@ struct ScheduleItem {
     QString id;
     QString text; // "[" + year + "] " + name
 };
+// A department of the organisation's tree with the departments under it.
+struct DepartmentNode {
+    QString id;
+    QString name;
+    QVector<DepartmentNode> children;
+};
+// The departments under the organisation (id "1001") from fb_pod, depth first; the children of a
+// department in the order the server returns them. A department is placed once even if the parent
+// links loop.
+QVector<DepartmentNode> LoadDepartmentTree(vessar::db::Session& session);
+
 // "SELECT id,name,vyear FROM FB_GRA_R ORDER BY vyear desc, name".
 QVector<ScheduleItem> LoadReportSchedules(vessar::db::Session& session);
 

@@ -2,7 +2,7 @@
 #include "devices/ui/devicesregister.h"
 #include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
-#include "accounts/ui/accountspanel.h"
+#include "accounts/ui/accountsregister.h"
 #include "database/ui/databasesectionpanel.h"
 #include "session/ui/logindialog.h"
 #include "app/startupprogresswindow.h"

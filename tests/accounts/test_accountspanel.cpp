@@ -5,6 +5,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "accounts/ui/accountspanel.h"
+#include "accounts/ui/accountsregister.h"
 #include "accounts/ui/departmentpickerdialog.h"
 #include "accounts/ui/devicepickerdialog.h"
 #include "accounts/ui/controllerrightsdialog.h"

@@ -7,17 +7,16 @@
 #include "accounts/ui/departmentpickerdialog.h"
 #include "accounts/ui/devicepickerdialog.h"
 #include "accounts/ui/controllerrightsdialog.h"
+#include "accounts/ui/selectallonfocus.h"
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "mainwindow/ui/mainwindow.h"
-#include "mainwindow/ui/sectionregistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QGroupBox>
@@ -29,7 +28,6 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -124,20 +122,6 @@ QStringList listTexts(const QListWidget* list)
         out << list->item(i)->text();
     return out;
 }
-
-// Selects the whole text of a line edit whenever the operator clicks or tabs into it.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -1175,18 +1159,4 @@ void AccountsPanel::showOperatorLogin()
 int AccountsPanel::runDialog(QDialog* dialog)
 {
     return m_runner ? m_runner(dialog) : dialog->exec();
-}
-
-// ---- registration ------------------------------------------------------------------------------
-
-void RegisterAccountsSection()
-{
-    sections::RegisterSection(2, {
-        .createPanel = [](QWidget* parent) -> QWidget* { return new AccountsPanel(parent); },
-        .load = [](QWidget* panel) {
-            if (auto* p = qobject_cast<AccountsPanel*>(panel))
-                p->OpenSection();
-        },
-        .beforeLeave = {},
-    });
 }

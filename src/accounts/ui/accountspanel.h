@@ -262,6 +262,3 @@ private:
     bool m_filling = false;
     bool m_loading = false;
 };
-
-// Registers the panel as section 2 with the main window's section registry.
-void RegisterAccountsSection();

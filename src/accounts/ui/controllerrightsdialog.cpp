@@ -80,13 +80,8 @@ void ControllerRightsDialog::FormShow()
 {
     ResultText.clear();
     m_popupColumn = -1;
-    QVector<DeviceRights> stored;
-    if (!ForNewAccount) {
-        const QVariant blob = DbScalar(pFIBDatabase1(), QStringLiteral("SELECT u_dvsr FROM fb_uzp WHERE u_login=:login"),
-                                       {{QStringLiteral("login"), RightsLogin}});
-        // Records are read whole (8 bytes each), so an id is never matched across two records.
-        stored = DecodeDeviceRights(blob.toByteArray());
-    }
+    const QVector<DeviceRights> stored =
+        ForNewAccount ? QVector<DeviceRights>() : LoadAccountDeviceRights(pFIBDatabase1(), RightsLogin);
     const QVector<ControllerItem> controllers = LoadControllerItems(pFIBDatabase1());
 
     advStringGrid3->BeginUpdate();

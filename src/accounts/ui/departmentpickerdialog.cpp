@@ -1,13 +1,12 @@
 #include "accounts/ui/departmentpickerdialog.h"
 
+#include "accounts/accountactions.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "accounts/ui/pickerwindow.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
-#include <QSet>
 #include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,28 +77,16 @@ void DepartmentPickerDialog::FormShow()
     auto* root3 = new QTreeWidgetItem(TreeView3, {QStringLiteral("ОРГАНИЗАЦИЯ")});
     auto* root4 = new QTreeWidgetItem(TreeView4, {QStringLiteral("1001")});
 
-    // One query; the children of each department in the order the server returns them.
-    const vessar::db::Result r = DbQuery(pFIBDatabase1(), QStringLiteral("SELECT id,parent,name FROM fb_pod"));
-    QHash<QString, QVector<int>> children;
-    for (int i = 0; i < r.size(); ++i)
-        children[r.value(i, 1).toString()].push_back(i);
-
-    // Depth first from "1001"; a department is placed once even if the parent links loop.
-    QSet<QString> placed;
-    std::function<void(const QString&, QTreeWidgetItem*, QTreeWidgetItem*)> add =
-        [&](const QString& parent, QTreeWidgetItem* node3, QTreeWidgetItem* node4) {
-            for (int i : children.value(parent)) {
-                const QString id = r.value(i, 0).toString();
-                if (placed.contains(id))
-                    continue;
-                placed.insert(id);
-                auto* child3 = new QTreeWidgetItem(node3, {r.value(i, 2).toString()});
-                auto* child4 = new QTreeWidgetItem(node4, {id});
-                add(id, child3, child4);
+    // The shown tree and the hidden id tree grow node by node in the same shape.
+    std::function<void(const QVector<DepartmentNode>&, QTreeWidgetItem*, QTreeWidgetItem*)> add =
+        [&](const QVector<DepartmentNode>& nodes, QTreeWidgetItem* node3, QTreeWidgetItem* node4) {
+            for (const DepartmentNode& d : nodes) {
+                auto* child3 = new QTreeWidgetItem(node3, {d.name});
+                auto* child4 = new QTreeWidgetItem(node4, {d.id});
+                add(d.children, child3, child4);
             }
         };
-    placed.insert(QStringLiteral("1001"));
-    add(QStringLiteral("1001"), root3, root4);
+    add(LoadDepartmentTree(pFIBDatabase1()), root3, root4);
     TreeView3->expandAll();
     TreeView3->setCurrentItem(root3);
 }

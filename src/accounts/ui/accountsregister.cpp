@@ -1,0 +1,16 @@
+#include "accounts/ui/accountsregister.h"
+
+#include "accounts/ui/accountspanel.h"
+#include "mainwindow/ui/sectionregistry.h"
+
+void RegisterAccountsSection()
+{
+    sections::RegisterSection(2, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new AccountsPanel(parent); },
+        .load = [](QWidget* panel) {
+            if (auto* p = qobject_cast<AccountsPanel*>(panel))
+                p->OpenSection();
+        },
+        .beforeLeave = {},
+    });
+}
