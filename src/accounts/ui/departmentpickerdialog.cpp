@@ -52,12 +52,12 @@ DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("Form39"));
     setWindowTitle(QStringLiteral("Выбор подразделения"));
     resize(380, 460);
-    TreeView3 = makeTree(QStringLiteral("TreeView3"), this);
-    TreeView4 = makeTree(QStringLiteral("TreeView4"), this);
-    TreeView4->hide();
+    departmentTree = makeTree(QStringLiteral("TreeView3"), this);
+    departmentIdTree = makeTree(QStringLiteral("TreeView4"), this);
+    departmentIdTree->hide();
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(TreeView3);
-    connect(TreeView3, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView3DblClick(); });
+    lay->addWidget(departmentTree);
+    connect(departmentTree, &QTreeWidget::itemDoubleClicked, this, [this] { onDepartmentDoubleClicked(); });
 }
 
 DepartmentPickerDialog* DepartmentPickerDialog::instance(QWidget* owner) { return SinglePickerWindow<DepartmentPickerDialog>(owner); }
@@ -68,38 +68,38 @@ void DepartmentPickerDialog::showEvent(QShowEvent* e)
     FillPickerOnShow(this, e);
 }
 
-void DepartmentPickerDialog::FormShow()
+void DepartmentPickerDialog::fill()
 {
-    ChosenName.clear();
-    ChosenId.clear();
-    TreeView3->clear();
-    TreeView4->clear();
-    auto* root3 = new QTreeWidgetItem(TreeView3, {QStringLiteral("ОРГАНИЗАЦИЯ")});
-    auto* root4 = new QTreeWidgetItem(TreeView4, {QStringLiteral("1001")});
+    chosenName.clear();
+    chosenId.clear();
+    departmentTree->clear();
+    departmentIdTree->clear();
+    auto* shownRoot = new QTreeWidgetItem(departmentTree, {QStringLiteral("ОРГАНИЗАЦИЯ")});
+    auto* idRoot = new QTreeWidgetItem(departmentIdTree, {QStringLiteral("1001")});
 
     // The shown tree and the hidden id tree grow node by node in the same shape.
     std::function<void(const QVector<DepartmentNode>&, QTreeWidgetItem*, QTreeWidgetItem*)> add =
-        [&](const QVector<DepartmentNode>& nodes, QTreeWidgetItem* node3, QTreeWidgetItem* node4) {
+        [&](const QVector<DepartmentNode>& nodes, QTreeWidgetItem* shownNode, QTreeWidgetItem* idNode) {
             for (const DepartmentNode& d : nodes) {
-                auto* child3 = new QTreeWidgetItem(node3, {d.name});
-                auto* child4 = new QTreeWidgetItem(node4, {d.id});
-                add(d.children, child3, child4);
+                auto* shownChild = new QTreeWidgetItem(shownNode, {d.name});
+                auto* idChild = new QTreeWidgetItem(idNode, {d.id});
+                add(d.children, shownChild, idChild);
             }
         };
-    add(LoadDepartmentTree(pFIBDatabase1()), root3, root4);
-    TreeView3->expandAll();
-    TreeView3->setCurrentItem(root3);
+    add(LoadDepartmentTree(pFIBDatabase1()), shownRoot, idRoot);
+    departmentTree->expandAll();
+    departmentTree->setCurrentItem(shownRoot);
 }
 
-void DepartmentPickerDialog::TreeView3DblClick()
+void DepartmentPickerDialog::onDepartmentDoubleClicked()
 {
-    QTreeWidgetItem* node = TreeView3->currentItem();
+    QTreeWidgetItem* node = departmentTree->currentItem();
     if (!node || !node->isSelected() || !node->parent())
         return;
-    QTreeWidgetItem* idNode = itemAtAbsoluteIndex(TreeView4, absoluteIndex(TreeView3, node));
+    QTreeWidgetItem* idNode = itemAtAbsoluteIndex(departmentIdTree, absoluteIndex(departmentTree, node));
     if (!idNode)
         return;
-    ChosenName = node->text(0);
-    ChosenId = idNode->text(0);
+    chosenName = node->text(0);
+    chosenId = idNode->text(0);
     accept();
 }

@@ -22,7 +22,7 @@ W* SinglePickerWindow(QWidget* owner)
     return w;
 }
 
-// Called from W::showEvent after QDialog::showEvent: runs W::FormShow on a show asked for by the
+// Called from W::showEvent after QDialog::showEvent: runs W::fill on a show asked for by the
 // program. When the window cannot show its list the operator is told why and it closes without a
 // change.
 template <class W>
@@ -31,7 +31,7 @@ void FillPickerOnShow(W* w, QShowEvent* e)
     if (e->spontaneous())
         return;
     try {
-        w->FormShow();
+        w->fill();
     } catch (const vessar::db::DbError& err) {
         vessar::ui::message(err.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, w);
