@@ -13,16 +13,18 @@
 using vessar::db::Params;
 using vessar::db::Session;
 
+namespace vessar::accounts {
+
 namespace {
 
 AccountRefusal errorRefusal(const char* text)
 {
-    return {QString::fromUtf8(text), QString::fromUtf8(accounttexts::kCaptionError), false};
+    return {QString::fromUtf8(text), QString::fromUtf8(texts::kCaptionError), false};
 }
 
 AccountRefusal attentionRefusal(const char* text)
 {
-    return {QString::fromUtf8(text), QString::fromUtf8(accounttexts::kCaptionAttention), true};
+    return {QString::fromUtf8(text), QString::fromUtf8(texts::kCaptionAttention), true};
 }
 
 const OperatorAccount* findExact(const QVector<OperatorAccount>& accounts, const QString& login)
@@ -98,7 +100,7 @@ bool IsAccountInUse(const QString& login, const QString& currentOperator)
 
 std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVector<OperatorAccount>& accounts)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (e.login.isEmpty())
         return errorRefusal(kEmptyLogin);
     if (AccountLoginTaken(accounts, e.login))
@@ -123,7 +125,7 @@ std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVecto
 std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QVector<OperatorAccount>& accounts,
                                                   const QString& currentOperator)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (e.oldLogin.isEmpty())
         return errorRefusal(kNothingSelected);
     if (e.login.isEmpty())
@@ -156,7 +158,7 @@ std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QV
 std::optional<AccountRefusal> CheckDeletedAccount(const QString& login, const QVector<OperatorAccount>& accounts,
                                                   const QString& currentOperator)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (login.isEmpty())
         return errorRefusal(kNothingSelected);
     if (IsAccountInUse(login, currentOperator))
@@ -225,7 +227,7 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
     if (auto refusal = CheckChangedAccount(e, accounts, vessar::session::state().operatorLogin()))
         return {refusal, false};
     if (!findExact(accounts, e.oldLogin))
-        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(texts::kCaptionError), false},
                 false};
 
     if (e.type == OperatorObserver && e.rightsEdited) {
@@ -257,7 +259,7 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
                              "u_key=:key,u_dlist=:u_dlist WHERE u_login=:u_lo");
     }
     if (DbExec(session, sql, p) != 1)
-        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(texts::kCaptionError), false},
                 false};
     WriteJournalRow(session, AccountChangedJournalText(e.login, e.oldLogin), 1);
     tr.commit();
@@ -278,7 +280,7 @@ AccountWriteResult DeleteOperatorAccount(Session& session, const QString& login)
         return {refusal, false};
     if (DbExec(session, QStringLiteral("DELETE FROM fb_uzp WHERE u_login=:u_l"), {{QStringLiteral("u_l"), login}})
         != 1)
-        return {AccountRefusal{AccountNotFoundText(login), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(login), QString::fromUtf8(texts::kCaptionError), false},
                 false};
     WriteJournalRow(session, AccountDeletedJournalText(login), 1);
     tr.commit();
@@ -390,3 +392,5 @@ QVector<ScheduleItem> LoadReportSchedules(Session& session)
 }
 
 int CountCommas(const QString& text) { return int(text.count(QLatin1Char(','))); }
+
+} // namespace vessar::accounts

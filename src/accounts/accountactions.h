@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace vessar::accounts {
+
 // The text both password fields of the edit page hold while the password is to stay unchanged.
 inline constexpr char kOldPassPlaceholder[] = "[oldpass]";
 
@@ -26,7 +28,7 @@ struct AccountRefusal {
 };
 
 // The refusal texts.
-namespace accounttexts {
+namespace texts {
 inline constexpr char kEmptyLogin[] = "Укажите, пожалуйста, логин.";
 inline constexpr char kLoginTaken[] = "Учетная запись с таким логином уже существует.";
 inline constexpr char kKeyTooShort[] = "Слишком короткий ключ для авторизации.";
@@ -44,7 +46,7 @@ inline constexpr char kOwnDelete[] = "Нельзя удалить учетную
 inline constexpr char kNothingSelected[] = "Выберите, пожалуйста, учетную запись в списке.";
 inline constexpr char kCaptionError[] = "Ошибка";
 inline constexpr char kCaptionAttention[] = "Внимание";
-} // namespace accounttexts
+} // namespace texts
 
 // "Учетная запись \"<login>\" не найдена. Возможно, она была удалена с другого рабочего места."
 QString AccountNotFoundText(const QString& login);
@@ -189,3 +191,5 @@ QVector<ScheduleItem> LoadReportSchedules(vessar::db::Session& session);
 
 // The number of "," in a text (the hidden observer status list's count).
 int CountCommas(const QString& text);
+
+} // namespace vessar::accounts

@@ -2,6 +2,8 @@
 
 #include "session/dbconnections.h"
 
+namespace vessar::accounts {
+
 namespace {
 
 OperatorAccount accountFromRow(const vessar::db::Result& r, int i)
@@ -382,3 +384,5 @@ AccountRuleError CheckAccountRules(const AccountDraft& d, const QVector<Operator
         return AccountRuleError::TooManyDepartments;
     return AccountRuleError::None;
 }
+
+} // namespace vessar::accounts

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vessar::accounts {
+
 // One row of fb_uzp.
 struct OperatorAccount {
     QString u_login;
@@ -179,3 +181,5 @@ bool LeavesNoAdministrator(const QVector<OperatorAccount>& accounts, const QStri
 // too short, key taken, passwords differ, invalid password, no administrator left, more than 15
 // departments (types 2 and 4).
 AccountRuleError CheckAccountRules(const AccountDraft& draft, const QVector<OperatorAccount>& accounts);
+
+} // namespace vessar::accounts

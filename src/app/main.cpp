@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     RegisterDevicesServices();
     RegisterDatabaseSection();
     RegisterMonitoringSections();
-    RegisterAccountsSection();
+    vessar::accounts::RegisterAccountsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -39,10 +39,10 @@
 #include <functional>
 #include <memory>
 
+using namespace vessar::accounts;
 using vessar::ui::Button;
 using vessar::ui::Icon;
 using vessar::ui::MessageScript;
-namespace texts = accounttexts;
 
 namespace {
 

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace vessar::accounts;
+
 using vessar::ui::StringGrid;
 
 namespace {

@@ -35,6 +35,8 @@
 using vessar::db::DbError;
 using namespace vessar::ui;
 
+namespace vessar::accounts {
+
 namespace {
 
 AccountsPeoplePicker& peoplePicker()
@@ -1026,7 +1028,7 @@ void AccountsPanel::loadRow(int row)
         accountGrid->setFocus();
     } catch (const DbError& e) {
         m_loading = false;
-        showRefusal(e.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showRefusal(e.message(), QString::fromUtf8(texts::kCaptionError), false);
     }
 }
 
@@ -1099,7 +1101,7 @@ void AccountsPanel::onAddAccount()
             return;
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
         return;
     }
     message(QStringLiteral("Новая учетная запись успешно добавлена!"), QStringLiteral("Добавить новую учетную запись"),
@@ -1129,7 +1131,7 @@ void AccountsPanel::onSaveAccount()
             showOperatorLogin();
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
         return;
     }
     message(QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information,
@@ -1140,7 +1142,7 @@ void AccountsPanel::onDeleteAccount()
 {
     const QString login = SelectedLogin();
     if (login.isEmpty()) {
-        showRefusal(QString::fromUtf8(accounttexts::kNothingSelected), QString::fromUtf8(accounttexts::kCaptionError),
+        showRefusal(QString::fromUtf8(texts::kNothingSelected), QString::fromUtf8(texts::kCaptionError),
                     false);
         return;
     }
@@ -1154,7 +1156,7 @@ void AccountsPanel::onDeleteAccount()
             return;
         zapoln_grid3(QString());
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
     }
 }
 
@@ -1175,3 +1177,5 @@ int AccountsPanel::runDialog(QDialog* dialog)
 {
     return m_runner ? m_runner(dialog) : dialog->exec();
 }
+
+} // namespace vessar::accounts

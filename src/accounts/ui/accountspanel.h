@@ -22,6 +22,9 @@ class QPushButton;
 class QTabWidget;
 
 namespace vessar::ui { class StringGrid; }
+
+namespace vessar::accounts {
+
 struct AccountRightsBoxes;
 struct AccountWriteResult;
 enum class DepartmentPickerMode : quint8;
@@ -255,3 +258,5 @@ private:
     bool m_filling = false;
     bool m_loading = false;
 };
+
+} // namespace vessar::accounts

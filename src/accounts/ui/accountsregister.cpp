@@ -3,6 +3,8 @@
 #include "accounts/ui/accountspanel.h"
 #include "mainwindow/ui/sectionregistry.h"
 
+namespace vessar::accounts {
+
 void RegisterAccountsSection()
 {
     sections::RegisterSection(2, {
@@ -14,3 +16,5 @@ void RegisterAccountsSection()
         .beforeLeave = {},
     });
 }
+
+} // namespace vessar::accounts

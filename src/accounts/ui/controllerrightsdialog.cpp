@@ -20,6 +20,8 @@
 
 using vessar::ui::StringGrid;
 
+namespace vessar::accounts {
+
 ControllerRightsDialog::ControllerRightsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form83"));
@@ -146,3 +148,5 @@ void ControllerRightsDialog::onApply()
     resultText = text;
     accept();
 }
+
+} // namespace vessar::accounts

@@ -10,6 +10,8 @@ class QMenu;
 class QPushButton;
 namespace vessar::ui { class StringGrid; }
 
+namespace vessar::accounts {
+
 class ControllerRightsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ private:
     void paintRow(int row);
     int m_popupColumn = -1;
 };
+
+} // namespace vessar::accounts

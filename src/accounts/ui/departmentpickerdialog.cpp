@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace vessar::accounts {
+
 namespace {
 
 // The node's position counted over the whole tree, depth first from the first top-level node.
@@ -103,3 +105,5 @@ void DepartmentPickerDialog::onDepartmentDoubleClicked()
     chosenId = idNode->text(0);
     accept();
 }
+
+} // namespace vessar::accounts

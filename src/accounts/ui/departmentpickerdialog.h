@@ -7,6 +7,8 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace vessar::accounts {
+
 // The department lists of the accounts section the picker serves.
 enum class DepartmentPickerMode : quint8 {
     None = 0,
@@ -42,3 +44,5 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 };
+
+} // namespace vessar::accounts

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace vessar::accounts {
+
 namespace {
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
@@ -104,3 +106,5 @@ void DevicePickerDialog::onApply()
     }
     accept();
 }
+
+} // namespace vessar::accounts

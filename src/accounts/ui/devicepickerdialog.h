@@ -8,6 +8,8 @@
 class QListWidget;
 class QPushButton;
 
+namespace vessar::accounts {
+
 // The device lists of the accounts section the picker serves.
 enum class DevicePickerMode : quint8 {
     None = 0,
@@ -52,3 +54,5 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 };
+
+} // namespace vessar::accounts

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace vessar::accounts {
+
 // The one window of kind W, made on first use with owner as its parent (made again if it was
 // destroyed with its owner).
 template <class W>
@@ -38,3 +40,5 @@ void FillPickerOnShow(W* w, QShowEvent* e)
         QTimer::singleShot(0, w, &QDialog::reject);
     }
 }
+
+} // namespace vessar::accounts

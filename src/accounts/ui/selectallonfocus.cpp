@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace vessar::accounts {
+
 bool SelectAllOnFocus::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
@@ -13,3 +15,5 @@ bool SelectAllOnFocus::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+} // namespace vessar::accounts
