@@ -464,6 +464,21 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_TRUE(b->u_dvsr.isEmpty());
 }
 
+// A schedule mode whose schedules cannot be read: the error is shown where it happened and the
+// box stays as it was.
+TEST_F(AccountsSection, ADatabaseFailureWhileChoosingAScheduleModeIsShown)
+{
+    chooseType(p->addTypeChooser, 2);
+    MessageScript script;
+    CloseMainConnections();
+    p->addConfirmModeChooser->setCurrentIndex(2);
+    EXPECT_NO_THROW(p->onAddConfirmModeChanged());
+    ASSERT_EQ(script.records().size(), 1u);
+    EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(script.records()[0].icon, Icon::Critical);
+    EXPECT_TRUE(p->addScheduleChooser->isHidden());
+}
+
 TEST_F(AccountsSection, ChangeWithAndWithoutANewPassword)
 {
     select(QStringLiteral("operator"));

@@ -10,6 +10,7 @@
 #include "accounts/ui/selectallonfocus.h"
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
+#include "accounts/log.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "mainwindow/ui/mainwindow.h"
@@ -721,7 +722,13 @@ void AccountsPanel::confirmModeChanged(bool edit)
 
     const int m = mode->currentIndex();
     if (m == 2 || m == 3) {
-        fillSchedules(schedule, scheduleIds);
+        try {
+            fillSchedules(schedule, scheduleIds);
+        } catch (const DbError& e) {
+            // Without the schedules the mode cannot be set up: the box stays as it was.
+            showDatabaseError(e);
+            return;
+        }
         if (schedule->count() > 0) {
             schedule->setCurrentIndex(0);
             scheduleIds->setCurrentIndex(0);
@@ -760,17 +767,21 @@ void AccountsPanel::scopeChanged(bool edit)
 void AccountsPanel::onAddScopeChanged() { scopeChanged(false); }
 void AccountsPanel::onEditScopeChanged() { scopeChanged(true); }
 
-void AccountsPanel::onAddPickPeople()
+void AccountsPanel::pickPeople(bool edit)
 {
-    if (HasAccountsPeoplePicker() && (addScopeChooser->currentIndex() == 1 || addScopeChooser->currentIndex() == 2))
-        peoplePicker()(QStringLiteral("dops3_add"), this);
+    const int scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
+    if (!HasAccountsPeoplePicker() || (scope != 1 && scope != 2))
+        return;
+    try {
+        // The people register names its picker's modes for the accounts section this way.
+        peoplePicker()(edit ? QStringLiteral("dops3_change") : QStringLiteral("dops3_add"), this);
+    } catch (const DbError& e) {
+        showDatabaseError(e);
+    }
 }
 
-void AccountsPanel::onEditPickPeople()
-{
-    if (HasAccountsPeoplePicker() && (editScopeChooser->currentIndex() == 1 || editScopeChooser->currentIndex() == 2))
-        peoplePicker()(QStringLiteral("dops3_change"), this);
-}
+void AccountsPanel::onAddPickPeople() { pickPeople(false); }
+void AccountsPanel::onEditPickPeople() { pickPeople(true); }
 
 void AccountsPanel::onEditStatusChanged()
 {
@@ -1028,7 +1039,7 @@ void AccountsPanel::loadRow(int row)
         accountGrid->setFocus();
     } catch (const DbError& e) {
         m_loading = false;
-        showRefusal(e.message(), QString::fromUtf8(texts::kCaptionError), false);
+        showDatabaseError(e);
     }
 }
 
@@ -1076,6 +1087,12 @@ void AccountsPanel::showRefusal(const QString& text, const QString& caption, boo
     message(text, caption, information ? Icon::Information : Icon::Critical, {Button::Ok}, Button::Ok, this);
 }
 
+void AccountsPanel::showDatabaseError(const DbError& e)
+{
+    qCWarning(lcAccounts) << "accounts section:" << e.message();
+    showRefusal(e.message(), QString::fromUtf8(texts::kCaptionError), false);
+}
+
 bool AccountsPanel::showRefusalOf(const AccountWriteResult& r)
 {
     if (!r.refusal)
@@ -1101,7 +1118,7 @@ void AccountsPanel::onAddAccount()
             return;
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
+        showDatabaseError(err);
         return;
     }
     message(QStringLiteral("Новая учетная запись успешно добавлена!"), QStringLiteral("Добавить новую учетную запись"),
@@ -1131,7 +1148,7 @@ void AccountsPanel::onSaveAccount()
             showOperatorLogin();
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
+        showDatabaseError(err);
         return;
     }
     message(QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information,
@@ -1156,7 +1173,7 @@ void AccountsPanel::onDeleteAccount()
             return;
         zapoln_grid3(QString());
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(texts::kCaptionError), false);
+        showDatabaseError(err);
     }
 }
 

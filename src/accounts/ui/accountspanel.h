@@ -21,6 +21,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
+namespace vessar::db { class DbError; }
 namespace vessar::ui { class StringGrid; }
 
 namespace vessar::accounts {
@@ -240,6 +241,7 @@ private:
     void showTypeBox(bool edit);
     void confirmModeChanged(bool edit);
     void scopeChanged(bool edit);
+    void pickPeople(bool edit);
     void fillSchedules(QComboBox* names, QComboBox* ids);
     void updatePeopleButton(QPushButton* button, bool enabled);
     void resetAddPage();
@@ -249,6 +251,8 @@ private:
     void openRights(bool edit);
     int runDialog(QDialog* dialog);
     void showRefusal(const QString& text, const QString& caption, bool information);
+    // Logs a database error and shows it as an error refusal.
+    void showDatabaseError(const vessar::db::DbError& e);
     // Shows the refusal of a write, if it was refused; true when it was.
     bool showRefusalOf(const AccountWriteResult& r);
     void showOperatorLogin();

@@ -1,6 +1,7 @@
 #pragma once
 // What the accounts section's picker windows share: one window per kind, made on first use, and a
 // show that fills the window and closes it with the reason when the database fails.
+#include "accounts/log.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 
@@ -35,6 +36,7 @@ void FillPickerOnShow(W* w, QShowEvent* e)
     try {
         w->fill();
     } catch (const vessar::db::DbError& err) {
+        qCWarning(lcAccounts) << "picker" << w->objectName() << "could not be filled:" << err.message();
         vessar::ui::message(err.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, w);
         QTimer::singleShot(0, w, &QDialog::reject);
