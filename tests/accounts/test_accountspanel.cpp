@@ -20,11 +20,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -919,45 +917,4 @@ TEST_F(AccountsSection, RegisteredAsSectionTwo)
     s->load(panel);
     EXPECT_EQ(static_cast<AccountsPanel*>(panel)->accountGrid->DataRowCount(), 2);
     sections::ClearRegistry();
-}
-
-// With VESSAR_SCREENSHOT_DIR set, leaves pictures of the section for a look.
-TEST_F(AccountsSection, Screenshot)
-{
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    db().exec(QStringLiteral("insert into fb_uzp (u_login,u_pass,u_type,u_set,u_set2,u_dlist) values "
-                             "('Кадровик','',2,'0','1690000000002,1690000000003','00003A1B2C01,00003B1B2C02,')"));
-    db().exec(QStringLiteral("insert into fb_uzp (u_login,u_pass,u_type) values ('Аналитик',:p,4)"), {{"p", kAdminDigest}});
-    p->zapoln_grid3(QString());
-    chooseType(p->addTypeChooser, 2);
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_add.png")));
-    select(QStringLiteral("Кадровик"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_edit.png")));
-    select(QStringLiteral("operator"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_observer.png")));
-    // The pickers as the operator sees them.
-    auto shoot = [&](const QString& name) {
-        m_onDialog = [dir, name](QDialog* d) {
-            QCoreApplication::processEvents();
-            d->grab().save(QDir(dir).filePath(name));
-        };
-    };
-    shoot(QStringLiteral("rights.png"));
-    p->onEditControllerRights();
-    select(QStringLiteral("Кадровик"));
-    shoot(QStringLiteral("devices.png"));
-    p->onEditDeviceList(DevicePickerMode::PersonnelEdit);
-    shoot(QStringLiteral("departments.png"));
-    p->onAddDepartment(DepartmentPickerMode::PersonnelEdit);
-    m_onDialog = nullptr;
-    // The smallest main window leaves the section about 820 x 640.
-    m_window->resize(820, 640);
-    select(QStringLiteral("Кадровик"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_small.png")));
 }
