@@ -54,7 +54,7 @@ QString ComposeDeviceList(bool allDevices, const QString& keptIds)
 
 QString ComposeObserverScope(int scope, const QString& personIds)
 {
-    if (personIds.isEmpty() || (scope != 1 && scope != 2))
+    if (personIds.isEmpty() || !ObserverScopeNamesPersons(scope))
         return {};
     return QString::number(scope) + QLatin1Char('|') + personIds;
 }
@@ -80,7 +80,7 @@ AccountRightsTexts ComposeAccountRights(int type, const AccountRightsBoxes& b, b
         s.confirmMode = b.confirmMode;
         s.extraItem = b.extraItem;
         t.u_set = EncodeObserverSettings(s);
-        if (b.confirmMode == 2 || b.confirmMode == 3)
+        if (ConfirmModeUsesSchedule(b.confirmMode))
             t.u_set2 = b.scheduleId;
         t.u_set3 = ComposeObserverScope(b.scope, b.personIds);
         break;

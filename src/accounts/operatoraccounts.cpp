@@ -209,10 +209,15 @@ QString EncodeObserverSettings(const ObserverSettings& s)
     return QString(status) + QString::number(mode) + QStringLiteral("%1").arg(extra, 2, 10, QLatin1Char('0'));
 }
 
+bool ConfirmModeUsesSchedule(int confirmMode)
+{
+    return confirmMode == int(ConfirmMode::InScheduleWorkTime) || confirmMode == int(ConfirmMode::OutsideScheduleWorkTime);
+}
+
 int EffectiveConfirmMode(int confirmMode, const QString& scheduleId)
 {
-    if ((confirmMode == 2 || confirmMode == 3) && scheduleId.trimmed().isEmpty())
-        return 0;
+    if (ConfirmModeUsesSchedule(confirmMode) && scheduleId.trimmed().isEmpty())
+        return int(ConfirmMode::Always);
     return confirmMode;
 }
 
@@ -260,6 +265,11 @@ QString EncodeObserverScope(const ObserverScope& scope)
         if (id.size() == kPersonIdLength)
             out += id;
     return out.size() > 2 ? out : QString();
+}
+
+bool ObserverScopeNamesPersons(int scope)
+{
+    return scope == int(ObserverScopeKind::AllExceptListed) || scope == int(ObserverScopeKind::OnlyListed);
 }
 
 int ObserverScopePersonCount(const QString& uSet3) { return uSet3.size() < 2 ? 0 : (uSet3.size() - 2) / kPersonIdLength; }

@@ -721,7 +721,7 @@ void AccountsPanel::confirmModeChanged(bool edit)
     QLineEdit* personIds = edit ? editPersonIds : addPersonIds;
 
     const int m = mode->currentIndex();
-    if (m == 2 || m == 3) {
+    if (ConfirmModeUsesSchedule(m)) {
         try {
             fillSchedules(schedule, scheduleIds);
         } catch (const DbError& e) {
@@ -740,7 +740,7 @@ void AccountsPanel::confirmModeChanged(bool edit)
         scheduleLabel->hide();
     }
     people->setText(QStringLiteral("0"));
-    if (m == 1) {
+    if (m == int(ConfirmMode::Never)) {
         scope->hide();
         scopeLabel->hide();
         people->hide();
@@ -759,9 +759,8 @@ void AccountsPanel::onEditConfirmModeChanged() { confirmModeChanged(true); }
 
 void AccountsPanel::scopeChanged(bool edit)
 {
-    QComboBox* scope = edit ? editScopeChooser : addScopeChooser;
-    updatePeopleButton(edit ? editPeopleButton : addPeopleButton,
-                       scope->currentIndex() == 1 || scope->currentIndex() == 2);
+    const int scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
+    updatePeopleButton(edit ? editPeopleButton : addPeopleButton, ObserverScopeNamesPersons(scope));
 }
 
 void AccountsPanel::onAddScopeChanged() { scopeChanged(false); }
@@ -770,7 +769,7 @@ void AccountsPanel::onEditScopeChanged() { scopeChanged(true); }
 void AccountsPanel::pickPeople(bool edit)
 {
     const int scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
-    if (!HasAccountsPeoplePicker() || (scope != 1 && scope != 2))
+    if (!HasAccountsPeoplePicker() || !ObserverScopeNamesPersons(scope))
         return;
     try {
         // The people register names its picker's modes for the accounts section this way.
@@ -1009,7 +1008,7 @@ void AccountsPanel::loadRow(int row)
             }
             int mode = s.confirmMode;
             editExtraItemChooser->setCurrentIndex(s.extraItem);
-            if (mode == 2 || mode == 3) {
+            if (ConfirmModeUsesSchedule(mode)) {
                 fillSchedules(editScheduleChooser, editScheduleIds);
                 const int found = uSet2.isEmpty() ? -1 : editScheduleIds->findText(uSet2);
                 if (found >= 0) {
@@ -1018,11 +1017,11 @@ void AccountsPanel::loadRow(int row)
                     editScheduleChooser->show();
                     editScheduleLabel->show();
                 } else {
-                    mode = 0;
+                    mode = int(ConfirmMode::Always);
                 }
             }
             editConfirmModeChooser->setCurrentIndex(mode);
-            if (mode == 1) {
+            if (mode == int(ConfirmMode::Never)) {
                 editScopeChooser->hide();
                 editScopeLabel->hide();
                 editPeopleButton->hide();
