@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 using vessar::db::DbError;
 using namespace vessar::ui;
@@ -354,25 +355,17 @@ QGroupBox* AccountsPanel::buildPersonnelBox(bool edit)
     if (edit) {
         editPersonnelBox = box;
         editLoadProhibitionChooser = loads;
-        editPersonnelDepartments = l.names;
-        editPersonnelDepartmentIds = l.ids;
-        editPersonnelAllDepartments = l.allDeps;
-        editPersonnelDepartmentAdd = l.add;
-        editPersonnelDepartmentRemove = l.remove;
-        editPersonnelDevices = l.devices;
-        editPersonnelAllDevices = l.allDevices;
-        editPersonnelDevicesEdit = l.editList;
+        std::tie(editPersonnelDepartments, editPersonnelDepartmentIds, editPersonnelAllDepartments,
+                 editPersonnelDepartmentAdd, editPersonnelDepartmentRemove, editPersonnelDevices,
+                 editPersonnelAllDevices, editPersonnelDevicesEdit)
+            = l.widgets();
     } else {
         addPersonnelBox = box;
         addLoadProhibitionChooser = loads;
-        addPersonnelDepartments = l.names;
-        addPersonnelDepartmentIds = l.ids;
-        addPersonnelAllDepartments = l.allDeps;
-        addPersonnelDepartmentAdd = l.add;
-        addPersonnelDepartmentRemove = l.remove;
-        addPersonnelDevices = l.devices;
-        addPersonnelAllDevices = l.allDevices;
-        addPersonnelDevicesEdit = l.editList;
+        std::tie(addPersonnelDepartments, addPersonnelDepartmentIds, addPersonnelAllDepartments,
+                 addPersonnelDepartmentAdd, addPersonnelDepartmentRemove, addPersonnelDevices, addPersonnelAllDevices,
+                 addPersonnelDevicesEdit)
+            = l.widgets();
     }
     return box;
 }
@@ -390,24 +383,14 @@ QGroupBox* AccountsPanel::buildAnalystBox(bool edit)
 
     if (edit) {
         editAnalystBox = box;
-        editAnalystDepartments = l.names;
-        editAnalystDepartmentIds = l.ids;
-        editAnalystAllDepartments = l.allDeps;
-        editAnalystDepartmentAdd = l.add;
-        editAnalystDepartmentRemove = l.remove;
-        editAnalystDevices = l.devices;
-        editAnalystAllDevices = l.allDevices;
-        editAnalystDevicesEdit = l.editList;
+        std::tie(editAnalystDepartments, editAnalystDepartmentIds, editAnalystAllDepartments, editAnalystDepartmentAdd,
+                 editAnalystDepartmentRemove, editAnalystDevices, editAnalystAllDevices, editAnalystDevicesEdit)
+            = l.widgets();
     } else {
         addAnalystBox = box;
-        addAnalystDepartments = l.names;
-        addAnalystDepartmentIds = l.ids;
-        addAnalystAllDepartments = l.allDeps;
-        addAnalystDepartmentAdd = l.add;
-        addAnalystDepartmentRemove = l.remove;
-        addAnalystDevices = l.devices;
-        addAnalystAllDevices = l.allDevices;
-        addAnalystDevicesEdit = l.editList;
+        std::tie(addAnalystDepartments, addAnalystDepartmentIds, addAnalystAllDepartments, addAnalystDepartmentAdd,
+                 addAnalystDepartmentRemove, addAnalystDevices, addAnalystAllDevices, addAnalystDevicesEdit)
+            = l.widgets();
     }
     return box;
 }
@@ -1178,14 +1161,17 @@ void AccountsPanel::onDeleteAccount()
 
 void AccountsPanel::showOperatorLogin()
 {
+    // The main window's status bar panel that shows the operator's login.
+    constexpr int kOperatorPanel = 7;
     MainWindow* frame = MainWindow::of(this);
     StatusBar* bar = frame ? frame->statusPanels() : nullptr;
-    if (!bar || bar->PanelCount() <= 7)
+    if (!bar || bar->PanelCount() <= kOperatorPanel)
         return;
-    bar->SetPanelText(7, vessar::session::state().operatorLogin().toHtmlEscaped());
-    if (QLabel* l = bar->Panel(7)) {
-        const int need = l->fontMetrics().horizontalAdvance(vessar::session::state().operatorLogin()) + 2 * l->frameWidth() + 8;
-        bar->SetPanelWidth(7, qBound(50, need, 300));
+    const QString login = vessar::session::state().operatorLogin();
+    bar->SetPanelText(kOperatorPanel, login.toHtmlEscaped());
+    if (QLabel* l = bar->Panel(kOperatorPanel)) {
+        const int need = l->fontMetrics().horizontalAdvance(login) + 2 * l->frameWidth() + 8;
+        bar->SetPanelWidth(kOperatorPanel, qBound(50, need, 300));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <tuple>
 
 class QCheckBox;
 class QComboBox;
@@ -220,6 +221,8 @@ private:
         QListWidget* devices;
         QCheckBox* allDevices;
         QPushButton* editList;
+        // All of them, for keeping them in the members of one box.
+        auto widgets() const { return std::tuple(names, ids, allDeps, add, remove, devices, allDevices, editList); }
     };
 
     QWidget* buildPage(bool edit);
