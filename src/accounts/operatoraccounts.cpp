@@ -40,6 +40,18 @@ bool isControllerId(const QString& id)
     return true;
 }
 
+// The ids of a comma-separated list, trimmed, without empty parts.
+QStringList splitIdList(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString id = part.trimmed();
+        if (!id.isEmpty())
+            out << id;
+    }
+    return out;
+}
+
 } // namespace
 
 QVector<OperatorAccount> LoadOperatorAccounts(vessar::db::Session& session)
@@ -126,16 +138,7 @@ bool IsValidLoginText(const QString& text)
 bool DecodeLoadsForbidden(const QString& uSet) { return uSet.startsWith(QLatin1Char('1')); }
 QString EncodeLoadsForbidden(bool forbidden) { return forbidden ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QStringList DecodeDepartmentList(const QString& uSet2)
-{
-    QStringList out;
-    for (const QString& part : uSet2.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString id = part.trimmed();
-        if (!id.isEmpty())
-            out << id;
-    }
-    return out;
-}
+QStringList DecodeDepartmentList(const QString& uSet2) { return splitIdList(uSet2); }
 
 QString EncodeDepartmentList(const QStringList& ids)
 {
@@ -160,16 +163,7 @@ int DecodeDeleteArchiveMode(const QString& uSet3)
 
 QString EncodeDeleteArchiveMode(int mode) { return QString::number(mode == 1 || mode == 2 ? mode : 0); }
 
-QStringList DecodeDeviceList(const QString& uDlist)
-{
-    QStringList out;
-    for (const QString& part : uDlist.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString id = part.trimmed();
-        if (!id.isEmpty())
-            out << id;
-    }
-    return out;
-}
+QStringList DecodeDeviceList(const QString& uDlist) { return splitIdList(uDlist); }
 
 QString EncodeDeviceList(const QStringList& ids)
 {

@@ -3,26 +3,21 @@
 #include "platform/ui/grid.h"
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
-#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
-#include "accounts/ui/pickerwindow.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using vessar::ui::StringGrid;
 
 namespace vessar::accounts {
 
-ControllerRightsDialog::ControllerRightsDialog(QWidget* parent) : QDialog(parent)
+ControllerRightsDialog::ControllerRightsDialog(QWidget* parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("Form83"));
     setWindowTitle(QStringLiteral("Настройка прав"));
@@ -67,14 +62,6 @@ ControllerRightsDialog::ControllerRightsDialog(QWidget* parent) : QDialog(parent
     lay->addWidget(rightsGrid, 1);
     lay->addLayout(bottom);
     resize(width + 60, 460);
-}
-
-ControllerRightsDialog* ControllerRightsDialog::instance(QWidget* owner) { return SinglePickerWindow<ControllerRightsDialog>(owner); }
-
-void ControllerRightsDialog::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    FillPickerOnShow(this, e);
 }
 
 void ControllerRightsDialog::fill()

@@ -2,6 +2,8 @@
 // "Настройка прав": the rights of an observer on each controller (visible, monitoring, change of
 // mode, guard, remote button, report), one row per controller; one instance, shown modally by the
 // accounts section.
+#include "accounts/ui/pickerdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,15 +14,13 @@ namespace vessar::ui { class StringGrid; }
 
 namespace vessar::accounts {
 
-class ControllerRightsDialog : public QDialog {
+class ControllerRightsDialog : public PickerDialog<ControllerRightsDialog> {
     Q_OBJECT
 public:
     // Grid columns: the controller's name, the six rights boxes, the hidden controller id.
     enum Column { ColName = 0, ColFirstRight = 1, ColLastRight = 6, ColId = 7 };
 
     explicit ControllerRightsDialog(QWidget* parent = nullptr);
-    // The one window, made on first use.
-    static ControllerRightsDialog* instance(QWidget* owner = nullptr);
 
     // Set by the caller before showing: the account whose stored rights are shown, and whether
     // the window serves a new account (then every box starts ticked).
@@ -48,8 +48,6 @@ public:
     // Composes resultText from the ticks and closes with OK.
     void onApply();
 
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     void setColumn(bool state);

@@ -1,14 +1,9 @@
 #include "accounts/ui/departmentpickerdialog.h"
 
 #include "accounts/accountactions.h"
-#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
-#include "accounts/ui/pickerwindow.h"
 
 #include <QHeaderView>
-#include <QPointer>
-#include <QShowEvent>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,7 +44,7 @@ QTreeWidget* makeTree(const QString& name, QWidget* parent)
 
 } // namespace
 
-DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : QDialog(parent)
+DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("Form39"));
     setWindowTitle(QStringLiteral("Выбор подразделения"));
@@ -60,14 +55,6 @@ DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : QDialog(parent
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(departmentTree);
     connect(departmentTree, &QTreeWidget::itemDoubleClicked, this, [this] { onDepartmentDoubleClicked(); });
-}
-
-DepartmentPickerDialog* DepartmentPickerDialog::instance(QWidget* owner) { return SinglePickerWindow<DepartmentPickerDialog>(owner); }
-
-void DepartmentPickerDialog::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    FillPickerOnShow(this, e);
 }
 
 void DepartmentPickerDialog::fill()

@@ -1,6 +1,8 @@
 #pragma once
 // "Выбор подразделения": the department tree from which the accounts section adds one department
 // to a department list (one instance, shown modally).
+#include "accounts/ui/pickerdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,12 +20,10 @@ enum class DepartmentPickerMode : quint8 {
     PersonnelEdit = 4, // personnel-officer list of the edit page
 };
 
-class DepartmentPickerDialog : public QDialog {
+class DepartmentPickerDialog : public PickerDialog<DepartmentPickerDialog> {
     Q_OBJECT
 public:
     explicit DepartmentPickerDialog(QWidget* parent = nullptr);
-    // The one window, made on first use.
-    static DepartmentPickerDialog* instance(QWidget* owner = nullptr);
 
     // Which list the chosen department goes to. Set by the caller before showing.
     DepartmentPickerMode mode = DepartmentPickerMode::None;
@@ -40,9 +40,6 @@ public:
     // A double click on the selected node: a department (not the root) is chosen and the window
     // closes with OK; on the root or with nothing selected nothing happens.
     void onDepartmentDoubleClicked();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 } // namespace vessar::accounts

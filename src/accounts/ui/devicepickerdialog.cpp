@@ -2,16 +2,11 @@
 
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
-#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
-#include "accounts/ui/pickerwindow.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vessar::accounts {
@@ -33,7 +28,7 @@ void tickAll(QListWidget* list, bool on)
 
 } // namespace
 
-DevicePickerDialog::DevicePickerDialog(QWidget* parent) : QDialog(parent)
+DevicePickerDialog::DevicePickerDialog(QWidget* parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("Form69"));
     setWindowTitle(QStringLiteral("Выбор устройства"));
@@ -62,14 +57,6 @@ DevicePickerDialog::DevicePickerDialog(QWidget* parent) : QDialog(parent)
     connect(uncheckAllButton, &QPushButton::clicked, this, &DevicePickerDialog::onUncheckAll);
     connect(applyButton, &QPushButton::clicked, this, &DevicePickerDialog::onApply);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-DevicePickerDialog* DevicePickerDialog::instance(QWidget* owner) { return SinglePickerWindow<DevicePickerDialog>(owner); }
-
-void DevicePickerDialog::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    FillPickerOnShow(this, e);
 }
 
 void DevicePickerDialog::fill()

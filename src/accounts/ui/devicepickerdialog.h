@@ -1,6 +1,8 @@
 #pragma once
 // "Выбор устройства": the check list of every controller from which the accounts section takes a
 // device list (one instance, shown modally).
+#include "accounts/ui/pickerdialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,10 @@ enum class DevicePickerMode : quint8 {
     ObserverStatus = 24, // the hidden observer status list of the edit page
 };
 
-class DevicePickerDialog : public QDialog {
+class DevicePickerDialog : public PickerDialog<DevicePickerDialog> {
     Q_OBJECT
 public:
     explicit DevicePickerDialog(QWidget* parent = nullptr);
-    // The one window, made on first use.
-    static DevicePickerDialog* instance(QWidget* owner = nullptr);
 
     // Set by the caller before showing: the list the result goes to and the ids ticked at the
     // start ("id," ...).
@@ -50,9 +50,6 @@ public:
     void onUncheckAll();
     // Takes the ticked items in list order and closes with OK.
     void onApply();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 } // namespace vessar::accounts
