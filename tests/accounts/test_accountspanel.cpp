@@ -397,11 +397,12 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_FALSE(p->addPeopleButton->toolTip().isEmpty());
 
     int picked = 0;
-    SetAccountsPeoplePicker([&](const QString& mode, QWidget* panel) {
+    SetAccountsPeoplePicker([&](const QString& mode, QWidget* panel, const QString& personIds, const auto& apply) {
         ++picked;
         EXPECT_EQ(mode, QStringLiteral("dops3_add"));
-        panel->findChild<QLineEdit*>(QStringLiteral("Edit83"))->setText(kPersonA + kPersonB);
-        panel->findChild<QPushButton*>(QStringLiteral("AdvGlowButton42"))->setText(QStringLiteral("2"));
+        EXPECT_EQ(panel, p);
+        EXPECT_TRUE(personIds.isEmpty());
+        apply(kPersonA + kPersonB, 2);
     });
 
     // Mode "показывать только в рабочее время графика": the schedule chooser appears.
@@ -422,6 +423,8 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_TRUE(p->addPeopleButton->isEnabled());
     p->onAddPickPeople();
     EXPECT_EQ(picked, 1);
+    EXPECT_EQ(p->addPersonIds->text(), kPersonA + kPersonB);
+    EXPECT_EQ(p->addPeopleButton->text(), QStringLiteral("2"));
     p->addExtraItemChooser->setCurrentIndex(11);
 
     editRights([this] { p->onAddControllerRights(); }, {{"00003C1B2C03", ControllerRightsDialog::ColFirstRight},
@@ -741,6 +744,17 @@ TEST_F(AccountsSection, ObserverRowsLoadAsStored)
     EXPECT_EQ(s->u_set, QStringLiteral("0312"));
     EXPECT_EQ(s->u_set2, QStringLiteral("1690000000701"));
     EXPECT_EQ(s->u_set3, QStringLiteral("1|") + ids);
+
+    // The people picker of the edit page starts from the stored ids; what it applies is saved.
+    SetAccountsPeoplePicker([&](const QString& mode, QWidget*, const QString& personIds, const auto& apply) {
+        EXPECT_EQ(mode, QStringLiteral("dops3_change"));
+        EXPECT_EQ(personIds, ids);
+        apply(kPersonB, 1);
+    });
+    p->onEditPickPeople();
+    EXPECT_EQ(p->editPeopleButton->text(), QStringLiteral("1"));
+    p->onSaveAccount();
+    EXPECT_EQ(account(QStringLiteral("obs_sched"))->u_set3, QStringLiteral("1|") + kPersonB);
 }
 
 TEST_F(AccountsSection, EditedRightsAreSavedOnlyForTheAccountTheyWereMadeFor)

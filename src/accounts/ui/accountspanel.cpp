@@ -756,7 +756,13 @@ void AccountsPanel::pickPeople(bool edit)
         return;
     try {
         // The people register names its picker's modes for the accounts section this way.
-        peoplePicker()(edit ? QStringLiteral("dops3_change") : QStringLiteral("dops3_add"), this);
+        QLineEdit* personIds = edit ? editPersonIds : addPersonIds;
+        QPushButton* people = edit ? editPeopleButton : addPeopleButton;
+        peoplePicker()(edit ? QStringLiteral("dops3_change") : QStringLiteral("dops3_add"), this, personIds->text(),
+                       [personIds, people](const QString& chosenIds, int count) {
+                           personIds->setText(chosenIds);
+                           people->setText(QString::number(count));
+                       });
     } catch (const DbError& e) {
         showDatabaseError(e);
     }

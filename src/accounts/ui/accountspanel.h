@@ -33,11 +33,13 @@ enum class DepartmentPickerMode : quint8;
 enum class DevicePickerMode : quint8;
 
 // The people picker in the modes "dops3_add" (add page) and "dops3_change" (edit page), supplied
-// by the people register. It starts from the panel's id text (objectName Edit83 / Edit84), and on
-// "Применить" writes the chosen person ids one after another into that text and their number as
-// the caption of the count button (AdvGlowButton42 / AdvGlowButton68); it reaches them by
-// objectName under `accountsPanel`. Until a picker is set, the people buttons stay disabled.
-using AccountsPeoplePicker = std::function<void(const QString& mode, QWidget* accountsPanel)>;
+// by the people register. It starts from the page's person ids (13-character ids one after
+// another) and on "Применить" hands the chosen ids, in the same form, and their number to
+// `apply`: the page keeps the ids and shows the number on its people button. Until a picker is
+// set, the people buttons stay disabled.
+using AccountsPeoplePicker =
+    std::function<void(const QString& mode, QWidget* accountsPanel, const QString& personIds,
+                       const std::function<void(const QString& chosenIds, int count)>& apply)>;
 void SetAccountsPeoplePicker(AccountsPeoplePicker picker);
 bool HasAccountsPeoplePicker();
 

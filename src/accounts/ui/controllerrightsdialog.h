@@ -48,7 +48,6 @@ public:
     // Composes resultText from the ticks and closes with OK.
     void onApply();
 
-
 private:
     void setColumn(bool state);
     void paintRow(int row);
