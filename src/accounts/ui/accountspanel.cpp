@@ -120,7 +120,8 @@ int typeOfName(const QString& name)
 {
     if (name.isEmpty())
         return 0;
-    for (int t : {1, 2, 3, 4, 5, 6, 50})
+    for (int t : {OperatorAdministrator, OperatorPersonnel, OperatorObserver, OperatorAnalyst, OperatorLibrarian,
+                  OperatorHeadTeacher, OperatorRepeater})
         if (OperatorTypeName(t) == name)
             return t;
     return 0;
