@@ -5,19 +5,26 @@
 #include "session/sessionstate.h"
 #include "session/journal.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
 using vessar::db::Params;
 using vessar::db::Session;
+
+namespace vessar::accounts {
 
 namespace {
 
 AccountRefusal errorRefusal(const char* text)
 {
-    return {QString::fromUtf8(text), QString::fromUtf8(accounttexts::kCaptionError), false};
+    return {QString::fromUtf8(text), QString::fromUtf8(texts::kCaptionError), false};
 }
 
 AccountRefusal attentionRefusal(const char* text)
 {
-    return {QString::fromUtf8(text), QString::fromUtf8(accounttexts::kCaptionAttention), true};
+    return {QString::fromUtf8(text), QString::fromUtf8(texts::kCaptionAttention), true};
 }
 
 const OperatorAccount* findExact(const QVector<OperatorAccount>& accounts, const QString& login)
@@ -47,7 +54,7 @@ QString ComposeDeviceList(bool allDevices, const QString& keptIds)
 
 QString ComposeObserverScope(int scope, const QString& personIds)
 {
-    if (personIds.isEmpty() || (scope != 1 && scope != 2))
+    if (personIds.isEmpty() || !ObserverScopeNamesPersons(scope))
         return {};
     return QString::number(scope) + QLatin1Char('|') + personIds;
 }
@@ -73,7 +80,7 @@ AccountRightsTexts ComposeAccountRights(int type, const AccountRightsBoxes& b, b
         s.confirmMode = b.confirmMode;
         s.extraItem = b.extraItem;
         t.u_set = EncodeObserverSettings(s);
-        if (b.confirmMode == 2 || b.confirmMode == 3)
+        if (ConfirmModeUsesSchedule(b.confirmMode))
             t.u_set2 = b.scheduleId;
         t.u_set3 = ComposeObserverScope(b.scope, b.personIds);
         break;
@@ -93,7 +100,7 @@ bool IsAccountInUse(const QString& login, const QString& currentOperator)
 
 std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVector<OperatorAccount>& accounts)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (e.login.isEmpty())
         return errorRefusal(kEmptyLogin);
     if (AccountLoginTaken(accounts, e.login))
@@ -118,7 +125,7 @@ std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVecto
 std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QVector<OperatorAccount>& accounts,
                                                   const QString& currentOperator)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (e.oldLogin.isEmpty())
         return errorRefusal(kNothingSelected);
     if (e.login.isEmpty())
@@ -151,7 +158,7 @@ std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QV
 std::optional<AccountRefusal> CheckDeletedAccount(const QString& login, const QVector<OperatorAccount>& accounts,
                                                   const QString& currentOperator)
 {
-    using namespace accounttexts;
+    using namespace texts;
     if (login.isEmpty())
         return errorRefusal(kNothingSelected);
     if (IsAccountInUse(login, currentOperator))
@@ -220,7 +227,7 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
     if (auto refusal = CheckChangedAccount(e, accounts, vessar::session::state().operatorLogin()))
         return {refusal, false};
     if (!findExact(accounts, e.oldLogin))
-        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(texts::kCaptionError), false},
                 false};
 
     if (e.type == OperatorObserver && e.rightsEdited) {
@@ -252,7 +259,7 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
                              "u_key=:key,u_dlist=:u_dlist WHERE u_login=:u_lo");
     }
     if (DbExec(session, sql, p) != 1)
-        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(e.oldLogin), QString::fromUtf8(texts::kCaptionError), false},
                 false};
     WriteJournalRow(session, AccountChangedJournalText(e.login, e.oldLogin), 1);
     tr.commit();
@@ -273,7 +280,7 @@ AccountWriteResult DeleteOperatorAccount(Session& session, const QString& login)
         return {refusal, false};
     if (DbExec(session, QStringLiteral("DELETE FROM fb_uzp WHERE u_login=:u_l"), {{QStringLiteral("u_l"), login}})
         != 1)
-        return {AccountRefusal{AccountNotFoundText(login), QString::fromUtf8(accounttexts::kCaptionError), false},
+        return {AccountRefusal{AccountNotFoundText(login), QString::fromUtf8(texts::kCaptionError), false},
                 false};
     WriteJournalRow(session, AccountDeletedJournalText(login), 1);
     tr.commit();
@@ -319,6 +326,40 @@ QString LoadAccountDeviceList(Session& session, const QString& login)
         .toString();
 }
 
+QVector<DeviceRights> LoadAccountDeviceRights(Session& session, const QString& login)
+{
+    const QVariant blob = DbScalar(session, QStringLiteral("SELECT u_dvsr FROM fb_uzp WHERE u_login=:login"),
+                                   {{QStringLiteral("login"), login}});
+    // Records are read whole (8 bytes each), so an id is never matched across two records.
+    return DecodeDeviceRights(blob.toByteArray());
+}
+
+QVector<DepartmentNode> LoadDepartmentTree(Session& session)
+{
+    // One query; the children of each department in the order the server returns them.
+    const vessar::db::Result r = DbQuery(session, QStringLiteral("SELECT id,parent,name FROM fb_pod"));
+    QHash<QString, QVector<int>> children;
+    for (int i = 0; i < r.size(); ++i)
+        children[r.value(i, 1).toString()].push_back(i);
+
+    const QString rootId = QStringLiteral("1001");
+    QSet<QString> placed{rootId};
+    std::function<QVector<DepartmentNode>(const QString&)> under = [&](const QString& parent) {
+        QVector<DepartmentNode> nodes;
+        for (int i : children.value(parent)) {
+            const QString id = r.value(i, 0).toString();
+            if (placed.contains(id))
+                continue;
+            placed.insert(id);
+            DepartmentNode node{id, r.value(i, 2).toString(), {}};
+            node.children = under(id);
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    };
+    return under(rootId);
+}
+
 QVector<DepartmentItem> LoadAccountDepartments(Session& session, const QString& uSet2)
 {
     QVector<DepartmentItem> out;
@@ -351,3 +392,5 @@ QVector<ScheduleItem> LoadReportSchedules(Session& session)
 }
 
 int CountCommas(const QString& text) { return int(text.count(QLatin1Char(','))); }
+
+} // namespace vessar::accounts

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace vessar::accounts {
+
 // The text both password fields of the edit page hold while the password is to stay unchanged.
 inline constexpr char kOldPassPlaceholder[] = "[oldpass]";
 
@@ -26,7 +28,7 @@ struct AccountRefusal {
 };
 
 // The refusal texts.
-namespace accounttexts {
+namespace texts {
 inline constexpr char kEmptyLogin[] = "Укажите, пожалуйста, логин.";
 inline constexpr char kLoginTaken[] = "Учетная запись с таким логином уже существует.";
 inline constexpr char kKeyTooShort[] = "Слишком короткий ключ для авторизации.";
@@ -44,7 +46,7 @@ inline constexpr char kOwnDelete[] = "Нельзя удалить учетную
 inline constexpr char kNothingSelected[] = "Выберите, пожалуйста, учетную запись в списке.";
 inline constexpr char kCaptionError[] = "Ошибка";
 inline constexpr char kCaptionAttention[] = "Внимание";
-} // namespace accounttexts
+} // namespace texts
 
 // "Учетная запись \"<login>\" не найдена. Возможно, она была удалена с другого рабочего места."
 QString AccountNotFoundText(const QString& login);
@@ -156,6 +158,9 @@ QVector<ControllerItem> LoadControllerItems(vessar::db::Session& session);
 QVector<ControllerItem> DeviceListItems(const QVector<ControllerItem>& all, const QString& uDlist);
 // The account's u_dlist as stored now; empty for a missing account.
 QString LoadAccountDeviceList(vessar::db::Session& session, const QString& login);
+// The account's per-controller rights records as stored now (u_dvsr); none for a missing account
+// or a null blob.
+QVector<DeviceRights> LoadAccountDeviceRights(vessar::db::Session& session, const QString& login);
 
 struct DepartmentItem {
     QString id;
@@ -170,8 +175,21 @@ struct ScheduleItem {
     QString id;
     QString text; // "[" + year + "] " + name
 };
+// A department of the organisation's tree with the departments under it.
+struct DepartmentNode {
+    QString id;
+    QString name;
+    QVector<DepartmentNode> children;
+};
+// The departments under the organisation (id "1001") from fb_pod, depth first; the children of a
+// department in the order the server returns them. A department is placed once even if the parent
+// links loop.
+QVector<DepartmentNode> LoadDepartmentTree(vessar::db::Session& session);
+
 // "SELECT id,name,vyear FROM FB_GRA_R ORDER BY vyear desc, name".
 QVector<ScheduleItem> LoadReportSchedules(vessar::db::Session& session);
 
 // The number of "," in a text (the hidden observer status list's count).
 int CountCommas(const QString& text);
+
+} // namespace vessar::accounts

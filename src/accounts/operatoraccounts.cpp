@@ -2,6 +2,8 @@
 
 #include "session/dbconnections.h"
 
+namespace vessar::accounts {
+
 namespace {
 
 OperatorAccount accountFromRow(const vessar::db::Result& r, int i)
@@ -36,6 +38,18 @@ bool isControllerId(const QString& id)
         if (!isHexDigit(c))
             return false;
     return true;
+}
+
+// The ids of a comma-separated list, trimmed, without empty parts.
+QStringList splitIdList(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString id = part.trimmed();
+        if (!id.isEmpty())
+            out << id;
+    }
+    return out;
 }
 
 } // namespace
@@ -124,16 +138,7 @@ bool IsValidLoginText(const QString& text)
 bool DecodeLoadsForbidden(const QString& uSet) { return uSet.startsWith(QLatin1Char('1')); }
 QString EncodeLoadsForbidden(bool forbidden) { return forbidden ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QStringList DecodeDepartmentList(const QString& uSet2)
-{
-    QStringList out;
-    for (const QString& part : uSet2.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString id = part.trimmed();
-        if (!id.isEmpty())
-            out << id;
-    }
-    return out;
-}
+QStringList DecodeDepartmentList(const QString& uSet2) { return splitIdList(uSet2); }
 
 QString EncodeDepartmentList(const QStringList& ids)
 {
@@ -158,16 +163,7 @@ int DecodeDeleteArchiveMode(const QString& uSet3)
 
 QString EncodeDeleteArchiveMode(int mode) { return QString::number(mode == 1 || mode == 2 ? mode : 0); }
 
-QStringList DecodeDeviceList(const QString& uDlist)
-{
-    QStringList out;
-    for (const QString& part : uDlist.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString id = part.trimmed();
-        if (!id.isEmpty())
-            out << id;
-    }
-    return out;
-}
+QStringList DecodeDeviceList(const QString& uDlist) { return splitIdList(uDlist); }
 
 QString EncodeDeviceList(const QStringList& ids)
 {
@@ -207,10 +203,15 @@ QString EncodeObserverSettings(const ObserverSettings& s)
     return QString(status) + QString::number(mode) + QStringLiteral("%1").arg(extra, 2, 10, QLatin1Char('0'));
 }
 
+bool ConfirmModeUsesSchedule(int confirmMode)
+{
+    return confirmMode == int(ConfirmMode::InScheduleWorkTime) || confirmMode == int(ConfirmMode::OutsideScheduleWorkTime);
+}
+
 int EffectiveConfirmMode(int confirmMode, const QString& scheduleId)
 {
-    if ((confirmMode == 2 || confirmMode == 3) && scheduleId.trimmed().isEmpty())
-        return 0;
+    if (ConfirmModeUsesSchedule(confirmMode) && scheduleId.trimmed().isEmpty())
+        return int(ConfirmMode::Always);
     return confirmMode;
 }
 
@@ -258,6 +259,11 @@ QString EncodeObserverScope(const ObserverScope& scope)
         if (id.size() == kPersonIdLength)
             out += id;
     return out.size() > 2 ? out : QString();
+}
+
+bool ObserverScopeNamesPersons(int scope)
+{
+    return scope == int(ObserverScopeKind::AllExceptListed) || scope == int(ObserverScopeKind::OnlyListed);
 }
 
 int ObserverScopePersonCount(const QString& uSet3) { return uSet3.size() < 2 ? 0 : (uSet3.size() - 2) / kPersonIdLength; }
@@ -382,3 +388,5 @@ AccountRuleError CheckAccountRules(const AccountDraft& d, const QVector<Operator
         return AccountRuleError::TooManyDepartments;
     return AccountRuleError::None;
 }
+
+} // namespace vessar::accounts

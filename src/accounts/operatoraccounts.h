@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace vessar::accounts {
+
 // One row of fb_uzp.
 struct OperatorAccount {
     QString u_login;
@@ -79,10 +81,23 @@ QString EncodeDeviceList(const QStringList& ids);
 
 // ---- Observer (type 3) ----------------------------------------------------------------------
 
+// c2 of an observer's u_set: when the window asking to confirm an access is shown; also the item of
+// the confirmation chooser.
+enum class ConfirmMode : int {
+    Always = 0,
+    Never = 1,
+    InScheduleWorkTime = 2,      // of the schedule chosen with the account (its id in u_set2)
+    OutsideScheduleWorkTime = 3,
+    InHolderWorkTime = 4,        // of the key holder's own schedule
+    OutsideHolderWorkTime = 5,
+};
+// Modes 2 and 3 follow the schedule chosen with the account.
+bool ConfirmModeUsesSchedule(int confirmMode);
+
 // u_set of an observer: c1 c2 d3 d4.
 struct ObserverSettings {
     QChar status = QLatin1Char('0'); // c1, kept unchanged through an edit
-    int confirmMode = 0;             // c2: 0 always, 1 never, 2/3 inside/outside the schedule, 4/5 of the key holder
+    int confirmMode = 0;             // c2, a ConfirmMode
     int extraItem = 0;               // d3 d4: 0 .. 12
     bool operator==(const ObserverSettings&) const = default;
 };
@@ -103,6 +118,8 @@ struct ObserverScope {
     bool operator==(const ObserverScope&) const = default;
 };
 inline constexpr int kPersonIdLength = 13;
+// Whether a scope (an ObserverScopeKind, also the item of the scope chooser) names persons.
+bool ObserverScopeNamesPersons(int scope);
 // "1|" or "2|" followed by the ids without separator; empty = everybody.
 ObserverScope DecodeObserverScope(const QString& uSet3);
 // Empty for Everybody or an empty list; ids must be 13 characters each.
@@ -179,3 +196,5 @@ bool LeavesNoAdministrator(const QVector<OperatorAccount>& accounts, const QStri
 // too short, key taken, passwords differ, invalid password, no administrator left, more than 15
 // departments (types 2 and 4).
 AccountRuleError CheckAccountRules(const AccountDraft& draft, const QVector<OperatorAccount>& accounts);
+
+} // namespace vessar::accounts

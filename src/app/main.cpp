@@ -2,7 +2,7 @@
 #include "devices/ui/devicesregister.h"
 #include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
-#include "accounts/ui/accountspanel.h"
+#include "accounts/ui/accountsregister.h"
 #include "database/ui/databasesectionpanel.h"
 #include "session/ui/logindialog.h"
 #include "app/ui/startupprogresswindow.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     RegisterDevicesServices();
     RegisterDatabaseSection();
     RegisterMonitoringSections();
-    RegisterAccountsSection();
+    vessar::accounts::RegisterAccountsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -5,6 +5,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
 #include "accounts/ui/accountspanel.h"
+#include "accounts/ui/accountsregister.h"
 #include "accounts/ui/departmentpickerdialog.h"
 #include "accounts/ui/devicepickerdialog.h"
 #include "accounts/ui/controllerrightsdialog.h"
@@ -19,11 +20,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +37,10 @@
 #include <functional>
 #include <memory>
 
+using namespace vessar::accounts;
 using vessar::ui::Button;
 using vessar::ui::Icon;
 using vessar::ui::MessageScript;
-namespace texts = accounttexts;
 
 namespace {
 
@@ -107,39 +106,45 @@ protected:
                     + r.value(i, 2).toString();
         return out;
     }
-    int rowOf(const QString& login) const { return p->advStringGrid3->FindRow(AccountsPanel::ColLogin, login); }
+    int rowOf(const QString& login) const { return p->accountGrid->FindRow(AccountsPanel::ColLogin, login); }
     void select(const QString& login)
     {
         const int row = rowOf(login);
         ASSERT_GT(row, 0) << login.toStdString();
-        p->advStringGrid3->SetRow(row);
-        p->advStringGrid3SelectCell(row);
+        p->accountGrid->SetRow(row);
+        p->onAccountChosen(row);
     }
     void chooseType(QComboBox* chooser, int item)
     {
         chooser->setCurrentIndex(item);
-        chooser == p->ComboBox42 ? p->ComboBox42Change() : p->ComboBox43Change();
+        chooser == p->addTypeChooser ? p->onAddTypeChanged() : p->onEditTypeChanged();
     }
-    void untick(QCheckBox* box, void (AccountsPanel::*handler)())
+    // The operator unticks the "Все" box of a department or device list.
+    void untick(QCheckBox* box, DepartmentPickerMode list)
     {
         box->setChecked(false);
-        (p->*handler)();
+        p->onAllDepartmentsClicked(list);
+    }
+    void untick(QCheckBox* box, DevicePickerMode list)
+    {
+        box->setChecked(false);
+        p->onAllDevicesClicked(list);
     }
     // The department picker chooses the department of that name.
-    void pickDepartment(int mode, const QString& name)
+    void pickDepartment(DepartmentPickerMode list, const QString& name)
     {
         m_onDialog = [name](QDialog* d) {
             auto* w = qobject_cast<DepartmentPickerDialog*>(d);
             ASSERT_NE(w, nullptr);
-            for (QTreeWidgetItemIterator it(w->TreeView3); *it; ++it)
+            for (QTreeWidgetItemIterator it(w->departmentTree); *it; ++it)
                 if ((*it)->text(0) == name) {
-                    w->TreeView3->setCurrentItem(*it);
-                    w->TreeView3DblClick();
+                    w->departmentTree->setCurrentItem(*it);
+                    w->onDepartmentDoubleClicked();
                     return;
                 }
             FAIL() << "no department " << name.toStdString();
         };
-        p->DepartmentAddClick(mode);
+        p->onAddDepartment(list);
         m_onDialog = nullptr;
     }
     // The device picker ticks exactly the controllers with these ids and applies.
@@ -148,11 +153,11 @@ protected:
         m_onDialog = [ids](QDialog* d) {
             auto* w = qobject_cast<DevicePickerDialog*>(d);
             ASSERT_NE(w, nullptr);
-            w->UncheckAllClick();
-            for (int i = 0; i < w->CheckListBox1->count(); ++i)
-                if (ids.contains(RemoveColons(w->CheckListBox1->item(i)->text().mid(1, 17))))
-                    w->CheckListBox1->item(i)->setCheckState(Qt::Checked);
-            w->ApplyClick();
+            w->onUncheckAll();
+            for (int i = 0; i < w->deviceList->count(); ++i)
+                if (ids.contains(RemoveColons(w->deviceList->item(i)->text().mid(1, 17))))
+                    w->deviceList->item(i)->setCheckState(Qt::Checked);
+            w->onApply();
         };
         open();
         m_onDialog = nullptr;
@@ -164,18 +169,18 @@ protected:
             auto* w = qobject_cast<ControllerRightsDialog*>(d);
             ASSERT_NE(w, nullptr);
             for (const auto& [id, col] : cleared)
-                w->advStringGrid3->SetCheckBoxState(col, w->advStringGrid3->FindRow(ControllerRightsDialog::ColId, id), false);
-            w->ApplyClick();
+                w->rightsGrid->SetCheckBoxState(col, w->rightsGrid->FindRow(ControllerRightsDialog::ColId, id), false);
+            w->onApply();
         };
         open();
         m_onDialog = nullptr;
     }
     void fillAddPage(const QString& login, const QString& password, const QString& confirmation, const QString& key = {})
     {
-        p->Edit1->setText(login);
-        p->Edit6->setText(password);
-        p->Edit7->setText(confirmation);
-        p->AdvEdit10->setText(key);
+        p->addLoginEdit->setText(login);
+        p->addPasswordEdit->setText(password);
+        p->addConfirmationEdit->setText(confirmation);
+        p->addKeyEdit->setText(key);
     }
     static void expectMessage(const MessageScript& s, const QString& text, const QString& caption, Icon icon)
     {
@@ -195,26 +200,26 @@ protected:
 
 TEST_F(AccountsSection, OpeningTheSectionListsTheAccountsWithoutASelection)
 {
-    p->AdvOfficePager2->setCurrentIndex(1);
+    p->pager->setCurrentIndex(1);
     p->OpenSection();
-    EXPECT_EQ(p->AdvOfficePager2->currentIndex(), 0);
-    EXPECT_EQ(p->AdvOfficePager2->tabText(0), QStringLiteral("Добавить учетную запись"));
-    EXPECT_EQ(p->AdvOfficePager2->tabText(1), QStringLiteral("Изменить / удалить учетную запись"));
-    ASSERT_EQ(p->advStringGrid3->DataRowCount(), 2);
-    EXPECT_EQ(p->advStringGrid3->RowCells(1).mid(0, 3), (QStringList{"admin", "*********", "Администратор"}));
-    EXPECT_EQ(p->advStringGrid3->RowCells(2).mid(0, 4), (QStringList{"operator", "*********", "Наблюдатель", "0000"}));
-    EXPECT_EQ(p->advStringGrid3->VisibleColumns(), (QList<int>{0, 1, 2}));
-    EXPECT_EQ(p->advStringGrid3->Row(), -1);
-    EXPECT_EQ(p->ComboBox42->currentText(), QStringLiteral("Администратор"));
-    EXPECT_TRUE(p->dop2_new->isHidden() && p->dop3_new->isHidden() && p->dop4_new->isHidden());
-    EXPECT_TRUE(p->AdvEdit10->isHidden());
+    EXPECT_EQ(p->pager->currentIndex(), 0);
+    EXPECT_EQ(p->pager->tabText(0), QStringLiteral("Добавить учетную запись"));
+    EXPECT_EQ(p->pager->tabText(1), QStringLiteral("Изменить / удалить учетную запись"));
+    ASSERT_EQ(p->accountGrid->DataRowCount(), 2);
+    EXPECT_EQ(p->accountGrid->RowCells(1).mid(0, 3), (QStringList{"admin", "*********", "Администратор"}));
+    EXPECT_EQ(p->accountGrid->RowCells(2).mid(0, 4), (QStringList{"operator", "*********", "Наблюдатель", "0000"}));
+    EXPECT_EQ(p->accountGrid->VisibleColumns(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(p->accountGrid->Row(), -1);
+    EXPECT_EQ(p->addTypeChooser->currentText(), QStringLiteral("Администратор"));
+    EXPECT_TRUE(p->addPersonnelBox->isHidden() && p->addObserverBox->isHidden() && p->addAnalystBox->isHidden());
+    EXPECT_TRUE(p->addKeyEdit->isHidden());
 
     // Choosing a type shows only its box.
-    chooseType(p->ComboBox42, 3);
-    EXPECT_TRUE(p->dop4_new->isVisible());
-    EXPECT_FALSE(p->dop2_new->isVisible() || p->dop3_new->isVisible());
-    chooseType(p->ComboBox42, 4);
-    EXPECT_FALSE(p->dop2_new->isVisible() || p->dop3_new->isVisible() || p->dop4_new->isVisible());
+    chooseType(p->addTypeChooser, 3);
+    EXPECT_TRUE(p->addAnalystBox->isVisible());
+    EXPECT_FALSE(p->addPersonnelBox->isVisible() || p->addObserverBox->isVisible());
+    chooseType(p->addTypeChooser, 4);
+    EXPECT_FALSE(p->addPersonnelBox->isVisible() || p->addObserverBox->isVisible() || p->addAnalystBox->isVisible());
 }
 
 TEST_F(AccountsSection, AddChecksComeInTheirOrderAndWriteNothing)
@@ -245,10 +250,10 @@ TEST_F(AccountsSection, AddChecksComeInTheirOrderAndWriteNothing)
     for (const Case& c : cases) {
         MessageScript script;
         fillAddPage(u8(c.login), u8(c.password), u8(c.confirmation), u8(c.key));
-        p->AdvGlowButton8Click();
+        p->onAddAccount();
         SCOPED_TRACE(c.login);
         expectMessage(script, u8(c.text), QStringLiteral("Ошибка"), Icon::Critical);
-        EXPECT_EQ(p->Edit1->text(), u8(c.login)); // the page keeps what was typed
+        EXPECT_EQ(p->addLoginEdit->text(), u8(c.login)); // the page keeps what was typed
     }
     EXPECT_EQ(accountCount(), 2);
     EXPECT_TRUE(journal().isEmpty());
@@ -258,27 +263,27 @@ TEST_F(AccountsSection, AddAPersonnelOfficerWithDepartmentsAndDevices)
 {
     MessageScript script;
     fillAddPage(QStringLiteral("Кадровик_1"), QStringLiteral("Пароль_1"), QStringLiteral("Пароль_1"));
-    chooseType(p->ComboBox42, 1);
-    ASSERT_TRUE(p->dop2_new->isVisible());
-    EXPECT_TRUE(p->CheckBox34->isChecked());
-    EXPECT_FALSE(p->pod_kad_add->isEnabled());
-    p->ComboBox65->setCurrentIndex(1); // "да": loads forbidden
+    chooseType(p->addTypeChooser, 1);
+    ASSERT_TRUE(p->addPersonnelBox->isVisible());
+    EXPECT_TRUE(p->addPersonnelAllDepartments->isChecked());
+    EXPECT_FALSE(p->addPersonnelDepartmentAdd->isEnabled());
+    p->addLoadProhibitionChooser->setCurrentIndex(1); // "да": loads forbidden
 
-    untick(p->CheckBox34, &AccountsPanel::CheckBox34Click);
-    EXPECT_TRUE(p->pod_kad_add->isEnabled());
-    pickDepartment(3, QStringLiteral("Бухгалтерия"));
-    pickDepartment(3, QStringLiteral("Группа технической поддержки"));
-    pickDepartment(3, QStringLiteral("Бухгалтерия")); // shown twice, stored once
-    EXPECT_EQ(p->pod_kad_lb1->count(), 3);
-    EXPECT_EQ(p->pod_kad_lb2->item(1)->text(), QStringLiteral("1690000000006"));
+    untick(p->addPersonnelAllDepartments, DepartmentPickerMode::PersonnelAdd);
+    EXPECT_TRUE(p->addPersonnelDepartmentAdd->isEnabled());
+    pickDepartment(DepartmentPickerMode::PersonnelAdd, QStringLiteral("Бухгалтерия"));
+    pickDepartment(DepartmentPickerMode::PersonnelAdd, QStringLiteral("Группа технической поддержки"));
+    pickDepartment(DepartmentPickerMode::PersonnelAdd, QStringLiteral("Бухгалтерия")); // shown twice, stored once
+    EXPECT_EQ(p->addPersonnelDepartments->count(), 3);
+    EXPECT_EQ(p->addPersonnelDepartmentIds->item(1)->text(), QStringLiteral("1690000000006"));
 
-    untick(p->CheckBox66, &AccountsPanel::CheckBox66Click);
-    pickDevices([this] { p->DeviceListEditClick(21); }, {"00003A1B2C01", "00003C1B2C03"});
-    ASSERT_EQ(p->ListBox21->count(), 2);
-    EXPECT_EQ(p->ListBox21->item(0)->text(), QStringLiteral("[00:00:3A:1B:2C:01] Главный вход"));
-    EXPECT_EQ(p->ListBox21Ids, QStringLiteral("00003A1B2C01,00003C1B2C03,"));
+    untick(p->addPersonnelAllDevices, DevicePickerMode::PersonnelAdd);
+    pickDevices([this] { p->onEditDeviceList(DevicePickerMode::PersonnelAdd); }, {"00003A1B2C01", "00003C1B2C03"});
+    ASSERT_EQ(p->addPersonnelDevices->count(), 2);
+    EXPECT_EQ(p->addPersonnelDevices->item(0)->text(), QStringLiteral("[00:00:3A:1B:2C:01] Главный вход"));
+    EXPECT_EQ(p->addPersonnelDeviceIds, QStringLiteral("00003A1B2C01,00003C1B2C03,"));
 
-    p->AdvGlowButton8Click();
+    p->onAddAccount();
     expectMessage(script, QStringLiteral("Новая учетная запись успешно добавлена!"),
                   QStringLiteral("Добавить новую учетную запись"), Icon::Information);
     const auto a = account(QStringLiteral("Кадровик_1"));
@@ -294,31 +299,31 @@ TEST_F(AccountsSection, AddAPersonnelOfficerWithDepartmentsAndDevices)
 
     // The grid shows the new account selected; the add page is back at its start.
     EXPECT_EQ(p->SelectedLogin(), QStringLiteral("Кадровик_1"));
-    EXPECT_EQ(p->AdvOfficePager2->currentIndex(), 0);
-    EXPECT_TRUE(p->Edit1->text().isEmpty() && p->Edit6->text().isEmpty() && p->Edit7->text().isEmpty());
-    EXPECT_EQ(p->ComboBox42->currentIndex(), 0);
-    EXPECT_EQ(p->ComboBox65->currentIndex(), 0);
-    EXPECT_TRUE(p->dop2_new->isHidden());
-    EXPECT_EQ(p->pod_kad_lb1->count(), 0);
-    EXPECT_EQ(p->pod_kad_lb2->count(), 0);
-    EXPECT_TRUE(p->CheckBox34->isChecked());
-    EXPECT_FALSE(p->pod_kad_add->isEnabled());
-    EXPECT_EQ(p->ListBox21->count(), 0);
-    EXPECT_TRUE(p->ListBox21Ids.isEmpty());
-    EXPECT_TRUE(p->CheckBox66->isChecked());
-    EXPECT_FALSE(p->ListBox21Edit->isEnabled());
+    EXPECT_EQ(p->pager->currentIndex(), 0);
+    EXPECT_TRUE(p->addLoginEdit->text().isEmpty() && p->addPasswordEdit->text().isEmpty() && p->addConfirmationEdit->text().isEmpty());
+    EXPECT_EQ(p->addTypeChooser->currentIndex(), 0);
+    EXPECT_EQ(p->addLoadProhibitionChooser->currentIndex(), 0);
+    EXPECT_TRUE(p->addPersonnelBox->isHidden());
+    EXPECT_EQ(p->addPersonnelDepartments->count(), 0);
+    EXPECT_EQ(p->addPersonnelDepartmentIds->count(), 0);
+    EXPECT_TRUE(p->addPersonnelAllDepartments->isChecked());
+    EXPECT_FALSE(p->addPersonnelDepartmentAdd->isEnabled());
+    EXPECT_EQ(p->addPersonnelDevices->count(), 0);
+    EXPECT_TRUE(p->addPersonnelDeviceIds.isEmpty());
+    EXPECT_TRUE(p->addPersonnelAllDevices->isChecked());
+    EXPECT_FALSE(p->addPersonnelDevicesEdit->isEnabled());
 
     // Switching to the edit page by its tab shows this account whole, and a save keeps its lists.
     script.clear();
-    p->AdvOfficePager2->setCurrentIndex(1);
-    EXPECT_EQ(p->Edit8->text(), QStringLiteral("Кадровик_1"));
-    EXPECT_EQ(p->Edit9->text(), QStringLiteral("[oldpass]"));
-    EXPECT_TRUE(p->dop2_edt->isVisibleTo(p));
-    EXPECT_EQ(p->pod_ked_lb1->count(), 2);
-    EXPECT_EQ(p->ListBox23->count(), 2);
-    EXPECT_EQ(p->ComboBox66->currentIndex(), 1);
-    p->ComboBox115->setCurrentIndex(2);
-    p->AdvGlowButton9Click();
+    p->pager->setCurrentIndex(1);
+    EXPECT_EQ(p->editLoginEdit->text(), QStringLiteral("Кадровик_1"));
+    EXPECT_EQ(p->editPasswordEdit->text(), QStringLiteral("[oldpass]"));
+    EXPECT_TRUE(p->editPersonnelBox->isVisibleTo(p));
+    EXPECT_EQ(p->editPersonnelDepartments->count(), 2);
+    EXPECT_EQ(p->editPersonnelDevices->count(), 2);
+    EXPECT_EQ(p->editLoadProhibitionChooser->currentIndex(), 1);
+    p->editArchiveModeChooser->setCurrentIndex(2);
+    p->onSaveAccount();
     expectMessage(script, QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information);
     const auto saved = account(QStringLiteral("Кадровик_1"));
     ASSERT_TRUE(saved.has_value());
@@ -331,48 +336,48 @@ TEST_F(AccountsSection, AddAPersonnelOfficerWithDepartmentsAndDevices)
 
 TEST_F(AccountsSection, DepartmentAndDeviceListEditors)
 {
-    chooseType(p->ComboBox42, 3); // analyst
-    untick(p->CheckBox29, &AccountsPanel::CheckBox29Click);
+    chooseType(p->addTypeChooser, 3); // analyst
+    untick(p->addAnalystAllDepartments, DepartmentPickerMode::AnalystAdd);
     for (int i = 0; i < kMaxAccountDepartments; ++i) {
-        p->pod_new_lb1->addItem(QStringLiteral("d%1").arg(i));
-        p->pod_new_lb2->addItem(QStringLiteral("%1").arg(1690000000100 + i));
+        p->addAnalystDepartments->addItem(QStringLiteral("d%1").arg(i));
+        p->addAnalystDepartmentIds->addItem(QStringLiteral("%1").arg(1690000000100 + i));
     }
-    p->DepartmentAddClick(1); // a full list ignores "Добавить"
+    p->onAddDepartment(DepartmentPickerMode::AnalystAdd); // a full list ignores "Добавить"
     EXPECT_EQ(m_dialogs, 0);
 
     // "Удалить выбранное" removes the name and the id at the same place; nothing without a selection.
-    p->pod_new_lb1->clearSelection();
-    p->DepartmentRemoveClick(1);
-    EXPECT_EQ(p->pod_new_lb1->count(), 15);
-    p->pod_new_lb1->setCurrentRow(3);
-    p->DepartmentRemoveClick(1);
-    EXPECT_EQ(p->pod_new_lb1->count(), 14);
-    EXPECT_EQ(p->pod_new_lb2->item(3)->text(), QStringLiteral("1690000000104"));
+    p->addAnalystDepartments->clearSelection();
+    p->onRemoveDepartment(DepartmentPickerMode::AnalystAdd);
+    EXPECT_EQ(p->addAnalystDepartments->count(), 15);
+    p->addAnalystDepartments->setCurrentRow(3);
+    p->onRemoveDepartment(DepartmentPickerMode::AnalystAdd);
+    EXPECT_EQ(p->addAnalystDepartments->count(), 14);
+    EXPECT_EQ(p->addAnalystDepartmentIds->item(3)->text(), QStringLiteral("1690000000104"));
 
     // Ticking "Все" empties both lists and disables them.
-    p->CheckBox29->setChecked(true);
-    p->CheckBox29Click();
-    EXPECT_EQ(p->pod_new_lb1->count(), 0);
-    EXPECT_EQ(p->pod_new_lb2->count(), 0);
-    EXPECT_FALSE(p->pod_new_lb1->isEnabled() || p->pod_new_add->isEnabled() || p->pod_new_del->isEnabled());
+    p->addAnalystAllDepartments->setChecked(true);
+    p->onAllDepartmentsClicked(DepartmentPickerMode::AnalystAdd);
+    EXPECT_EQ(p->addAnalystDepartments->count(), 0);
+    EXPECT_EQ(p->addAnalystDepartmentIds->count(), 0);
+    EXPECT_FALSE(p->addAnalystDepartments->isEnabled() || p->addAnalystDepartmentAdd->isEnabled() || p->addAnalystDepartmentRemove->isEnabled());
 
     // Devices chosen and then "Все" ticked again: an empty u_dlist is stored.
-    untick(p->CheckBox65, &AccountsPanel::CheckBox65Click);
-    pickDevices([this] { p->DeviceListEditClick(20); }, {"00003A1B2C05"});
-    EXPECT_EQ(p->ListBox20->count(), 1);
+    untick(p->addAnalystAllDevices, DevicePickerMode::AnalystAdd);
+    pickDevices([this] { p->onEditDeviceList(DevicePickerMode::AnalystAdd); }, {"00003A1B2C05"});
+    EXPECT_EQ(p->addAnalystDevices->count(), 1);
     // A cancelled picker changes nothing.
-    m_onDialog = [](QDialog* d) { qobject_cast<DevicePickerDialog*>(d)->CheckAllClick(); };
-    p->DeviceListEditClick(20);
+    m_onDialog = [](QDialog* d) { qobject_cast<DevicePickerDialog*>(d)->onCheckAll(); };
+    p->onEditDeviceList(DevicePickerMode::AnalystAdd);
     m_onDialog = nullptr;
-    EXPECT_EQ(p->ListBox20Ids, QStringLiteral("00003A1B2C05,"));
-    p->CheckBox65->setChecked(true);
-    p->CheckBox65Click();
-    EXPECT_TRUE(p->ListBox20Ids.isEmpty());
-    EXPECT_EQ(p->ListBox20->count(), 0);
+    EXPECT_EQ(p->addAnalystDeviceIds, QStringLiteral("00003A1B2C05,"));
+    p->addAnalystAllDevices->setChecked(true);
+    p->onAllDevicesClicked(DevicePickerMode::AnalystAdd);
+    EXPECT_TRUE(p->addAnalystDeviceIds.isEmpty());
+    EXPECT_EQ(p->addAnalystDevices->count(), 0);
 
     MessageScript script;
     fillAddPage(QStringLiteral("analyst"), QStringLiteral("a1"), QStringLiteral("a1"));
-    p->AdvGlowButton8Click();
+    p->onAddAccount();
     const auto a = account(QStringLiteral("analyst"));
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->u_type, 4);
@@ -384,49 +389,52 @@ TEST_F(AccountsSection, DepartmentAndDeviceListEditors)
 TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
 {
     // Until the people register supplies its picker, the people button stays disabled with a hint.
-    chooseType(p->ComboBox42, 2);
-    ASSERT_TRUE(p->dop3_new->isVisible());
-    p->ComboBox68->setCurrentIndex(1);
-    p->ComboBox68Change();
-    EXPECT_FALSE(p->AdvGlowButton42->isEnabled());
-    EXPECT_FALSE(p->AdvGlowButton42->toolTip().isEmpty());
+    chooseType(p->addTypeChooser, 2);
+    ASSERT_TRUE(p->addObserverBox->isVisible());
+    p->addScopeChooser->setCurrentIndex(1);
+    p->onAddScopeChanged();
+    EXPECT_FALSE(p->addPeopleButton->isEnabled());
+    EXPECT_FALSE(p->addPeopleButton->toolTip().isEmpty());
 
     int picked = 0;
-    SetAccountsPeoplePicker([&](const QString& mode, QWidget* panel) {
+    SetAccountsPeoplePicker([&](const QString& mode, QWidget* panel, const QString& personIds, const auto& apply) {
         ++picked;
         EXPECT_EQ(mode, QStringLiteral("dops3_add"));
-        panel->findChild<QLineEdit*>(QStringLiteral("Edit83"))->setText(kPersonA + kPersonB);
-        panel->findChild<QPushButton*>(QStringLiteral("AdvGlowButton42"))->setText(QStringLiteral("2"));
+        EXPECT_EQ(panel, p);
+        EXPECT_TRUE(personIds.isEmpty());
+        apply(kPersonA + kPersonB, 2);
     });
 
     // Mode "показывать только в рабочее время графика": the schedule chooser appears.
-    p->ComboBox45->setCurrentIndex(2);
-    p->ComboBox45Change();
-    ASSERT_TRUE(p->ComboBox69->isVisible());
+    p->addConfirmModeChooser->setCurrentIndex(2);
+    p->onAddConfirmModeChanged();
+    ASSERT_TRUE(p->addScheduleChooser->isVisible());
     const int year = QDate::currentDate().year();
-    ASSERT_EQ(p->ComboBox69->count(), 2);
-    EXPECT_EQ(p->ComboBox69->itemText(0), QStringLiteral("[%1] Пятидневка %1").arg(year + 1));
-    EXPECT_EQ(p->ComboBox69->currentIndex(), 0);
-    p->ComboBox69->setCurrentIndex(1);
-    EXPECT_TRUE(p->ComboBox68->isVisible());
-    EXPECT_EQ(p->ComboBox68->currentIndex(), 0);
-    EXPECT_FALSE(p->AdvGlowButton42->isEnabled());
+    ASSERT_EQ(p->addScheduleChooser->count(), 2);
+    EXPECT_EQ(p->addScheduleChooser->itemText(0), QStringLiteral("[%1] Пятидневка %1").arg(year + 1));
+    EXPECT_EQ(p->addScheduleChooser->currentIndex(), 0);
+    p->addScheduleChooser->setCurrentIndex(1);
+    EXPECT_TRUE(p->addScopeChooser->isVisible());
+    EXPECT_EQ(p->addScopeChooser->currentIndex(), 0);
+    EXPECT_FALSE(p->addPeopleButton->isEnabled());
 
-    p->ComboBox68->setCurrentIndex(2);
-    p->ComboBox68Change();
-    EXPECT_TRUE(p->AdvGlowButton42->isEnabled());
-    p->AdvGlowButton42Click();
+    p->addScopeChooser->setCurrentIndex(2);
+    p->onAddScopeChanged();
+    EXPECT_TRUE(p->addPeopleButton->isEnabled());
+    p->onAddPickPeople();
     EXPECT_EQ(picked, 1);
-    p->ComboBox84->setCurrentIndex(11);
+    EXPECT_EQ(p->addPersonIds->text(), kPersonA + kPersonB);
+    EXPECT_EQ(p->addPeopleButton->text(), QStringLiteral("2"));
+    p->addExtraItemChooser->setCurrentIndex(11);
 
-    editRights([this] { p->AdvGlowButton253Click(); }, {{"00003C1B2C03", ControllerRightsDialog::ColFirstRight},
+    editRights([this] { p->onAddControllerRights(); }, {{"00003C1B2C03", ControllerRightsDialog::ColFirstRight},
                                                         {"00003A1B2C05", ControllerRightsDialog::ColFirstRight + 5}});
-    EXPECT_TRUE(p->Rights253Edited);
-    EXPECT_EQ(p->Rights253Text, QStringLiteral("00003A1B2C05001F00003C1B2C03003E"));
+    EXPECT_TRUE(p->addRightsEdited);
+    EXPECT_EQ(p->addRightsText, QStringLiteral("00003A1B2C05001F00003C1B2C03003E"));
 
     MessageScript script;
     fillAddPage(QStringLiteral("наблюдатель"), QStringLiteral("n1"), QStringLiteral("n1"));
-    p->AdvGlowButton8Click();
+    p->onAddAccount();
     const auto a = account(QStringLiteral("наблюдатель"));
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->u_type, 3);
@@ -435,20 +443,20 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_EQ(a->u_set3, QStringLiteral("2|") + kPersonA + kPersonB);
     EXPECT_EQ(a->u_dlist, QString());
     EXPECT_EQ(a->u_dvsr, EncodeDeviceRights({{"00003A1B2C05", 0x1F}, {"00003C1B2C03", 0x3E}}));
-    EXPECT_FALSE(p->Rights253Edited);
-    EXPECT_TRUE(p->Rights253Text.isEmpty());
-    EXPECT_EQ(p->AdvGlowButton42->text(), QStringLiteral("0"));
-    EXPECT_TRUE(p->Edit83->text().isEmpty());
-    EXPECT_TRUE(p->ComboBox69->isHidden());
+    EXPECT_FALSE(p->addRightsEdited);
+    EXPECT_TRUE(p->addRightsText.isEmpty());
+    EXPECT_EQ(p->addPeopleButton->text(), QStringLiteral("0"));
+    EXPECT_TRUE(p->addPersonIds->text().isEmpty());
+    EXPECT_TRUE(p->addScheduleChooser->isHidden());
 
     // Mode "не показывать" hides the scope; rights left untouched store no u_dvsr.
-    chooseType(p->ComboBox42, 2);
-    p->ComboBox45->setCurrentIndex(1);
-    p->ComboBox45Change();
-    EXPECT_FALSE(p->ComboBox68->isVisible() || p->AdvGlowButton42->isVisible() || p->ComboBox69->isVisible());
-    editRights([this] { p->AdvGlowButton253Click(); }, {});
+    chooseType(p->addTypeChooser, 2);
+    p->addConfirmModeChooser->setCurrentIndex(1);
+    p->onAddConfirmModeChanged();
+    EXPECT_FALSE(p->addScopeChooser->isVisible() || p->addPeopleButton->isVisible() || p->addScheduleChooser->isVisible());
+    editRights([this] { p->onAddControllerRights(); }, {});
     fillAddPage(QStringLiteral("obs2"), QStringLiteral("n1"), QStringLiteral("n1"));
-    p->AdvGlowButton8Click();
+    p->onAddAccount();
     const auto b = account(QStringLiteral("obs2"));
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->u_set, QStringLiteral("0100"));
@@ -457,20 +465,35 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_TRUE(b->u_dvsr.isEmpty());
 }
 
+// A schedule mode whose schedules cannot be read: the error is shown where it happened and the
+// box stays as it was.
+TEST_F(AccountsSection, ADatabaseFailureWhileChoosingAScheduleModeIsShown)
+{
+    chooseType(p->addTypeChooser, 2);
+    MessageScript script;
+    CloseMainConnections();
+    p->addConfirmModeChooser->setCurrentIndex(2);
+    EXPECT_NO_THROW(p->onAddConfirmModeChanged());
+    ASSERT_EQ(script.records().size(), 1u);
+    EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(script.records()[0].icon, Icon::Critical);
+    EXPECT_TRUE(p->addScheduleChooser->isHidden());
+}
+
 TEST_F(AccountsSection, ChangeWithAndWithoutANewPassword)
 {
     select(QStringLiteral("operator"));
-    EXPECT_EQ(p->AdvOfficePager2->currentIndex(), 1);
-    EXPECT_EQ(p->Edit8->text(), QStringLiteral("operator"));
-    EXPECT_EQ(p->Edit9->text(), QStringLiteral("[oldpass]"));
-    EXPECT_EQ(p->Edit10->text(), QStringLiteral("[oldpass]"));
-    EXPECT_EQ(p->ComboBox43->currentIndex(), 2);
-    EXPECT_TRUE(p->dop3_edt->isVisible());
+    EXPECT_EQ(p->pager->currentIndex(), 1);
+    EXPECT_EQ(p->editLoginEdit->text(), QStringLiteral("operator"));
+    EXPECT_EQ(p->editPasswordEdit->text(), QStringLiteral("[oldpass]"));
+    EXPECT_EQ(p->editConfirmationEdit->text(), QStringLiteral("[oldpass]"));
+    EXPECT_EQ(p->editTypeChooser->currentIndex(), 2);
+    EXPECT_TRUE(p->editObserverBox->isVisible());
 
     MessageScript script;
-    p->Edit8->setText(QStringLiteral("оператор_2"));
-    p->ComboBox83->setCurrentIndex(4);
-    p->AdvGlowButton9Click();
+    p->editLoginEdit->setText(QStringLiteral("оператор_2"));
+    p->editExtraItemChooser->setCurrentIndex(4);
+    p->onSaveAccount();
     expectMessage(script, QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information);
     EXPECT_FALSE(account(QStringLiteral("operator")).has_value());
     auto a = account(QStringLiteral("оператор_2"));
@@ -482,13 +505,13 @@ TEST_F(AccountsSection, ChangeWithAndWithoutANewPassword)
 
     // A new password with "[oldpass]" left in the confirmation is a mismatch.
     script.clear();
-    p->Edit9->setText(QStringLiteral("новый_1"));
-    p->AdvGlowButton9Click();
+    p->editPasswordEdit->setText(QStringLiteral("новый_1"));
+    p->onSaveAccount();
     expectMessage(script, u8(texts::kPasswordMismatch), QStringLiteral("Ошибка"), Icon::Critical);
 
     script.clear();
-    p->Edit10->setText(QStringLiteral("новый_1"));
-    p->AdvGlowButton9Click();
+    p->editConfirmationEdit->setText(QStringLiteral("новый_1"));
+    p->onSaveAccount();
     a = account(QStringLiteral("оператор_2"));
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->u_pass, digest(QStringLiteral("новый_1")));
@@ -524,11 +547,11 @@ TEST_F(AccountsSection, SaveChecksComeInTheirOrder)
     for (const Case& c : cases) {
         select(QStringLiteral("operator"));
         MessageScript script;
-        p->Edit8->setText(u8(c.login));
-        p->Edit9->setText(u8(c.password));
-        p->Edit10->setText(u8(c.confirmation));
-        p->AdvEdit11->setText(u8(c.key));
-        p->AdvGlowButton9Click();
+        p->editLoginEdit->setText(u8(c.login));
+        p->editPasswordEdit->setText(u8(c.password));
+        p->editConfirmationEdit->setText(u8(c.confirmation));
+        p->editKeyEdit->setText(u8(c.key));
+        p->onSaveAccount();
         SCOPED_TRACE(c.login);
         if (c.text)
             expectMessage(script, u8(c.text), QStringLiteral("Ошибка"), Icon::Critical);
@@ -546,8 +569,8 @@ TEST_F(AccountsSection, SaveChecksComeInTheirOrder)
     // With no row chosen there is nothing to save or delete.
     p->zapoln_grid3(QString());
     MessageScript script;
-    p->AdvGlowButton9Click();
-    p->AdvGlowButton10Click();
+    p->onSaveAccount();
+    p->onDeleteAccount();
     EXPECT_EQ(script.texts(), (QStringList{u8(texts::kNothingSelected), u8(texts::kNothingSelected)}));
     EXPECT_EQ(journal().size(), 1);
 }
@@ -558,15 +581,15 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
     // Logged in as the observer: the only administrator may be neither retyped nor deleted.
     vessar::session::state().setOperatorLogin(QStringLiteral("operator"));
     select(QStringLiteral("admin"));
-    chooseType(p->ComboBox43, 1);
+    chooseType(p->editTypeChooser, 1);
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
         expectMessage(script, lastAdmin, QStringLiteral("Внимание"), Icon::Information);
     }
     {
         MessageScript script; // "No" ends without a word
-        p->AdvGlowButton10Click();
+        p->onDeleteAccount();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("Вы действительно хотите удалить учетную запись \"admin\"?")});
         EXPECT_EQ(script.records()[0].caption, QStringLiteral("Удалить учетную запись"));
         EXPECT_EQ(script.records()[0].icon, Icon::Question);
@@ -574,7 +597,7 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
     {
         MessageScript script; // refused after the question
         script.answer(Button::Yes);
-        p->AdvGlowButton10Click();
+        p->onDeleteAccount();
         ASSERT_EQ(script.records().size(), 2u);
         EXPECT_EQ(script.records()[1].text, lastAdmin);
         EXPECT_EQ(script.records()[1].caption, QStringLiteral("Внимание"));
@@ -587,16 +610,16 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
     p->zapoln_grid3(QString());
     vessar::session::state().setOperatorLogin(QStringLiteral("ADMIN"));
     select(QStringLiteral("admin"));
-    chooseType(p->ComboBox43, 1);
+    chooseType(p->editTypeChooser, 1);
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
         expectMessage(script, u8(texts::kOwnTypeChange), QStringLiteral("Внимание"), Icon::Information);
     }
     {
         MessageScript script;
         script.answer(Button::Yes);
-        p->AdvGlowButton10Click();
+        p->onDeleteAccount();
         ASSERT_EQ(script.records().size(), 2u);
         EXPECT_EQ(script.records()[1].text, u8(texts::kOwnDelete));
     }
@@ -606,10 +629,10 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
     // Another operator may demote it while root remains, and a non-administrator may be deleted.
     vessar::session::state().setOperatorLogin(QStringLiteral("root"));
     select(QStringLiteral("admin"));
-    chooseType(p->ComboBox43, 3);
+    chooseType(p->editTypeChooser, 3);
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
         EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
     }
     EXPECT_EQ(account(QStringLiteral("admin"))->u_type, 4);
@@ -617,11 +640,11 @@ TEST_F(AccountsSection, TheLastAdministratorAndTheAccountInUseStay)
     {
         MessageScript script;
         script.answer(Button::Yes);
-        p->AdvGlowButton10Click();
+        p->onDeleteAccount();
         EXPECT_EQ(script.records().size(), 1u);
     }
     EXPECT_FALSE(account(QStringLiteral("operator")).has_value());
-    EXPECT_EQ(p->advStringGrid3->Row(), -1);
+    EXPECT_EQ(p->accountGrid->Row(), -1);
     EXPECT_EQ(rowOf(QStringLiteral("operator")), -1);
     EXPECT_EQ(journal(), (QStringList{QStringLiteral("Изменена учетная запись \"admin\" (старое имя \"admin\")|root|1"),
                                       QStringLiteral("Удалена учетная запись \"operator\"|root|1")}));
@@ -631,16 +654,16 @@ TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
 {
     vessar::ui::StatusBar* bar = m_window->statusPanels();
     select(QStringLiteral("admin"));
-    p->Edit8->setText(QStringLiteral("Главный<админ>"));
+    p->editLoginEdit->setText(QStringLiteral("Главный<админ>"));
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
         expectMessage(script, u8(texts::kInvalidLoginOrPassword), QStringLiteral("Ошибка"), Icon::Critical);
     }
-    p->Edit8->setText(QStringLiteral("Главный_админ"));
+    p->editLoginEdit->setText(QStringLiteral("Главный_админ"));
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
     }
     EXPECT_EQ(vessar::session::state().operatorLogin(), QStringLiteral("Главный_админ"));
     EXPECT_EQ(bar->PanelText(7), QStringLiteral("Главный_админ"));
@@ -651,7 +674,7 @@ TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
     {
         MessageScript script;
         script.answer(Button::Yes);
-        p->AdvGlowButton10Click();
+        p->onDeleteAccount();
     }
     EXPECT_EQ(journal(),
               (QStringList{QStringLiteral("Изменена учетная запись \"Главный_админ\" (старое имя \"admin\")|admin|1"),
@@ -661,10 +684,10 @@ TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
     db().exec(QStringLiteral("insert into fb_uzp (u_login,u_pass,u_type) values ('admin',:p,3)"), {{"p", kAdminDigest}});
     p->zapoln_grid3(QString());
     select(QStringLiteral("admin"));
-    p->Edit8->setText(QStringLiteral("admin2"));
+    p->editLoginEdit->setText(QStringLiteral("admin2"));
     {
         MessageScript script;
-        p->AdvGlowButton9Click();
+        p->onSaveAccount();
     }
     EXPECT_EQ(vessar::session::state().operatorLogin(), QStringLiteral("Главный_админ"));
 }
@@ -684,43 +707,54 @@ TEST_F(AccountsSection, ObserverRowsLoadAsStored)
     p->zapoln_grid3(QString());
 
     select(QStringLiteral("obs_nosched")); // modes 2 and 3 without a schedule show mode 0
-    EXPECT_EQ(p->ComboBox47->currentIndex(), 0);
-    EXPECT_TRUE(p->ComboBox67->isHidden());
-    EXPECT_EQ(p->ComboBox83->currentIndex(), 3);
-    EXPECT_TRUE(p->ComboBox70->isVisible());
-    EXPECT_EQ(p->AdvGlowButton68->text(), QStringLiteral("0"));
+    EXPECT_EQ(p->editConfirmModeChooser->currentIndex(), 0);
+    EXPECT_TRUE(p->editScheduleChooser->isHidden());
+    EXPECT_EQ(p->editExtraItemChooser->currentIndex(), 3);
+    EXPECT_TRUE(p->editScopeChooser->isVisible());
+    EXPECT_EQ(p->editPeopleButton->text(), QStringLiteral("0"));
 
     select(QStringLiteral("obs_sched"));
-    EXPECT_EQ(p->ComboBox47->currentIndex(), 3);
-    EXPECT_TRUE(p->ComboBox67->isVisible());
-    EXPECT_EQ(p->ComboBox67_2->itemText(p->ComboBox67->currentIndex()), QStringLiteral("1690000000701"));
-    EXPECT_EQ(p->ComboBox83->currentIndex(), 12);
-    EXPECT_EQ(p->ComboBox70->currentIndex(), 1);
-    EXPECT_EQ(p->AdvGlowButton68->text(), QStringLiteral("2"));
-    EXPECT_EQ(p->Edit84->text(), ids);
+    EXPECT_EQ(p->editConfirmModeChooser->currentIndex(), 3);
+    EXPECT_TRUE(p->editScheduleChooser->isVisible());
+    EXPECT_EQ(p->editScheduleIds->itemText(p->editScheduleChooser->currentIndex()), QStringLiteral("1690000000701"));
+    EXPECT_EQ(p->editExtraItemChooser->currentIndex(), 12);
+    EXPECT_EQ(p->editScopeChooser->currentIndex(), 1);
+    EXPECT_EQ(p->editPeopleButton->text(), QStringLiteral("2"));
+    EXPECT_EQ(p->editPersonIds->text(), ids);
 
     select(QStringLiteral("obs_never")); // short u_set: the extra item is 0; mode 1 hides the scope
-    EXPECT_EQ(p->ComboBox47->currentIndex(), 1);
-    EXPECT_EQ(p->ComboBox83->currentIndex(), 0);
-    EXPECT_FALSE(p->ComboBox70->isVisible() || p->ScopeLabel70->isVisible() || p->AdvGlowButton68->isVisible());
-    EXPECT_TRUE(p->Edit84->text().isEmpty());
+    EXPECT_EQ(p->editConfirmModeChooser->currentIndex(), 1);
+    EXPECT_EQ(p->editExtraItemChooser->currentIndex(), 0);
+    EXPECT_FALSE(p->editScopeChooser->isVisible() || p->editScopeLabel->isVisible() || p->editPeopleButton->isVisible());
+    EXPECT_TRUE(p->editPersonIds->text().isEmpty());
 
     // The hidden status is kept through a save; its list counts the commas of u_dlist.
     select(QStringLiteral("obs_status"));
-    EXPECT_EQ(p->ComboBox46->currentIndex(), 2);
-    EXPECT_EQ(p->StatusCount46->text(), QStringLiteral("2"));
-    EXPECT_TRUE(p->StatusCount46->isEnabled());
+    EXPECT_EQ(p->editStatusChooser->currentIndex(), 2);
+    EXPECT_EQ(p->editStatusCount->text(), QStringLiteral("2"));
+    EXPECT_TRUE(p->editStatusCount->isEnabled());
     MessageScript script;
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     EXPECT_EQ(account(QStringLiteral("obs_status"))->u_set, QStringLiteral("2005"));
 
     // Saving the schedule observer unchanged writes back what was read.
     select(QStringLiteral("obs_sched"));
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     const auto s = account(QStringLiteral("obs_sched"));
     EXPECT_EQ(s->u_set, QStringLiteral("0312"));
     EXPECT_EQ(s->u_set2, QStringLiteral("1690000000701"));
     EXPECT_EQ(s->u_set3, QStringLiteral("1|") + ids);
+
+    // The people picker of the edit page starts from the stored ids; what it applies is saved.
+    SetAccountsPeoplePicker([&](const QString& mode, QWidget*, const QString& personIds, const auto& apply) {
+        EXPECT_EQ(mode, QStringLiteral("dops3_change"));
+        EXPECT_EQ(personIds, ids);
+        apply(kPersonB, 1);
+    });
+    p->onEditPickPeople();
+    EXPECT_EQ(p->editPeopleButton->text(), QStringLiteral("1"));
+    p->onSaveAccount();
+    EXPECT_EQ(account(QStringLiteral("obs_sched"))->u_set3, QStringLiteral("1|") + kPersonB);
 }
 
 TEST_F(AccountsSection, EditedRightsAreSavedOnlyForTheAccountTheyWereMadeFor)
@@ -734,26 +768,26 @@ TEST_F(AccountsSection, EditedRightsAreSavedOnlyForTheAccountTheyWereMadeFor)
     select(QStringLiteral("operator"));
     m_onDialog = [](QDialog* d) {
         auto* w = qobject_cast<ControllerRightsDialog*>(d);
-        EXPECT_EQ(w->RightsLogin, QStringLiteral("operator"));
-        EXPECT_FALSE(w->ForNewAccount);
-        const int row = w->advStringGrid3->FindRow(ControllerRightsDialog::ColId, QStringLiteral("00003A1B2C01"));
+        EXPECT_EQ(w->rightsLogin, QStringLiteral("operator"));
+        EXPECT_FALSE(w->forNewAccount);
+        const int row = w->rightsGrid->FindRow(ControllerRightsDialog::ColId, QStringLiteral("00003A1B2C01"));
         for (int c = ControllerRightsDialog::ColFirstRight; c <= ControllerRightsDialog::ColLastRight; ++c)
-            EXPECT_FALSE(w->advStringGrid3->GetCheckBoxState(c, row));
+            EXPECT_FALSE(w->rightsGrid->GetCheckBoxState(c, row));
     };
-    p->AdvGlowButton252Click(); // closed without "Применить": nothing changes
+    p->onEditControllerRights(); // closed without "Применить": nothing changes
     m_onDialog = nullptr;
-    EXPECT_FALSE(p->Rights252Edited);
+    EXPECT_FALSE(p->editRightsEdited);
 
-    editRights([this] { p->AdvGlowButton252Click(); }, {{"00003B1B2C02", ControllerRightsDialog::ColFirstRight + 1}});
-    EXPECT_TRUE(p->Rights252Edited);
-    EXPECT_EQ(p->Rights252Text, QStringLiteral("00003A1B2C010000" "00003B1B2C02003D"));
+    editRights([this] { p->onEditControllerRights(); }, {{"00003B1B2C02", ControllerRightsDialog::ColFirstRight + 1}});
+    EXPECT_TRUE(p->editRightsEdited);
+    EXPECT_EQ(p->editRightsText, QStringLiteral("00003A1B2C010000" "00003B1B2C02003D"));
 
     // Choosing another row drops the applied rights; retyping that account to observer keeps its u_dvsr null.
     select(QStringLiteral("kadr"));
-    EXPECT_FALSE(p->Rights252Edited);
-    chooseType(p->ComboBox43, 2);
+    EXPECT_FALSE(p->editRightsEdited);
+    chooseType(p->editTypeChooser, 2);
     MessageScript script;
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
     EXPECT_TRUE(account(QStringLiteral("kadr"))->u_dvsr.isEmpty());
     EXPECT_EQ(account(QStringLiteral("kadr"))->u_type, 3);
@@ -762,21 +796,21 @@ TEST_F(AccountsSection, EditedRightsAreSavedOnlyForTheAccountTheyWereMadeFor)
     select(QStringLiteral("operator"));
     m_onDialog = [](QDialog* d) {
         auto* w = qobject_cast<ControllerRightsDialog*>(d);
-        w->advStringGrid3HeaderClick(ControllerRightsDialog::ColFirstRight);
-        w->PopupMenu1->hide();
-        w->CheckAllItem->trigger();
+        w->onHeaderClicked(ControllerRightsDialog::ColFirstRight);
+        w->columnMenu->hide();
+        w->checkAllAction->trigger();
         for (int c = ControllerRightsDialog::ColFirstRight + 1; c <= ControllerRightsDialog::ColLastRight; ++c) {
-            w->advStringGrid3HeaderClick(c);
-            w->PopupMenu1->hide();
-            w->CheckAllItem->trigger();
+            w->onHeaderClicked(c);
+            w->columnMenu->hide();
+            w->checkAllAction->trigger();
         }
-        w->ApplyClick();
+        w->onApply();
     };
-    p->AdvGlowButton252Click();
+    p->onEditControllerRights();
     m_onDialog = nullptr;
-    EXPECT_TRUE(p->Rights252Edited);
-    EXPECT_TRUE(p->Rights252Text.isEmpty());
-    p->AdvGlowButton9Click();
+    EXPECT_TRUE(p->editRightsEdited);
+    EXPECT_TRUE(p->editRightsText.isEmpty());
+    p->onSaveAccount();
     EXPECT_TRUE(db().scalar(QStringLiteral("select u_dvsr from fb_uzp where u_login='operator'")).isNull());
 }
 
@@ -799,12 +833,12 @@ TEST_F(AccountsSection, RightsAndTheRowAreWrittenTogetherOrNotAtAll)
 
     // The same through the panel: the error is shown, nothing is saved.
     select(QStringLiteral("operator"));
-    editRights([this] { p->AdvGlowButton252Click(); }, {{"00003B1B2C02", ControllerRightsDialog::ColFirstRight + 1}});
-    EXPECT_EQ(p->Rights252Text, QStringLiteral("00003A1B2C010000" "00003B1B2C02003D"));
-    p->Edit8->setMaxLength(200);
-    p->Edit8->setText(QString(101, QLatin1Char('y')));
+    editRights([this] { p->onEditControllerRights(); }, {{"00003B1B2C02", ControllerRightsDialog::ColFirstRight + 1}});
+    EXPECT_EQ(p->editRightsText, QStringLiteral("00003A1B2C010000" "00003B1B2C02003D"));
+    p->editLoginEdit->setMaxLength(200);
+    p->editLoginEdit->setText(QString(101, QLatin1Char('y')));
     MessageScript script;
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     ASSERT_EQ(script.records().size(), 1u);
     EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(account(QStringLiteral("operator"))->u_dvsr, before);
@@ -827,13 +861,13 @@ TEST_F(AccountsSection, AnAccountOfATypeTheChooserDoesNotOfferKeepsItsTypeAndSet
                              "values ('lib',:p,5,'7','x','y','12345','00003A1B2C01,')"),
               {{"p", kAdminDigest}});
     p->zapoln_grid3(QString());
-    EXPECT_EQ(p->advStringGrid3->Cells(AccountsPanel::ColType, rowOf(QStringLiteral("lib"))), QStringLiteral("Библиотекарь"));
+    EXPECT_EQ(p->accountGrid->Cells(AccountsPanel::ColType, rowOf(QStringLiteral("lib"))), QStringLiteral("Библиотекарь"));
     select(QStringLiteral("lib"));
-    EXPECT_EQ(p->ComboBox43->currentIndex(), -1);
-    EXPECT_EQ(p->AdvEdit11->text(), QStringLiteral("12345"));
-    p->Edit8->setText(QStringLiteral("library"));
+    EXPECT_EQ(p->editTypeChooser->currentIndex(), -1);
+    EXPECT_EQ(p->editKeyEdit->text(), QStringLiteral("12345"));
+    p->editLoginEdit->setText(QStringLiteral("library"));
     MessageScript script;
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     const auto a = account(QStringLiteral("library"));
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->u_type, 5);
@@ -853,32 +887,32 @@ TEST_F(AccountsSection, PersonnelOfficerRowLoadsItsListsFromTheDatabase)
                              "'00003B1B2C06,FFFFFFFFFFFF,')"));
     p->zapoln_grid3(QString());
     select(QStringLiteral("kadr"));
-    EXPECT_EQ(p->ComboBox43->currentIndex(), 1);
-    EXPECT_TRUE(p->dop2_edt->isVisible());
-    EXPECT_EQ(p->ComboBox66->currentIndex(), 1);
-    EXPECT_EQ(p->ComboBox115->currentIndex(), 1);
-    ASSERT_EQ(p->pod_ked_lb1->count(), 2);
-    EXPECT_EQ(p->pod_ked_lb1->item(0)->text(), QStringLiteral("Служба безопасности"));
-    EXPECT_EQ(p->pod_ked_lb2->item(1)->text(), QStringLiteral("1690000000001"));
-    EXPECT_FALSE(p->CheckBox36->isChecked());
-    EXPECT_TRUE(p->pod_ked_add->isEnabled());
-    ASSERT_EQ(p->ListBox23->count(), 1);
-    EXPECT_EQ(p->ListBox23->item(0)->text(), QStringLiteral("[00:00:3B:1B:2C:06] Въезд на парковку"));
-    EXPECT_EQ(p->ListBox23Ids, QStringLiteral("00003B1B2C06,FFFFFFFFFFFF,"));
-    EXPECT_TRUE(p->ListBox23Edit->isEnabled());
+    EXPECT_EQ(p->editTypeChooser->currentIndex(), 1);
+    EXPECT_TRUE(p->editPersonnelBox->isVisible());
+    EXPECT_EQ(p->editLoadProhibitionChooser->currentIndex(), 1);
+    EXPECT_EQ(p->editArchiveModeChooser->currentIndex(), 1);
+    ASSERT_EQ(p->editPersonnelDepartments->count(), 2);
+    EXPECT_EQ(p->editPersonnelDepartments->item(0)->text(), QStringLiteral("Служба безопасности"));
+    EXPECT_EQ(p->editPersonnelDepartmentIds->item(1)->text(), QStringLiteral("1690000000001"));
+    EXPECT_FALSE(p->editPersonnelAllDepartments->isChecked());
+    EXPECT_TRUE(p->editPersonnelDepartmentAdd->isEnabled());
+    ASSERT_EQ(p->editPersonnelDevices->count(), 1);
+    EXPECT_EQ(p->editPersonnelDevices->item(0)->text(), QStringLiteral("[00:00:3B:1B:2C:06] Въезд на парковку"));
+    EXPECT_EQ(p->editPersonnelDeviceIds, QStringLiteral("00003B1B2C06,FFFFFFFFFFFF,"));
+    EXPECT_TRUE(p->editPersonnelDevicesEdit->isEnabled());
 
     // The device picker starts from the kept ids; "Все" on the edit page stores an empty u_dlist.
     m_onDialog = [](QDialog* d) {
         auto* w = qobject_cast<DevicePickerDialog*>(d);
-        EXPECT_EQ(w->Mode, 23);
-        EXPECT_EQ(w->CurrentDevices, QStringLiteral("00003B1B2C06,FFFFFFFFFFFF,"));
+        EXPECT_EQ(w->mode, DevicePickerMode::PersonnelEdit);
+        EXPECT_EQ(w->currentDevices, QStringLiteral("00003B1B2C06,FFFFFFFFFFFF,"));
     };
-    p->DeviceListEditClick(23);
+    p->onEditDeviceList(DevicePickerMode::PersonnelEdit);
     m_onDialog = nullptr;
-    p->CheckBox68->setChecked(true);
-    p->CheckBox68Click();
+    p->editPersonnelAllDevices->setChecked(true);
+    p->onAllDevicesClicked(DevicePickerMode::PersonnelEdit);
     MessageScript script;
-    p->AdvGlowButton9Click();
+    p->onSaveAccount();
     const auto a = account(QStringLiteral("kadr"));
     EXPECT_EQ(a->u_dlist, QString());
     EXPECT_EQ(a->u_set2, QStringLiteral("1690000000005,1690000000001"));
@@ -895,47 +929,6 @@ TEST_F(AccountsSection, RegisteredAsSectionTwo)
     QWidget* panel = s->createPanel(&host);
     ASSERT_NE(qobject_cast<AccountsPanel*>(panel), nullptr);
     s->load(panel);
-    EXPECT_EQ(static_cast<AccountsPanel*>(panel)->advStringGrid3->DataRowCount(), 2);
+    EXPECT_EQ(static_cast<AccountsPanel*>(panel)->accountGrid->DataRowCount(), 2);
     vessar::mainwindow::ClearRegistry();
-}
-
-// With VESSAR_SCREENSHOT_DIR set, leaves pictures of the section for a look.
-TEST_F(AccountsSection, Screenshot)
-{
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    db().exec(QStringLiteral("insert into fb_uzp (u_login,u_pass,u_type,u_set,u_set2,u_dlist) values "
-                             "('Кадровик','',2,'0','1690000000002,1690000000003','00003A1B2C01,00003B1B2C02,')"));
-    db().exec(QStringLiteral("insert into fb_uzp (u_login,u_pass,u_type) values ('Аналитик',:p,4)"), {{"p", kAdminDigest}});
-    p->zapoln_grid3(QString());
-    chooseType(p->ComboBox42, 2);
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_add.png")));
-    select(QStringLiteral("Кадровик"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_edit.png")));
-    select(QStringLiteral("operator"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_observer.png")));
-    // The pickers as the operator sees them.
-    auto shoot = [&](const QString& name) {
-        m_onDialog = [dir, name](QDialog* d) {
-            QCoreApplication::processEvents();
-            d->grab().save(QDir(dir).filePath(name));
-        };
-    };
-    shoot(QStringLiteral("rights.png"));
-    p->AdvGlowButton252Click();
-    select(QStringLiteral("Кадровик"));
-    shoot(QStringLiteral("devices.png"));
-    p->DeviceListEditClick(23);
-    shoot(QStringLiteral("departments.png"));
-    p->DepartmentAddClick(4);
-    m_onDialog = nullptr;
-    // The smallest main window leaves the section about 820 x 640.
-    m_window->resize(820, 640);
-    select(QStringLiteral("Кадровик"));
-    QCoreApplication::processEvents();
-    m_window->grab().save(QDir(dir).filePath(QStringLiteral("accounts_small.png")));
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::accounts;
+
 TEST(Accounts, LoginText)
 {
     struct Case {

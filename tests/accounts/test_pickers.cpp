@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace vessar::accounts;
+
 using vessar::ui::StringGrid;
 
 namespace {
@@ -51,10 +53,10 @@ protected:
     {
         QString out;
         for (int c = ControllerRightsDialog::ColFirstRight; c <= ControllerRightsDialog::ColLastRight; ++c)
-            out += w.advStringGrid3->GetCheckBoxState(c, row) ? QLatin1Char('1') : QLatin1Char('0');
+            out += w.rightsGrid->GetCheckBoxState(c, row) ? QLatin1Char('1') : QLatin1Char('0');
         return out;
     }
-    static int rowOf(ControllerRightsDialog& w, const QString& id) { return w.advStringGrid3->FindRow(ControllerRightsDialog::ColId, id); }
+    static int rowOf(ControllerRightsDialog& w, const QString& id) { return w.rightsGrid->FindRow(ControllerRightsDialog::ColId, id); }
 
 };
 
@@ -63,57 +65,57 @@ protected:
 TEST_F(Pickers, DeviceListTicksTheCurrentDevicesAndAppliesInListOrder)
 {
     DevicePickerDialog w;
-    w.Mode = 21;
-    w.CurrentDevices = QStringLiteral("00003C1B2C03,00003A1B2C01,");
+    w.mode = DevicePickerMode::PersonnelAdd;
+    w.currentDevices = QStringLiteral("00003C1B2C03,00003A1B2C01,");
     w.show();
-    ASSERT_EQ(w.CheckListBox1->count(), kDeviceItems.size());
+    ASSERT_EQ(w.deviceList->count(), kDeviceItems.size());
     QStringList texts, ticked;
-    for (int i = 0; i < w.CheckListBox1->count(); ++i) {
-        texts << w.CheckListBox1->item(i)->text();
-        if (w.CheckListBox1->item(i)->checkState() == Qt::Checked)
-            ticked << w.CheckListBox1->item(i)->text();
+    for (int i = 0; i < w.deviceList->count(); ++i) {
+        texts << w.deviceList->item(i)->text();
+        if (w.deviceList->item(i)->checkState() == Qt::Checked)
+            ticked << w.deviceList->item(i)->text();
     }
     EXPECT_EQ(texts, kDeviceItems);
     EXPECT_EQ(ticked, (QStringList{"[00:00:3A:1B:2C:01] Главный вход", "[00:00:3C:1B:2C:03] Склад"}));
 
-    w.CheckListBox1->item(0)->setCheckState(Qt::Checked); // Бухгалтерия
-    w.ApplyClick();
+    w.deviceList->item(0)->setCheckState(Qt::Checked); // Бухгалтерия
+    w.onApply();
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(w.ResultText, QStringLiteral("00003A1B2C05,00003A1B2C01,00003C1B2C03,"));
-    EXPECT_EQ(w.ResultItems, (QStringList{kDeviceItems[0], kDeviceItems[2], kDeviceItems[4]}));
-    EXPECT_EQ(w.ResultCount, 3);
+    EXPECT_EQ(w.resultText, QStringLiteral("00003A1B2C05,00003A1B2C01,00003C1B2C03,"));
+    EXPECT_EQ(w.resultItems, (QStringList{kDeviceItems[0], kDeviceItems[2], kDeviceItems[4]}));
+    EXPECT_EQ(w.resultCount, 3);
 
     // Shown again: the previous result is gone; "Отметить все" / "Снять все отметки".
-    w.CurrentDevices.clear();
+    w.currentDevices.clear();
     w.show();
-    EXPECT_TRUE(w.ResultText.isEmpty());
-    w.CheckAllClick();
-    w.ApplyClick();
-    EXPECT_EQ(w.ResultCount, 6);
-    EXPECT_EQ(DecodeDeviceList(w.ResultText).size(), 6);
+    EXPECT_TRUE(w.resultText.isEmpty());
+    w.onCheckAll();
+    w.onApply();
+    EXPECT_EQ(w.resultCount, 6);
+    EXPECT_EQ(DecodeDeviceList(w.resultText).size(), 6);
     w.show();
-    w.UncheckAllClick();
-    w.ApplyClick();
-    EXPECT_EQ(w.ResultText, QString());
-    EXPECT_EQ(w.ResultCount, 0);
+    w.onUncheckAll();
+    w.onApply();
+    EXPECT_EQ(w.resultText, QString());
+    EXPECT_EQ(w.resultCount, 0);
 }
 
 TEST_F(Pickers, DepartmentTreeMirrorsTheIdsAndIgnoresTheRoot)
 {
     DepartmentPickerDialog w;
-    w.Mode = 3;
+    w.mode = DepartmentPickerMode::PersonnelAdd;
     w.show();
-    ASSERT_EQ(w.TreeView3->topLevelItemCount(), 1);
-    QTreeWidgetItem* root = w.TreeView3->topLevelItem(0);
+    ASSERT_EQ(w.departmentTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w.departmentTree->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("ОРГАНИЗАЦИЯ"));
-    EXPECT_EQ(w.TreeView4->topLevelItem(0)->text(0), QStringLiteral("1001"));
+    EXPECT_EQ(w.departmentIdTree->topLevelItem(0)->text(0), QStringLiteral("1001"));
     EXPECT_EQ(root->childCount(), 5);
 
     // Both trees have the same shape; the nested department sits under "ИТ-отдел".
     QStringList shown, ids;
-    for (QTreeWidgetItemIterator it(w.TreeView3); *it; ++it)
+    for (QTreeWidgetItemIterator it(w.departmentTree); *it; ++it)
         shown << (*it)->text(0);
-    for (QTreeWidgetItemIterator it(w.TreeView4); *it; ++it)
+    for (QTreeWidgetItemIterator it(w.departmentIdTree); *it; ++it)
         ids << (*it)->text(0);
     ASSERT_EQ(shown.size(), 7);
     ASSERT_EQ(ids.size(), 7);
@@ -124,22 +126,22 @@ TEST_F(Pickers, DepartmentTreeMirrorsTheIdsAndIgnoresTheRoot)
     EXPECT_EQ(ids[it + 1], QStringLiteral("1690000000006"));
 
     // A double click on the root changes nothing and keeps the window open.
-    w.TreeView3->setCurrentItem(root);
-    w.TreeView3DblClick();
+    w.departmentTree->setCurrentItem(root);
+    w.onDepartmentDoubleClicked();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.ChosenId.isEmpty());
+    EXPECT_TRUE(w.chosenId.isEmpty());
 
     QTreeWidgetItem* nested = nullptr;
-    for (QTreeWidgetItemIterator i(w.TreeView3); *i; ++i)
+    for (QTreeWidgetItemIterator i(w.departmentTree); *i; ++i)
         if ((*i)->text(0) == QStringLiteral("Группа технической поддержки"))
             nested = *i;
     ASSERT_NE(nested, nullptr);
-    w.TreeView3->setCurrentItem(nested);
-    w.TreeView3DblClick();
+    w.departmentTree->setCurrentItem(nested);
+    w.onDepartmentDoubleClicked();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(w.ChosenName, QStringLiteral("Группа технической поддержки"));
-    EXPECT_EQ(w.ChosenId, QStringLiteral("1690000000006"));
+    EXPECT_EQ(w.chosenName, QStringLiteral("Группа технической поддержки"));
+    EXPECT_EQ(w.chosenId, QStringLiteral("1690000000006"));
 }
 
 TEST_F(Pickers, RightsTableReadsTheStoredWordsAndWritesOnlyIncompleteRows)
@@ -148,15 +150,15 @@ TEST_F(Pickers, RightsTableReadsTheStoredWordsAndWritesOnlyIncompleteRows)
     // longer exists; the other controllers have no record.
     storeRights(QStringLiteral("obs"), QStringLiteral("00003A1B2C050000" "00003C1B2C03003E" "AABBCCDDEEFF0001"));
     ControllerRightsDialog w;
-    w.RightsLogin = QStringLiteral("obs");
-    w.ForNewAccount = false;
+    w.rightsLogin = QStringLiteral("obs");
+    w.forNewAccount = false;
     w.show();
-    ASSERT_EQ(w.advStringGrid3->DataRowCount(), 6);
-    EXPECT_TRUE(w.advStringGrid3->IsHiddenColumn(ControllerRightsDialog::ColId));
-    EXPECT_EQ(w.advStringGrid3->Row(), 1);
+    ASSERT_EQ(w.rightsGrid->DataRowCount(), 6);
+    EXPECT_TRUE(w.rightsGrid->IsHiddenColumn(ControllerRightsDialog::ColId));
+    EXPECT_EQ(w.rightsGrid->Row(), 1);
     QStringList headers;
     for (int c = 0; c < ControllerRightsDialog::ColId; ++c)
-        headers << w.advStringGrid3->Header(c);
+        headers << w.rightsGrid->Header(c);
     EXPECT_EQ(headers, (QStringList{"Контроллер", "Видимый", "Мониторинг", "Изменить режим", "Охрана", "Нажать кнопку", "Отчет"}));
 
     EXPECT_EQ(ticks(w, rowOf(w, "00003A1B2C05")), QStringLiteral("000000"));
@@ -164,27 +166,27 @@ TEST_F(Pickers, RightsTableReadsTheStoredWordsAndWritesOnlyIncompleteRows)
     EXPECT_EQ(ticks(w, rowOf(w, "00003A1B2C01")), QStringLiteral("111111"));
 
     // Unchanged: the two records are written again, the deleted controller's record is gone.
-    w.ApplyClick();
+    w.onApply();
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(w.ResultText, QStringLiteral("00003A1B2C050000" "00003C1B2C03003E"));
-    EXPECT_EQ(DecodeDeviceRights(DeviceRightsTextToBlob(w.ResultText)),
+    EXPECT_EQ(w.resultText, QStringLiteral("00003A1B2C050000" "00003C1B2C03003E"));
+    EXPECT_EQ(DecodeDeviceRights(DeviceRightsTextToBlob(w.resultText)),
               (QVector<DeviceRights>{{"00003A1B2C05", 0}, {"00003C1B2C03", 0x3E}}));
 
     // For a new account every box starts ticked whatever is stored under the login.
-    w.ForNewAccount = true;
+    w.forNewAccount = true;
     w.show();
-    for (int row = 1; row <= w.advStringGrid3->DataRowCount(); ++row)
+    for (int row = 1; row <= w.rightsGrid->DataRowCount(); ++row)
         EXPECT_EQ(ticks(w, row), QStringLiteral("111111"));
-    w.ApplyClick();
-    EXPECT_EQ(w.ResultText, QString());
+    w.onApply();
+    EXPECT_EQ(w.resultText, QString());
 }
 
 TEST_F(Pickers, RightsOtherThanVisibleNeedAVisibleController)
 {
     ControllerRightsDialog w;
-    w.ForNewAccount = true;
+    w.forNewAccount = true;
     w.show();
-    QAbstractItemModel* m = w.advStringGrid3->model();
+    QAbstractItemModel* m = w.rightsGrid->model();
     const int row = rowOf(w, "00003B1B2C02"); // Служебный вход
     ASSERT_GT(row, 0);
     auto tick = [&](int col, bool on) {
@@ -196,37 +198,37 @@ TEST_F(Pickers, RightsOtherThanVisibleNeedAVisibleController)
     EXPECT_TRUE(tick(ControllerRightsDialog::ColFirstRight, true));
     EXPECT_TRUE(tick(ControllerRightsDialog::ColFirstRight + 2, false));
     EXPECT_EQ(ticks(w, row), QStringLiteral("110111"));
-    w.ApplyClick();
-    EXPECT_EQ(w.ResultText, QStringLiteral("00003B1B2C02003B"));
+    w.onApply();
+    EXPECT_EQ(w.resultText, QStringLiteral("00003B1B2C02003B"));
 }
 
 TEST_F(Pickers, HeaderPopupTicksOrClearsOneColumn)
 {
     ControllerRightsDialog w;
-    w.ForNewAccount = true;
+    w.forNewAccount = true;
     w.show();
-    w.advStringGrid3HeaderClick(ControllerRightsDialog::ColName); // not a box column: no popup
-    EXPECT_EQ(w.PopupColumn(), -1);
+    w.onHeaderClicked(ControllerRightsDialog::ColName); // not a box column: no popup
+    EXPECT_EQ(w.popupColumn(), -1);
 
-    w.advStringGrid3HeaderClick(ControllerRightsDialog::ColFirstRight + 5); // "Отчет"
-    EXPECT_EQ(w.PopupColumn(), ControllerRightsDialog::ColFirstRight + 5);
-    w.PopupMenu1->hide();
-    w.UncheckAllItem->trigger();
-    for (int row = 1; row <= w.advStringGrid3->DataRowCount(); ++row)
+    w.onHeaderClicked(ControllerRightsDialog::ColFirstRight + 5); // "Отчет"
+    EXPECT_EQ(w.popupColumn(), ControllerRightsDialog::ColFirstRight + 5);
+    w.columnMenu->hide();
+    w.uncheckAllAction->trigger();
+    for (int row = 1; row <= w.rightsGrid->DataRowCount(); ++row)
         EXPECT_EQ(ticks(w, row), QStringLiteral("111110"));
-    w.ApplyClick();
+    w.onApply();
     // Every controller lacks "Отчет": six records with word 0x1F, in the grid's order.
-    EXPECT_EQ(w.ResultText.size(), 6 * 16);
-    for (const DeviceRights& r : DecodeDeviceRights(DeviceRightsTextToBlob(w.ResultText)))
+    EXPECT_EQ(w.resultText.size(), 6 * 16);
+    for (const DeviceRights& r : DecodeDeviceRights(DeviceRightsTextToBlob(w.resultText)))
         EXPECT_EQ(r.rights, 0x1F) << r.id.toStdString();
 
     w.show();
-    w.advStringGrid3HeaderClick(ControllerRightsDialog::ColFirstRight);
-    w.PopupMenu1->hide();
-    w.UncheckAllItem->trigger();
-    w.CheckAllItem->trigger();
-    w.ApplyClick();
-    EXPECT_EQ(w.ResultText, QString());
+    w.onHeaderClicked(ControllerRightsDialog::ColFirstRight);
+    w.columnMenu->hide();
+    w.uncheckAllAction->trigger();
+    w.checkAllAction->trigger();
+    w.onApply();
+    EXPECT_EQ(w.resultText, QString());
 }
 
 TEST_F(Pickers, ADatabaseFailureIsShownAndTheWindowClosesUnchanged)
@@ -234,7 +236,7 @@ TEST_F(Pickers, ADatabaseFailureIsShownAndTheWindowClosesUnchanged)
     vessar::ui::MessageScript script;
     CloseMainConnections();
     DevicePickerDialog w;
-    w.CurrentDevices = QStringLiteral("00003A1B2C01,");
+    w.currentDevices = QStringLiteral("00003A1B2C01,");
     w.show();
     EXPECT_EQ(script.records().size(), 1u);
     if (!script.records().empty())
@@ -242,5 +244,5 @@ TEST_F(Pickers, ADatabaseFailureIsShownAndTheWindowClosesUnchanged)
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
-    EXPECT_TRUE(w.ResultText.isEmpty());
+    EXPECT_TRUE(w.resultText.isEmpty());
 }

@@ -7,17 +7,17 @@
 #include "accounts/ui/departmentpickerdialog.h"
 #include "accounts/ui/devicepickerdialog.h"
 #include "accounts/ui/controllerrightsdialog.h"
+#include "accounts/ui/selectallonfocus.h"
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
+#include "accounts/log.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "mainwindow/ui/mainwindow.h"
-#include "mainwindow/ui/sectionregistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QGroupBox>
@@ -29,13 +29,15 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 using vessar::db::DbError;
 using namespace vessar::ui;
+
+namespace vessar::accounts {
 
 namespace {
 
@@ -48,6 +50,13 @@ AccountsPeoplePicker& peoplePicker()
 const QString kPasswordMask = QStringLiteral("*********");
 const QString kSettingsTitle = QStringLiteral(" Дополнительные настройки ");
 const QString kNoPeoplePickerHint = QStringLiteral("Выбор пользователей пока недоступен");
+
+// The lists of the settings boxes, by the picker mode that fills each.
+constexpr DepartmentPickerMode kDepartmentLists[]
+    = {DepartmentPickerMode::AnalystAdd, DepartmentPickerMode::AnalystEdit, DepartmentPickerMode::PersonnelAdd,
+       DepartmentPickerMode::PersonnelEdit};
+constexpr DevicePickerMode kDeviceLists[] = {DevicePickerMode::AnalystAdd, DevicePickerMode::PersonnelAdd,
+                                             DevicePickerMode::AnalystEdit, DevicePickerMode::PersonnelEdit};
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {})
 {
@@ -111,7 +120,8 @@ int typeOfName(const QString& name)
 {
     if (name.isEmpty())
         return 0;
-    for (int t : {1, 2, 3, 4, 5, 6, 50})
+    for (int t : {OperatorAdministrator, OperatorPersonnel, OperatorObserver, OperatorAnalyst, OperatorLibrarian,
+                  OperatorHeadTeacher, OperatorRepeater})
         if (OperatorTypeName(t) == name)
             return t;
     return 0;
@@ -125,20 +135,6 @@ QStringList listTexts(const QListWidget* list)
     return out;
 }
 
-// Selects the whole text of a line edit whenever the operator clicks or tabs into it.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void SetAccountsPeoplePicker(AccountsPeoplePicker picker) { peoplePicker() = std::move(picker); }
@@ -151,28 +147,28 @@ AccountsPanel::AccountsPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("panel1_2"));
 
-    advStringGrid3 = new StringGrid(this);
-    advStringGrid3->setObjectName(QStringLiteral("advStringGrid3"));
-    advStringGrid3->SetHeaders({QStringLiteral("Логин"), QStringLiteral("Пароль"), QStringLiteral("Тип учетной записи"),
-                                QStringLiteral("u_set"), QStringLiteral("u_set2"), QStringLiteral("u_set3"),
-                                QStringLiteral("u_key")});
+    accountGrid = new StringGrid(this);
+    accountGrid->setObjectName(QStringLiteral("advStringGrid3"));
+    accountGrid->SetHeaders({QStringLiteral("Логин"), QStringLiteral("Пароль"), QStringLiteral("Тип учетной записи"),
+                             QStringLiteral("u_set"), QStringLiteral("u_set2"), QStringLiteral("u_set3"),
+                             QStringLiteral("u_key")});
     for (int c = ColSet; c <= ColKey; ++c)
-        advStringGrid3->HideColumn(c);
-    advStringGrid3->SetColWidth(ColLogin, 130);
-    advStringGrid3->SetColWidth(ColPassword, 75);
-    advStringGrid3->SetColWidth(ColType, 100);
-    advStringGrid3->SetStretchLastColumn(true);
-    advStringGrid3->setMinimumWidth(300);
+        accountGrid->HideColumn(c);
+    accountGrid->SetColWidth(ColLogin, 130);
+    accountGrid->SetColWidth(ColPassword, 75);
+    accountGrid->SetColWidth(ColType, 100);
+    accountGrid->SetStretchLastColumn(true);
+    accountGrid->setMinimumWidth(300);
 
-    AdvOfficePager2 = new QTabWidget(this);
-    AdvOfficePager2->setObjectName(QStringLiteral("AdvOfficePager2"));
-    AdvOfficePager2->addTab(buildPage(false), QStringLiteral("Добавить учетную запись"));
-    AdvOfficePager2->addTab(buildPage(true), QStringLiteral("Изменить / удалить учетную запись"));
+    pager = new QTabWidget(this);
+    pager->setObjectName(QStringLiteral("AdvOfficePager2"));
+    pager->addTab(buildPage(false), QStringLiteral("Добавить учетную запись"));
+    pager->addTab(buildPage(true), QStringLiteral("Изменить / удалить учетную запись"));
 
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
-    lay->addWidget(advStringGrid3, 3);
-    lay->addWidget(AdvOfficePager2, 7);
+    lay->addWidget(accountGrid, 3);
+    lay->addWidget(pager, 7);
 
     connectHandlers();
     resetAddPage();
@@ -222,38 +218,39 @@ QWidget* AccountsPanel::buildPage(bool edit)
     keyClear->hide();
 
     if (edit) {
-        Edit8 = login;
-        Edit9 = password;
-        Edit10 = confirm;
-        ComboBox43 = type;
-        KeyLabel11 = keyLabel;
-        AdvEdit11 = key;
-        KeyClear11 = keyClear;
-        Edit9->installEventFilter(new SelectAllOnFocus(Edit9));
+        editLoginEdit = login;
+        editPasswordEdit = password;
+        editConfirmationEdit = confirm;
+        editTypeChooser = type;
+        editKeyLabel = keyLabel;
+        editKeyEdit = key;
+        editKeyClearButton = keyClear;
+        editPasswordEdit->installEventFilter(new SelectAllOnFocus(editPasswordEdit));
     } else {
-        Edit1 = login;
-        Edit6 = password;
-        Edit7 = confirm;
-        ComboBox42 = type;
-        KeyLabel10 = keyLabel;
-        AdvEdit10 = key;
-        KeyClear10 = keyClear;
+        addLoginEdit = login;
+        addPasswordEdit = password;
+        addConfirmationEdit = confirm;
+        addTypeChooser = type;
+        addKeyLabel = keyLabel;
+        addKeyEdit = key;
+        addKeyClearButton = keyClear;
     }
 
-    QGroupBox* dop2 = buildPersonnelBox(edit);
-    QGroupBox* dop3 = buildObserverBox(edit);
-    QGroupBox* dop4 = buildAnalystBox(edit);
+    QGroupBox* personnelBox = buildPersonnelBox(edit);
+    QGroupBox* observerBox = buildObserverBox(edit);
+    QGroupBox* analystBox = buildAnalystBox(edit);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (edit) {
-        AdvGlowButton9 = button(QStringLiteral("AdvGlowButton9"), QStringLiteral("Сохранить изменения"), page);
-        AdvGlowButton10 = button(QStringLiteral("AdvGlowButton10"), QStringLiteral("Удалить"), page);
-        buttons->addWidget(AdvGlowButton9);
-        buttons->addWidget(AdvGlowButton10);
+        saveAccountButton = button(QStringLiteral("AdvGlowButton9"), QStringLiteral("Сохранить изменения"), page);
+        deleteAccountButton = button(QStringLiteral("AdvGlowButton10"), QStringLiteral("Удалить"), page);
+        buttons->addWidget(saveAccountButton);
+        buttons->addWidget(deleteAccountButton);
     } else {
-        AdvGlowButton8 = button(QStringLiteral("AdvGlowButton8"), QStringLiteral("Добавить новую учетную запись"), page);
-        buttons->addWidget(AdvGlowButton8);
+        addAccountButton
+            = button(QStringLiteral("AdvGlowButton8"), QStringLiteral("Добавить новую учетную запись"), page);
+        buttons->addWidget(addAccountButton);
     }
 
     // The boxes can be taller than a small window: they scroll, the buttons stay in view.
@@ -261,9 +258,9 @@ QWidget* AccountsPanel::buildPage(bool edit)
     auto* bodyLay = new QVBoxLayout(body);
     bodyLay->setContentsMargins(0, 0, 0, 0);
     bodyLay->addLayout(top);
-    bodyLay->addWidget(dop2);
-    bodyLay->addWidget(dop3);
-    bodyLay->addWidget(dop4);
+    bodyLay->addWidget(personnelBox);
+    bodyLay->addWidget(observerBox);
+    bodyLay->addWidget(analystBox);
     bodyLay->addStretch(1);
     auto* scroll = new QScrollArea(page);
     scroll->setWidget(body);
@@ -343,12 +340,11 @@ QGroupBox* AccountsPanel::buildPersonnelBox(bool edit)
     form->addWidget(wrappedLabel(QStringLiteral("Запретить загрузку данных в контроллеры:"), box), 0, 0);
     form->addWidget(loads, 0, 1);
     if (edit) {
-        ComboBox115 = comboBox(QStringLiteral("ComboBox115"),
-                               {QStringLiteral("спрашивать"), QStringLiteral("всегда \"да\""),
-                                QStringLiteral("всегда \"нет\"")},
-                               box);
+        editArchiveModeChooser = comboBox(
+            QStringLiteral("ComboBox115"),
+            {QStringLiteral("спрашивать"), QStringLiteral("всегда \"да\""), QStringLiteral("всегда \"нет\"")}, box);
         form->addWidget(wrappedLabel(QStringLiteral("Перемещать пользователей в архивную таблицу при удалении:"), box), 1, 0);
-        form->addWidget(ComboBox115, 1, 1);
+        form->addWidget(editArchiveModeChooser, 1, 1);
     }
     grid->addLayout(form, 0, 0, 1, 2);
 
@@ -358,27 +354,19 @@ QGroupBox* AccountsPanel::buildPersonnelBox(bool edit)
                                          edit ? QStringLiteral("CheckBox68") : QStringLiteral("CheckBox66"));
 
     if (edit) {
-        dop2_edt = box;
-        ComboBox66 = loads;
-        pod_ked_lb1 = l.names;
-        pod_ked_lb2 = l.ids;
-        CheckBox36 = l.allDeps;
-        pod_ked_add = l.add;
-        pod_ked_del = l.remove;
-        ListBox23 = l.devices;
-        CheckBox68 = l.allDevices;
-        ListBox23Edit = l.editList;
+        editPersonnelBox = box;
+        editLoadProhibitionChooser = loads;
+        std::tie(editPersonnelDepartments, editPersonnelDepartmentIds, editPersonnelAllDepartments,
+                 editPersonnelDepartmentAdd, editPersonnelDepartmentRemove, editPersonnelDevices,
+                 editPersonnelAllDevices, editPersonnelDevicesEdit)
+            = l.widgets();
     } else {
-        dop2_new = box;
-        ComboBox65 = loads;
-        pod_kad_lb1 = l.names;
-        pod_kad_lb2 = l.ids;
-        CheckBox34 = l.allDeps;
-        pod_kad_add = l.add;
-        pod_kad_del = l.remove;
-        ListBox21 = l.devices;
-        CheckBox66 = l.allDevices;
-        ListBox21Edit = l.editList;
+        addPersonnelBox = box;
+        addLoadProhibitionChooser = loads;
+        std::tie(addPersonnelDepartments, addPersonnelDepartmentIds, addPersonnelAllDepartments,
+                 addPersonnelDepartmentAdd, addPersonnelDepartmentRemove, addPersonnelDevices, addPersonnelAllDevices,
+                 addPersonnelDevicesEdit)
+            = l.widgets();
     }
     return box;
 }
@@ -395,25 +383,15 @@ QGroupBox* AccountsPanel::buildAnalystBox(bool edit)
                                          edit ? QStringLiteral("CheckBox67") : QStringLiteral("CheckBox65"));
 
     if (edit) {
-        dop4_edt = box;
-        pod_edt_lb1 = l.names;
-        pod_edt_lb2 = l.ids;
-        CheckBox30 = l.allDeps;
-        pod_edt_add = l.add;
-        pod_edt_del = l.remove;
-        ListBox22 = l.devices;
-        CheckBox67 = l.allDevices;
-        ListBox22Edit = l.editList;
+        editAnalystBox = box;
+        std::tie(editAnalystDepartments, editAnalystDepartmentIds, editAnalystAllDepartments, editAnalystDepartmentAdd,
+                 editAnalystDepartmentRemove, editAnalystDevices, editAnalystAllDevices, editAnalystDevicesEdit)
+            = l.widgets();
     } else {
-        dop4_new = box;
-        pod_new_lb1 = l.names;
-        pod_new_lb2 = l.ids;
-        CheckBox29 = l.allDeps;
-        pod_new_add = l.add;
-        pod_new_del = l.remove;
-        ListBox20 = l.devices;
-        CheckBox65 = l.allDevices;
-        ListBox20Edit = l.editList;
+        addAnalystBox = box;
+        std::tie(addAnalystDepartments, addAnalystDepartmentIds, addAnalystAllDepartments, addAnalystDepartmentAdd,
+                 addAnalystDepartmentRemove, addAnalystDevices, addAnalystAllDevices, addAnalystDevicesEdit)
+            = l.widgets();
     }
     return box;
 }
@@ -476,33 +454,33 @@ QGroupBox* AccountsPanel::buildObserverBox(bool edit)
     grid->addLayout(rightsRow, 4, 0, 1, 2);
 
     if (edit) {
-        dop3_edt = box;
-        ComboBox46 = status;
-        StatusCount46 = statusCount;
-        ComboBox47 = mode;
-        ScheduleLabel67 = scheduleLabel;
-        ComboBox67 = schedule;
-        ComboBox67_2 = scheduleIds;
-        ScopeLabel70 = scopeLabel;
-        ComboBox70 = scope;
-        AdvGlowButton68 = people;
-        Edit84 = personIds;
-        ComboBox83 = extra;
-        AdvGlowButton252 = rights;
+        editObserverBox = box;
+        editStatusChooser = status;
+        editStatusCount = statusCount;
+        editConfirmModeChooser = mode;
+        editScheduleLabel = scheduleLabel;
+        editScheduleChooser = schedule;
+        editScheduleIds = scheduleIds;
+        editScopeLabel = scopeLabel;
+        editScopeChooser = scope;
+        editPeopleButton = people;
+        editPersonIds = personIds;
+        editExtraItemChooser = extra;
+        editRightsButton = rights;
     } else {
-        dop3_new = box;
-        ComboBox44 = status;
-        StatusCount44 = statusCount;
-        ComboBox45 = mode;
-        ScheduleLabel69 = scheduleLabel;
-        ComboBox69 = schedule;
-        ComboBox69_2 = scheduleIds;
-        ScopeLabel68 = scopeLabel;
-        ComboBox68 = scope;
-        AdvGlowButton42 = people;
-        Edit83 = personIds;
-        ComboBox84 = extra;
-        AdvGlowButton253 = rights;
+        addObserverBox = box;
+        addStatusChooser = status;
+        addStatusCount = statusCount;
+        addConfirmModeChooser = mode;
+        addScheduleLabel = scheduleLabel;
+        addScheduleChooser = schedule;
+        addScheduleIds = scheduleIds;
+        addScopeLabel = scopeLabel;
+        addScopeChooser = scope;
+        addPeopleButton = people;
+        addPersonIds = personIds;
+        addExtraItemChooser = extra;
+        addRightsButton = rights;
     }
     return box;
 }
@@ -511,72 +489,76 @@ void AccountsPanel::connectHandlers()
 {
     // The operator's choice of a row: a click, or the keyboard (a mouse press is followed by the
     // click, which loads the row).
-    connect(advStringGrid3, &StringGrid::cellClicked, this, [this](int, int row) { advStringGrid3SelectCell(row); });
-    connect(advStringGrid3, &StringGrid::rowChanged, this, [this](int row) {
+    connect(accountGrid, &StringGrid::cellClicked, this, [this](int, int row) { onAccountChosen(row); });
+    connect(accountGrid, &StringGrid::rowChanged, this, [this](int row) {
         if (!m_filling && row > 0 && QApplication::mouseButtons() == Qt::NoButton)
-            advStringGrid3SelectCell(row);
+            onAccountChosen(row);
     });
-    connect(AdvOfficePager2, &QTabWidget::currentChanged, this, &AccountsPanel::AdvOfficePager2Change);
+    connect(pager, &QTabWidget::currentChanged, this, &AccountsPanel::onPageChanged);
 
     // Choosers react to the operator only (activated), not to values set by the panel.
-    connect(ComboBox42, &QComboBox::activated, this, &AccountsPanel::ComboBox42Change);
-    connect(ComboBox43, &QComboBox::activated, this, &AccountsPanel::ComboBox43Change);
-    connect(ComboBox45, &QComboBox::activated, this, &AccountsPanel::ComboBox45Change);
-    connect(ComboBox47, &QComboBox::activated, this, &AccountsPanel::ComboBox47Change);
-    connect(ComboBox68, &QComboBox::activated, this, &AccountsPanel::ComboBox68Change);
-    connect(ComboBox70, &QComboBox::activated, this, &AccountsPanel::ComboBox70Change);
-    connect(ComboBox46, &QComboBox::activated, this, &AccountsPanel::ComboBox46Change);
+    connect(addTypeChooser, &QComboBox::activated, this, &AccountsPanel::onAddTypeChanged);
+    connect(editTypeChooser, &QComboBox::activated, this, &AccountsPanel::onEditTypeChanged);
+    connect(addConfirmModeChooser, &QComboBox::activated, this, &AccountsPanel::onAddConfirmModeChanged);
+    connect(editConfirmModeChooser, &QComboBox::activated, this, &AccountsPanel::onEditConfirmModeChanged);
+    connect(addScopeChooser, &QComboBox::activated, this, &AccountsPanel::onAddScopeChanged);
+    connect(editScopeChooser, &QComboBox::activated, this, &AccountsPanel::onEditScopeChanged);
+    connect(editStatusChooser, &QComboBox::activated, this, &AccountsPanel::onEditStatusChanged);
 
-    connect(AdvGlowButton8, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton8Click);
-    connect(AdvGlowButton9, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton9Click);
-    connect(AdvGlowButton10, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton10Click);
-    connect(KeyClear10, &QPushButton::clicked, this, &AccountsPanel::KeyClear10Click);
-    connect(KeyClear11, &QPushButton::clicked, this, &AccountsPanel::KeyClear11Click);
+    connect(addAccountButton, &QPushButton::clicked, this, &AccountsPanel::onAddAccount);
+    connect(saveAccountButton, &QPushButton::clicked, this, &AccountsPanel::onSaveAccount);
+    connect(deleteAccountButton, &QPushButton::clicked, this, &AccountsPanel::onDeleteAccount);
+    connect(addKeyClearButton, &QPushButton::clicked, this, &AccountsPanel::onAddKeyClear);
+    connect(editKeyClearButton, &QPushButton::clicked, this, &AccountsPanel::onEditKeyClear);
 
-    connect(CheckBox34, &QCheckBox::clicked, this, &AccountsPanel::CheckBox34Click);
-    connect(CheckBox36, &QCheckBox::clicked, this, &AccountsPanel::CheckBox36Click);
-    connect(CheckBox29, &QCheckBox::clicked, this, &AccountsPanel::CheckBox29Click);
-    connect(CheckBox30, &QCheckBox::clicked, this, &AccountsPanel::CheckBox30Click);
-    connect(CheckBox66, &QCheckBox::clicked, this, &AccountsPanel::CheckBox66Click);
-    connect(CheckBox68, &QCheckBox::clicked, this, &AccountsPanel::CheckBox68Click);
-    connect(CheckBox65, &QCheckBox::clicked, this, &AccountsPanel::CheckBox65Click);
-    connect(CheckBox67, &QCheckBox::clicked, this, &AccountsPanel::CheckBox67Click);
-
-    for (int mode : {1, 2, 3, 4}) {
-        const DepartmentList l = departmentList(mode);
-        connect(l.add, &QPushButton::clicked, this, [this, mode] { DepartmentAddClick(mode); });
-        connect(l.remove, &QPushButton::clicked, this, [this, mode] { DepartmentRemoveClick(mode); });
+    for (DepartmentPickerMode list : kDepartmentLists) {
+        const DepartmentList l = departmentList(list);
+        connect(l.all, &QCheckBox::clicked, this, [this, list] { onAllDepartmentsClicked(list); });
+        connect(l.add, &QPushButton::clicked, this, [this, list] { onAddDepartment(list); });
+        connect(l.remove, &QPushButton::clicked, this, [this, list] { onRemoveDepartment(list); });
     }
-    for (int mode : {20, 21, 22, 23}) {
-        const DeviceList l = deviceList(mode);
-        connect(l.edit, &QPushButton::clicked, this, [this, mode] { DeviceListEditClick(mode); });
+    for (DevicePickerMode list : kDeviceLists) {
+        const DeviceList l = deviceList(list);
+        connect(l.all, &QCheckBox::clicked, this, [this, list] { onAllDevicesClicked(list); });
+        connect(l.edit, &QPushButton::clicked, this, [this, list] { onEditDeviceList(list); });
     }
-    connect(StatusCount46, &QPushButton::clicked, this, &AccountsPanel::StatusCount46Click);
-    connect(AdvGlowButton42, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton42Click);
-    connect(AdvGlowButton68, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton68Click);
-    connect(AdvGlowButton253, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton253Click);
-    connect(AdvGlowButton252, &QPushButton::clicked, this, &AccountsPanel::AdvGlowButton252Click);
+    connect(editStatusCount, &QPushButton::clicked, this, &AccountsPanel::onEditStatusDevices);
+    connect(addPeopleButton, &QPushButton::clicked, this, &AccountsPanel::onAddPickPeople);
+    connect(editPeopleButton, &QPushButton::clicked, this, &AccountsPanel::onEditPickPeople);
+    connect(addRightsButton, &QPushButton::clicked, this, &AccountsPanel::onAddControllerRights);
+    connect(editRightsButton, &QPushButton::clicked, this, &AccountsPanel::onEditControllerRights);
 }
 
 // ---- lists of the settings boxes -----------------------------------------------------------------
 
-AccountsPanel::DepartmentList AccountsPanel::departmentList(int pickerMode)
+AccountsPanel::DepartmentList AccountsPanel::departmentList(DepartmentPickerMode list)
 {
-    switch (pickerMode) {
-    case 1: return {pod_new_lb1, pod_new_lb2, CheckBox29, pod_new_add, pod_new_del};
-    case 2: return {pod_edt_lb1, pod_edt_lb2, CheckBox30, pod_edt_add, pod_edt_del};
-    case 3: return {pod_kad_lb1, pod_kad_lb2, CheckBox34, pod_kad_add, pod_kad_del};
-    default: return {pod_ked_lb1, pod_ked_lb2, CheckBox36, pod_ked_add, pod_ked_del};
+    switch (list) {
+    case DepartmentPickerMode::AnalystAdd:
+        return {addAnalystDepartments, addAnalystDepartmentIds, addAnalystAllDepartments, addAnalystDepartmentAdd,
+                addAnalystDepartmentRemove};
+    case DepartmentPickerMode::AnalystEdit:
+        return {editAnalystDepartments, editAnalystDepartmentIds, editAnalystAllDepartments, editAnalystDepartmentAdd,
+                editAnalystDepartmentRemove};
+    case DepartmentPickerMode::PersonnelAdd:
+        return {addPersonnelDepartments, addPersonnelDepartmentIds, addPersonnelAllDepartments,
+                addPersonnelDepartmentAdd, addPersonnelDepartmentRemove};
+    default:
+        return {editPersonnelDepartments, editPersonnelDepartmentIds, editPersonnelAllDepartments,
+                editPersonnelDepartmentAdd, editPersonnelDepartmentRemove};
     }
 }
 
-AccountsPanel::DeviceList AccountsPanel::deviceList(int pickerMode)
+AccountsPanel::DeviceList AccountsPanel::deviceList(DevicePickerMode list)
 {
-    switch (pickerMode) {
-    case 20: return {ListBox20, &ListBox20Ids, CheckBox65, ListBox20Edit};
-    case 21: return {ListBox21, &ListBox21Ids, CheckBox66, ListBox21Edit};
-    case 22: return {ListBox22, &ListBox22Ids, CheckBox67, ListBox22Edit};
-    default: return {ListBox23, &ListBox23Ids, CheckBox68, ListBox23Edit};
+    switch (list) {
+    case DevicePickerMode::AnalystAdd:
+        return {addAnalystDevices, &addAnalystDeviceIds, addAnalystAllDevices, addAnalystDevicesEdit};
+    case DevicePickerMode::PersonnelAdd:
+        return {addPersonnelDevices, &addPersonnelDeviceIds, addPersonnelAllDevices, addPersonnelDevicesEdit};
+    case DevicePickerMode::AnalystEdit:
+        return {editAnalystDevices, &editAnalystDeviceIds, editAnalystAllDevices, editAnalystDevicesEdit};
+    default: return {editPersonnelDevices, &editPersonnelDeviceIds, editPersonnelAllDevices, editPersonnelDevicesEdit};
     }
 }
 
@@ -641,31 +623,25 @@ void AccountsPanel::loadDevices(const DeviceList& l, const QString& uDlist)
     l.edit->setEnabled(!all);
 }
 
-void AccountsPanel::CheckBox34Click() { departmentAllClicked(departmentList(3)); }
-void AccountsPanel::CheckBox36Click() { departmentAllClicked(departmentList(4)); }
-void AccountsPanel::CheckBox29Click() { departmentAllClicked(departmentList(1)); }
-void AccountsPanel::CheckBox30Click() { departmentAllClicked(departmentList(2)); }
-void AccountsPanel::CheckBox66Click() { deviceAllClicked(deviceList(21)); }
-void AccountsPanel::CheckBox68Click() { deviceAllClicked(deviceList(23)); }
-void AccountsPanel::CheckBox65Click() { deviceAllClicked(deviceList(20)); }
-void AccountsPanel::CheckBox67Click() { deviceAllClicked(deviceList(22)); }
+void AccountsPanel::onAllDepartmentsClicked(DepartmentPickerMode list) { departmentAllClicked(departmentList(list)); }
+void AccountsPanel::onAllDevicesClicked(DevicePickerMode list) { deviceAllClicked(deviceList(list)); }
 
-void AccountsPanel::DepartmentAddClick(int pickerMode)
+void AccountsPanel::onAddDepartment(DepartmentPickerMode list)
 {
-    const DepartmentList l = departmentList(pickerMode);
+    const DepartmentList l = departmentList(list);
     if (l.names->count() >= kMaxAccountDepartments)
         return;
     DepartmentPickerDialog* picker = DepartmentPickerDialog::instance(window());
-    picker->Mode = quint8(pickerMode);
-    if (runDialog(picker) != QDialog::Accepted || picker->ChosenId.isEmpty())
+    picker->mode = list;
+    if (runDialog(picker) != QDialog::Accepted || picker->chosenId.isEmpty())
         return;
-    l.names->addItem(picker->ChosenName);
-    l.ids->addItem(picker->ChosenId);
+    l.names->addItem(picker->chosenName);
+    l.ids->addItem(picker->chosenId);
 }
 
-void AccountsPanel::DepartmentRemoveClick(int pickerMode)
+void AccountsPanel::onRemoveDepartment(DepartmentPickerMode list)
 {
-    const DepartmentList l = departmentList(pickerMode);
+    const DepartmentList l = departmentList(list);
     const int row = l.names->currentRow();
     if (l.names->count() == 0 || row < 0 || !l.names->item(row)->isSelected())
         return;
@@ -674,28 +650,28 @@ void AccountsPanel::DepartmentRemoveClick(int pickerMode)
         delete l.ids->takeItem(row);
 }
 
-void AccountsPanel::DeviceListEditClick(int pickerMode)
+void AccountsPanel::onEditDeviceList(DevicePickerMode list)
 {
-    const DeviceList l = deviceList(pickerMode);
+    const DeviceList l = deviceList(list);
     DevicePickerDialog* picker = DevicePickerDialog::instance(window());
-    picker->Mode = quint8(pickerMode);
-    picker->CurrentDevices = *l.ids;
+    picker->mode = list;
+    picker->currentDevices = *l.ids;
     if (runDialog(picker) != QDialog::Accepted)
         return;
     l.list->clear();
-    l.list->addItems(picker->ResultItems);
-    *l.ids = picker->ResultText;
+    l.list->addItems(picker->resultItems);
+    *l.ids = picker->resultText;
 }
 
-void AccountsPanel::StatusCount46Click()
+void AccountsPanel::onEditStatusDevices()
 {
     DevicePickerDialog* picker = DevicePickerDialog::instance(window());
-    picker->Mode = 24;
-    picker->CurrentDevices = StatusCount46Ids;
+    picker->mode = DevicePickerMode::ObserverStatus;
+    picker->currentDevices = editStatusDeviceIds;
     if (runDialog(picker) != QDialog::Accepted)
         return;
-    StatusCount46->setText(QString::number(picker->ResultCount));
-    StatusCount46Ids = picker->ResultText;
+    editStatusCount->setText(QString::number(picker->resultCount));
+    editStatusDeviceIds = picker->resultText;
 }
 
 // ---- observer box ------------------------------------------------------------------------------
@@ -719,18 +695,24 @@ void AccountsPanel::updatePeopleButton(QPushButton* b, bool enabled)
 
 void AccountsPanel::confirmModeChanged(bool edit)
 {
-    QComboBox* mode = edit ? ComboBox47 : ComboBox45;
-    QComboBox* schedule = edit ? ComboBox67 : ComboBox69;
-    QComboBox* scheduleIds = edit ? ComboBox67_2 : ComboBox69_2;
-    QLabel* scheduleLabel = edit ? ScheduleLabel67 : ScheduleLabel69;
-    QComboBox* scope = edit ? ComboBox70 : ComboBox68;
-    QLabel* scopeLabel = edit ? ScopeLabel70 : ScopeLabel68;
-    QPushButton* people = edit ? AdvGlowButton68 : AdvGlowButton42;
-    QLineEdit* personIds = edit ? Edit84 : Edit83;
+    QComboBox* mode = edit ? editConfirmModeChooser : addConfirmModeChooser;
+    QComboBox* schedule = edit ? editScheduleChooser : addScheduleChooser;
+    QComboBox* scheduleIds = edit ? editScheduleIds : addScheduleIds;
+    QLabel* scheduleLabel = edit ? editScheduleLabel : addScheduleLabel;
+    QComboBox* scope = edit ? editScopeChooser : addScopeChooser;
+    QLabel* scopeLabel = edit ? editScopeLabel : addScopeLabel;
+    QPushButton* people = edit ? editPeopleButton : addPeopleButton;
+    QLineEdit* personIds = edit ? editPersonIds : addPersonIds;
 
     const int m = mode->currentIndex();
-    if (m == 2 || m == 3) {
-        fillSchedules(schedule, scheduleIds);
+    if (ConfirmModeUsesSchedule(m)) {
+        try {
+            fillSchedules(schedule, scheduleIds);
+        } catch (const DbError& e) {
+            // Without the schedules the mode cannot be set up: the box stays as it was.
+            showDatabaseError(e);
+            return;
+        }
         if (schedule->count() > 0) {
             schedule->setCurrentIndex(0);
             scheduleIds->setCurrentIndex(0);
@@ -742,7 +724,7 @@ void AccountsPanel::confirmModeChanged(bool edit)
         scheduleLabel->hide();
     }
     people->setText(QStringLiteral("0"));
-    if (m == 1) {
+    if (m == int(ConfirmMode::Never)) {
         scope->hide();
         scopeLabel->hide();
         people->hide();
@@ -756,154 +738,166 @@ void AccountsPanel::confirmModeChanged(bool edit)
     personIds->clear();
 }
 
-void AccountsPanel::ComboBox45Change() { confirmModeChanged(false); }
-void AccountsPanel::ComboBox47Change() { confirmModeChanged(true); }
+void AccountsPanel::onAddConfirmModeChanged() { confirmModeChanged(false); }
+void AccountsPanel::onEditConfirmModeChanged() { confirmModeChanged(true); }
 
 void AccountsPanel::scopeChanged(bool edit)
 {
-    QComboBox* scope = edit ? ComboBox70 : ComboBox68;
-    updatePeopleButton(edit ? AdvGlowButton68 : AdvGlowButton42, scope->currentIndex() == 1 || scope->currentIndex() == 2);
+    const int scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
+    updatePeopleButton(edit ? editPeopleButton : addPeopleButton, ObserverScopeNamesPersons(scope));
 }
 
-void AccountsPanel::ComboBox68Change() { scopeChanged(false); }
-void AccountsPanel::ComboBox70Change() { scopeChanged(true); }
+void AccountsPanel::onAddScopeChanged() { scopeChanged(false); }
+void AccountsPanel::onEditScopeChanged() { scopeChanged(true); }
 
-void AccountsPanel::AdvGlowButton42Click()
+void AccountsPanel::pickPeople(bool edit)
 {
-    if (HasAccountsPeoplePicker() && (ComboBox68->currentIndex() == 1 || ComboBox68->currentIndex() == 2))
-        peoplePicker()(QStringLiteral("dops3_add"), this);
+    const int scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
+    if (!HasAccountsPeoplePicker() || !ObserverScopeNamesPersons(scope))
+        return;
+    try {
+        // The people register names its picker's modes for the accounts section this way.
+        QLineEdit* personIds = edit ? editPersonIds : addPersonIds;
+        QPushButton* people = edit ? editPeopleButton : addPeopleButton;
+        peoplePicker()(edit ? QStringLiteral("dops3_change") : QStringLiteral("dops3_add"), this, personIds->text(),
+                       [personIds, people](const QString& chosenIds, int count) {
+                           personIds->setText(chosenIds);
+                           people->setText(QString::number(count));
+                       });
+    } catch (const DbError& e) {
+        showDatabaseError(e);
+    }
 }
 
-void AccountsPanel::AdvGlowButton68Click()
-{
-    if (HasAccountsPeoplePicker() && (ComboBox70->currentIndex() == 1 || ComboBox70->currentIndex() == 2))
-        peoplePicker()(QStringLiteral("dops3_change"), this);
-}
+void AccountsPanel::onAddPickPeople() { pickPeople(false); }
+void AccountsPanel::onEditPickPeople() { pickPeople(true); }
 
-void AccountsPanel::ComboBox46Change()
+void AccountsPanel::onEditStatusChanged()
 {
-    const int i = ComboBox46->currentIndex();
+    const int i = editStatusChooser->currentIndex();
     if (i == 2 || i == 3) {
-        StatusCount46->setEnabled(true);
-        StatusCount46->setText(QString::number(CountCommas(StatusCount46Ids)));
+        editStatusCount->setEnabled(true);
+        editStatusCount->setText(QString::number(CountCommas(editStatusDeviceIds)));
     } else {
-        StatusCount46->setText(QStringLiteral("0"));
-        StatusCount46->setEnabled(false);
+        editStatusCount->setText(QStringLiteral("0"));
+        editStatusCount->setEnabled(false);
     }
 }
 
 void AccountsPanel::openRights(bool edit)
 {
     ControllerRightsDialog* w = ControllerRightsDialog::instance(window());
-    w->RightsLogin = edit ? SelectedLogin() : QString();
-    w->ForNewAccount = !edit;
+    w->rightsLogin = edit ? SelectedLogin() : QString();
+    w->forNewAccount = !edit;
     if (runDialog(w) != QDialog::Accepted)
         return;
     if (edit) {
-        Rights252Text = w->ResultText;
-        Rights252Edited = true;
+        editRightsText = w->resultText;
+        editRightsEdited = true;
     } else {
-        Rights253Text = w->ResultText;
-        Rights253Edited = true;
+        addRightsText = w->resultText;
+        addRightsEdited = true;
     }
 }
 
-void AccountsPanel::AdvGlowButton253Click() { openRights(false); }
-void AccountsPanel::AdvGlowButton252Click() { openRights(true); }
+void AccountsPanel::onAddControllerRights() { openRights(false); }
+void AccountsPanel::onEditControllerRights() { openRights(true); }
 
-void AccountsPanel::KeyClear10Click()
+void AccountsPanel::onAddKeyClear()
 {
-    AdvEdit10->clear();
-    AdvEdit10->setFocus();
+    addKeyEdit->clear();
+    addKeyEdit->setFocus();
 }
 
-void AccountsPanel::KeyClear11Click()
+void AccountsPanel::onEditKeyClear()
 {
-    AdvEdit11->clear();
-    AdvEdit11->setFocus();
+    editKeyEdit->clear();
+    editKeyEdit->setFocus();
 }
 
 // ---- types and pages ---------------------------------------------------------------------------
 
 void AccountsPanel::showTypeBox(bool edit)
 {
-    const int type = OperatorTypeForChooserIndex((edit ? ComboBox43 : ComboBox42)->currentIndex());
-    (edit ? dop2_edt : dop2_new)->setVisible(type == OperatorPersonnel);
-    (edit ? dop3_edt : dop3_new)->setVisible(type == OperatorObserver);
-    (edit ? dop4_edt : dop4_new)->setVisible(type == OperatorAnalyst);
+    const int type = OperatorTypeForChooserIndex((edit ? editTypeChooser : addTypeChooser)->currentIndex());
+    (edit ? editPersonnelBox : addPersonnelBox)->setVisible(type == OperatorPersonnel);
+    (edit ? editObserverBox : addObserverBox)->setVisible(type == OperatorObserver);
+    (edit ? editAnalystBox : addAnalystBox)->setVisible(type == OperatorAnalyst);
 }
 
-void AccountsPanel::ComboBox42Change() { showTypeBox(false); }
-void AccountsPanel::ComboBox43Change() { showTypeBox(true); }
+void AccountsPanel::onAddTypeChanged() { showTypeBox(false); }
+void AccountsPanel::onEditTypeChanged() { showTypeBox(true); }
 
 void AccountsPanel::resetAddPage()
 {
-    Edit1->clear();
-    AdvEdit10->clear();
-    Edit6->clear();
-    Edit7->clear();
-    ComboBox42->setCurrentIndex(0);
-    Rights253Edited = false;
-    Rights253Text.clear();
-    for (QComboBox* c : {ComboBox44, ComboBox45, ComboBox68, ComboBox84, ComboBox65})
+    addLoginEdit->clear();
+    addKeyEdit->clear();
+    addPasswordEdit->clear();
+    addConfirmationEdit->clear();
+    addTypeChooser->setCurrentIndex(0);
+    addRightsEdited = false;
+    addRightsText.clear();
+    for (QComboBox* c :
+         {addStatusChooser, addConfirmModeChooser, addScopeChooser, addExtraItemChooser, addLoadProhibitionChooser})
         c->setCurrentIndex(0);
-    ComboBox69->clear();
-    ComboBox69_2->clear();
-    ComboBox69->hide();
-    ScheduleLabel69->hide();
-    dop2_new->hide();
-    dop3_new->hide();
-    dop4_new->hide();
-    ComboBox68->show();
-    ScopeLabel68->show();
-    AdvGlowButton42->show();
-    AdvGlowButton42->setText(QStringLiteral("0"));
-    updatePeopleButton(AdvGlowButton42, false);
-    Edit83->clear();
-    for (int mode : {1, 3})
-        resetDepartmentList(departmentList(mode));
-    for (int mode : {20, 21})
-        resetDeviceList(deviceList(mode));
+    addScheduleChooser->clear();
+    addScheduleIds->clear();
+    addScheduleChooser->hide();
+    addScheduleLabel->hide();
+    addPersonnelBox->hide();
+    addObserverBox->hide();
+    addAnalystBox->hide();
+    addScopeChooser->show();
+    addScopeLabel->show();
+    addPeopleButton->show();
+    addPeopleButton->setText(QStringLiteral("0"));
+    updatePeopleButton(addPeopleButton, false);
+    addPersonIds->clear();
+    for (DepartmentPickerMode list : {DepartmentPickerMode::AnalystAdd, DepartmentPickerMode::PersonnelAdd})
+        resetDepartmentList(departmentList(list));
+    for (DevicePickerMode list : {DevicePickerMode::AnalystAdd, DevicePickerMode::PersonnelAdd})
+        resetDeviceList(deviceList(list));
 }
 
 void AccountsPanel::resetEditPage()
 {
-    Edit8->clear();
-    Edit9->clear();
-    Edit10->clear();
-    AdvEdit11->clear();
-    ComboBox43->setCurrentIndex(0);
-    dop2_edt->hide();
-    dop3_edt->hide();
-    dop4_edt->hide();
-    for (QComboBox* c : {ComboBox66, ComboBox115, ComboBox46, ComboBox47, ComboBox70, ComboBox83})
+    editLoginEdit->clear();
+    editPasswordEdit->clear();
+    editConfirmationEdit->clear();
+    editKeyEdit->clear();
+    editTypeChooser->setCurrentIndex(0);
+    editPersonnelBox->hide();
+    editObserverBox->hide();
+    editAnalystBox->hide();
+    for (QComboBox* c : {editLoadProhibitionChooser, editArchiveModeChooser, editStatusChooser, editConfirmModeChooser,
+                         editScopeChooser, editExtraItemChooser})
         c->setCurrentIndex(0);
-    ComboBox67->clear();
-    ComboBox67_2->clear();
-    ComboBox67->hide();
-    ScheduleLabel67->hide();
-    ComboBox70->show();
-    ScopeLabel70->show();
-    AdvGlowButton68->show();
-    AdvGlowButton68->setText(QStringLiteral("0"));
-    updatePeopleButton(AdvGlowButton68, false);
-    Edit84->clear();
-    StatusCount46->setText(QStringLiteral("0"));
-    StatusCount46->setEnabled(false);
-    StatusCount46Ids.clear();
+    editScheduleChooser->clear();
+    editScheduleIds->clear();
+    editScheduleChooser->hide();
+    editScheduleLabel->hide();
+    editScopeChooser->show();
+    editScopeLabel->show();
+    editPeopleButton->show();
+    editPeopleButton->setText(QStringLiteral("0"));
+    updatePeopleButton(editPeopleButton, false);
+    editPersonIds->clear();
+    editStatusCount->setText(QStringLiteral("0"));
+    editStatusCount->setEnabled(false);
+    editStatusDeviceIds.clear();
     m_editStatus = QLatin1Char('0');
-    Rights252Edited = false;
-    Rights252Text.clear();
-    for (int mode : {2, 4})
-        resetDepartmentList(departmentList(mode));
-    for (int mode : {22, 23})
-        resetDeviceList(deviceList(mode));
+    editRightsEdited = false;
+    editRightsText.clear();
+    for (DepartmentPickerMode list : {DepartmentPickerMode::AnalystEdit, DepartmentPickerMode::PersonnelEdit})
+        resetDepartmentList(departmentList(list));
+    for (DevicePickerMode list : {DevicePickerMode::AnalystEdit, DevicePickerMode::PersonnelEdit})
+        resetDeviceList(deviceList(list));
 }
 
 void AccountsPanel::OpenSection()
 {
     m_loading = true;
-    AdvOfficePager2->setCurrentIndex(0);
+    pager->setCurrentIndex(0);
     m_loading = false;
     zapoln_grid3(QString());
 }
@@ -912,46 +906,46 @@ void AccountsPanel::zapoln_grid3(const QString& login)
 {
     const QVector<OperatorAccount> accounts = LoadOperatorAccounts(pFIBDatabase1());
     m_filling = true;
-    advStringGrid3->BeginUpdate();
-    advStringGrid3->Clear();
+    accountGrid->BeginUpdate();
+    accountGrid->Clear();
     int selected = -1;
     for (const OperatorAccount& a : accounts) {
-        const int row = advStringGrid3->AddRow({a.u_login, kPasswordMask, OperatorTypeName(a.u_type), a.u_set, a.u_set2,
-                                                a.u_set3, a.u_key});
+        const int row = accountGrid->AddRow(
+            {a.u_login, kPasswordMask, OperatorTypeName(a.u_type), a.u_set, a.u_set2, a.u_set3, a.u_key});
         if (!login.isEmpty() && a.u_login == login)
             selected = row;
     }
-    advStringGrid3->EndUpdate();
-    advStringGrid3->SetRow(selected);
+    accountGrid->EndUpdate();
+    accountGrid->SetRow(selected);
     if (selected < 0)
-        advStringGrid3->selectionModel()->clearCurrentIndex();
+        accountGrid->selectionModel()->clearCurrentIndex();
     m_filling = false;
 }
 
 QString AccountsPanel::SelectedLogin() const
 {
-    const int row = advStringGrid3->Row();
-    return row > 0 ? advStringGrid3->Cells(ColLogin, row) : QString();
+    const int row = accountGrid->Row();
+    return row > 0 ? accountGrid->Cells(ColLogin, row) : QString();
 }
 
-void AccountsPanel::advStringGrid3SelectCell(int row)
+void AccountsPanel::onAccountChosen(int row)
 {
-    if (row < 1 || advStringGrid3->Cells(ColLogin, row).isEmpty())
+    if (row < 1 || accountGrid->Cells(ColLogin, row).isEmpty())
         return;
     m_loading = true;
-    AdvOfficePager2->setCurrentIndex(1);
+    pager->setCurrentIndex(1);
     m_loading = false;
     loadRow(row);
 }
 
-void AccountsPanel::AdvOfficePager2Change(int page)
+void AccountsPanel::onPageChanged(int page)
 {
     if (m_loading || page != 1)
         return;
     // The edit page always shows the whole selected account, so that a save never writes the
     // settings of another account that were left in its boxes.
-    const int row = advStringGrid3->Row();
-    if (row > 0 && !advStringGrid3->Cells(ColLogin, row).isEmpty())
+    const int row = accountGrid->Row();
+    if (row > 0 && !accountGrid->Cells(ColLogin, row).isEmpty())
         loadRow(row);
 }
 
@@ -959,79 +953,82 @@ void AccountsPanel::loadRow(int row)
 {
     try {
         m_loading = true;
-        const QString login = advStringGrid3->Cells(ColLogin, row);
-        const QString typeName = advStringGrid3->Cells(ColType, row);
-        const QString uSetStored = advStringGrid3->Cells(ColSet, row);
+        const QString login = accountGrid->Cells(ColLogin, row);
+        const QString typeName = accountGrid->Cells(ColType, row);
+        const QString uSetStored = accountGrid->Cells(ColSet, row);
         const QString uSet = uSetStored.isEmpty() ? QStringLiteral("00") : uSetStored;
-        const QString uSet2 = advStringGrid3->Cells(ColSet2, row);
-        const QString uSet3 = advStringGrid3->Cells(ColSet3, row);
+        const QString uSet2 = accountGrid->Cells(ColSet2, row);
+        const QString uSet3 = accountGrid->Cells(ColSet3, row);
 
         // Every box back to its start, so nothing of a previously shown account stays behind.
         resetEditPage();
-        AdvEdit11->setText(advStringGrid3->Cells(ColKey, row));
-        Edit9->setText(QString::fromUtf8(kOldPassPlaceholder));
-        Edit10->setText(QString::fromUtf8(kOldPassPlaceholder));
-        Edit8->setText(login);
+        editKeyEdit->setText(accountGrid->Cells(ColKey, row));
+        editPasswordEdit->setText(QString::fromUtf8(kOldPassPlaceholder));
+        editConfirmationEdit->setText(QString::fromUtf8(kOldPassPlaceholder));
+        editLoginEdit->setText(login);
 
         const int type = typeOfName(typeName);
         // A type the chooser does not offer shows no item; a save keeps it.
-        ComboBox43->setCurrentIndex(ChooserIndexForOperatorType(type));
+        editTypeChooser->setCurrentIndex(ChooserIndexForOperatorType(type));
 
         if (type == OperatorPersonnel || type == OperatorAnalyst) {
             const bool personnel = type == OperatorPersonnel;
-            loadDevices(deviceList(personnel ? 23 : 22), LoadAccountDeviceList(pFIBDatabase1(), login));
-            loadDepartments(departmentList(personnel ? 4 : 2), uSet2);
+            loadDevices(deviceList(personnel ? DevicePickerMode::PersonnelEdit : DevicePickerMode::AnalystEdit),
+                        LoadAccountDeviceList(pFIBDatabase1(), login));
+            loadDepartments(
+                departmentList(personnel ? DepartmentPickerMode::PersonnelEdit : DepartmentPickerMode::AnalystEdit),
+                uSet2);
             if (personnel) {
-                ComboBox66->setCurrentIndex(DecodeLoadsForbidden(uSet) ? 1 : 0);
+                editLoadProhibitionChooser->setCurrentIndex(DecodeLoadsForbidden(uSet) ? 1 : 0);
                 const int mode = uSet3.section(QLatin1Char('|'), 0, 0).toInt();
-                ComboBox115->setCurrentIndex(mode >= 0 && mode < 3 ? mode : 0);
-                dop2_edt->show();
+                editArchiveModeChooser->setCurrentIndex(mode >= 0 && mode < 3 ? mode : 0);
+                editPersonnelBox->show();
             } else {
-                dop4_edt->show();
+                editAnalystBox->show();
             }
         } else if (type == OperatorObserver) {
             const ObserverSettings s = DecodeObserverSettings(uSet);
             m_editStatus = s.status;
             const int status = s.status.digitValue();
-            ComboBox46->setCurrentIndex(status >= 0 && status <= 3 ? status : -1);
+            editStatusChooser->setCurrentIndex(status >= 0 && status <= 3 ? status : -1);
             if (status == 2 || status == 3) {
-                StatusCount46Ids = LoadAccountDeviceList(pFIBDatabase1(), login);
-                StatusCount46->setText(QString::number(CountCommas(StatusCount46Ids)));
-                StatusCount46->setEnabled(true);
+                editStatusDeviceIds = LoadAccountDeviceList(pFIBDatabase1(), login);
+                editStatusCount->setText(QString::number(CountCommas(editStatusDeviceIds)));
+                editStatusCount->setEnabled(true);
             }
             int mode = s.confirmMode;
-            ComboBox83->setCurrentIndex(s.extraItem);
-            if (mode == 2 || mode == 3) {
-                fillSchedules(ComboBox67, ComboBox67_2);
-                const int found = uSet2.isEmpty() ? -1 : ComboBox67_2->findText(uSet2);
+            editExtraItemChooser->setCurrentIndex(s.extraItem);
+            if (ConfirmModeUsesSchedule(mode)) {
+                fillSchedules(editScheduleChooser, editScheduleIds);
+                const int found = uSet2.isEmpty() ? -1 : editScheduleIds->findText(uSet2);
                 if (found >= 0) {
-                    ComboBox67->setCurrentIndex(found);
-                    ComboBox67_2->setCurrentIndex(found);
-                    ComboBox67->show();
-                    ScheduleLabel67->show();
+                    editScheduleChooser->setCurrentIndex(found);
+                    editScheduleIds->setCurrentIndex(found);
+                    editScheduleChooser->show();
+                    editScheduleLabel->show();
                 } else {
-                    mode = 0;
+                    mode = int(ConfirmMode::Always);
                 }
             }
-            ComboBox47->setCurrentIndex(mode);
-            if (mode == 1) {
-                ComboBox70->hide();
-                ScopeLabel70->hide();
-                AdvGlowButton68->hide();
+            editConfirmModeChooser->setCurrentIndex(mode);
+            if (mode == int(ConfirmMode::Never)) {
+                editScopeChooser->hide();
+                editScopeLabel->hide();
+                editPeopleButton->hide();
             } else if (uSet3.size() >= 3) {
-                Edit84->setText(uSet3.mid(2));
+                editPersonIds->setText(uSet3.mid(2));
                 const int scope = uSet3.at(0).digitValue();
-                ComboBox70->setCurrentIndex(scope >= 0 && scope <= 2 ? scope : 0);
-                AdvGlowButton68->setText(QString::number(std::lround((uSet3.size() - 2) / double(kPersonIdLength))));
-                updatePeopleButton(AdvGlowButton68, true);
+                editScopeChooser->setCurrentIndex(scope >= 0 && scope <= 2 ? scope : 0);
+                editPeopleButton->setText(QString::number(std::lround((uSet3.size() - 2) / double(kPersonIdLength))));
+                updatePeopleButton(editPeopleButton, true);
             }
-            dop3_edt->show();
+            editObserverBox->show();
         }
         m_loading = false;
-        advStringGrid3->setFocus();
+        accountGrid->setFocus();
     } catch (const DbError& e) {
         m_loading = false;
-        showRefusal(e.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showDatabaseError(e);
     }
 }
 
@@ -1039,33 +1036,37 @@ void AccountsPanel::loadRow(int row)
 
 AccountRightsBoxes AccountsPanel::readBoxes(bool edit) const
 {
-    const int type = OperatorTypeForChooserIndex((edit ? ComboBox43 : ComboBox42)->currentIndex());
+    const int type = OperatorTypeForChooserIndex((edit ? editTypeChooser : addTypeChooser)->currentIndex());
     AccountsPanel* self = const_cast<AccountsPanel*>(this);
     AccountRightsBoxes b;
     if (type == OperatorPersonnel || type == OperatorAnalyst) {
         const bool personnel = type == OperatorPersonnel;
-        const DepartmentList deps = self->departmentList(personnel ? (edit ? 4 : 3) : (edit ? 2 : 1));
-        const DeviceList devs = self->deviceList(personnel ? (edit ? 23 : 21) : (edit ? 22 : 20));
+        const DepartmentList deps = self->departmentList(
+            personnel ? (edit ? DepartmentPickerMode::PersonnelEdit : DepartmentPickerMode::PersonnelAdd)
+                      : (edit ? DepartmentPickerMode::AnalystEdit : DepartmentPickerMode::AnalystAdd));
+        const DeviceList devs
+            = self->deviceList(personnel ? (edit ? DevicePickerMode::PersonnelEdit : DevicePickerMode::PersonnelAdd)
+                                         : (edit ? DevicePickerMode::AnalystEdit : DevicePickerMode::AnalystAdd));
         b.departmentIds = listTexts(deps.ids);
         b.allDevices = devs.all->isChecked();
         b.deviceIds = *devs.ids;
-        b.loadProhibition = (edit ? ComboBox66 : ComboBox65)->currentIndex();
-        b.deleteMode = edit ? ComboBox115->currentIndex() : 0;
+        b.loadProhibition = (edit ? editLoadProhibitionChooser : addLoadProhibitionChooser)->currentIndex();
+        b.deleteMode = edit ? editArchiveModeChooser->currentIndex() : 0;
     } else if (type == OperatorObserver) {
         if (edit) {
-            const int status = ComboBox46->currentIndex();
+            const int status = editStatusChooser->currentIndex();
             b.status = status >= 0 && status <= 3 ? QChar(u'0' + status) : m_editStatus;
         } else {
-            b.status = ComboBox44->currentIndex() == 1 ? QLatin1Char('1') : QLatin1Char('0');
+            b.status = addStatusChooser->currentIndex() == 1 ? QLatin1Char('1') : QLatin1Char('0');
         }
-        b.confirmMode = (edit ? ComboBox47 : ComboBox45)->currentIndex();
-        b.extraItem = (edit ? ComboBox83 : ComboBox84)->currentIndex();
-        QComboBox* schedule = edit ? ComboBox67 : ComboBox69;
-        QComboBox* scheduleIds = edit ? ComboBox67_2 : ComboBox69_2;
+        b.confirmMode = (edit ? editConfirmModeChooser : addConfirmModeChooser)->currentIndex();
+        b.extraItem = (edit ? editExtraItemChooser : addExtraItemChooser)->currentIndex();
+        QComboBox* schedule = edit ? editScheduleChooser : addScheduleChooser;
+        QComboBox* scheduleIds = edit ? editScheduleIds : addScheduleIds;
         if (schedule->count() > 0 && schedule->currentIndex() >= 0)
             b.scheduleId = scheduleIds->itemText(schedule->currentIndex());
-        b.scope = (edit ? ComboBox70 : ComboBox68)->currentIndex();
-        b.personIds = (edit ? Edit84 : Edit83)->text();
+        b.scope = (edit ? editScopeChooser : addScopeChooser)->currentIndex();
+        b.personIds = (edit ? editPersonIds : addPersonIds)->text();
     }
     return b;
 }
@@ -1073,6 +1074,12 @@ AccountRightsBoxes AccountsPanel::readBoxes(bool edit) const
 void AccountsPanel::showRefusal(const QString& text, const QString& caption, bool information)
 {
     message(text, caption, information ? Icon::Information : Icon::Critical, {Button::Ok}, Button::Ok, this);
+}
+
+void AccountsPanel::showDatabaseError(const DbError& e)
+{
+    qCWarning(lcAccounts) << "accounts section:" << e.message();
+    showRefusal(e.message(), QString::fromUtf8(texts::kCaptionError), false);
 }
 
 bool AccountsPanel::showRefusalOf(const AccountWriteResult& r)
@@ -1083,24 +1090,24 @@ bool AccountsPanel::showRefusalOf(const AccountWriteResult& r)
     return true;
 }
 
-void AccountsPanel::AdvGlowButton8Click()
+void AccountsPanel::onAddAccount()
 {
     AccountEdit e;
-    e.login = Edit1->text();
-    e.password = Edit6->text();
-    e.confirmation = Edit7->text();
-    e.key = AdvEdit10->text();
-    e.type = OperatorTypeForChooserIndex(ComboBox42->currentIndex());
+    e.login = addLoginEdit->text();
+    e.password = addPasswordEdit->text();
+    e.confirmation = addConfirmationEdit->text();
+    e.key = addKeyEdit->text();
+    e.type = OperatorTypeForChooserIndex(addTypeChooser->currentIndex());
     e.rights = ComposeAccountRights(e.type, readBoxes(false), false);
-    e.rightsEdited = Rights253Edited;
-    e.rightsText = Rights253Text;
+    e.rightsEdited = addRightsEdited;
+    e.rightsText = addRightsText;
     try {
         const AccountWriteResult r = AddOperatorAccount(pFIBDatabase1(), e);
         if (showRefusalOf(r))
             return;
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showDatabaseError(err);
         return;
     }
     message(QStringLiteral("Новая учетная запись успешно добавлена!"), QStringLiteral("Добавить новую учетную запись"),
@@ -1108,20 +1115,20 @@ void AccountsPanel::AdvGlowButton8Click()
     resetAddPage();
 }
 
-void AccountsPanel::AdvGlowButton9Click()
+void AccountsPanel::onSaveAccount()
 {
     AccountEdit e;
     e.oldLogin = SelectedLogin();
-    e.login = Edit8->text();
-    e.password = Edit9->text();
-    e.confirmation = Edit10->text();
-    e.key = AdvEdit11->text();
-    const int index = ComboBox43->currentIndex();
+    e.login = editLoginEdit->text();
+    e.password = editPasswordEdit->text();
+    e.confirmation = editConfirmationEdit->text();
+    e.key = editKeyEdit->text();
+    const int index = editTypeChooser->currentIndex();
     e.type = index >= 0 ? OperatorTypeForChooserIndex(index) : 0;
     if (e.type > 0)
         e.rights = ComposeAccountRights(e.type, readBoxes(true), true);
-    e.rightsEdited = Rights252Edited;
-    e.rightsText = Rights252Text;
+    e.rightsEdited = editRightsEdited;
+    e.rightsText = editRightsText;
     try {
         const AccountWriteResult r = SaveOperatorAccount(pFIBDatabase1(), e);
         if (showRefusalOf(r))
@@ -1130,18 +1137,18 @@ void AccountsPanel::AdvGlowButton9Click()
             showOperatorLogin();
         zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showDatabaseError(err);
         return;
     }
     message(QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information,
             {Button::Ok}, Button::Ok, this);
 }
 
-void AccountsPanel::AdvGlowButton10Click()
+void AccountsPanel::onDeleteAccount()
 {
     const QString login = SelectedLogin();
     if (login.isEmpty()) {
-        showRefusal(QString::fromUtf8(accounttexts::kNothingSelected), QString::fromUtf8(accounttexts::kCaptionError),
+        showRefusal(QString::fromUtf8(texts::kNothingSelected), QString::fromUtf8(texts::kCaptionError),
                     false);
         return;
     }
@@ -1155,20 +1162,23 @@ void AccountsPanel::AdvGlowButton10Click()
             return;
         zapoln_grid3(QString());
     } catch (const DbError& err) {
-        showRefusal(err.message(), QString::fromUtf8(accounttexts::kCaptionError), false);
+        showDatabaseError(err);
     }
 }
 
 void AccountsPanel::showOperatorLogin()
 {
+    // The main window's status bar panel that shows the operator's login.
+    constexpr int kOperatorPanel = 7;
     vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(this);
     StatusBar* bar = frame ? frame->statusPanels() : nullptr;
-    if (!bar || bar->PanelCount() <= 7)
+    if (!bar || bar->PanelCount() <= kOperatorPanel)
         return;
-    bar->SetPanelText(7, vessar::session::state().operatorLogin().toHtmlEscaped());
-    if (QLabel* l = bar->Panel(7)) {
-        const int need = l->fontMetrics().horizontalAdvance(vessar::session::state().operatorLogin()) + 2 * l->frameWidth() + 8;
-        bar->SetPanelWidth(7, qBound(50, need, 300));
+    const QString login = vessar::session::state().operatorLogin();
+    bar->SetPanelText(kOperatorPanel, login.toHtmlEscaped());
+    if (QLabel* l = bar->Panel(kOperatorPanel)) {
+        const int need = l->fontMetrics().horizontalAdvance(login) + 2 * l->frameWidth() + 8;
+        bar->SetPanelWidth(kOperatorPanel, qBound(50, need, 300));
     }
 }
 
@@ -1177,16 +1187,4 @@ int AccountsPanel::runDialog(QDialog* dialog)
     return m_runner ? m_runner(dialog) : dialog->exec();
 }
 
-// ---- registration ------------------------------------------------------------------------------
-
-void RegisterAccountsSection()
-{
-    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Accounts, {
-        .createPanel = [](QWidget* parent) -> QWidget* { return new AccountsPanel(parent); },
-        .load = [](QWidget* panel) {
-            if (auto* p = qobject_cast<AccountsPanel*>(panel))
-                p->OpenSection();
-        },
-        .beforeLeave = {},
-    });
-}
+} // namespace vessar::accounts

@@ -1,19 +1,15 @@
 #include "accounts/ui/departmentpickerdialog.h"
 
-#include "platform/dialogs/messages.h"
+#include "accounts/accountactions.h"
 #include "session/dbconnections.h"
-#include "accounts/ui/pickerwindow.h"
 
-#include <QHash>
 #include <QHeaderView>
-#include <QPointer>
-#include <QSet>
-#include <QShowEvent>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
+
+namespace vessar::accounts {
 
 namespace {
 
@@ -48,71 +44,53 @@ QTreeWidget* makeTree(const QString& name, QWidget* parent)
 
 } // namespace
 
-DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : QDialog(parent)
+DepartmentPickerDialog::DepartmentPickerDialog(QWidget* parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("Form39"));
     setWindowTitle(QStringLiteral("Выбор подразделения"));
     resize(380, 460);
-    TreeView3 = makeTree(QStringLiteral("TreeView3"), this);
-    TreeView4 = makeTree(QStringLiteral("TreeView4"), this);
-    TreeView4->hide();
+    departmentTree = makeTree(QStringLiteral("TreeView3"), this);
+    departmentIdTree = makeTree(QStringLiteral("TreeView4"), this);
+    departmentIdTree->hide();
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(TreeView3);
-    connect(TreeView3, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView3DblClick(); });
+    lay->addWidget(departmentTree);
+    connect(departmentTree, &QTreeWidget::itemDoubleClicked, this, [this] { onDepartmentDoubleClicked(); });
 }
 
-DepartmentPickerDialog* DepartmentPickerDialog::instance(QWidget* owner) { return SinglePickerWindow<DepartmentPickerDialog>(owner); }
-
-void DepartmentPickerDialog::showEvent(QShowEvent* e)
+void DepartmentPickerDialog::fill()
 {
-    QDialog::showEvent(e);
-    FillPickerOnShow(this, e);
-}
+    chosenName.clear();
+    chosenId.clear();
+    departmentTree->clear();
+    departmentIdTree->clear();
+    auto* shownRoot = new QTreeWidgetItem(departmentTree, {QStringLiteral("ОРГАНИЗАЦИЯ")});
+    auto* idRoot = new QTreeWidgetItem(departmentIdTree, {QStringLiteral("1001")});
 
-void DepartmentPickerDialog::FormShow()
-{
-    ChosenName.clear();
-    ChosenId.clear();
-    TreeView3->clear();
-    TreeView4->clear();
-    auto* root3 = new QTreeWidgetItem(TreeView3, {QStringLiteral("ОРГАНИЗАЦИЯ")});
-    auto* root4 = new QTreeWidgetItem(TreeView4, {QStringLiteral("1001")});
-
-    // One query; the children of each department in the order the server returns them.
-    const vessar::db::Result r = DbQuery(pFIBDatabase1(), QStringLiteral("SELECT id,parent,name FROM fb_pod"));
-    QHash<QString, QVector<int>> children;
-    for (int i = 0; i < r.size(); ++i)
-        children[r.value(i, 1).toString()].push_back(i);
-
-    // Depth first from "1001"; a department is placed once even if the parent links loop.
-    QSet<QString> placed;
-    std::function<void(const QString&, QTreeWidgetItem*, QTreeWidgetItem*)> add =
-        [&](const QString& parent, QTreeWidgetItem* node3, QTreeWidgetItem* node4) {
-            for (int i : children.value(parent)) {
-                const QString id = r.value(i, 0).toString();
-                if (placed.contains(id))
-                    continue;
-                placed.insert(id);
-                auto* child3 = new QTreeWidgetItem(node3, {r.value(i, 2).toString()});
-                auto* child4 = new QTreeWidgetItem(node4, {id});
-                add(id, child3, child4);
+    // The shown tree and the hidden id tree grow node by node in the same shape.
+    std::function<void(const QVector<DepartmentNode>&, QTreeWidgetItem*, QTreeWidgetItem*)> add =
+        [&](const QVector<DepartmentNode>& nodes, QTreeWidgetItem* shownNode, QTreeWidgetItem* idNode) {
+            for (const DepartmentNode& d : nodes) {
+                auto* shownChild = new QTreeWidgetItem(shownNode, {d.name});
+                auto* idChild = new QTreeWidgetItem(idNode, {d.id});
+                add(d.children, shownChild, idChild);
             }
         };
-    placed.insert(QStringLiteral("1001"));
-    add(QStringLiteral("1001"), root3, root4);
-    TreeView3->expandAll();
-    TreeView3->setCurrentItem(root3);
+    add(LoadDepartmentTree(pFIBDatabase1()), shownRoot, idRoot);
+    departmentTree->expandAll();
+    departmentTree->setCurrentItem(shownRoot);
 }
 
-void DepartmentPickerDialog::TreeView3DblClick()
+void DepartmentPickerDialog::onDepartmentDoubleClicked()
 {
-    QTreeWidgetItem* node = TreeView3->currentItem();
+    QTreeWidgetItem* node = departmentTree->currentItem();
     if (!node || !node->isSelected() || !node->parent())
         return;
-    QTreeWidgetItem* idNode = itemAtAbsoluteIndex(TreeView4, absoluteIndex(TreeView3, node));
+    QTreeWidgetItem* idNode = itemAtAbsoluteIndex(departmentIdTree, absoluteIndex(departmentTree, node));
     if (!idNode)
         return;
-    ChosenName = node->text(0);
-    ChosenId = idNode->text(0);
+    chosenName = node->text(0);
+    chosenId = idNode->text(0);
     accept();
 }
+
+} // namespace vessar::accounts

@@ -2,17 +2,14 @@
 
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
-#include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
-#include "accounts/ui/pickerwindow.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
+
+namespace vessar::accounts {
 
 namespace {
 
@@ -31,76 +28,70 @@ void tickAll(QListWidget* list, bool on)
 
 } // namespace
 
-DevicePickerDialog::DevicePickerDialog(QWidget* parent) : QDialog(parent)
+DevicePickerDialog::DevicePickerDialog(QWidget* parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("Form69"));
     setWindowTitle(QStringLiteral("Выбор устройства"));
     resize(420, 460);
-    CheckListBox1 = new QListWidget(this);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    ApplyButton = button(QStringLiteral("ApplyButton"), QStringLiteral("Применить"), this);
-    CancelButton = button(QStringLiteral("CancelButton"), QStringLiteral("Отмена"), this);
-    CheckAllButton = button(QStringLiteral("CheckAllButton"), QStringLiteral("Отметить все"), this);
-    UncheckAllButton = button(QStringLiteral("UncheckAllButton"), QStringLiteral("Снять все отметки"), this);
+    deviceList = new QListWidget(this);
+    deviceList->setObjectName(QStringLiteral("CheckListBox1"));
+    applyButton = button(QStringLiteral("ApplyButton"), QStringLiteral("Применить"), this);
+    cancelButton = button(QStringLiteral("CancelButton"), QStringLiteral("Отмена"), this);
+    checkAllButton = button(QStringLiteral("CheckAllButton"), QStringLiteral("Отметить все"), this);
+    uncheckAllButton = button(QStringLiteral("UncheckAllButton"), QStringLiteral("Снять все отметки"), this);
 
     auto* marks = new QHBoxLayout;
-    marks->addWidget(CheckAllButton);
-    marks->addWidget(UncheckAllButton);
+    marks->addWidget(checkAllButton);
+    marks->addWidget(uncheckAllButton);
     marks->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(ApplyButton);
-    bottom->addWidget(CancelButton);
+    bottom->addWidget(applyButton);
+    bottom->addWidget(cancelButton);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(marks);
-    lay->addWidget(CheckListBox1, 1);
+    lay->addWidget(deviceList, 1);
     lay->addLayout(bottom);
 
-    connect(CheckAllButton, &QPushButton::clicked, this, &DevicePickerDialog::CheckAllClick);
-    connect(UncheckAllButton, &QPushButton::clicked, this, &DevicePickerDialog::UncheckAllClick);
-    connect(ApplyButton, &QPushButton::clicked, this, &DevicePickerDialog::ApplyClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(checkAllButton, &QPushButton::clicked, this, &DevicePickerDialog::onCheckAll);
+    connect(uncheckAllButton, &QPushButton::clicked, this, &DevicePickerDialog::onUncheckAll);
+    connect(applyButton, &QPushButton::clicked, this, &DevicePickerDialog::onApply);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-DevicePickerDialog* DevicePickerDialog::instance(QWidget* owner) { return SinglePickerWindow<DevicePickerDialog>(owner); }
-
-void DevicePickerDialog::showEvent(QShowEvent* e)
+void DevicePickerDialog::fill()
 {
-    QDialog::showEvent(e);
-    FillPickerOnShow(this, e);
-}
-
-void DevicePickerDialog::FormShow()
-{
-    ResultText.clear();
-    ResultItems.clear();
-    ResultCount = 0;
-    CheckListBox1->clear();
-    const QStringList current = DecodeDeviceList(CurrentDevices);
+    resultText.clear();
+    resultItems.clear();
+    resultCount = 0;
+    deviceList->clear();
+    const QStringList current = DecodeDeviceList(currentDevices);
     for (const ControllerItem& c : LoadControllerItems(pFIBDatabase1())) {
-        auto* item = new QListWidgetItem(c.text, CheckListBox1);
+        auto* item = new QListWidgetItem(c.text, deviceList);
         item->setData(Qt::UserRole, c.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(current.contains(c.id, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
-void DevicePickerDialog::CheckAllClick() { tickAll(CheckListBox1, true); }
+void DevicePickerDialog::onCheckAll() { tickAll(deviceList, true); }
 
-void DevicePickerDialog::UncheckAllClick() { tickAll(CheckListBox1, false); }
+void DevicePickerDialog::onUncheckAll() { tickAll(deviceList, false); }
 
-void DevicePickerDialog::ApplyClick()
+void DevicePickerDialog::onApply()
 {
-    ResultText.clear();
-    ResultItems.clear();
-    ResultCount = 0;
-    for (int i = 0; i < CheckListBox1->count(); ++i) {
-        const QListWidgetItem* item = CheckListBox1->item(i);
+    resultText.clear();
+    resultItems.clear();
+    resultCount = 0;
+    for (int i = 0; i < deviceList->count(); ++i) {
+        const QListWidgetItem* item = deviceList->item(i);
         if (item->checkState() != Qt::Checked)
             continue;
-        ResultText += item->data(Qt::UserRole).toString() + QLatin1Char(',');
-        ResultItems << item->text();
-        ++ResultCount;
+        resultText += item->data(Qt::UserRole).toString() + QLatin1Char(',');
+        resultItems << item->text();
+        ++resultCount;
     }
     accept();
 }
+
+} // namespace vessar::accounts
