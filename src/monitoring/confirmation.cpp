@@ -247,14 +247,6 @@ ConfirmDecision DecideConfirm(vessar::db::Session& db, const ConfirmRequest& req
     return d;
 }
 
-QString FilterItemDeviceId(const QString& itemText)
-{
-    // name + " (" + 17 characters + ")"
-    if (itemText.size() < 18)
-        return {};
-    return RemoveColons(itemText.mid(itemText.size() - 18, 17));
-}
-
 std::optional<QString> ConfirmControllerName(const QList<FilterListItem>& items, bool filterOn, const QString& dvs)
 {
     for (const FilterListItem& item : items) {

@@ -9,6 +9,8 @@
 // person list of u_set3, the schedules of u_set mode 2-5), the controller name and filter check,
 // the window's information line and the answer frame. Queries run on the session handed in (the
 // event-side connection in the program) and throw DbError.
+#include "monitoring/monitoringfilter.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -84,14 +86,6 @@ struct ConfirmDecision {
 ConfirmDecision DecideConfirm(vessar::db::Session& db, const ConfirmRequest& req, const QString& uSet,
                               const QString& uSet2, const QString& uSet3, const QDateTime& now);
 
-// The items of the filter's controller list CheckListBoxFilter1 (name + " (" + id with colons +
-// ")") with their ticks.
-struct FilterListItem {
-    QString text;
-    bool ticked = true;
-};
-// The controller id of an item: the 17 characters before its closing ")", colons removed.
-QString FilterItemDeviceId(const QString& itemText);
 // Step 7.1: the controller name for the window, or nothing when the filter hides the controller
 // (its item unticked while filterOn). The first item whose last 17 characters, colons removed,
 // (before the ")") equal dvs decides; no matching item gives an empty name.

@@ -4,6 +4,7 @@
 #include "livefixture.h"
 
 #include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/gridcolumnstate.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringlayout.h"

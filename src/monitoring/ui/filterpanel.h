@@ -5,14 +5,12 @@
 // boxes) and "Направление" (CheckListBox1 "Вход", "Выход"), and the button "ОК". The code list,
 // the device set and their mode take effect with "ОК"; the direction and the conditions as they
 // stand. The filter applies only while MonitoringFilterOn (button "Применить фильтр").
-#include "monitoring/confirmation.h"
+#include "monitoring/monitoringfilter.h"
 
 #include <QList>
-#include <QString>
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,39 +19,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
-namespace vessar::db { class Session; }
-
 namespace monitoring {
-
-// ---- the rules without widgets ----------------------------------------------------------------
-
-// The code list with every blank removed.
-QString NormalizeCodeList(const QString& text);
-// An empty list, or parts (split at ",") of exactly 4 characters each.
-bool CodeListFormatOk(const QString& normalized);
-inline constexpr char kCodeListFormatError[] = "Неверный формат событий.";
-// The key filter of the code list: 0-9, A-F, "*", "," and backspace pass, a-f become A-F, any
-// other key is swallowed (nothing).
-std::optional<QChar> FilterCodeKey(QChar key);
-
-// name + " (" + FormatMac(id) + ")".
-QString FilterItemText(const QString& name, const QString& id);
-// Whether the device set shows the controller ("" = all, "[none]" = none).
-bool DeviceSetShows(const QString& deviceSet, const QString& id);
-// "[" + id + "]" per ticked item in list order; "" when every item is ticked or the list is empty;
-// "[none]" when none is.
-QString DeviceSetFromItems(const QList<FilterListItem>& items);
-// The controllers of fb_dvs ("SELECT id,name FROM fb_dvs ORDER by name") the operator may see
-// (AllowedDevices; for an observer not entry 0 of ObserverDeviceLists), ticked by the device set.
-// Throws DbError.
-QList<FilterListItem> LoadFilterControllerList(vessar::db::Session& db, const QString& deviceSet,
-                                               quint16 operatorType);
-// Line 2 of the saved layout: the last 6 hexadecimal digits of each unticked item's id.
-QString ExcludedControllersText(const QList<FilterListItem>& items);
-// Unticks, for each 6-digit part, the first item whose id ends with it.
-void UntickExcluded(QList<FilterListItem>& items, const QStringList& parts);
-
-// ---- the panel ---------------------------------------------------------------------------------
 
 class FilterPanel : public QWidget {
     Q_OBJECT

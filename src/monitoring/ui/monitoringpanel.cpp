@@ -1,5 +1,6 @@
 #include "monitoring/ui/monitoringpanel.h"
 
+#include "monitoring/holderphoto.h"
 #include "monitoring/monitoringhooks.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
@@ -386,11 +387,9 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
         if (!c.id.isEmpty() && c.pht) {
             if (ImageEnView1->shownId() == c.id)
                 return;
-            const vessar::db::Result r = DbQuery(*g, QStringLiteral("SELECT photo FROM uph WHERE userid=:user"),
-                                                 {{"user", c.id.toLongLong()}});
-            if (!r.isEmpty()) {
+            if (const std::optional<QByteArray> photo = LoadPersonPhoto(*g, c.id.toLongLong())) {
                 QImage img;
-                if (img.loadFromData(r.value(0, 0).toByteArray())) {
+                if (img.loadFromData(*photo)) {
                     ImageEnView1->setPicture(img, c.id);
                     return;
                 }
@@ -408,11 +407,11 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
 
 void MonitoringPanel::loadDefaultPhoto(vessar::db::Session& imageDb)
 {
-    const vessar::db::Result r = DbQuery(imageDb, QStringLiteral("SELECT photo FROM uph WHERE userid=0"));
-    if (r.isEmpty())
+    const std::optional<QByteArray> photo = LoadDefaultPhoto(imageDb);
+    if (!photo)
         return;
     QImage img;
-    if (img.loadFromData(r.value(0, 0).toByteArray()))
+    if (img.loadFromData(*photo))
         ImageEnView1->setPicture(img, QStringLiteral("0"));
     else
         ImageEnView1->clearPicture();

@@ -2,6 +2,7 @@
 
 #include "monitoring/ui/confirmdialog.h"
 #include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/gridcolumnstate.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/monitoringfilter.h"
 #include "monitoring/monitoringhooks.h"
