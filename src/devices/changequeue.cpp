@@ -1,6 +1,7 @@
 #include "devices/changequeue.h"
 
 #include "devices/controllers.h"
+#include "devices/warningcheckthread.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -97,22 +98,11 @@ bool RunWarningCheck(const ConnectionParams& params)
     }
 }
 
-TWarningThread::TWarningThread(const ConnectionParams& params) : m_params(params)
-{
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void TWarningThread::run()
-{
-    RunWarningCheck(m_params);
-    FinishWarningCheck();
-}
-
 bool StartWarningCheck(const ConnectionParams& params)
 {
     if (!TryStartWarningCheck())
         return false;
-    auto* t = new TWarningThread(params);
+    auto* t = new WarningCheckThread(params);
     t->start(QThread::NormalPriority);
     return true;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The change queue fb_upd that the installation's server works off, the pending-load state of
 // the controllers (the bar warn_panel2 with its button and the warning flags), the background
-// controller check TWarningThread, and the two full-load requests.
+// controller check (WarningCheckThread), and the two full-load requests.
 #include "platform/db/db.h"
 
 #include <QString>
-#include <QThread>
 
 // One change waiting to be queued.
 struct upd {
@@ -59,19 +58,7 @@ PendingLoadState waitupdate();
 // and gives false. Does not touch WarnCheckRunning.
 bool RunWarningCheck(const vessar::db::ConnectionParams& params);
 
-// The check's thread: runs RunWarningCheck, clears WarnCheckRunning at its end and frees itself.
-class TWarningThread : public QThread {
-public:
-    explicit TWarningThread(const vessar::db::ConnectionParams& params);
-
-protected:
-    void run() override;
-
-private:
-    vessar::db::ConnectionParams m_params;
-};
-
-// Starts a TWarningThread with the parameters of the main connection unless a check is running
+// Starts a WarningCheckThread with the parameters of the main connection unless a check is running
 // (WarnCheckRunning is set here, before the thread starts, so two ticks never start two checks).
 // Returns false when one was running.
 bool StartWarningCheck();

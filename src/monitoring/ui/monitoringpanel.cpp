@@ -1,5 +1,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 
+#include "monitoring/ui/gridupdateblock.h"
+
 #include "monitoring/holderphoto.h"
 #include "monitoring/monitoringhooks.h"
 #include "platform/db/db.h"
@@ -76,54 +78,7 @@ const int kMenuOrder[MonitoringColumnCount] = {ColTime,     ColController, ColEv
 
 QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")); }
 
-// Ends the grid's bulk update however the row building ends.
-class UpdateBlock {
-public:
-    explicit UpdateBlock(vessar::ui::StringGrid* g) : m_g(g) { m_g->BeginUpdate(); }
-    ~UpdateBlock() { m_g->EndUpdate(); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    vessar::ui::StringGrid* m_g;
-};
-
 } // namespace
-
-// ---- PhotoView ------------------------------------------------------------------------------
-
-PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ImageEnView1"));
-    setMinimumSize(0, 0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-}
-
-void PhotoView::setPicture(const QImage& image, const QString& shownId)
-{
-    m_image = image;
-    m_shownId = shownId;
-    update();
-}
-
-void PhotoView::clearPicture()
-{
-    m_image = QImage();
-    m_shownId.clear();
-    update();
-}
-
-void PhotoView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return;
-    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, m_image);
-}
 
 // ---- MonitoringPanel ------------------------------------------------------------------------
 
@@ -309,7 +264,7 @@ void MonitoringPanel::ShowEvent(const ReceivedEvent& ev)
     const bool withKey = f.hasKey();
     DecodedEvent decoded;
     {
-        UpdateBlock block(AdvStringGrid2);
+        GridUpdateBlock block(AdvStringGrid2);
         // The event's texts, sound and camera request.
         EventTextOptions options;
         options.brask1507Mode = s.Brask1507Mode;

@@ -11,8 +11,8 @@
 // subsystem go through monitoringHooks() (monitoringhooks.h).
 #include "monitoring/eventreception.h"
 #include "monitoring/eventtext.h"
+#include "monitoring/ui/photoview.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,25 +25,6 @@ namespace vessar::db { class Session; }
 namespace vessar::ui { class StringGrid; }
 
 namespace monitoring {
-
-// The picture view ImageEnView1: fits the whole picture into its area and remembers whose photo
-// it shows (a person id, "0" for the default picture, or nothing).
-class PhotoView : public QWidget {
-    Q_OBJECT
-public:
-    explicit PhotoView(QWidget* parent = nullptr);
-    void setPicture(const QImage& image, const QString& shownId);
-    void clearPicture();
-    const QImage& picture() const { return m_image; }
-    const QString& shownId() const { return m_shownId; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QImage m_image;
-    QString m_shownId;
-};
 
 // The grid's columns.
 enum MonitoringColumn {

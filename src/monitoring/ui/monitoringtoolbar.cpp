@@ -64,12 +64,6 @@ QCheckBox* menuPinBox(QWidget* mainWindow)
 
 } // namespace
 
-MonitoringControlHooks& monitoringControlHooks()
-{
-    static MonitoringControlHooks h;
-    return h;
-}
-
 void MonitoringToolbar::setStartWaitMs(int ms) { g_startWaitMs = ms; }
 
 MonitoringToolbar::MonitoringToolbar(MonitoringPanel* panel) : QObject(panel), m_panel(panel)
