@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "warm-up frames were not handled\n");
         return 1;
     }
-    const int rowsBefore = panel.AdvStringGrid2->RowCount();
+    const int rowsBefore = panel.eventGrid->RowCount();
     // Time spent in the event handler itself (reception, look-ups, row, reactions).
     qint64 handlerNs = 0, receptionNs = 0;
     link.hooks().reciveevent = [&](const QString& frame) {
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 endToEndMs = clock.elapsed();
-    const int rowsAfter = panel.AdvStringGrid2->RowCount();
+    const int rowsAfter = panel.eventGrid->RowCount();
 
     // The same look-ups as raw SQL on a connection of their own: (a) each statement prepared and
     // committed on its own, as a single statement runs; (b) both statements prepared once and

@@ -128,7 +128,7 @@ QStringList ControllerWarningLines(Session& session)
 
 // ---- Full loads -----------------------------------------------------------------------------
 
-bool AdvGlowButton57Click()
+bool RequestFullLoad()
 {
     if (vessar::session::state().serverOffline()) {
         ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);

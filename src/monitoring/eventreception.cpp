@@ -97,7 +97,7 @@ bool DroppedByRights(const QString& dvs, quint16 operatorType)
     return false;
 }
 
-bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qualifier, const QString& code)
+bool DroppedByCodeList(const QString& codeList, CodeListMode codeMode, const QString& qualifier, const QString& code)
 {
     const QString pair = qualifier + code;
     bool found = false;
@@ -108,7 +108,7 @@ bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qua
                 found = charMatches(codeList.at(i + k), pair.at(k));
         }
     }
-    if (codeMode == kCodeModeShow)
+    if (codeMode == CodeListMode::Show)
         return codeList.isEmpty() || !found;
     return !codeList.isEmpty() && found;
 }

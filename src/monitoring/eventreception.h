@@ -56,7 +56,7 @@ std::optional<EventFrame> ParseEventFrame(const QString& text);
 // observer (type 3) entries 0 and 1 of ObserverDeviceLists. Read from the main window's state.
 bool DroppedByRights(const QString& dvs, quint16 operatorType);
 // The code list of the filter ("*" matches any digit; a match may sit anywhere in the list).
-bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qualifier, const QString& code);
+bool DroppedByCodeList(const QString& codeList, CodeListMode codeMode, const QString& qualifier, const QString& code);
 // The filter's device set.
 bool DroppedByDeviceSet(const QString& deviceSet, const QString& dvs);
 

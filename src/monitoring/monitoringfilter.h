@@ -14,9 +14,11 @@ namespace vessar::db { class Session; }
 
 namespace monitoring {
 
-// Code list modes (ComboBox120).
-inline constexpr int kCodeModeHide = 0; // "не показывать": the listed codes are hidden
-inline constexpr int kCodeModeShow = 1; // "показывать": only the listed codes are shown
+// Code list modes, in the order of the mode box ComboBox120.
+enum class CodeListMode {
+    Hide = 0, // "не показывать": the listed codes are hidden
+    Show = 1, // "показывать": only the listed codes are shown
+};
 
 struct FilterCondition {
     bool ticked = false; // chb_usl1 .. chb_usl8
@@ -26,7 +28,7 @@ struct FilterCondition {
 struct MonitoringFilterState {
     // Edit28: four-character codes (qualifier, code; "*" for any digit) separated by ",".
     QString codeList;
-    int codeMode = kCodeModeHide;
+    CodeListMode codeMode = CodeListMode::Hide;
     // The controllers whose events are shown: empty = all, "[none]" = none, otherwise
     // "[" + 12-hex id + "]" per controller.
     QString FilterDeviceSet;

@@ -59,7 +59,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
         EXPECT_EQ(panel->eventLink(), link);
         EXPECT_EQ(link->wsconnectwd(), window.links()->wsconnectwd());
 
-        panel->AdvToolBarButton5->click();
+        panel->monitoringButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().welcomedLinks() == 1; }, 10000));
         EXPECT_TRUE(window.links()->wsconnectwd()->isActive());
         QStringList frames;
@@ -67,7 +67,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
             frames << sim.events().nextDemoFrame();
         sim.events().push(frames);
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 30; }, 10000));
-        EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 31);
+        EXPECT_EQ(panel->eventGrid->RowCount(), 31);
 
         const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {

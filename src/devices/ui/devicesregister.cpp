@@ -13,7 +13,7 @@ void RegisterDevicesServices()
     sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
         MainWindow* frame = MainWindow::of(mainWindow);
         if (QAbstractButton* full = frame ? frame->fullLoadButton() : nullptr)
-            QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { AdvGlowButton57Click(); });
+            QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { RequestFullLoad(); });
         waitupdate();
     });
 }

@@ -52,52 +52,52 @@ ConfirmDialog::ConfirmDialog(const ConfirmWindowData& data, QWidget* owner)
     QFont big = font();
     big.setBold(true);
 
-    yes_btn = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("РАЗРЕШИТЬ"), this);
-    yes_btn->setObjectName(QStringLiteral("yes_btn"));
-    yes_btn->setGeometry(5, 5, 180, 50);
-    yes_btn->setProperty("cid", data.cid);
-    yes_btn->setAutoDefault(false);
-    connect(yes_btn, &QPushButton::clicked, this, &ConfirmDialog::ConfirmAllowClick);
+    allowButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("РАЗРЕШИТЬ"), this);
+    allowButton->setObjectName(QStringLiteral("yes_btn"));
+    allowButton->setGeometry(5, 5, 180, 50);
+    allowButton->setProperty("cid", data.cid);
+    allowButton->setAutoDefault(false);
+    connect(allowButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmAllowClick);
 
-    no_btn = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("ЗАПРЕТИТЬ"), this);
-    no_btn->setObjectName(QStringLiteral("no_btn"));
-    no_btn->setGeometry(5, 185, 180, 50);
-    no_btn->setProperty("cid", data.cid);
-    no_btn->setAutoDefault(false);
-    connect(no_btn, &QPushButton::clicked, this, &ConfirmDialog::ConfirmDenyClick);
+    denyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("ЗАПРЕТИТЬ"), this);
+    denyButton->setObjectName(QStringLiteral("no_btn"));
+    denyButton->setGeometry(5, 185, 180, 50);
+    denyButton->setProperty("cid", data.cid);
+    denyButton->setAutoDefault(false);
+    connect(denyButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmDenyClick);
 
-    label3 = new QLabel(data.controllerName, this);
-    label3->setObjectName(QStringLiteral("label3"));
-    label3->setGeometry(5, 65, 180, 25);
-    label3->setAlignment(Qt::AlignCenter);
+    controllerNameLabel = new QLabel(data.controllerName, this);
+    controllerNameLabel->setObjectName(QStringLiteral("label3"));
+    controllerNameLabel->setGeometry(5, 65, 180, 25);
+    controllerNameLabel->setAlignment(Qt::AlignCenter);
 
-    label1 = new QLabel(QString::number(data.seconds), this);
-    label1->setObjectName(QStringLiteral("label1"));
-    label1->setGeometry(5, 95, 180, 30);
-    label1->setAlignment(Qt::AlignCenter);
+    secondsLabel = new QLabel(QString::number(data.seconds), this);
+    secondsLabel->setObjectName(QStringLiteral("label1"));
+    secondsLabel->setGeometry(5, 95, 180, 30);
+    secondsLabel->setAlignment(Qt::AlignCenter);
     QFont f1 = font();
     f1.setPointSize(16);
     f1.setBold(true);
-    label1->setFont(f1);
-    QPalette green = label1->palette();
+    secondsLabel->setFont(f1);
+    QPalette green = secondsLabel->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-    label1->setPalette(green);
+    secondsLabel->setPalette(green);
 
-    label4 = new QLabel(data.info, this);
-    label4->setObjectName(QStringLiteral("label4"));
-    label4->setGeometry(5, 140, 180, 35);
-    label4->setAlignment(Qt::AlignCenter);
-    label4->setWordWrap(true);
+    infoLabel = new QLabel(data.info, this);
+    infoLabel->setObjectName(QStringLiteral("label4"));
+    infoLabel->setGeometry(5, 140, 180, 35);
+    infoLabel->setAlignment(Qt::AlignCenter);
+    infoLabel->setWordWrap(true);
     QFont f4 = font();
     f4.setPointSize(10);
     f4.setBold(true);
-    label4->setFont(f4);
+    infoLabel->setFont(f4);
     if (vessar::session::state().workstation().ConfirmShortText && !data.guest)
-        label4->hide();
+        infoLabel->hide();
 
-    label2 = new QLabel(data.dvs, this);
-    label2->setObjectName(QStringLiteral("label2"));
-    label2->hide();
+    controllerIdLabel = new QLabel(data.dvs, this);
+    controllerIdLabel->setObjectName(QStringLiteral("label2"));
+    controllerIdLabel->hide();
 
     countdown = new QTimer(this);
     countdown->setObjectName(QStringLiteral("countdown"));
@@ -131,13 +131,13 @@ void ConfirmDialog::ConfirmCountdownTick()
 {
     if (m_finished)
         return;
-    const int left = label1->text().toInt();
+    const int left = secondsLabel->text().toInt();
     if (left <= 1) {
         countdown->stop();
         FreeFormOnClose(); // the request's time is over: no answer
         return;
     }
-    label1->setText(QString::number(left - 1));
+    secondsLabel->setText(QString::number(left - 1));
 }
 
 void ConfirmDialog::ConfirmAllowClick() { answer(true); }
@@ -148,8 +148,8 @@ void ConfirmDialog::answer(bool allow)
     if (m_finished)
         return; // answered, timed out or closed already: a late click sends nothing
     countdown->stop();
-    QPushButton* button = allow ? yes_btn : no_btn;
-    const QString frame = ConfirmAnswerFrame(label2->text(), allow, button->property("cid").toString());
+    QPushButton* button = allow ? allowButton : denyButton;
+    const QString frame = ConfirmAnswerFrame(controllerIdLabel->text(), allow, button->property("cid").toString());
     m_finished = true;
     if (const auto& send = confirmHooks().send) {
         try {

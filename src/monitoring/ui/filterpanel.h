@@ -28,28 +28,29 @@ public:
 
     // "Настроить фильтр": fills the controller list from the main database and FilterDeviceSet;
     // shows the panel only when showPanel. Throws DbError.
-    void AdvToolBarButton7Click(bool showPanel);
+    void loadControllers(bool showPanel);
     // "ОК": false (and the message "Неверный формат событий.") when the code list is refused.
-    bool AdvGlowButton5Click();
-    void AdvGlowButton158Click(); // tick all
-    void AdvGlowButton216Click(); // untick all
+    bool onOk();
+    void onTickAll();
+    void onUntickAll();
 
     QList<FilterListItem> items() const;
     void setItems(const QList<FilterListItem>& items);
     // Writes the direction, the conditions and the code mode into the filter state.
     void syncLiveState();
 
-    // ---- widgets (documented names)
-    QTabWidget* FilterPages;
-    QListWidget* CheckListBoxFilter1;
-    QPushButton* AdvGlowButton158;
-    QPushButton* AdvGlowButton216;
-    QComboBox* ComboBox120;
-    QLineEdit* Edit28;
-    std::array<QCheckBox*, 8> chb_usl{};   // chb_usl1 .. chb_usl8
-    std::array<QLineEdit*, 8> uslEdits{};  // Edit2, Edit27, Edit33, Edit34, Edit35, Edit40, Edit41, Edit42
-    QListWidget* CheckListBox1;
-    QPushButton* AdvGlowButton5;
+    // ---- widgets (each keeps its documented name as objectName)
+    QTabWidget* filterPages;
+    QListWidget* controllerList;
+    QPushButton* tickAllButton;
+    QPushButton* untickAllButton;
+    QComboBox* codeModeBox;
+    QLineEdit* codeListEdit;
+    // In the order of MonitoringFilterState::conditions.
+    std::array<QCheckBox*, 8> conditionBoxes{};
+    std::array<QLineEdit*, 8> conditionEdits{};
+    QListWidget* directionList;
+    QPushButton* okButton;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

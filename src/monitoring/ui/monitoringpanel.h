@@ -56,10 +56,10 @@ public:
     void ShowHolderPhoto(const ReceivedEvent& ev);
 
     // ---- handlers
-    void AdvStringGrid2DblClickCell(int row, int col);
+    void onCellDoubleClicked(int row, int col);
     // A column menu item was clicked: show or hide its column (the last shown one stays).
-    void PopupMenu5ItemClick(int column);
-    void AdvToolBarButton87Click();
+    void onColumnMenuItem(int column);
+    void onAutoscroll();
 
     // ---- state
     bool photoPanelShown() const;
@@ -70,15 +70,15 @@ public:
     // Column titles 8 to 11 and their menu items from the captions of the extra person properties.
     void SetPropertyCaptions(const QStringList& captions);
 
-    // ---- widgets (documented names)
-    QWidget* MonitoringToolBar;
-    QToolButton* AdvToolBarButton5;   // "Запустить мониторинг" / "Остановить мониторинг"
-    QToolButton* AdvToolBarButton87;  // "Автопрокрутка событий", down at start
-    QSplitter* Panel53;
-    vessar::ui::StringGrid* AdvStringGrid2;
-    QWidget* Panel55;
-    PhotoView* ImageEnView1;
-    QMenu* PopupMenu5;
+    // ---- widgets (each keeps its documented name as objectName)
+    QWidget* toolBar;
+    QToolButton* monitoringButton;  // starts and stops the event link
+    QToolButton* autoscrollButton;  // down at start
+    QSplitter* gridSplitter;
+    vessar::ui::StringGrid* eventGrid;
+    QWidget* photoPanel;
+    PhotoView* photoView;
+    QMenu* columnMenu;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -30,17 +30,17 @@ public:
     static MonitoringToolbar* of(const QWidget* panel);
 
     // ---- handlers
-    void AdvToolBarButton6Click();            // clear the grid
-    void AdvToolBarButton7Click();            // fill the list and show the filter panel
-    void AdvToolBarButton8Click();            // switch MonitoringFilterOn
-    void AdvToolBarButton20Click();           // open the photo monitor
-    void AdvToolBarButton45Click();           // open the video monitor
+    void onClearGrid();
+    void onFilterSetup();   // fill the controller list and show the filter panel
+    void onApplyFilter();   // switch MonitoringFilterOn
+    void onPhotoMonitor();
+    void onVideoMonitor();
     // Saves the layout; true when it was stored.
-    bool AdvToolBarButton51Click();
+    bool onSaveLayout();
     // "Сбросить"; true when the layout was emptied.
-    bool AltCtrlF1Click();
+    bool onResetLayout();
     // Ctrl+Alt+F: saves the layout while the monitoring panel is visible; otherwise nothing.
-    void HotKeyPressed();
+    void onLayoutHotKey();
 
     // The layout of the controls as they stand now.
     MonitoringLayout currentLayout();
@@ -53,14 +53,14 @@ public:
     FilterPanel* filterPanel() const { return m_filter; }
     MonitoringPanel* panel() const { return m_panel; }
 
-    // ---- widgets (documented names)
-    QToolButton* AdvToolBarButton6;
-    QToolButton* AdvToolBarButton7;
-    QToolButton* AdvToolBarButton8;
-    QToolButton* AdvToolBarButton20;
-    QToolButton* AdvToolBarButton45;
-    QToolButton* AdvToolBarButton51;
-    QMenu* PopupMenu3;
+    // ---- widgets (each keeps its documented name as objectName)
+    QToolButton* clearGridButton;
+    QToolButton* filterSetupButton;
+    QToolButton* applyFilterButton;
+    QToolButton* photoMonitorButton;
+    QToolButton* videoMonitorButton;
+    QToolButton* saveLayoutButton;
+    QMenu* saveLayoutMenu;
 
 private:
     void setFilterButton(bool on);
