@@ -15,6 +15,8 @@ using vessar::db::Result;
 using vessar::db::Session;
 namespace ui = vessar::ui;
 
+namespace vessar::devices {
+
 namespace {
 
 const char kNoSchemeSql[] =
@@ -195,3 +197,5 @@ bool fullupdatedvs(const QString& id, bool ask)
     waitupdate();
     return true;
 }
+
+} // namespace vessar::devices

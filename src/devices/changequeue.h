@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace vessar::devices {
+
 // One change waiting to be queued.
 struct upd {
     quint8 type_upd = 0;
@@ -83,3 +85,5 @@ bool RequestFullLoad();
 // Returns true when the load was requested ("UPDATE fb_dvs SET rel=2 WHERE id=:id", then
 // waitupdate()). Throws DbError.
 bool fullupdatedvs(const QString& id, bool ask);
+
+} // namespace vessar::devices

@@ -3,6 +3,8 @@
 #include "devices/changequeue.h"
 #include "session/linkmonitor.h"
 
+namespace vessar::devices {
+
 WarningCheckThread::WarningCheckThread(const vessar::db::ConnectionParams& params) : m_params(params)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -13,3 +15,5 @@ void WarningCheckThread::run()
     RunWarningCheck(m_params);
     FinishWarningCheck();
 }
+
+} // namespace vessar::devices

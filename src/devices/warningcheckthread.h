@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+namespace vessar::devices {
+
 // Runs RunWarningCheck (changequeue.h), clears WarnCheckRunning at its end and frees itself.
 class WarningCheckThread : public QThread {
 public:
@@ -15,3 +17,5 @@ protected:
 private:
     vessar::db::ConnectionParams m_params;
 };
+
+} // namespace vessar::devices

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -349,4 +349,4 @@ ConfirmHooks& confirmHooks()
     return h;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

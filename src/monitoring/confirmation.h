@@ -23,7 +23,7 @@ class QWidget;
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // One confirmation request after steps 1-3 of its handling.
 struct ConfirmRequest {
@@ -131,4 +131,4 @@ ConfirmHooks& confirmHooks();
 
 inline constexpr char kConfirmSound[] = "confirmw";
 
-} // namespace monitoring
+} // namespace vessar::monitoring

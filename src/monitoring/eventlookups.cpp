@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -276,4 +276,4 @@ TUserCard BatchHolder(vessar::db::Session& db, qint64 keyId)
     return card;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

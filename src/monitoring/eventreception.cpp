@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -282,4 +282,4 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
     return ev;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -13,7 +13,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The key holder of an event; every field empty when there is no holder.
 struct TUserCard {
@@ -113,4 +113,4 @@ void RebuildEventDatabase();
 // connection (CreateEventsDB) and drops the event. Nothing for a dropped or unreadable frame.
 std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -3,7 +3,7 @@
 #include "platform/db/db.h"
 #include "session/dbconnections.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::optional<QByteArray> LoadDefaultPhoto(vessar::db::Session& imageDb)
     return firstPhoto(DbQuery(imageDb, QStringLiteral("SELECT photo FROM uph WHERE userid=0")));
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -6,11 +6,11 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The stored photo of the person, or nothing when the person has no row. Throws DbError.
 std::optional<QByteArray> LoadPersonPhoto(vessar::db::Session& imageDb, qint64 userId);
 // The default picture (the row of user 0), or nothing when there is none. Throws DbError.
 std::optional<QByteArray> LoadDefaultPhoto(vessar::db::Session& imageDb);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

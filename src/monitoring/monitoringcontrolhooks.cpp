@@ -1,6 +1,6 @@
 #include "monitoring/monitoringcontrolhooks.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 MonitoringControlHooks& monitoringControlHooks()
 {
@@ -8,4 +8,4 @@ MonitoringControlHooks& monitoringControlHooks()
     return h;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

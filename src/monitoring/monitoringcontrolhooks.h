@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // What the photo monitor, the video monitor and the live plans supply to the controls; each may
 // be left empty (the control then does nothing, and the layout writes zeros).
@@ -29,4 +29,4 @@ struct MonitoringControlHooks {
 };
 MonitoringControlHooks& monitoringControlHooks();
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -4,7 +4,7 @@
 #include "platform/text/convert.h"
 #include "session/sessionstate.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 MonitoringFilterState& MonitoringFilter()
 {
@@ -119,4 +119,4 @@ void UntickExcluded(QList<FilterListItem>& items, const QStringList& parts)
     }
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -12,7 +12,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // Code list modes, in the order of the mode box ComboBox120.
 enum class CodeListMode {
@@ -82,4 +82,4 @@ QString ExcludedControllersText(const QList<FilterListItem>& items);
 // Unticks, for each 6-digit part, the first item whose id ends with it.
 void UntickExcluded(QList<FilterListItem>& items, const QStringList& parts);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -172,4 +172,4 @@ long long StoreLayoutText(vessar::db::Session& db, const QString& login, const Q
     return db.exec(QString::fromLatin1(kLayoutWriteSql), {{"v1", text}, {"v2", login}});
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -17,7 +17,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 inline constexpr int kPhotoMonitorCells = 16;
 
@@ -107,4 +107,4 @@ inline constexpr char kLayoutResetNoAccountText[] =
     "Не удалось сбросить расположение элементов: учетная запись оператора не найдена.";
 inline constexpr char kMonitoringStartFailedText[] = "Не удалось запустить мониторинг.";
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -101,8 +101,8 @@ inline void resetState()
     CloseEventsGDB();
     CloseMainConnections();
     vessar::session::state().workstation() = {};
-    monitoring::ResetMonitoringFilter();
-    monitoring::monitoringHooks() = monitoring::MonitoringHooks{};
+    vessar::monitoring::ResetMonitoringFilter();
+    vessar::monitoring::monitoringHooks() = vessar::monitoring::MonitoringHooks{};
     vessar::session::state().reset();
 }
 

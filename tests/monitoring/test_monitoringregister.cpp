@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::monitoring;
+
 TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
 {
     auto& dbs = livetest::liveDatabases();
@@ -50,7 +52,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
         window.show();
         window.ShowMainPanel(4);
         window.OpenSection(4);
-        auto* panel = qobject_cast<monitoring::MonitoringPanel*>(window.MainPanel(4));
+        auto* panel = qobject_cast<vessar::monitoring::MonitoringPanel*>(window.MainPanel(4));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->objectName(), QStringLiteral("panel3_1"));
         EventLink* link = window.findChild<EventLink*>();

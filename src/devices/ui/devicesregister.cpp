@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+namespace vessar::devices {
+
 void RegisterDevicesServices()
 {
     RegisterWarningCheck();
@@ -17,3 +19,5 @@ void RegisterDevicesServices()
         waitupdate();
     });
 }
+
+} // namespace vessar::devices

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -255,4 +255,4 @@ void reciveconfirm(const QString& frame)
     ShowConfirmDialog(data);
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

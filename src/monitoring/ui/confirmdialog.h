@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class ConfirmDialog : public QDialog {
     Q_OBJECT
@@ -70,4 +70,4 @@ void reciveconfirm(const QString& frame);
 // The confirmation windows open now.
 QList<ConfirmDialog*> OpenConfirmDialogs();
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -17,7 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // ---- FilterPanel --------------------------------------------------------------------------------
 
@@ -216,4 +216,4 @@ void FilterPanel::syncLiveState()
         f.conditions[size_t(i)] = FilterCondition{conditionBoxes[i]->isChecked(), conditionEdits[i]->text()};
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -19,7 +19,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class FilterPanel : public QWidget {
     Q_OBJECT
@@ -56,4 +56,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-} // namespace monitoring
+} // namespace vessar::monitoring

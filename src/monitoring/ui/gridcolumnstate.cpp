@@ -5,7 +5,7 @@
 
 #include <QHeaderView>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 QString GridColumnState(const vessar::ui::StringGrid& grid)
 {
@@ -43,4 +43,4 @@ bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state)
     return true;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -5,7 +5,7 @@
 
 namespace vessar::ui { class StringGrid; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The text of the grid's columns as they stand.
 QString GridColumnState(const vessar::ui::StringGrid& grid);
@@ -13,4 +13,4 @@ QString GridColumnState(const vessar::ui::StringGrid& grid);
 // fit the grid's column count or is not readable.
 bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -3,7 +3,7 @@
 // however the row building ends, an exception included.
 #include "platform/ui/grid.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class GridUpdateBlock {
 public:
@@ -16,4 +16,4 @@ private:
     vessar::ui::StringGrid* m_grid;
 };
 
-} // namespace monitoring
+} // namespace vessar::monitoring

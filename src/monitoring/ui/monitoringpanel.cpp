@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -408,4 +408,4 @@ void MonitoringPanel::onAutoscroll()
         eventGrid->SetRow(eventGrid->RowCount() - 1);
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

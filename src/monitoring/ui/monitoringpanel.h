@@ -24,7 +24,7 @@ class QToolButton;
 namespace vessar::db { class Session; }
 namespace vessar::ui { class StringGrid; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The grid's columns.
 enum MonitoringColumn {
@@ -94,4 +94,4 @@ private:
     bool m_scrollPosted = false;
 };
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -9,9 +9,10 @@
 
 #include <QWidget>
 
+namespace vessar::monitoring {
+
 void RegisterMonitoringSections()
 {
-    using monitoring::MonitoringPanel;
     sections::RegisterSection(4, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new MonitoringPanel(parent); },
         .load = [](QWidget* panel) {
@@ -21,7 +22,7 @@ void RegisterMonitoringSections()
         .beforeLeave = {},
     });
     sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
-        monitoring::ResetMonitoringFilter();
+        ResetMonitoringFilter();
         auto* link = new EventLink(mainWindow);
         link->setObjectName(QStringLiteral("EventClientLink"));
         if (auto* form = qobject_cast<MainWindow*>(mainWindow))
@@ -34,5 +35,7 @@ void RegisterMonitoringSections()
             link->closeAll();
     });
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
-    monitoring::RegisterMonitoringControls();
+    RegisterMonitoringControls();
 }
+
+} // namespace vessar::monitoring

@@ -37,7 +37,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -398,4 +398,4 @@ void RegisterMonitoringControls()
     });
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

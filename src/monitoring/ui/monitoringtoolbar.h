@@ -16,7 +16,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class FilterPanel;
 class MonitoringPanel;
@@ -78,4 +78,4 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow);
 // panel, the confirmation handler, the saved layout at start and Ctrl+Alt+F.
 void RegisterMonitoringControls();
 
-} // namespace monitoring
+} // namespace vessar::monitoring

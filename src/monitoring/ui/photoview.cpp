@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
 {
@@ -37,4 +37,4 @@ void PhotoView::paintEvent(QPaintEvent*)
     p.drawImage(target, m_image);
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The picture view ImageEnView1: fits the whole picture into its area and remembers whose photo
 // it shows (a person id, "0" for the default picture, or nothing).
@@ -25,4 +25,4 @@ private:
     QString m_shownId;
 };
 
-} // namespace monitoring
+} // namespace vessar::monitoring
