@@ -1,6 +1,7 @@
 #include "devices/changequeue.h"
 
 #include "devices/controllers.h"
+#include "devices/log.h"
 #include "devices/warningcheckthread.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
@@ -95,8 +96,15 @@ bool RunWarningCheck(const ConnectionParams& params)
         const PendingLoadState s = PendingLoadTest(*session);
         SetWarningCheckResult(s.pending, s.fullLoadNeeded, hasWarnings);
         return true;
+    } catch (const std::exception& e) {
+        // Runs on the check's own thread, where nothing may escape; the flags keep their values and
+        // the next tick tries again.
+        qCWarning(lcDevices) << "controller check failed:" << e.what();
+        return false;
     } catch (...) {
-        return false; // the flags keep their values; the next tick tries again
+        // Likewise: the thread must end normally whatever the client library throws.
+        qCWarning(lcDevices) << "controller check failed with an unknown error";
+        return false;
     }
 }
 

@@ -75,10 +75,10 @@ QStringList ControllerWarningLines(vessar::db::Session& session);
 
 // ---- Full loads -----------------------------------------------------------------------------
 
-// "Начать полную загрузку данных" (the button AdvGlowButton57): refused while the server is offline or
-// for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET rel=2 WHERE
-// rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the update ran.
-// Throws DbError.
+// "Начать полную загрузку данных" (the button AdvGlowButton57): refused while the server is
+// offline or for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET
+// rel=2 WHERE rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the
+// update ran. Throws DbError.
 bool RequestFullLoad();
 
 // The full load of one controller after its key capacity test; ask shows the confirmation.

@@ -1,5 +1,6 @@
 #include "monitoring/confirmation.h"
 
+#include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/text/convert.h"
 
@@ -95,7 +96,8 @@ std::optional<ConfirmRequest> ParseConfirmFrame(const QString& text)
     try {
         ParseServerTime(member(o, "time"));
         req.key = TextToInt64(member(o, "key"));
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "confirmation request ignored:" << e.what();
         return std::nullopt;
     }
     req.dvs = member(o, "dvs");
@@ -347,6 +349,25 @@ ConfirmHooks& confirmHooks()
 {
     static ConfirmHooks h;
     return h;
+}
+
+bool SendConfirmAnswer(const QString& frame)
+{
+    const auto& send = confirmHooks().send;
+    if (!send)
+        return false;
+    try {
+        if (send(frame))
+            return true;
+        qCWarning(lcMonitoring) << "confirmation answer not sent: the event link is closed";
+    } catch (const std::exception& e) {
+        // Called from the windows' buttons and the request handler: nothing may escape into them.
+        qCWarning(lcMonitoring) << "confirmation answer not sent:" << e.what();
+    } catch (...) {
+        // Likewise for anything else the sender throws.
+        qCWarning(lcMonitoring) << "confirmation answer not sent after an unknown error";
+    }
+    return false;
 }
 
 } // namespace vessar::monitoring

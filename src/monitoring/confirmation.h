@@ -129,6 +129,10 @@ struct ConfirmHooks {
 };
 ConfirmHooks& confirmHooks();
 
+// Sends an answer frame through confirmHooks().send; false when there is no sender or the frame
+// could not be sent (the request is then left to the server's own wait).
+bool SendConfirmAnswer(const QString& frame);
+
 inline constexpr char kConfirmSound[] = "confirmw";
 
 } // namespace vessar::monitoring

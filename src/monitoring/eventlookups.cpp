@@ -1,6 +1,7 @@
 #include "monitoring/eventlookups.h"
 
 #include "monitoring/eventreception.h"
+#include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
@@ -218,8 +219,9 @@ void commitBatch()
         return;
     try {
         WithLinkHook([&] { db->commit(); });
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
         // The next look-up meets the broken connection and rebuilds it.
+        qCWarning(lcMonitoring) << "read transaction of the event pass not committed:" << e.message();
     }
 }
 

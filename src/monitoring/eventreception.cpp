@@ -1,6 +1,7 @@
 #include "monitoring/eventreception.h"
 
 #include "monitoring/eventlookups.h"
+#include "monitoring/log.h"
 
 #include "platform/db/db.h"
 #include "platform/text/convert.h"
@@ -81,7 +82,8 @@ std::optional<EventFrame> ParseEventFrame(const QString& frameText)
             f.key = QStringLiteral("0");
         }
         return f;
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "event frame unreadable:" << e.what();
         return std::nullopt;
     }
 }
@@ -246,7 +248,8 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
                 return std::nullopt; // a controller missing from fb_dvs is never shown
             name = c->name;
             ev.vor = c->vor;
-        } catch (const vessar::db::DbError&) {
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcMonitoring) << "controller look-up failed, the event is dropped:" << e.message();
             RebuildEventDatabase();
             return std::nullopt;
         }
@@ -261,10 +264,12 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
             return std::nullopt;
         try {
             ev.card = BatchHolder(*db, TextToUid(f.key));
-        } catch (const vessar::db::DbError&) {
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcMonitoring) << "holder look-up failed, the event is dropped:" << e.message();
             RebuildEventDatabase();
             return std::nullopt;
-        } catch (const ConversionError&) {
+        } catch (const ConversionError& e) {
+            qCWarning(lcMonitoring) << "event key unreadable, the event is dropped:" << e.what();
             return std::nullopt;
         }
     }
@@ -276,7 +281,8 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
     ev.controllerName = ControllerDisplayName(name, f.dvs);
     try {
         ev.holderName = HolderDisplayName(ev.card.fio, f.key, vessar::session::state().workstation().WiegandKeyView);
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "event key unreadable, the event is dropped:" << e.what();
         return std::nullopt;
     }
     return ev;

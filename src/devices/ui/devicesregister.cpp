@@ -1,6 +1,9 @@
 #include "devices/ui/devicesregister.h"
 
 #include "devices/changequeue.h"
+#include "devices/log.h"
+#include "platform/db/db.h"
+#include "platform/dialogs/messages.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sectionregistry.h"
 
@@ -15,7 +18,14 @@ void RegisterDevicesServices()
     sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
         MainWindow* frame = MainWindow::of(mainWindow);
         if (QAbstractButton* full = frame ? frame->fullLoadButton() : nullptr)
-            QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] { RequestFullLoad(); });
+            QObject::connect(full, &QAbstractButton::clicked, mainWindow, [] {
+                try {
+                    RequestFullLoad();
+                } catch (const vessar::db::DbError& e) {
+                    qCWarning(lcDevices) << "full load not requested:" << e.message();
+                    vessar::ui::error(e.message());
+                }
+            });
         waitupdate();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 #include "monitoring/eventreception.h"
+#include "monitoring/log.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -52,18 +53,18 @@ ConfirmDialog::ConfirmDialog(const ConfirmWindowData& data, QWidget* owner)
     QFont big = font();
     big.setBold(true);
 
-    allowButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("РАЗРЕШИТЬ"), this);
-    allowButton->setObjectName(QStringLiteral("yes_btn"));
-    allowButton->setGeometry(5, 5, 180, 50);
-    allowButton->setProperty("cid", data.cid);
-    allowButton->setAutoDefault(false);
+    // Each answer button carries the confirmation id it answers.
+    auto answerButton = [&](QStyle::StandardPixmap icon, const QString& text, const QString& name, int top) {
+        auto* b = new QPushButton(style()->standardIcon(icon), text, this);
+        b->setObjectName(name);
+        b->setGeometry(5, top, 180, 50);
+        b->setProperty("cid", data.cid);
+        b->setAutoDefault(false);
+        return b;
+    };
+    allowButton = answerButton(QStyle::SP_DialogYesButton, QStringLiteral("РАЗРЕШИТЬ"), QStringLiteral("yes_btn"), 5);
     connect(allowButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmAllowClick);
-
-    denyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("ЗАПРЕТИТЬ"), this);
-    denyButton->setObjectName(QStringLiteral("no_btn"));
-    denyButton->setGeometry(5, 185, 180, 50);
-    denyButton->setProperty("cid", data.cid);
-    denyButton->setAutoDefault(false);
+    denyButton = answerButton(QStyle::SP_DialogNoButton, QStringLiteral("ЗАПРЕТИТЬ"), QStringLiteral("no_btn"), 185);
     connect(denyButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmDenyClick);
 
     controllerNameLabel = new QLabel(data.controllerName, this);
@@ -151,13 +152,7 @@ void ConfirmDialog::answer(bool allow)
     QPushButton* button = allow ? allowButton : denyButton;
     const QString frame = ConfirmAnswerFrame(controllerIdLabel->text(), allow, button->property("cid").toString());
     m_finished = true;
-    if (const auto& send = confirmHooks().send) {
-        try {
-            send(frame);
-        } catch (...) {
-            // A failure to send is ignored; the window closes all the same.
-        }
-    }
+    SendConfirmAnswer(frame); // a failure to send leaves the request to the server's own wait
     FreeFormOnClose();
 }
 
@@ -225,12 +220,7 @@ void reciveconfirm(const QString& frame)
         const ConfirmDecision d = DecideConfirm(*db, *req, vessar::session::state().operatorSet(), vessar::session::state().operatorSet2(),
                                                 vessar::session::state().operatorSet3(), now);
         if (d.outcome == ConfirmOutcome::Allow) {
-            if (h.send) {
-                try {
-                    h.send(ConfirmAnswerFrame(req->dvs, true, req->cid));
-                } catch (...) {
-                }
-            }
+            SendConfirmAnswer(ConfirmAnswerFrame(req->dvs, true, req->cid));
             return;
         }
         if (d.outcome != ConfirmOutcome::Window)
@@ -242,7 +232,8 @@ void reciveconfirm(const QString& frame)
         data.info = ConfirmInfoLine(*db, ConfirmInfoItem(vessar::session::state().operatorSet()), *req, now);
         data.controllerName = *name;
         data.guest = d.guest;
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "confirmation request dropped, the event connection is rebuilt:" << e.message();
         rebuild();
         return;
     }

@@ -3,6 +3,7 @@
 #include "monitoring/ui/gridupdateblock.h"
 
 #include "monitoring/holderphoto.h"
+#include "monitoring/log.h"
 #include "monitoring/monitoringhooks.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
@@ -251,8 +252,12 @@ void MonitoringPanel::reciveevent(const QString& frame)
         const std::optional<ReceivedEvent> ev = ReceiveEvent(frame);
         if (ev)
             ShowEvent(*ev);
+    } catch (const std::exception& e) {
+        // An error while an event is handled ends that event only: the link goes on with the next.
+        qCWarning(lcMonitoring) << "event frame dropped:" << e.what();
     } catch (...) {
-        // An error while an event is handled ends that event only.
+        // Likewise for anything else a reaction hook throws.
+        qCWarning(lcMonitoring) << "event frame dropped after an unknown error";
     }
 }
 
@@ -355,7 +360,8 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
         } else if (photoView->shownId() != QLatin1String("0")) {
             loadDefaultPhoto(*g);
         }
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "holder photo not read, the image connection is rebuilt:" << e.message();
         CreateEventsGDB();
     }
 }
