@@ -5,6 +5,7 @@
 #include "monitoring/holderphoto.h"
 #include "monitoring/log.h"
 #include "monitoring/monitoringhooks.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/text/convert.h"
@@ -166,6 +167,12 @@ MonitoringPanel::MonitoringPanel(QWidget* parent) : QWidget(parent)
 }
 
 MonitoringPanel::~MonitoringPanel() = default;
+
+MonitoringPanel* MonitoringPanel::of(QWidget* w)
+{
+    MainWindow* frame = MainWindow::of(w);
+    return frame ? qobject_cast<MonitoringPanel*>(frame->MainPanel(kMonitoringSection)) : nullptr;
+}
 
 void MonitoringPanel::showEvent(QShowEvent* e)
 {

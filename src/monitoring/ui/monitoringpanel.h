@@ -33,12 +33,16 @@ enum MonitoringColumn {
 };
 // The most rows the grid holds, the header row included.
 inline constexpr int kMonitoringRowLimit = 100;
+// The main window's section that shows the panel.
+inline constexpr int kMonitoringSection = 4;
 
 class MonitoringPanel : public QWidget {
     Q_OBJECT
 public:
     explicit MonitoringPanel(QWidget* parent = nullptr);
     ~MonitoringPanel() override;
+    // The panel of the main window that holds w (or is w), or nullptr.
+    static MonitoringPanel* of(QWidget* w);
 
     // Connects the panel to the event link: the link hands its event frames to reciveevent, the
     // monitoring button starts and stops the link and shows its state.

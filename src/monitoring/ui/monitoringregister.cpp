@@ -13,7 +13,7 @@ namespace vessar::monitoring {
 
 void RegisterMonitoringSections()
 {
-    sections::RegisterSection(4, {
+    sections::RegisterSection(kMonitoringSection, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new MonitoringPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<MonitoringPanel*>(panel))
@@ -27,11 +27,12 @@ void RegisterMonitoringSections()
         link->setObjectName(QStringLiteral("EventClientLink"));
         if (auto* form = qobject_cast<MainWindow*>(mainWindow))
             link->attachWatchdog(form->links());
-        if (auto* panel = mainWindow->findChild<MonitoringPanel*>())
+        if (MonitoringPanel* panel = MonitoringPanel::of(mainWindow))
             panel->attachEventLink(link);
     });
     sections::RegisterWindowHook(sections::WindowHook::Closing, [](QWidget* mainWindow) {
-        if (auto* link = mainWindow->findChild<EventLink*>())
+        // The link is the window's own child (made above), whether or not the panel took it.
+        if (auto* link = mainWindow->findChild<EventLink*>(QString(), Qt::FindDirectChildrenOnly))
             link->closeAll();
     });
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).

@@ -349,11 +349,11 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow)
     const QString text = WithLinkHook([] { return LoadLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin()); });
     if (text.isEmpty() || !form->InspectorBar1->IsGroupVisible(2))
         return;
-    form->ShowMainPanel(4);
+    form->ShowMainPanel(kMonitoringSection);
     form->InspectorBar1->OpenGroup(2);
     form->InspectorBar1->SetSelectedItem(2, 0);
-    form->OpenSection(4);
-    auto* panel = qobject_cast<MonitoringPanel*>(form->MainPanel(4));
+    form->OpenSection(kMonitoringSection);
+    auto* panel = qobject_cast<MonitoringPanel*>(form->MainPanel(kMonitoringSection));
     if (!panel)
         return;
     if (MonitoringToolbar* controls = MonitoringToolbar::of(panel))
@@ -364,7 +364,7 @@ void RegisterMonitoringControls()
 {
     monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
     sections::RegisterWindowHook(sections::WindowHook::Created, [](QWidget* mainWindow) {
-        auto* panel = mainWindow->findChild<MonitoringPanel*>();
+        MonitoringPanel* panel = MonitoringPanel::of(mainWindow);
         if (!panel)
             return;
         auto* controls = new MonitoringToolbar(panel);
