@@ -7,7 +7,6 @@
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -10,7 +10,6 @@
 #include "serversim/eventlink.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QBuffer>

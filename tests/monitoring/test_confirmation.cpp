@@ -5,7 +5,6 @@
 #include "monitoring/confirmation.h"
 #include "platform/db/db.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>

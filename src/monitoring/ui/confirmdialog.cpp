@@ -6,7 +6,6 @@
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -235,6 +234,10 @@ void reciveconfirm(const QString& frame)
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "confirmation request dropped, the event connection is rebuilt:" << e.message();
         rebuild();
+        return;
+    } catch (const std::exception& e) {
+        // Called from the event link's frame handler: an unreadable value drops this request only.
+        qCWarning(lcMonitoring) << "confirmation request dropped:" << e.what();
         return;
     }
     if (req->waitSeconds < 2)

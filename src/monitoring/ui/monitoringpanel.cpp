@@ -12,7 +12,6 @@
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -39,7 +38,7 @@ QIcon toolPicture(int image)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    if (image == 7) {
+    if (image == kMonitoringStoppedImage) {
         QPainterPath tri;
         tri.moveTo(7, 4);
         tri.lineTo(20, 12);
@@ -48,7 +47,7 @@ QIcon toolPicture(int image)
         p.setPen(QPen(QColor(0x1E, 0x7A, 0x1E), 1.2));
         p.setBrush(QColor(0x3C, 0xB4, 0x3C));
         p.drawPath(tri);
-    } else if (image == 8) {
+    } else if (image == kMonitoringRunningImage) {
         p.setPen(QPen(QColor(0x9A, 0x1E, 0x1E), 1.2));
         p.setBrush(QColor(0xE0, 0x40, 0x40));
         p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
@@ -112,7 +111,7 @@ MonitoringPanel::MonitoringPanel(QWidget* parent) : QWidget(parent)
     bar->addWidget(autoscrollButton);
     bar->addStretch(1);
     lay->addWidget(toolBar);
-    setMonitoringButton(7, QStringLiteral("Запустить мониторинг"));
+    setMonitoringButton(kMonitoringStoppedImage, QStringLiteral("Запустить мониторинг"));
 
     gridSplitter = new QSplitter(Qt::Horizontal, this);
     gridSplitter->setObjectName(QStringLiteral("Panel53"));

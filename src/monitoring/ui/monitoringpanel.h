@@ -35,6 +35,9 @@ enum MonitoringColumn {
 inline constexpr int kMonitoringRowLimit = 100;
 // The main window's section that shows the panel.
 inline constexpr int kMonitoringSection = 4;
+// The monitoring button's pictures, as the event link names them.
+inline constexpr int kMonitoringStoppedImage = 7;
+inline constexpr int kMonitoringRunningImage = 8;
 
 class MonitoringPanel : public QWidget {
     Q_OBJECT
@@ -92,7 +95,7 @@ private:
     void loadDefaultPhoto(vessar::db::Session& imageDb);
 
     QPointer<EventLink> m_link;
-    int m_monitoringImage = 7;
+    int m_monitoringImage = kMonitoringStoppedImage;
     int m_photoWidth = 1;
     bool m_sized = false;
     bool m_scrollPosted = false;

@@ -15,7 +15,6 @@
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
-#include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
 
 #include <QAction>
@@ -151,7 +150,7 @@ void MonitoringToolbar::onApplyFilter()
 void MonitoringToolbar::onPhotoMonitor()
 {
     photoMonitorButton->setProperty(kTagProperty, 0);
-    if (m_panel->monitoringImage() == 8) {
+    if (m_panel->monitoringImage() == kMonitoringRunningImage) {
         if (monitoringControlHooks().openPhotoMonitor)
             monitoringControlHooks().openPhotoMonitor();
         return;
@@ -180,7 +179,7 @@ MonitoringLayout MonitoringToolbar::currentLayout()
     l.planPage = h.planPage ? h.planPage() : 0;
     l.pagerHeight = h.pagerHeight ? h.pagerHeight() : 0;
     l.photoPanelWidth = m_panel->photoPanel->width();
-    l.monitoringRunning = m_panel->monitoringImage() == 8;
+    l.monitoringRunning = m_panel->monitoringImage() == kMonitoringRunningImage;
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         l.screenWidth = s->geometry().width();
         l.screenHeight = s->geometry().height();
@@ -259,7 +258,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     // 4: monitoring.
     if (l.monitoringRunning) {
         EventLink* link = m_panel->eventLink();
-        if (link && !link->EventClientConnected() && link->monitoringImage() == 7)
+        if (link && !link->EventClientConnected() && link->monitoringImage() == kMonitoringStoppedImage)
             link->AdvToolBarButton5Click();
         QElapsedTimer waited;
         waited.start();
@@ -273,7 +272,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
                                 vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_panel);
     }
     // 5: the photo monitor.
-    if (l.photoMonitorShown && m_panel->monitoringImage() == 8)
+    if (l.photoMonitorShown && m_panel->monitoringImage() == kMonitoringRunningImage)
         onPhotoMonitor();
     // 6-7: its options, cells and window, scaled to this screen.
     if (h.photoMonitorState && h.applyPhotoMonitor && h.photoMonitorState()) {
