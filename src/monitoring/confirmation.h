@@ -19,8 +19,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace vessar::db { class Session; }
 
 namespace vessar::monitoring {
@@ -117,8 +115,6 @@ struct ConfirmHooks {
     std::function<bool(const QString& frame)> send;
     // Plays a sound of the event sound family by its name ("confirmw").
     std::function<void(const QString& soundName)> playSound;
-    // The window that owns the confirmation windows (the main window); nullptr = none.
-    std::function<QWidget*()> owner;
     // The items of the filter's controller list as they stand.
     std::function<QList<FilterListItem>()> filterList;
     // The event-side connection (EventDatabase) and its rebuild after an error (CreateEventsDB).

@@ -24,6 +24,12 @@ QList<QPointer<ConfirmDialog>>& openDialogs()
     return list;
 }
 
+QPointer<QWidget>& windowOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
 QColor rgb(unsigned v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
 
 QDateTime clockNow()
@@ -170,11 +176,12 @@ void ConfirmDialog::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
+void SetConfirmWindowOwner(QWidget* owner) { windowOwner() = owner; }
+
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data)
 {
     const ConfirmHooks& h = confirmHooks();
-    QWidget* owner = h.owner ? h.owner() : nullptr;
-    auto* dlg = new ConfirmDialog(data, owner);
+    auto* dlg = new ConfirmDialog(data, windowOwner().data());
     dlg->show();
     dlg->raise();
     if (h.playSound)

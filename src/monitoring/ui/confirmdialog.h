@@ -60,6 +60,10 @@ private:
 inline constexpr unsigned kConfirmGuestColour = 0xF7F7C4;  // RGB
 inline constexpr unsigned kConfirmNormalColour = 0xF3F5F9; // RGB
 
+// The window that owns the confirmation windows (the main window); nullptr = none. It is let go
+// when it is destroyed.
+void SetConfirmWindowOwner(QWidget* owner);
+
 // Creates and shows one confirmation window (not modal), then plays the sound "confirmw".
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data);
 

@@ -368,7 +368,7 @@ void RegisterMonitoringControls()
             return;
         auto* controls = new MonitoringToolbar(panel);
         QPointer<MonitoringToolbar> guard(controls);
-        QPointer<QWidget> owner(mainWindow);
+        SetConfirmWindowOwner(mainWindow);
         MainWindow* frame = MainWindow::of(mainWindow);
         if (QShortcut* key = frame ? frame->layoutHotKey() : nullptr)
             QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::onLayoutHotKey);
@@ -377,7 +377,6 @@ void RegisterMonitoringControls()
             EventLink* link = EventLink::current();
             return link && link->sendEventFrame(frame);
         };
-        h.owner = [owner]() -> QWidget* { return owner.data(); };
         h.filterList = [guard]() {
             return guard ? guard->filterPanel()->items() : QList<FilterListItem>{};
         };
