@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
     vessar::session::state().setOperatorType(1);
 
-    monitoring::MonitoringPanel panel;
+    vessar::monitoring::MonitoringPanel panel;
     panel.resize(1400, 600);
     panel.show();
     EventLink link;
@@ -138,13 +138,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "warm-up frames were not handled\n");
         return 1;
     }
-    const int rowsBefore = panel.AdvStringGrid2->RowCount();
+    const int rowsBefore = panel.eventGrid->RowCount();
     // Time spent in the event handler itself (reception, look-ups, row, reactions).
     qint64 handlerNs = 0, receptionNs = 0;
     link.hooks().reciveevent = [&](const QString& frame) {
         QElapsedTimer t;
         t.start();
-        const auto ev = monitoring::ReceiveEvent(frame);
+        const auto ev = vessar::monitoring::ReceiveEvent(frame);
         receptionNs += t.nsecsElapsed();
         if (ev)
             panel.ShowEvent(*ev);
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 endToEndMs = clock.elapsed();
-    const int rowsAfter = panel.AdvStringGrid2->RowCount();
+    const int rowsAfter = panel.eventGrid->RowCount();
 
     // The same look-ups as raw SQL on a connection of their own: (a) each statement prepared and
     // committed on its own, as a single statement runs; (b) both statements prepared once and
@@ -173,8 +173,8 @@ int main(int argc, char** argv)
     clock.restart();
     int found = 0;
     for (const Frame& f : run) {
-        const vessar::db::Result c = raw.query(QString::fromLatin1(monitoring::kControllerLookupSql), {{"id", f.dvs}});
-        const vessar::db::Result h = raw.query(QString::fromLatin1(monitoring::kHolderLookupSql), {{"keyid", f.key.toLongLong()}});
+        const vessar::db::Result c = raw.query(QString::fromLatin1(vessar::monitoring::kControllerLookupSql), {{"id", f.dvs}});
+        const vessar::db::Result h = raw.query(QString::fromLatin1(vessar::monitoring::kHolderLookupSql), {{"keyid", f.key.toLongLong()}});
         found += (!c.isEmpty() && !h.isEmpty()) ? 1 : 0;
     }
     const qint64 rawSingleMs = clock.elapsed();
@@ -187,12 +187,12 @@ int main(int argc, char** argv)
         long long keyId = 0;
         int vor = 0;
         soci::indicator ind[17] = {};
-        soci::statement c = (sql.prepare << monitoring::kControllerLookupSql, soci::into(name, ind[0]),
+        soci::statement c = (sql.prepare << vessar::monitoring::kControllerLookupSql, soci::into(name, ind[0]),
                              soci::into(vor, ind[1]), soci::use(dvs, "id"));
         long long id = 0;
         double balance = 0;
         int pht = 0;
-        soci::statement h = (sql.prepare << monitoring::kHolderLookupSql, soci::into(text[0], ind[2]),
+        soci::statement h = (sql.prepare << vessar::monitoring::kHolderLookupSql, soci::into(text[0], ind[2]),
                              soci::into(text[1], ind[3]), soci::into(text[2], ind[4]), soci::into(text[3], ind[5]),
                              soci::into(text[4], ind[6]), soci::into(text[5], ind[7]), soci::into(text[6], ind[8]),
                              soci::into(text[7], ind[9]), soci::into(id, ind[10]), soci::into(balance, ind[11]),

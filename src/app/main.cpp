@@ -57,9 +57,9 @@ int main(int argc, char** argv)
     RegisterProgramWindows();
     // The sections and services of the subsystems (registered by name here, so the shell never
     // includes them).
-    RegisterDevicesServices();
+    vessar::devices::RegisterDevicesServices();
     RegisterDatabaseSection();
-    RegisterMonitoringSections();
+    vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.

@@ -1,6 +1,8 @@
 #include "devices/changequeue.h"
 
 #include "devices/controllers.h"
+#include "devices/log.h"
+#include "devices/warningcheckthread.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -13,6 +15,8 @@ using vessar::db::Params;
 using vessar::db::Result;
 using vessar::db::Session;
 namespace ui = vessar::ui;
+
+namespace vessar::devices {
 
 namespace {
 
@@ -92,27 +96,23 @@ bool RunWarningCheck(const ConnectionParams& params)
         const PendingLoadState s = PendingLoadTest(*session);
         SetWarningCheckResult(s.pending, s.fullLoadNeeded, hasWarnings);
         return true;
+    } catch (const std::exception& e) {
+        // Runs on the check's own thread, where nothing may escape; the flags keep their values and
+        // the next tick tries again.
+        qCWarning(lcDevices) << "controller check failed:" << e.what();
+        return false;
     } catch (...) {
-        return false; // the flags keep their values; the next tick tries again
+        // Likewise: the thread must end normally whatever the client library throws.
+        qCWarning(lcDevices) << "controller check failed with an unknown error";
+        return false;
     }
-}
-
-TWarningThread::TWarningThread(const ConnectionParams& params) : m_params(params)
-{
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void TWarningThread::run()
-{
-    RunWarningCheck(m_params);
-    FinishWarningCheck();
 }
 
 bool StartWarningCheck(const ConnectionParams& params)
 {
     if (!TryStartWarningCheck())
         return false;
-    auto* t = new TWarningThread(params);
+    auto* t = new WarningCheckThread(params);
     t->start(QThread::NormalPriority);
     return true;
 }
@@ -138,7 +138,7 @@ QStringList ControllerWarningLines(Session& session)
 
 // ---- Full loads -----------------------------------------------------------------------------
 
-bool AdvGlowButton57Click()
+bool RequestFullLoad()
 {
     if (vessar::session::state().serverOffline()) {
         ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);
@@ -205,3 +205,5 @@ bool fullupdatedvs(const QString& id, bool ask)
     waitupdate();
     return true;
 }
+
+} // namespace vessar::devices

@@ -1,11 +1,12 @@
 #pragma once
 // The change queue fb_upd that the installation's server works off, the pending-load state of
 // the controllers (the bar warn_panel2 with its button and the warning flags), the background
-// controller check TWarningThread, and the two full-load requests.
+// controller check (WarningCheckThread), and the two full-load requests.
 #include "platform/db/db.h"
 
 #include <QString>
-#include <QThread>
+
+namespace vessar::devices {
 
 // One change waiting to be queued.
 struct upd {
@@ -59,19 +60,7 @@ PendingLoadState waitupdate();
 // and gives false. Does not touch WarnCheckRunning.
 bool RunWarningCheck(const vessar::db::ConnectionParams& params);
 
-// The check's thread: runs RunWarningCheck, clears WarnCheckRunning at its end and frees itself.
-class TWarningThread : public QThread {
-public:
-    explicit TWarningThread(const vessar::db::ConnectionParams& params);
-
-protected:
-    void run() override;
-
-private:
-    vessar::db::ConnectionParams m_params;
-};
-
-// Starts a TWarningThread with the parameters of the main connection unless a check is running
+// Starts a WarningCheckThread with the parameters of the main connection unless a check is running
 // (WarnCheckRunning is set here, before the thread starts, so two ticks never start two checks).
 // Returns false when one was running.
 bool StartWarningCheck();
@@ -86,13 +75,15 @@ QStringList ControllerWarningLines(vessar::db::Session& session);
 
 // ---- Full loads -----------------------------------------------------------------------------
 
-// "Начать полную загрузку данных" (AdvGlowButton57Click): refused while the server is offline or
-// for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET rel=2 WHERE
-// rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the update ran.
-// Throws DbError.
-bool AdvGlowButton57Click();
+// "Начать полную загрузку данных" (the button AdvGlowButton57): refused while the server is
+// offline or for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET
+// rel=2 WHERE rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the
+// update ran. Throws DbError.
+bool RequestFullLoad();
 
 // The full load of one controller after its key capacity test; ask shows the confirmation.
 // Returns true when the load was requested ("UPDATE fb_dvs SET rel=2 WHERE id=:id", then
 // waitupdate()). Throws DbError.
 bool fullupdatedvs(const QString& id, bool ask);
+
+} // namespace vessar::devices

@@ -10,6 +10,8 @@ using vessar::db::Params;
 using vessar::db::Result;
 using vessar::db::Session;
 
+namespace vessar::devices {
+
 DvsRow DvsRowFromResult(const Result& r, int i)
 {
     DvsRow d;
@@ -312,3 +314,5 @@ int HexToTemperature(const QString& text)
     const int value = ok ? v : 0;
     return t.at(0) == QLatin1Char('F') ? value - 256 : value;
 }
+
+} // namespace vessar::devices

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+namespace vessar::devices {
+
 // One row of fb_dvs (one passage point). Integer columns that are null read as 0, texts as "".
 struct DvsRow {
     QString id;
@@ -113,3 +115,5 @@ qint64 ControllerKeyCount(vessar::db::Session& session, const QString& id);
 // Up to 4 hexadecimal digits, padded on the left with "0": characters 2-3 as a number, minus 256
 // when the first character is "F" ("0190" 25, "FEC0" -20). Unreadable digits count as 0.
 int HexToTemperature(const QString& text);
+
+} // namespace vessar::devices

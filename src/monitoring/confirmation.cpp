@@ -1,5 +1,6 @@
 #include "monitoring/confirmation.h"
 
+#include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/text/convert.h"
 
@@ -9,7 +10,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -95,7 +96,8 @@ std::optional<ConfirmRequest> ParseConfirmFrame(const QString& text)
     try {
         ParseServerTime(member(o, "time"));
         req.key = TextToInt64(member(o, "key"));
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "confirmation request ignored:" << e.what();
         return std::nullopt;
     }
     req.dvs = member(o, "dvs");
@@ -247,14 +249,6 @@ ConfirmDecision DecideConfirm(vessar::db::Session& db, const ConfirmRequest& req
     return d;
 }
 
-QString FilterItemDeviceId(const QString& itemText)
-{
-    // name + " (" + 17 characters + ")"
-    if (itemText.size() < 18)
-        return {};
-    return RemoveColons(itemText.mid(itemText.size() - 18, 17));
-}
-
 std::optional<QString> ConfirmControllerName(const QList<FilterListItem>& items, bool filterOn, const QString& dvs)
 {
     for (const FilterListItem& item : items) {
@@ -357,4 +351,23 @@ ConfirmHooks& confirmHooks()
     return h;
 }
 
-} // namespace monitoring
+bool SendConfirmAnswer(const QString& frame)
+{
+    const auto& send = confirmHooks().send;
+    if (!send)
+        return false;
+    try {
+        if (send(frame))
+            return true;
+        qCWarning(lcMonitoring) << "confirmation answer not sent: the event link is closed";
+    } catch (const std::exception& e) {
+        // Called from the windows' buttons and the request handler: nothing may escape into them.
+        qCWarning(lcMonitoring) << "confirmation answer not sent:" << e.what();
+    } catch (...) {
+        // Likewise for anything else the sender throws.
+        qCWarning(lcMonitoring) << "confirmation answer not sent after an unknown error";
+    }
+    return false;
+}
+
+} // namespace vessar::monitoring

@@ -9,6 +9,8 @@
 // person list of u_set3, the schedules of u_set mode 2-5), the controller name and filter check,
 // the window's information line and the answer frame. Queries run on the session handed in (the
 // event-side connection in the program) and throw DbError.
+#include "monitoring/monitoringfilter.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -17,11 +19,9 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // One confirmation request after steps 1-3 of its handling.
 struct ConfirmRequest {
@@ -84,14 +84,6 @@ struct ConfirmDecision {
 ConfirmDecision DecideConfirm(vessar::db::Session& db, const ConfirmRequest& req, const QString& uSet,
                               const QString& uSet2, const QString& uSet3, const QDateTime& now);
 
-// The items of the filter's controller list CheckListBoxFilter1 (name + " (" + id with colons +
-// ")") with their ticks.
-struct FilterListItem {
-    QString text;
-    bool ticked = true;
-};
-// The controller id of an item: the 17 characters before its closing ")", colons removed.
-QString FilterItemDeviceId(const QString& itemText);
 // Step 7.1: the controller name for the window, or nothing when the filter hides the controller
 // (its item unticked while filterOn). The first item whose last 17 characters, colons removed,
 // (before the ")") equal dvs decides; no matching item gives an empty name.
@@ -123,8 +115,6 @@ struct ConfirmHooks {
     std::function<bool(const QString& frame)> send;
     // Plays a sound of the event sound family by its name ("confirmw").
     std::function<void(const QString& soundName)> playSound;
-    // The window that owns the confirmation windows (the main window); nullptr = none.
-    std::function<QWidget*()> owner;
     // The items of the filter's controller list as they stand.
     std::function<QList<FilterListItem>()> filterList;
     // The event-side connection (EventDatabase) and its rebuild after an error (CreateEventsDB).
@@ -135,6 +125,10 @@ struct ConfirmHooks {
 };
 ConfirmHooks& confirmHooks();
 
+// Sends an answer frame through confirmHooks().send; false when there is no sender or the frame
+// could not be sent (the request is then left to the server's own wait).
+bool SendConfirmAnswer(const QString& frame);
+
 inline constexpr char kConfirmSound[] = "confirmw";
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -1,6 +1,7 @@
 #include "monitoring/eventlookups.h"
 
 #include "monitoring/eventreception.h"
+#include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
@@ -14,7 +15,7 @@
 
 #include <string>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -218,8 +219,9 @@ void commitBatch()
         return;
     try {
         WithLinkHook([&] { db->commit(); });
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
         // The next look-up meets the broken connection and rebuilds it.
+        qCWarning(lcMonitoring) << "read transaction of the event pass not committed:" << e.message();
     }
 }
 
@@ -276,4 +278,4 @@ TUserCard BatchHolder(vessar::db::Session& db, qint64 keyId)
     return card;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -14,7 +14,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 struct ControllerRow;
 struct TUserCard;
@@ -48,4 +48,4 @@ TUserCard BatchHolder(vessar::db::Session& db, qint64 keyId);
 // loop, unless the connection was closed or rebuilt meanwhile.
 void JoinReadBatch(vessar::db::Session& db);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

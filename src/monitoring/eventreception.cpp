@@ -1,11 +1,11 @@
 #include "monitoring/eventreception.h"
 
 #include "monitoring/eventlookups.h"
+#include "monitoring/log.h"
 
 #include "platform/db/db.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
-#include "session/sessionstate.h"
 #include "session/sessionstate.h"
 
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -81,7 +81,8 @@ std::optional<EventFrame> ParseEventFrame(const QString& frameText)
             f.key = QStringLiteral("0");
         }
         return f;
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "event frame unreadable:" << e.what();
         return std::nullopt;
     }
 }
@@ -97,7 +98,7 @@ bool DroppedByRights(const QString& dvs, quint16 operatorType)
     return false;
 }
 
-bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qualifier, const QString& code)
+bool DroppedByCodeList(const QString& codeList, CodeListMode codeMode, const QString& qualifier, const QString& code)
 {
     const QString pair = qualifier + code;
     bool found = false;
@@ -108,7 +109,7 @@ bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qua
                 found = charMatches(codeList.at(i + k), pair.at(k));
         }
     }
-    if (codeMode == kCodeModeShow)
+    if (codeMode == CodeListMode::Show)
         return codeList.isEmpty() || !found;
     return !codeList.isEmpty() && found;
 }
@@ -246,7 +247,8 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
                 return std::nullopt; // a controller missing from fb_dvs is never shown
             name = c->name;
             ev.vor = c->vor;
-        } catch (const vessar::db::DbError&) {
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcMonitoring) << "controller look-up failed, the event is dropped:" << e.message();
             RebuildEventDatabase();
             return std::nullopt;
         }
@@ -261,10 +263,12 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
             return std::nullopt;
         try {
             ev.card = BatchHolder(*db, TextToUid(f.key));
-        } catch (const vessar::db::DbError&) {
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcMonitoring) << "holder look-up failed, the event is dropped:" << e.message();
             RebuildEventDatabase();
             return std::nullopt;
-        } catch (const ConversionError&) {
+        } catch (const ConversionError& e) {
+            qCWarning(lcMonitoring) << "event key unreadable, the event is dropped:" << e.what();
             return std::nullopt;
         }
     }
@@ -276,10 +280,11 @@ std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText)
     ev.controllerName = ControllerDisplayName(name, f.dvs);
     try {
         ev.holderName = HolderDisplayName(ev.card.fio, f.key, vessar::session::state().workstation().WiegandKeyView);
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcMonitoring) << "event key unreadable, the event is dropped:" << e.what();
         return std::nullopt;
     }
     return ev;
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -13,7 +13,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The key holder of an event; every field empty when there is no holder.
 struct TUserCard {
@@ -56,7 +56,7 @@ std::optional<EventFrame> ParseEventFrame(const QString& text);
 // observer (type 3) entries 0 and 1 of ObserverDeviceLists. Read from the main window's state.
 bool DroppedByRights(const QString& dvs, quint16 operatorType);
 // The code list of the filter ("*" matches any digit; a match may sit anywhere in the list).
-bool DroppedByCodeList(const QString& codeList, int codeMode, const QString& qualifier, const QString& code);
+bool DroppedByCodeList(const QString& codeList, CodeListMode codeMode, const QString& qualifier, const QString& code);
 // The filter's device set.
 bool DroppedByDeviceSet(const QString& deviceSet, const QString& dvs);
 
@@ -113,4 +113,4 @@ void RebuildEventDatabase();
 // connection (CreateEventsDB) and drops the event. Nothing for a dropped or unreadable frame.
 std::optional<ReceivedEvent> ReceiveEvent(const QString& frameText);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

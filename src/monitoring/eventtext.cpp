@@ -9,7 +9,7 @@
 #include <array>
 #include <iterator>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -441,7 +441,7 @@ QString DecodeTemperatures(const QString& sensorWords, int count)
         const QString word = sensorWords.mid(SensorWordsLength - 4 * n, 4).toUpper();
         text += QStringLiteral("[t") + QString::number(n) + u'=';
         text += word == QLatin1String("7FFF") ? QStringLiteral("X]")
-                                              : QString::number(HexToTemperature(word)) + u'°' + u']';
+                                              : QString::number(devices::HexToTemperature(word)) + u'°' + u']';
     }
     return text;
 }
@@ -559,4 +559,4 @@ QColor EventHintColour(EventHintKind hint, bool withKey)
     return QColor(0xCD, 0xD6, 0xD1);      // 13752013: light grey
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

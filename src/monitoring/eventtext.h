@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // The event sounds, named after their sound files (PlayEventSound family).
 enum class EventSound { None, Pass, Denied, Unknown, Alarm, Fire, Gerkon, Timeout };
@@ -83,4 +83,4 @@ QString DecodeInputLimits(const QString& sensorWords, int count);
 // without a key, red for a break-in, light grey otherwise.
 QColor EventHintColour(EventHintKind hint, bool withKey);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

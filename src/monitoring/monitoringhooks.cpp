@@ -1,6 +1,6 @@
 #include "monitoring/monitoringhooks.h"
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 MonitoringHooks& monitoringHooks()
 {
@@ -33,4 +33,4 @@ PlanHint EventPlanHint(const ReceivedEvent& ev, const DecodedEvent& decoded)
     return PlanHint{withKey ? ev.holderName : decoded.text, EventHintColour(decoded.hint, withKey)};
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -15,7 +15,7 @@
 
 class QWidget;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 // What the photo monitor gets for an event with a key (ShowEventInCell of the first cell bound to
 // the controller, when the holder was found: card.id not empty).
@@ -70,4 +70,4 @@ struct PlanHint {
 };
 PlanHint EventPlanHint(const ReceivedEvent& ev, const DecodedEvent& decoded);
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -1,11 +1,8 @@
 #include "monitoring/monitoringlayout.h"
 
 #include "platform/db/db.h"
-#include "platform/ui/grid.h"
 
-#include <QHeaderView>
-
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -119,59 +116,47 @@ double LayoutScale(int current, int stored)
     return double(current) / double(stored);
 }
 
-QString GridColumnState(const vessar::ui::StringGrid& grid)
+QString EncodeGridColumns(const GridColumnLayout& columns)
 {
-    const int n = grid.ColCount();
+    const qsizetype n = columns.widths.size();
     QStringList widths, order, flags;
-    const QHeaderView* h = grid.horizontalHeader();
-    for (int c = 0; c < n; ++c) {
-        widths << QString::number(grid.ColWidths(c));
-        order << QString::number(h ? h->logicalIndex(c) : c);
-        flags << (grid.IsHiddenColumn(c) ? QStringLiteral("0") : QStringLiteral("1"));
+    for (qsizetype c = 0; c < n; ++c) {
+        widths << QString::number(columns.widths.at(c));
+        order << QString::number(columns.order.value(c, int(c)));
+        flags << (columns.shown.value(c, true) ? QStringLiteral("1") : QStringLiteral("0"));
     }
     return QString::number(n) + u'#' + widths.join(u',') + u'#' + order.join(u',') + u'#' + flags.join(u',');
 }
 
-bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state)
+std::optional<GridColumnLayout> DecodeGridColumns(const QString& text, int columnCount)
 {
-    const QStringList parts = state.split(u'#');
-    const int n = grid.ColCount();
+    const QStringList parts = text.split(u'#');
+    const int n = columnCount;
     if (parts.size() != 4 || parts.at(0).toInt() != n)
-        return false;
+        return std::nullopt;
     const QStringList widths = parts.at(1).split(u',');
     const QStringList order = parts.at(2).split(u',');
     const QStringList flags = parts.at(3).split(u',');
     if (widths.size() != n || order.size() != n || flags.size() != n)
-        return false;
-    QVector<int> w(n), o(n);
-    QVector<bool> seen(n, false);
+        return std::nullopt;
+    GridColumnLayout out;
+    QList<bool> seen(n, false);
     for (int c = 0; c < n; ++c) {
         bool ok1 = false, ok2 = false;
-        w[c] = widths.at(c).toInt(&ok1);
-        o[c] = order.at(c).toInt(&ok2);
-        if (!ok1 || !ok2 || w[c] < 0 || o[c] < 0 || o[c] >= n || seen[o[c]])
-            return false;
-        seen[o[c]] = true;
+        const int w = widths.at(c).toInt(&ok1);
+        const int o = order.at(c).toInt(&ok2);
+        if (!ok1 || !ok2 || w < 0 || o < 0 || o >= n || seen[o])
+            return std::nullopt;
+        seen[o] = true;
         if (flags.at(c) != QLatin1String("0") && flags.at(c) != QLatin1String("1"))
-            return false;
+            return std::nullopt;
+        out.widths << w;
+        out.order << o;
+        out.shown << (flags.at(c) == QLatin1String("1"));
     }
-    if (!flags.contains(QStringLiteral("1")))
-        return false; // at least one column stays shown
-    for (int c = 0; c < n; ++c) {
-        grid.SetColWidth(c, w[c]);
-        if (flags.at(c) == QLatin1String("1"))
-            grid.UnHideColumn(c);
-        else
-            grid.HideColumn(c);
-    }
-    if (QHeaderView* h = grid.horizontalHeader()) {
-        for (int visual = 0; visual < n; ++visual) {
-            const int from = h->visualIndex(o[visual]);
-            if (from != visual)
-                h->moveSection(from, visual);
-        }
-    }
-    return true;
+    if (!out.shown.contains(true))
+        return std::nullopt; // at least one column stays shown
+    return out;
 }
 
 QString LoadLayoutText(vessar::db::Session& db, const QString& login)
@@ -187,4 +172,4 @@ long long StoreLayoutText(vessar::db::Session& db, const QString& login, const Q
     return db.exec(QString::fromLatin1(kLayoutWriteSql), {{"v1", text}, {"v2", login}});
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -8,6 +8,7 @@
 // line 12 the grid's columns, line 13 the menu pin. "Запомнить расположение элементов" (or
 // Ctrl+Alt+F in the monitoring section) writes it, "Сбросить" empties it, and the main window's
 // start applies it.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,8 @@
 #include <optional>
 
 namespace vessar::db { class Session; }
-namespace vessar::ui { class StringGrid; }
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 inline constexpr int kPhotoMonitorCells = 16;
 
@@ -71,12 +71,19 @@ double LayoutScale(int current, int stored);
 
 // ---- the grid's columns (line 12) ------------------------------------------------------------
 
-// "15#" + widths + "#" + order + "#" + visibility flags (each list separated by ","); the order
-// is the logical column shown at each place.
-QString GridColumnState(const vessar::ui::StringGrid& grid);
-// Applies a text written by GridColumnState. False (and nothing changed) when the text does not
-// fit the grid's column count or is not readable.
-bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state);
+// The columns of the event grid as line 12 keeps them; the grid itself is read and set by the
+// monitoring panel's side (ui/gridcolumnstate.h).
+struct GridColumnLayout {
+    QList<int> widths;  // per logical column
+    QList<int> order;   // the logical column shown at each place
+    QList<bool> shown;  // per logical column
+};
+
+// "15#" + widths + "#" + order + "#" + visibility flags (each list separated by ",").
+QString EncodeGridColumns(const GridColumnLayout& columns);
+// Reads a text written by EncodeGridColumns for a grid of columnCount columns. Nothing when the
+// text does not fit that count, is not readable, repeats a place or shows no column at all.
+std::optional<GridColumnLayout> DecodeGridColumns(const QString& text, int columnCount);
 
 // ---- storage in fb_uzp ------------------------------------------------------------------------
 
@@ -100,4 +107,4 @@ inline constexpr char kLayoutResetNoAccountText[] =
     "Не удалось сбросить расположение элементов: учетная запись оператора не найдена.";
 inline constexpr char kMonitoringStartFailedText[] = "Не удалось запустить мониторинг.";
 
-} // namespace monitoring
+} // namespace vessar::monitoring

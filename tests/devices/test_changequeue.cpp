@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::devices;
+
 namespace db = vessar::db;
 namespace ui = vessar::ui;
 
@@ -238,7 +240,7 @@ TEST_F(ChangeQueue, FullLoadOfAllControllers)
     ui::MessageScript script;
 
     vessar::session::state().setServerOffline(true);
-    EXPECT_FALSE(AdvGlowButton57Click());
+    EXPECT_FALSE(RequestFullLoad());
     EXPECT_EQ(script.records().back().text, QStringLiteral("Связь с сервером отсутствует."));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
     vessar::session::state().setServerOffline(false);
@@ -250,7 +252,7 @@ TEST_F(ChangeQueue, FullLoadOfAllControllers)
     for (const Refused& r : {Refused{3, ""}, Refused{4, ""}, Refused{2, "1"}}) {
         vessar::session::state().setOperatorType(r.type);
         vessar::session::state().setOperatorSet(QString::fromLatin1(r.set));
-        EXPECT_FALSE(AdvGlowButton57Click()) << r.type;
+        EXPECT_FALSE(RequestFullLoad()) << r.type;
         EXPECT_EQ(script.records().back().text, QStringLiteral("Недостаточно прав для полной загрузки данных в контроллеры"));
         EXPECT_EQ(script.records().back().caption, QStringLiteral("Ограничение"));
     }
@@ -259,11 +261,11 @@ TEST_F(ChangeQueue, FullLoadOfAllControllers)
     vessar::session::state().setOperatorType(2);
     vessar::session::state().setOperatorSet(QStringLiteral("0"));
     script.answer(ui::Button::No);
-    EXPECT_FALSE(AdvGlowButton57Click());
+    EXPECT_FALSE(RequestFullLoad());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_dvs where rel=2")).toInt(), 0);
 
     script.answer(ui::Button::Yes);
-    EXPECT_TRUE(AdvGlowButton57Click());
+    EXPECT_TRUE(RequestFullLoad());
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Загрузка данных"));
     EXPECT_EQ(db().scalar(QStringLiteral("select rel from fb_dvs where id='00113A000001'")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("select rel from fb_dvs where id='00113A000002'")).toInt(), 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::devices;
+
 namespace db = vessar::db;
 
 TEST(Controllers, KeyCapacityOfEveryModel)

@@ -10,7 +10,6 @@
 #include "serversim/eventlink.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QBuffer>
@@ -101,8 +100,8 @@ inline void resetState()
     CloseEventsGDB();
     CloseMainConnections();
     vessar::session::state().workstation() = {};
-    monitoring::ResetMonitoringFilter();
-    monitoring::monitoringHooks() = monitoring::MonitoringHooks{};
+    vessar::monitoring::ResetMonitoringFilter();
+    vessar::monitoring::monitoringHooks() = vessar::monitoring::MonitoringHooks{};
     vessar::session::state().reset();
 }
 

@@ -5,7 +5,6 @@
 #include "monitoring/confirmation.h"
 #include "platform/db/db.h"
 #include "session/sessionstate.h"
-#include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>
@@ -18,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 
@@ -345,8 +344,8 @@ TEST_F(ConfirmWindowTest, WindowCountsDownAndClosesWithoutAnswer)
     EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(dlg->objectName().startsWith(QStringLiteral("f_")));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("вход"));
-    EXPECT_EQ(dlg->label1->text(), QStringLiteral("8")); // waiting time 9 s minus 1
-    EXPECT_EQ(dlg->label4->text(), QStringLiteral("Иванов Иван Иванович"));
+    EXPECT_EQ(dlg->secondsLabel->text(), QStringLiteral("8")); // waiting time 9 s minus 1
+    EXPECT_EQ(dlg->infoLabel->text(), QStringLiteral("Иванов Иван Иванович"));
     EXPECT_EQ(dlg->countdown->interval(), 1000);
     EXPECT_TRUE(dlg->countdown->isActive());
     EXPECT_EQ(sounds, QStringList{QStringLiteral("confirmw")});
@@ -354,7 +353,7 @@ TEST_F(ConfirmWindowTest, WindowCountsDownAndClosesWithoutAnswer)
         dlg->ConfirmCountdownTick();
         ASSERT_FALSE(dlg->finished()) << tick;
     }
-    EXPECT_EQ(dlg->label1->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg->secondsLabel->text(), QStringLiteral("1"));
     dlg->ConfirmCountdownTick(); // the 8th tick
     EXPECT_TRUE(dlg->finished());
     EXPECT_FALSE(dlg->isVisible());
@@ -372,7 +371,7 @@ TEST_F(ConfirmWindowTest, TwoRequestsTwoWindowsEachAnswersItsOwnCid)
     const QList<ConfirmDialog*> open = OpenConfirmDialogs();
     ASSERT_EQ(open.size(), 2);
     EXPECT_NE(open[0]->objectName(), open[1]->objectName());
-    EXPECT_EQ(open[0]->label3->text(), QStringLiteral("Проходная 1 "));
+    EXPECT_EQ(open[0]->controllerNameLabel->text(), QStringLiteral("Проходная 1 "));
     EXPECT_EQ(open[1]->windowTitle(), QStringLiteral("выход"));
     open[1]->ConfirmDenyClick();
     open[0]->ConfirmAllowClick();
@@ -400,10 +399,10 @@ TEST_F(ConfirmWindowTest, GuestColourAndShortText)
     const QList<ConfirmDialog*> open = OpenConfirmDialogs();
     ASSERT_EQ(open.size(), 2);
     EXPECT_EQ(open[0]->palette().color(QPalette::Window), QColor(0xF7, 0xF7, 0xC4));
-    EXPECT_FALSE(open[0]->label4->isHidden());
-    EXPECT_EQ(open[0]->label4->text(), QStringLiteral("Петров Иван Иванович"));
+    EXPECT_FALSE(open[0]->infoLabel->isHidden());
+    EXPECT_EQ(open[0]->infoLabel->text(), QStringLiteral("Петров Иван Иванович"));
     EXPECT_EQ(open[1]->palette().color(QPalette::Window), QColor(0xF3, 0xF5, 0xF9));
-    EXPECT_TRUE(open[1]->label4->isHidden());
+    EXPECT_TRUE(open[1]->infoLabel->isHidden());
 }
 
 TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
@@ -532,8 +531,8 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         ConfirmDialog* dlg = OpenConfirmDialogs().first();
         EXPECT_EQ(dlg->parentWidget(), &window);
-        EXPECT_EQ(dlg->label4->text(), QStringLiteral("Соколов Андрей Викторович"));
-        EXPECT_EQ(dlg->label1->text(), QStringLiteral("9"));
+        EXPECT_EQ(dlg->infoLabel->text(), QStringLiteral("Соколов Андрей Викторович"));
+        EXPECT_EQ(dlg->secondsLabel->text(), QStringLiteral("9"));
 
         // The monitoring section with the window open, for the reviewer's eyes.
         const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
@@ -546,7 +545,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             p.end();
             shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_confirm.png")));
         }
-        dlg->yes_btn->click();
+        dlg->allowButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 1; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("w1")));
 
@@ -554,7 +553,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         request(QStringLiteral("w2"), 10, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         EXPECT_EQ(OpenConfirmDialogs().first()->windowTitle(), QStringLiteral("выход"));
-        OpenConfirmDialogs().first()->no_btn->click();
+        OpenConfirmDialogs().first()->denyButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 2; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("2", QStringLiteral("w2")));
 
@@ -577,7 +576,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         // Its countdown (2 s) closes it without an answer; a late click sends nothing.
         QPointer<ConfirmDialog> timed = OpenConfirmDialogs().first();
-        EXPECT_EQ(timed->label1->text(), QStringLiteral("2"));
+        EXPECT_EQ(timed->secondsLabel->text(), QStringLiteral("2"));
         timed->ConfirmCountdownTick();
         timed->ConfirmCountdownTick();
         EXPECT_TRUE(timed->finished());
@@ -601,20 +600,20 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
 
         // The filter over the link: the store's events are dropped, the entrance's shown.
         MonitoringToolbar* controls = MonitoringToolbar::of(panel);
-        controls->AdvToolBarButton7->click();
+        controls->filterSetupButton->click();
         FilterPanel* filter = controls->filterPanel();
-        for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
-            if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == livetest::kStore)
-                filter->CheckListBoxFilter1->item(i)->setCheckState(Qt::Unchecked);
-        ASSERT_TRUE(filter->AdvGlowButton5Click());
-        controls->AdvToolBarButton8->click();
+        for (int i = 0; i < filter->controllerList->count(); ++i)
+            if (FilterItemDeviceId(filter->controllerList->item(i)->text()) == livetest::kStore)
+                filter->controllerList->item(i)->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(filter->onOk());
+        controls->applyFilterButton->click();
         const qint64 before = link->handledEventFrames();
-        const int rows = panel->AdvStringGrid2->RowCount();
+        const int rows = panel->eventGrid->RowCount();
         sim.events().push({livetest::frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 901),
                            livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 902)});
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == before + 2; }, 10000));
-        ASSERT_EQ(panel->AdvStringGrid2->RowCount(), rows + 1);
-        EXPECT_EQ(panel->AdvStringGrid2->Cells(1, rows), QStringLiteral("Главный вход"));
+        ASSERT_EQ(panel->eventGrid->RowCount(), rows + 1);
+        EXPECT_EQ(panel->eventGrid->Cells(1, rows), QStringLiteral("Главный вход"));
 
         // Ctrl+Alt+F in the monitoring section saves the layout for the login typed in another case.
         auto* hotKey = window.findChild<QShortcut*>(QStringLiteral("HotKeyCtrlAltF"));

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 
@@ -85,28 +85,28 @@ TEST(DropStepsTest, CodeListPatternsAndModes)
 {
     struct Case {
         const char* list;
-        int mode;
+        CodeListMode mode;
         const char* pair;
         bool dropped;
     };
     const Case cases[] = {
-        {"", kCodeModeShow, "0003", true},        // show only the listed: nothing listed
-        {"", kCodeModeHide, "0003", false},
-        {"00*3", kCodeModeShow, "0003", false},
-        {"00*3", kCodeModeShow, "0013", false},
-        {"00*3", kCodeModeShow, "0002", true},
-        {"0002,00*3", kCodeModeHide, "0002", true},
-        {"0002,00*3", kCodeModeHide, "00A3", true},
-        {"0002,00*3", kCodeModeHide, "0005", false},
-        {"0005,E***", kCodeModeShow, "E181", false}, // a match anywhere in the list
-        {"0005,E***", kCodeModeShow, "D000", true},
-        {"****", kCodeModeHide, "FAFA", true},
-        {"0103", kCodeModeShow, "0301", true},       // qualifier first
+        {"", CodeListMode::Show, "0003", true},        // show only the listed: nothing listed
+        {"", CodeListMode::Hide, "0003", false},
+        {"00*3", CodeListMode::Show, "0003", false},
+        {"00*3", CodeListMode::Show, "0013", false},
+        {"00*3", CodeListMode::Show, "0002", true},
+        {"0002,00*3", CodeListMode::Hide, "0002", true},
+        {"0002,00*3", CodeListMode::Hide, "00A3", true},
+        {"0002,00*3", CodeListMode::Hide, "0005", false},
+        {"0005,E***", CodeListMode::Show, "E181", false}, // a match anywhere in the list
+        {"0005,E***", CodeListMode::Show, "D000", true},
+        {"****", CodeListMode::Hide, "FAFA", true},
+        {"0103", CodeListMode::Show, "0301", true},       // qualifier first
     };
     for (const Case& c : cases) {
         const QString pair = QString::fromLatin1(c.pair);
         EXPECT_EQ(DroppedByCodeList(QString::fromLatin1(c.list), c.mode, pair.left(2), pair.mid(2)), c.dropped)
-            << c.list << " mode " << c.mode << " " << c.pair;
+            << c.list << " mode " << int(c.mode) << " " << c.pair;
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(ReceptionTest, DropChainFollowsRightsFilterAndDirectory)
     // The filter's state matters only while it is on.
     f.FilterDeviceSet = QStringLiteral("[none]");
     f.entryTicked = false;
-    f.codeMode = kCodeModeShow;
+    f.codeMode = CodeListMode::Show;
     f.conditions[0] = {true, QStringLiteral("9999")};
     EXPECT_TRUE(ReceiveEvent(entry));
     s.MonitoringFilterOn = true;

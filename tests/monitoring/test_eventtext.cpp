@@ -8,7 +8,7 @@
 
 #include <vector>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 

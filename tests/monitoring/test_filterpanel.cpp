@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 TEST(FilterRulesTest, CodeListFormatAndKeys)
 {
@@ -82,9 +82,9 @@ protected:
     }
     QListWidgetItem* itemOf(const QString& id)
     {
-        for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
-            if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == id)
-                return filter->CheckListBoxFilter1->item(i);
+        for (int i = 0; i < filter->controllerList->count(); ++i)
+            if (FilterItemDeviceId(filter->controllerList->item(i)->text()) == id)
+                return filter->controllerList->item(i);
         return nullptr;
     }
 
@@ -98,10 +98,10 @@ protected:
 TEST_F(FilterPanelTest, OkRefusesABadCodeListAndKeepsTheFilter)
 {
     vessar::ui::MessageScript script;
-    controls->AdvToolBarButton7->click();
+    controls->filterSetupButton->click();
     EXPECT_TRUE(filter->isVisibleTo(panel.get()));
-    ASSERT_GT(filter->CheckListBoxFilter1->count(), 3);
-    EXPECT_EQ(filter->CheckListBoxFilter1->item(0)->checkState(), Qt::Checked);
+    ASSERT_GT(filter->controllerList->count(), 3);
+    EXPECT_EQ(filter->controllerList->item(0)->checkState(), Qt::Checked);
 
     const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
@@ -109,17 +109,17 @@ TEST_F(FilterPanelTest, OkRefusesABadCodeListAndKeepsTheFilter)
         QCoreApplication::processEvents();
         panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_filter.png")));
     }
-    filter->Edit28->setText(QStringLiteral("0002,003"));
+    filter->codeListEdit->setText(QStringLiteral("0002,003"));
     itemOf(livetest::kStore)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(filter->AdvGlowButton5Click());
+    EXPECT_FALSE(filter->onOk());
     EXPECT_EQ(script.lastText(), QStringLiteral("Неверный формат событий."));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
     EXPECT_TRUE(filter->isVisibleTo(panel.get()));
     EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QString());
     EXPECT_EQ(MonitoringFilter().codeList, QString());
 
-    filter->Edit28->setText(QStringLiteral("0002 , 00*3"));
-    EXPECT_TRUE(filter->AdvGlowButton5Click());
+    filter->codeListEdit->setText(QStringLiteral("0002 , 00*3"));
+    EXPECT_TRUE(filter->onOk());
     EXPECT_FALSE(filter->isVisibleTo(panel.get()));
     EXPECT_EQ(MonitoringFilter().codeList, QStringLiteral("0002,00*3"));
     EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.isEmpty());
@@ -127,83 +127,83 @@ TEST_F(FilterPanelTest, OkRefusesABadCodeListAndKeepsTheFilter)
     EXPECT_TRUE(MonitoringFilter().FilterDeviceSet.contains(QLatin1Char('[') + livetest::kMainEntrance + QLatin1Char(']')));
 
     // Reopened: the ticks come from the device set.
-    controls->AdvToolBarButton7->click();
+    controls->filterSetupButton->click();
     EXPECT_EQ(itemOf(livetest::kStore)->checkState(), Qt::Unchecked);
-    filter->AdvGlowButton216Click();
-    filter->AdvGlowButton5Click();
+    filter->onUntickAll();
+    filter->onOk();
     EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QStringLiteral("[none]"));
-    filter->AdvGlowButton158Click();
-    filter->AdvGlowButton5Click();
+    filter->onTickAll();
+    filter->onOk();
     EXPECT_EQ(MonitoringFilter().FilterDeviceSet, QString());
 }
 
 TEST_F(FilterPanelTest, CodeListKeysAreFilteredAndUpperCased)
 {
     panel->show();
-    controls->AdvToolBarButton7->click();
-    filter->Edit28->setFocus();
-    QTest::keyClicks(filter->Edit28, QStringLiteral("0a2g, *f-x"));
-    EXPECT_EQ(filter->Edit28->text(), QStringLiteral("0A2,*F"));
-    QTest::keyClick(filter->Edit28, Qt::Key_Backspace);
-    EXPECT_EQ(filter->Edit28->text(), QStringLiteral("0A2,*"));
+    controls->filterSetupButton->click();
+    filter->codeListEdit->setFocus();
+    QTest::keyClicks(filter->codeListEdit, QStringLiteral("0a2g, *f-x"));
+    EXPECT_EQ(filter->codeListEdit->text(), QStringLiteral("0A2,*F"));
+    QTest::keyClick(filter->codeListEdit, Qt::Key_Backspace);
+    EXPECT_EQ(filter->codeListEdit->text(), QStringLiteral("0A2,*"));
 }
 
 TEST_F(FilterPanelTest, FilterSwitchAndLiveEvents)
 {
     vessar::ui::MessageScript script;
     EXPECT_FALSE(vessar::session::state().workstation().MonitoringFilterOn);
-    controls->AdvToolBarButton8->click();
+    controls->applyFilterButton->click();
     EXPECT_TRUE(vessar::session::state().workstation().MonitoringFilterOn);
-    EXPECT_EQ(controls->AdvToolBarButton8->property("imageIndex").toInt(), 10);
-    EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Отменить фильтр"));
+    EXPECT_EQ(controls->applyFilterButton->property("imageIndex").toInt(), 10);
+    EXPECT_EQ(controls->applyFilterButton->toolTip(), QStringLiteral("Отменить фильтр"));
 
     // Only the main entrance; exits hidden.
-    controls->AdvToolBarButton7->click();
-    filter->AdvGlowButton216Click();
+    controls->filterSetupButton->click();
+    filter->onUntickAll();
     QListWidgetItem* entrance = nullptr;
-    for (int i = 0; i < filter->CheckListBoxFilter1->count(); ++i)
-        if (FilterItemDeviceId(filter->CheckListBoxFilter1->item(i)->text()) == livetest::kMainEntrance)
-            entrance = filter->CheckListBoxFilter1->item(i);
+    for (int i = 0; i < filter->controllerList->count(); ++i)
+        if (FilterItemDeviceId(filter->controllerList->item(i)->text()) == livetest::kMainEntrance)
+            entrance = filter->controllerList->item(i);
     ASSERT_TRUE(entrance);
     entrance->setCheckState(Qt::Checked);
-    filter->CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
-    ASSERT_TRUE(filter->AdvGlowButton5Click());
+    filter->directionList->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(filter->onOk());
 
     using livetest::frame;
     panel->reciveevent(frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 1));        // other controller
     panel->reciveevent(frame(livetest::kMainEntrance, 0, 5, livetest::kSokolovKey, 2)); // an exit
     panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 3)); // shown
-    ASSERT_EQ(panel->AdvStringGrid2->RowCount(), 2);
-    EXPECT_EQ(panel->AdvStringGrid2->Cells(1, 1), QStringLiteral("Главный вход"));
-    EXPECT_EQ(panel->AdvStringGrid2->Cells(4, 1), QStringLiteral("вход"));
+    ASSERT_EQ(panel->eventGrid->RowCount(), 2);
+    EXPECT_EQ(panel->eventGrid->Cells(1, 1), QStringLiteral("Главный вход"));
+    EXPECT_EQ(panel->eventGrid->Cells(4, 1), QStringLiteral("вход"));
 
     // A ticked condition with another surname drops the holder's event.
-    filter->chb_usl[1]->setChecked(true);
-    filter->uslEdits[1]->setText(QStringLiteral("Другой"));
+    filter->conditionBoxes[1]->setChecked(true);
+    filter->conditionEdits[1]->setText(QStringLiteral("Другой"));
     panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 4));
-    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 2);
-    filter->uslEdits[1]->setText(QStringLiteral("Соколов"));
+    EXPECT_EQ(panel->eventGrid->RowCount(), 2);
+    filter->conditionEdits[1]->setText(QStringLiteral("Соколов"));
     panel->reciveevent(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 5));
-    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 3);
+    EXPECT_EQ(panel->eventGrid->RowCount(), 3);
 
     // Filter off: everything again.
-    controls->AdvToolBarButton8->click();
+    controls->applyFilterButton->click();
     EXPECT_FALSE(vessar::session::state().workstation().MonitoringFilterOn);
-    EXPECT_EQ(controls->AdvToolBarButton8->toolTip(), QStringLiteral("Применить фильтр"));
+    EXPECT_EQ(controls->applyFilterButton->toolTip(), QStringLiteral("Применить фильтр"));
     panel->reciveevent(frame(livetest::kStore, 0, 3, livetest::kSokolovKey, 6));
-    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 4);
+    EXPECT_EQ(panel->eventGrid->RowCount(), 4);
 
     // "Очистить таблицу": the header row only.
-    controls->AdvToolBarButton6->click();
-    EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 1);
+    controls->clearGridButton->click();
+    EXPECT_EQ(panel->eventGrid->RowCount(), 1);
 }
 
 TEST_F(FilterPanelTest, PhotoMonitorWhileStoppedAnsweredNoDoesNothing)
 {
     vessar::ui::MessageScript script;
     script.answer(vessar::ui::Button::No);
-    controls->AdvToolBarButton20->click();
+    controls->photoMonitorButton->click();
     EXPECT_EQ(script.lastText(), QStringLiteral("Для открытия фотомонитора необходимо запустить мониторинг.\r\nЗапустить мониторинг?"));
-    EXPECT_EQ(controls->AdvToolBarButton20->property("tag").toInt(), 0);
+    EXPECT_EQ(controls->photoMonitorButton->property("tag").toInt(), 0);
     EXPECT_EQ(panel->monitoringImage(), 7);
 }

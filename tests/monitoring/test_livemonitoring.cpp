@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         panel->show();
         link = std::make_unique<EventLink>();
         panel->attachEventLink(link.get());
-        grid = panel->AdvStringGrid2;
+        grid = panel->eventGrid;
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ protected:
 
     void startMonitoring()
     {
-        panel->AdvToolBarButton5->click();
+        panel->monitoringButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().welcomedLinks() == 1; }, kWait));
     }
 
@@ -68,8 +68,8 @@ protected:
 TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
 {
     startMonitoring();
-    EXPECT_EQ(panel->AdvToolBarButton5->property("imageIndex").toInt(), 8);
-    EXPECT_EQ(panel->AdvToolBarButton5->toolTip(), QStringLiteral("Остановить мониторинг"));
+    EXPECT_EQ(panel->monitoringButton->property("imageIndex").toInt(), 8);
+    EXPECT_EQ(panel->monitoringButton->toolTip(), QStringLiteral("Остановить мониторинг"));
     // The operator may see two controllers; the others' events are dropped.
     vessar::session::state().workstation().AllowedDevices =
         livetest::kMainEntrance + QStringLiteral(",") + livetest::kTurnstileB + QStringLiteral(",");
@@ -108,7 +108,7 @@ TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
     EXPECT_EQ(grid->Cells(0, 99), t0.addSecs(100 + 149).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
 
     // Stopped: closed with 1000 "bye", the button shows the stopped state.
-    panel->AdvToolBarButton5->click();
+    panel->monitoringButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().openLinks() == 0; }, kWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->monitoringImage() == 7; }, kWait));
     EXPECT_EQ(sim->events().closes().last().code, 1000);

@@ -4,6 +4,7 @@
 #include "livefixture.h"
 
 #include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/gridcolumnstate.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringlayout.h"
@@ -25,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 
@@ -208,21 +209,21 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     FilterPanel* f = c->filterPanel();
     // The operator's choices.
     panel->setPhotoPanelWidth(240);
-    c->AdvToolBarButton8->click(); // filter on
-    c->AdvToolBarButton7->click();
-    for (int i = 0; i < f->CheckListBoxFilter1->count(); ++i)
-        if (FilterItemDeviceId(f->CheckListBoxFilter1->item(i)->text()) == livetest::kStore)
-            f->CheckListBoxFilter1->item(i)->setCheckState(Qt::Unchecked);
-    ASSERT_TRUE(f->AdvGlowButton5Click());
-    f->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
-    f->chb_usl[0]->setChecked(true);
-    f->uslEdits[0]->setText(QStringLiteral("T-17"));
-    f->chb_usl[7]->setChecked(true);
-    f->uslEdits[7]->setText(QStringLiteral("с4"));
-    panel->PopupMenu5ItemClick(ColEvent); // hide "Событие"
-    panel->AdvStringGrid2->SetColWidth(ColController, 211);
+    c->applyFilterButton->click(); // filter on
+    c->filterSetupButton->click();
+    for (int i = 0; i < f->controllerList->count(); ++i)
+        if (FilterItemDeviceId(f->controllerList->item(i)->text()) == livetest::kStore)
+            f->controllerList->item(i)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(f->onOk());
+    f->directionList->item(0)->setCheckState(Qt::Unchecked);
+    f->conditionBoxes[0]->setChecked(true);
+    f->conditionEdits[0]->setText(QStringLiteral("T-17"));
+    f->conditionBoxes[7]->setChecked(true);
+    f->conditionEdits[7]->setText(QStringLiteral("с4"));
+    panel->onColumnMenuItem(ColEvent); // hide "Событие"
+    panel->eventGrid->SetColWidth(ColController, 211);
 
-    ASSERT_TRUE(c->AdvToolBarButton51Click());
+    ASSERT_TRUE(c->onSaveLayout());
     EXPECT_EQ(script.lastText(), QStringLiteral("Расположение элементов и настройка фильтра сохранены."));
     const QString saved = LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin"));
     const QStringList lines = saved.split(QStringLiteral("\r\n"));
@@ -236,7 +237,7 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     EXPECT_EQ(lines[0].right(1), QStringLiteral("1"));
 
     // A new start: the process state back to its defaults, a fresh panel.
-    const QString gridState = GridColumnState(*panel->AdvStringGrid2);
+    const QString gridState = GridColumnState(*panel->eventGrid);
     panel.reset();
     vessar::session::state().workstation() = {};
     ResetMonitoringFilter();
@@ -245,8 +246,8 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     f = c->filterPanel();
     c->applyLayout(DecodeMonitoringLayout(LoadLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin())), nullptr);
     EXPECT_TRUE(vessar::session::state().workstation().MonitoringFilterOn);
-    EXPECT_TRUE(c->AdvToolBarButton8->isChecked());
-    EXPECT_EQ(c->AdvToolBarButton8->toolTip(), QStringLiteral("Отменить фильтр"));
+    EXPECT_TRUE(c->applyFilterButton->isChecked());
+    EXPECT_EQ(c->applyFilterButton->toolTip(), QStringLiteral("Отменить фильтр"));
     EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.isEmpty());
     EXPECT_FALSE(MonitoringFilter().FilterDeviceSet.contains(livetest::kStore));
     EXPECT_TRUE(MonitoringFilter().FilterDeviceSet.contains(livetest::kMainEntrance));
@@ -256,15 +257,15 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     EXPECT_EQ(MonitoringFilter().conditions[0].text, QStringLiteral("T-17"));
     EXPECT_EQ(MonitoringFilter().conditions[7].text, QStringLiteral("с4"));
     EXPECT_FALSE(MonitoringFilter().conditions[3].ticked);
-    EXPECT_EQ(GridColumnState(*panel->AdvStringGrid2), gridState);
-    EXPECT_TRUE(panel->AdvStringGrid2->IsHiddenColumn(ColEvent));
-    for (QAction* a : panel->PopupMenu5->actions())
+    EXPECT_EQ(GridColumnState(*panel->eventGrid), gridState);
+    EXPECT_TRUE(panel->eventGrid->IsHiddenColumn(ColEvent));
+    for (QAction* a : panel->columnMenu->actions())
         if (a->data().toInt() == ColEvent)
             EXPECT_FALSE(a->isChecked());
-    EXPECT_EQ(panel->Panel55->width(), 240);
+    EXPECT_EQ(panel->photoPanel->width(), 240);
     EXPECT_EQ(panel->monitoringImage(), 7);
     // Saved again unchanged: the same text.
-    ASSERT_TRUE(c->AdvToolBarButton51Click());
+    ASSERT_TRUE(c->onSaveLayout());
     EXPECT_EQ(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")), saved);
 }
 
@@ -273,21 +274,21 @@ TEST_F(LayoutTest, SaveForAMissingAccountFailsAndResetEmptiesTheLayout)
     vessar::ui::MessageScript script;
     MonitoringToolbar* c = controls(panel.get());
     vessar::session::state().setOperatorLogin(QStringLiteral("nobody"));
-    EXPECT_FALSE(c->AdvToolBarButton51Click());
+    EXPECT_FALSE(c->onSaveLayout());
     EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось сохранить расположение элементов: учетная запись оператора не найдена."));
     EXPECT_FALSE(script.contains(QStringLiteral("Расположение элементов и настройка фильтра сохранены.")));
 
     // A Cyrillic login typed in capitals.
     pFIBDatabase1().exec(QStringLiteral("UPDATE OR INSERT INTO fb_uzp (u_login, u_type) VALUES ('дежурный', 3) MATCHING (u_login)"));
     vessar::session::state().setOperatorLogin(QStringLiteral("ДЕЖУРНЫЙ"));
-    EXPECT_TRUE(c->AdvToolBarButton51Click()) << script.lastText().toStdString();
+    EXPECT_TRUE(c->onSaveLayout()) << script.lastText().toStdString();
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("Дежурный")).isEmpty());
 
     vessar::session::state().setOperatorLogin(QStringLiteral("Admin"));
-    ASSERT_TRUE(c->AdvToolBarButton51Click());
+    ASSERT_TRUE(c->onSaveLayout());
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
     script.clear();
-    EXPECT_TRUE(c->AltCtrlF1Click());
+    EXPECT_TRUE(c->onResetLayout());
     EXPECT_EQ(script.lastText(), QStringLiteral("Расположение элементов сброшено к первоначальному виду.\r\nДля вступления "
                                                 "изменений в силу, необходимо перезапустить программу."));
     EXPECT_TRUE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
@@ -298,11 +299,11 @@ TEST_F(LayoutTest, HotKeySavesOnlyWhileMonitoringIsShown)
     vessar::ui::MessageScript script;
     MonitoringToolbar* c = controls(panel.get());
     panel->hide();
-    c->HotKeyPressed();
+    c->onLayoutHotKey();
     EXPECT_TRUE(script.records().empty());
     EXPECT_TRUE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
     panel->show();
-    c->HotKeyPressed();
+    c->onLayoutHotKey();
     EXPECT_EQ(script.lastText(), QStringLiteral("Расположение элементов и настройка фильтра сохранены."));
     EXPECT_FALSE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
 }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace monitoring;
+using namespace vessar::monitoring;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         panel = std::make_unique<MonitoringPanel>();
         panel->resize(1400, 500);
         panel->show();
-        grid = panel->AdvStringGrid2;
+        grid = panel->eventGrid;
     }
     void TearDown() override
     {
@@ -69,11 +69,11 @@ TEST_F(PanelTest, GridColumnsAndTheRowOfAnEvent)
         else if (c < 4) // the last shown column is stretched
             EXPECT_EQ(grid->ColWidths(c), widths[c]) << c;
     }
-    EXPECT_EQ(panel->Panel55->width(), 1);
+    EXPECT_EQ(panel->photoPanel->width(), 1);
     EXPECT_FALSE(panel->photoPanelShown());
-    EXPECT_TRUE(panel->AdvToolBarButton87->isChecked());
-    EXPECT_EQ(panel->AdvToolBarButton5->toolTip(), QStringLiteral("Запустить мониторинг"));
-    EXPECT_EQ(panel->AdvToolBarButton5->property("imageIndex").toInt(), 7);
+    EXPECT_TRUE(panel->autoscrollButton->isChecked());
+    EXPECT_EQ(panel->monitoringButton->toolTip(), QStringLiteral("Запустить мониторинг"));
+    EXPECT_EQ(panel->monitoringButton->property("imageIndex").toInt(), 7);
 
     panel->reciveevent(livetest::frame(livetest::kTurnstileB, 0, 5, livetest::kPhotoKey));
     ASSERT_EQ(grid->RowCount(), 2);
@@ -123,7 +123,7 @@ TEST_F(PanelTest, GridKeepsTheLast99EventsAndAutoscrollSelectsTheNewest)
     EXPECT_EQ(grid->Row(), 99);
 
     // Autoscroll off: rows are appended without moving the selection to them.
-    panel->AdvToolBarButton87->setChecked(false);
+    panel->autoscrollButton->setChecked(false);
     grid->SetRow(10);
     const QString selected = grid->Cells(0, 10);
     feed(101, 105);
@@ -131,35 +131,35 @@ TEST_F(PanelTest, GridKeepsTheLast99EventsAndAutoscrollSelectsTheNewest)
     ASSERT_GE(grid->Row(), 1);
     EXPECT_EQ(grid->Cells(0, grid->Row()), selected);
     // Turned on again: the newest row is selected at once.
-    panel->AdvToolBarButton87->click();
-    EXPECT_TRUE(panel->AdvToolBarButton87->isChecked());
+    panel->autoscrollButton->click();
+    EXPECT_TRUE(panel->autoscrollButton->isChecked());
     EXPECT_EQ(grid->Row(), 99);
 }
 
 TEST_F(PanelTest, ColumnMenuAndDoubleClickCopy)
 {
     QStringList order;
-    for (QAction* a : panel->PopupMenu5->actions())
+    for (QAction* a : panel->columnMenu->actions())
         order << a->text() + QLatin1Char('=') + QString::number(a->data().toInt()) + (a->isChecked() ? "+" : "-");
     EXPECT_EQ(order, (QStringList{"Время=0+", "Контроллер=1+", "Событие=3+", "Считыватель=4+", "Пользователь=2+",
                                   "Табельный №=5-", "Должность=6-", "Подразделение=7-", "Свойство #1=8-",
                                   "Свойство #2=9-", "Свойство #3=10-", "Свойство #4=11-", "Баланс=12-",
                                   "Адрес рассылки=13-", "Ключ=14-"}));
-    panel->PopupMenu5ItemClick(14);
+    panel->onColumnMenuItem(14);
     EXPECT_FALSE(grid->IsHiddenColumn(14));
     for (int c : {1, 2, 3, 4, 14})
-        panel->PopupMenu5ItemClick(c);
+        panel->onColumnMenuItem(c);
     EXPECT_EQ(grid->VisibleColumns(), QList<int>{0});
-    panel->PopupMenu5ItemClick(0); // the last shown column stays
+    panel->onColumnMenuItem(0); // the last shown column stays
     EXPECT_EQ(grid->VisibleColumns(), QList<int>{0});
-    EXPECT_TRUE(panel->PopupMenu5->actions().at(0)->isChecked());
-    EXPECT_FALSE(panel->PopupMenu5->actions().at(1)->isChecked());
+    EXPECT_TRUE(panel->columnMenu->actions().at(0)->isChecked());
+    EXPECT_FALSE(panel->columnMenu->actions().at(1)->isChecked());
 
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    panel->AdvStringGrid2DblClickCell(0, 1); // header row: nothing
+    panel->onCellDoubleClicked(0, 1); // header row: nothing
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    panel->AdvStringGrid2DblClickCell(1, 2); // hidden columns are copied too
+    panel->onCellDoubleClicked(1, 2); // hidden columns are copied too
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Соколов Андрей Викторович"));
 }
 
@@ -225,36 +225,36 @@ TEST_F(PanelTest, HolderPhotoIsReadWhenThePersonChangesAndFallsBackToTheDefaultP
     // Collapsed panel: no photo, no image connection.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
     EXPECT_EQ(EventImageDatabase(), nullptr);
-    EXPECT_TRUE(panel->ImageEnView1->picture().isNull());
+    EXPECT_TRUE(panel->photoView->picture().isNull());
 
     widenPhotoPanel();
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
     EXPECT_NE(EventImageDatabase(), nullptr);
-    EXPECT_EQ(panel->ImageEnView1->shownId(), livetest::kPhotoPerson);
-    EXPECT_EQ(panel->ImageEnView1->picture().pixelColor(5, 5).blue() > 150, true);
+    EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
+    EXPECT_EQ(panel->photoView->picture().pixelColor(5, 5).blue() > 150, true);
 
     // The same person again: the photo is not read again (a changed photo is not seen).
     vessar::db::Session g;
     g.open(livetest::liveDatabases().imageParams());
     g.exec(QStringLiteral("UPDATE uph SET photo=:p WHERE userid=1800000000001"), {{"p", livetest::jpeg(Qt::red)}});
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 5, livetest::kPhotoKey));
-    EXPECT_GT(panel->ImageEnView1->picture().pixelColor(5, 5).blue(), 150);
+    EXPECT_GT(panel->photoView->picture().pixelColor(5, 5).blue(), 150);
 
     // A holder without a photo, a key without a holder: the default picture.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kNoPhotoKey));
-    EXPECT_EQ(panel->ImageEnView1->shownId(), QStringLiteral("0"));
+    EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 2, 2, livetest::kFreeKey));
-    EXPECT_EQ(panel->ImageEnView1->shownId(), QStringLiteral("0"));
+    EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     // The person again after another: read again, now the changed photo.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    EXPECT_EQ(panel->ImageEnView1->shownId(), livetest::kPhotoPerson);
-    EXPECT_GT(panel->ImageEnView1->picture().pixelColor(5, 5).red(), 150);
+    EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
+    EXPECT_GT(panel->photoView->picture().pixelColor(5, 5).red(), 150);
     g.exec(QStringLiteral("UPDATE uph SET photo=:p WHERE userid=1800000000001"), {{"p", livetest::jpeg(QColor(30, 90, 200))}});
 
     // An event without a key empties the view.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 8, QString()));
-    EXPECT_TRUE(panel->ImageEnView1->picture().isNull());
-    EXPECT_TRUE(panel->ImageEnView1->shownId().isEmpty());
+    EXPECT_TRUE(panel->photoView->picture().isNull());
+    EXPECT_TRUE(panel->photoView->shownId().isEmpty());
 }
 
 TEST_F(PanelTest, PhotoFailuresNeverCostTheEventItsOtherReactions)
@@ -265,12 +265,12 @@ TEST_F(PanelTest, PhotoFailuresNeverCostTheEventItsOtherReactions)
     monitoringHooks().planHint = [&](const QString&, const QString& text, const QColor&) { trace << "hint " + text; };
 
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    ASSERT_EQ(panel->ImageEnView1->shownId(), livetest::kPhotoPerson);
+    ASSERT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
     trace.clear();
 
     // A stored photo that is not a picture: the default picture instead of the previous person.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kBrokenPhotoKey));
-    EXPECT_EQ(panel->ImageEnView1->shownId(), QStringLiteral("0"));
+    EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     EXPECT_EQ(trace, (QStringList{"photomonitor Битофотов", "hint Битофотов Пётр Ильич"}));
     EXPECT_EQ(grid->Cells(2, grid->RowCount() - 1), QStringLiteral("Битофотов Пётр Ильич"));
 
@@ -283,5 +283,5 @@ TEST_F(PanelTest, PhotoFailuresNeverCostTheEventItsOtherReactions)
     ASSERT_NE(EventImageDatabase(), nullptr);
     EXPECT_TRUE(EventImageDatabase()->isOpen());
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    EXPECT_EQ(panel->ImageEnView1->shownId(), livetest::kPhotoPerson);
+    EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
 }

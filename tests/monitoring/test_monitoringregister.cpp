@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::monitoring;
+
 TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
 {
     auto& dbs = livetest::liveDatabases();
@@ -50,7 +52,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
         window.show();
         window.showSectionPanel(vessar::mainwindow::Section::Monitoring);
         window.openSection(vessar::mainwindow::Section::Monitoring);
-        auto* panel = qobject_cast<monitoring::MonitoringPanel*>(window.sectionPanel(vessar::mainwindow::Section::Monitoring));
+        auto* panel = qobject_cast<vessar::monitoring::MonitoringPanel*>(window.sectionPanel(vessar::mainwindow::Section::Monitoring));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->objectName(), QStringLiteral("panel3_1"));
         EventLink* link = window.findChild<EventLink*>();
@@ -59,7 +61,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
         EXPECT_EQ(panel->eventLink(), link);
         EXPECT_EQ(link->wsconnectwd(), window.links()->wsconnectwd());
 
-        panel->AdvToolBarButton5->click();
+        panel->monitoringButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().welcomedLinks() == 1; }, 10000));
         EXPECT_TRUE(window.links()->wsconnectwd()->isActive());
         QStringList frames;
@@ -67,7 +69,7 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
             frames << sim.events().nextDemoFrame();
         sim.events().push(frames);
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == 30; }, 10000));
-        EXPECT_EQ(panel->AdvStringGrid2->RowCount(), 31);
+        EXPECT_EQ(panel->eventGrid->RowCount(), 31);
 
         const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {

@@ -2,9 +2,9 @@
 
 #include "platform/db/db.h"
 #include "monitoring/eventreception.h"
+#include "monitoring/log.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
-#include "session/sessionstate.h"
 #include "session/sessionstate.h"
 
 #include <QCloseEvent>
@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -22,6 +22,12 @@ QList<QPointer<ConfirmDialog>>& openDialogs()
 {
     static QList<QPointer<ConfirmDialog>> list;
     return list;
+}
+
+QPointer<QWidget>& windowOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
 }
 
 QColor rgb(unsigned v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
@@ -52,52 +58,52 @@ ConfirmDialog::ConfirmDialog(const ConfirmWindowData& data, QWidget* owner)
     QFont big = font();
     big.setBold(true);
 
-    yes_btn = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("РАЗРЕШИТЬ"), this);
-    yes_btn->setObjectName(QStringLiteral("yes_btn"));
-    yes_btn->setGeometry(5, 5, 180, 50);
-    yes_btn->setProperty("cid", data.cid);
-    yes_btn->setAutoDefault(false);
-    connect(yes_btn, &QPushButton::clicked, this, &ConfirmDialog::ConfirmAllowClick);
+    // Each answer button carries the confirmation id it answers.
+    auto answerButton = [&](QStyle::StandardPixmap icon, const QString& text, const QString& name, int top) {
+        auto* b = new QPushButton(style()->standardIcon(icon), text, this);
+        b->setObjectName(name);
+        b->setGeometry(5, top, 180, 50);
+        b->setProperty("cid", data.cid);
+        b->setAutoDefault(false);
+        return b;
+    };
+    allowButton = answerButton(QStyle::SP_DialogYesButton, QStringLiteral("РАЗРЕШИТЬ"), QStringLiteral("yes_btn"), 5);
+    connect(allowButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmAllowClick);
+    denyButton = answerButton(QStyle::SP_DialogNoButton, QStringLiteral("ЗАПРЕТИТЬ"), QStringLiteral("no_btn"), 185);
+    connect(denyButton, &QPushButton::clicked, this, &ConfirmDialog::ConfirmDenyClick);
 
-    no_btn = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("ЗАПРЕТИТЬ"), this);
-    no_btn->setObjectName(QStringLiteral("no_btn"));
-    no_btn->setGeometry(5, 185, 180, 50);
-    no_btn->setProperty("cid", data.cid);
-    no_btn->setAutoDefault(false);
-    connect(no_btn, &QPushButton::clicked, this, &ConfirmDialog::ConfirmDenyClick);
+    controllerNameLabel = new QLabel(data.controllerName, this);
+    controllerNameLabel->setObjectName(QStringLiteral("label3"));
+    controllerNameLabel->setGeometry(5, 65, 180, 25);
+    controllerNameLabel->setAlignment(Qt::AlignCenter);
 
-    label3 = new QLabel(data.controllerName, this);
-    label3->setObjectName(QStringLiteral("label3"));
-    label3->setGeometry(5, 65, 180, 25);
-    label3->setAlignment(Qt::AlignCenter);
-
-    label1 = new QLabel(QString::number(data.seconds), this);
-    label1->setObjectName(QStringLiteral("label1"));
-    label1->setGeometry(5, 95, 180, 30);
-    label1->setAlignment(Qt::AlignCenter);
+    secondsLabel = new QLabel(QString::number(data.seconds), this);
+    secondsLabel->setObjectName(QStringLiteral("label1"));
+    secondsLabel->setGeometry(5, 95, 180, 30);
+    secondsLabel->setAlignment(Qt::AlignCenter);
     QFont f1 = font();
     f1.setPointSize(16);
     f1.setBold(true);
-    label1->setFont(f1);
-    QPalette green = label1->palette();
+    secondsLabel->setFont(f1);
+    QPalette green = secondsLabel->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-    label1->setPalette(green);
+    secondsLabel->setPalette(green);
 
-    label4 = new QLabel(data.info, this);
-    label4->setObjectName(QStringLiteral("label4"));
-    label4->setGeometry(5, 140, 180, 35);
-    label4->setAlignment(Qt::AlignCenter);
-    label4->setWordWrap(true);
+    infoLabel = new QLabel(data.info, this);
+    infoLabel->setObjectName(QStringLiteral("label4"));
+    infoLabel->setGeometry(5, 140, 180, 35);
+    infoLabel->setAlignment(Qt::AlignCenter);
+    infoLabel->setWordWrap(true);
     QFont f4 = font();
     f4.setPointSize(10);
     f4.setBold(true);
-    label4->setFont(f4);
+    infoLabel->setFont(f4);
     if (vessar::session::state().workstation().ConfirmShortText && !data.guest)
-        label4->hide();
+        infoLabel->hide();
 
-    label2 = new QLabel(data.dvs, this);
-    label2->setObjectName(QStringLiteral("label2"));
-    label2->hide();
+    controllerIdLabel = new QLabel(data.dvs, this);
+    controllerIdLabel->setObjectName(QStringLiteral("label2"));
+    controllerIdLabel->hide();
 
     countdown = new QTimer(this);
     countdown->setObjectName(QStringLiteral("countdown"));
@@ -131,13 +137,13 @@ void ConfirmDialog::ConfirmCountdownTick()
 {
     if (m_finished)
         return;
-    const int left = label1->text().toInt();
+    const int left = secondsLabel->text().toInt();
     if (left <= 1) {
         countdown->stop();
         FreeFormOnClose(); // the request's time is over: no answer
         return;
     }
-    label1->setText(QString::number(left - 1));
+    secondsLabel->setText(QString::number(left - 1));
 }
 
 void ConfirmDialog::ConfirmAllowClick() { answer(true); }
@@ -148,16 +154,10 @@ void ConfirmDialog::answer(bool allow)
     if (m_finished)
         return; // answered, timed out or closed already: a late click sends nothing
     countdown->stop();
-    QPushButton* button = allow ? yes_btn : no_btn;
-    const QString frame = ConfirmAnswerFrame(label2->text(), allow, button->property("cid").toString());
+    QPushButton* button = allow ? allowButton : denyButton;
+    const QString frame = ConfirmAnswerFrame(controllerIdLabel->text(), allow, button->property("cid").toString());
     m_finished = true;
-    if (const auto& send = confirmHooks().send) {
-        try {
-            send(frame);
-        } catch (...) {
-            // A failure to send is ignored; the window closes all the same.
-        }
-    }
+    SendConfirmAnswer(frame); // a failure to send leaves the request to the server's own wait
     FreeFormOnClose();
 }
 
@@ -176,11 +176,12 @@ void ConfirmDialog::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
+void SetConfirmWindowOwner(QWidget* owner) { windowOwner() = owner; }
+
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data)
 {
     const ConfirmHooks& h = confirmHooks();
-    QWidget* owner = h.owner ? h.owner() : nullptr;
-    auto* dlg = new ConfirmDialog(data, owner);
+    auto* dlg = new ConfirmDialog(data, windowOwner().data());
     dlg->show();
     dlg->raise();
     if (h.playSound)
@@ -225,12 +226,7 @@ void reciveconfirm(const QString& frame)
         const ConfirmDecision d = DecideConfirm(*db, *req, vessar::session::state().operatorSet(), vessar::session::state().operatorSet2(),
                                                 vessar::session::state().operatorSet3(), now);
         if (d.outcome == ConfirmOutcome::Allow) {
-            if (h.send) {
-                try {
-                    h.send(ConfirmAnswerFrame(req->dvs, true, req->cid));
-                } catch (...) {
-                }
-            }
+            SendConfirmAnswer(ConfirmAnswerFrame(req->dvs, true, req->cid));
             return;
         }
         if (d.outcome != ConfirmOutcome::Window)
@@ -242,8 +238,13 @@ void reciveconfirm(const QString& frame)
         data.info = ConfirmInfoLine(*db, ConfirmInfoItem(vessar::session::state().operatorSet()), *req, now);
         data.controllerName = *name;
         data.guest = d.guest;
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "confirmation request dropped, the event connection is rebuilt:" << e.message();
         rebuild();
+        return;
+    } catch (const std::exception& e) {
+        // Called from the event link's frame handler: an unreadable value drops this request only.
+        qCWarning(lcMonitoring) << "confirmation request dropped:" << e.what();
         return;
     }
     if (req->waitSeconds < 2)
@@ -255,4 +256,4 @@ void reciveconfirm(const QString& frame)
     ShowConfirmDialog(data);
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class ConfirmDialog : public QDialog {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
     ~ConfirmDialog() override;
 
     // ---- handlers
-    // One second passed: at 1 or 0 the window closes without an answer, otherwise label1 counts
-    // down.
+    // One second passed: at 1 or 0 the window closes without an answer, otherwise the seconds
+    // label counts down.
     void ConfirmCountdownTick();
     void ConfirmAllowClick();
     void ConfirmDenyClick();
@@ -34,13 +34,13 @@ public:
     bool finished() const { return m_finished; }
     const QString& cid() const { return m_cid; }
 
-    // ---- widgets (documented names)
-    QPushButton* yes_btn;
-    QPushButton* no_btn;
-    QLabel* label1; // seconds left
-    QLabel* label2; // hidden: the controller id
-    QLabel* label3; // the controller name
-    QLabel* label4; // the information line
+    // ---- widgets (each keeps its documented name as objectName)
+    QPushButton* allowButton;
+    QPushButton* denyButton;
+    QLabel* secondsLabel;
+    QLabel* controllerIdLabel; // hidden: carries the controller id into the answer
+    QLabel* controllerNameLabel;
+    QLabel* infoLabel;
     QTimer* countdown;
 
 protected:
@@ -60,6 +60,10 @@ private:
 inline constexpr unsigned kConfirmGuestColour = 0xF7F7C4;  // RGB
 inline constexpr unsigned kConfirmNormalColour = 0xF3F5F9; // RGB
 
+// The window that owns the confirmation windows (the main window); nullptr = none. It is let go
+// when it is destroyed.
+void SetConfirmWindowOwner(QWidget* owner);
+
 // Creates and shows one confirmation window (not modal), then plays the sound "confirmw".
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data);
 
@@ -70,4 +74,4 @@ void reciveconfirm(const QString& frame);
 // The confirmation windows open now.
 QList<ConfirmDialog*> OpenConfirmDialogs();
 
-} // namespace monitoring
+} // namespace vessar::monitoring

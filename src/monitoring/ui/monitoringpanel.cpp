@@ -1,12 +1,16 @@
 #include "monitoring/ui/monitoringpanel.h"
 
+#include "monitoring/ui/gridupdateblock.h"
+
+#include "monitoring/holderphoto.h"
+#include "monitoring/log.h"
 #include "monitoring/monitoringhooks.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
-#include "session/sessionstate.h"
 #include "session/sessionstate.h"
 
 #include <QAction>
@@ -21,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -34,7 +38,7 @@ QIcon toolPicture(int image)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    if (image == 7) {
+    if (image == kMonitoringStoppedImage) {
         QPainterPath tri;
         tri.moveTo(7, 4);
         tri.lineTo(20, 12);
@@ -43,7 +47,7 @@ QIcon toolPicture(int image)
         p.setPen(QPen(QColor(0x1E, 0x7A, 0x1E), 1.2));
         p.setBrush(QColor(0x3C, 0xB4, 0x3C));
         p.drawPath(tri);
-    } else if (image == 8) {
+    } else if (image == kMonitoringRunningImage) {
         p.setPen(QPen(QColor(0x9A, 0x1E, 0x1E), 1.2));
         p.setBrush(QColor(0xE0, 0x40, 0x40));
         p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
@@ -75,54 +79,7 @@ const int kMenuOrder[MonitoringColumnCount] = {ColTime,     ColController, ColEv
 
 QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")); }
 
-// Ends the grid's bulk update however the row building ends.
-class UpdateBlock {
-public:
-    explicit UpdateBlock(vessar::ui::StringGrid* g) : m_g(g) { m_g->BeginUpdate(); }
-    ~UpdateBlock() { m_g->EndUpdate(); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    vessar::ui::StringGrid* m_g;
-};
-
 } // namespace
-
-// ---- PhotoView ------------------------------------------------------------------------------
-
-PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ImageEnView1"));
-    setMinimumSize(0, 0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-}
-
-void PhotoView::setPicture(const QImage& image, const QString& shownId)
-{
-    m_image = image;
-    m_shownId = shownId;
-    update();
-}
-
-void PhotoView::clearPicture()
-{
-    m_image = QImage();
-    m_shownId.clear();
-    update();
-}
-
-void PhotoView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return;
-    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, m_image);
-}
 
 // ---- MonitoringPanel ------------------------------------------------------------------------
 
@@ -132,83 +89,89 @@ MonitoringPanel::MonitoringPanel(QWidget* parent) : QWidget(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
 
-    MonitoringToolBar = new QWidget(this);
-    MonitoringToolBar->setObjectName(QStringLiteral("MonitoringToolBar"));
-    auto* bar = new QHBoxLayout(MonitoringToolBar);
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("MonitoringToolBar"));
+    auto* bar = new QHBoxLayout(toolBar);
     bar->setContentsMargins(4, 2, 4, 2);
     bar->setSpacing(2);
-    AdvToolBarButton5 = new QToolButton(MonitoringToolBar);
-    AdvToolBarButton5->setObjectName(QStringLiteral("AdvToolBarButton5"));
-    AdvToolBarButton5->setAutoRaise(true);
-    AdvToolBarButton5->setIconSize(QSize(24, 24));
-    AdvToolBarButton87 = new QToolButton(MonitoringToolBar);
-    AdvToolBarButton87->setObjectName(QStringLiteral("AdvToolBarButton87"));
-    AdvToolBarButton87->setAutoRaise(true);
-    AdvToolBarButton87->setIconSize(QSize(24, 24));
-    AdvToolBarButton87->setCheckable(true);
-    AdvToolBarButton87->setChecked(true);
-    AdvToolBarButton87->setIcon(toolPicture(0));
-    AdvToolBarButton87->setToolTip(QStringLiteral("Автопрокрутка событий"));
-    connect(AdvToolBarButton87, &QToolButton::clicked, this, [this] { AdvToolBarButton87Click(); });
-    bar->addWidget(AdvToolBarButton5);
-    bar->addWidget(AdvToolBarButton87);
+    monitoringButton = new QToolButton(toolBar);
+    monitoringButton->setObjectName(QStringLiteral("AdvToolBarButton5"));
+    monitoringButton->setAutoRaise(true);
+    monitoringButton->setIconSize(QSize(24, 24));
+    autoscrollButton = new QToolButton(toolBar);
+    autoscrollButton->setObjectName(QStringLiteral("AdvToolBarButton87"));
+    autoscrollButton->setAutoRaise(true);
+    autoscrollButton->setIconSize(QSize(24, 24));
+    autoscrollButton->setCheckable(true);
+    autoscrollButton->setChecked(true);
+    autoscrollButton->setIcon(toolPicture(0));
+    autoscrollButton->setToolTip(QStringLiteral("Автопрокрутка событий"));
+    connect(autoscrollButton, &QToolButton::clicked, this, [this] { onAutoscroll(); });
+    bar->addWidget(monitoringButton);
+    bar->addWidget(autoscrollButton);
     bar->addStretch(1);
-    lay->addWidget(MonitoringToolBar);
-    setMonitoringButton(7, QStringLiteral("Запустить мониторинг"));
+    lay->addWidget(toolBar);
+    setMonitoringButton(kMonitoringStoppedImage, QStringLiteral("Запустить мониторинг"));
 
-    Panel53 = new QSplitter(Qt::Horizontal, this);
-    Panel53->setObjectName(QStringLiteral("Panel53"));
-    Panel53->setChildrenCollapsible(false);
-    AdvStringGrid2 = new vessar::ui::StringGrid(Panel53);
-    AdvStringGrid2->setObjectName(QStringLiteral("AdvStringGrid2"));
-    AdvStringGrid2->SetColCount(MonitoringColumnCount);
+    gridSplitter = new QSplitter(Qt::Horizontal, this);
+    gridSplitter->setObjectName(QStringLiteral("Panel53"));
+    gridSplitter->setChildrenCollapsible(false);
+    eventGrid = new vessar::ui::StringGrid(gridSplitter);
+    eventGrid->setObjectName(QStringLiteral("AdvStringGrid2"));
+    eventGrid->SetColCount(MonitoringColumnCount);
     QStringList titles;
     for (const ColumnDef& c : kColumns)
         titles << QString::fromUtf8(c.title);
-    AdvStringGrid2->SetHeaders(titles);
+    eventGrid->SetHeaders(titles);
     for (int c = 0; c < MonitoringColumnCount; ++c) {
         int width = kColumns[c].width;
         if (c == ColTime) // the whole date and time, whatever the font
-            width = qMax(width, AdvStringGrid2->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 12);
-        AdvStringGrid2->SetColWidth(c, width);
+            width = qMax(width, eventGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 12);
+        eventGrid->SetColWidth(c, width);
         if (c >= ColTabnum)
-            AdvStringGrid2->HideColumn(c);
+            eventGrid->HideColumn(c);
     }
-    AdvStringGrid2->SetStretchLastColumn(true);
-    AdvStringGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(AdvStringGrid2, &vessar::ui::StringGrid::cellDoubleClicked, this,
-            [this](int col, int row) { AdvStringGrid2DblClickCell(row, col); });
+    eventGrid->SetStretchLastColumn(true);
+    eventGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(eventGrid, &vessar::ui::StringGrid::cellDoubleClicked, this,
+            [this](int col, int row) { onCellDoubleClicked(row, col); });
 
-    PopupMenu5 = new QMenu(this);
-    PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
+    columnMenu = new QMenu(this);
+    columnMenu->setObjectName(QStringLiteral("PopupMenu5"));
     for (int col : kMenuOrder) {
-        QAction* a = PopupMenu5->addAction(QString::fromUtf8(kColumns[col].title));
+        QAction* a = columnMenu->addAction(QString::fromUtf8(kColumns[col].title));
         a->setCheckable(true);
         a->setChecked(col < ColTabnum);
         a->setData(col);
-        connect(a, &QAction::triggered, this, [this, col] { PopupMenu5ItemClick(col); });
+        connect(a, &QAction::triggered, this, [this, col] { onColumnMenuItem(col); });
     }
-    connect(AdvStringGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu5->popup(AdvStringGrid2->viewport()->mapToGlobal(pos)); });
+    connect(eventGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { columnMenu->popup(eventGrid->viewport()->mapToGlobal(pos)); });
 
-    Panel55 = new QWidget(Panel53);
-    Panel55->setObjectName(QStringLiteral("Panel55"));
-    Panel55->setMinimumWidth(1);
-    auto* photoLay = new QVBoxLayout(Panel55);
+    photoPanel = new QWidget(gridSplitter);
+    photoPanel->setObjectName(QStringLiteral("Panel55"));
+    photoPanel->setMinimumWidth(1);
+    auto* photoLay = new QVBoxLayout(photoPanel);
     photoLay->setContentsMargins(0, 0, 0, 0);
-    ImageEnView1 = new PhotoView(Panel55);
-    photoLay->addWidget(ImageEnView1);
-    Panel53->addWidget(AdvStringGrid2);
-    Panel53->addWidget(Panel55);
-    Panel53->setStretchFactor(0, 1);
-    Panel53->setStretchFactor(1, 0);
-    Panel55->resize(1, Panel55->height());
-    lay->addWidget(Panel53, 1);
+    photoView = new PhotoView(photoPanel);
+    photoLay->addWidget(photoView);
+    gridSplitter->addWidget(eventGrid);
+    gridSplitter->addWidget(photoPanel);
+    gridSplitter->setStretchFactor(0, 1);
+    gridSplitter->setStretchFactor(1, 0);
+    photoPanel->resize(1, photoPanel->height());
+    lay->addWidget(gridSplitter, 1);
 
     SetPropertyCaptions({vessar::session::state().propCaption1(), vessar::session::state().propCaption2(), vessar::session::state().propCaption3(), vessar::session::state().propCaption4()});
 }
 
 MonitoringPanel::~MonitoringPanel() = default;
+
+MonitoringPanel* MonitoringPanel::of(QWidget* w)
+{
+    mainwindow::MainWindow* frame = mainwindow::MainWindow::of(w);
+    return frame ? qobject_cast<MonitoringPanel*>(frame->sectionPanel(mainwindow::Section::Monitoring)) : nullptr;
+}
 
 void MonitoringPanel::showEvent(QShowEvent* e)
 {
@@ -222,20 +185,20 @@ void MonitoringPanel::showEvent(QShowEvent* e)
 void MonitoringPanel::setPhotoPanelWidth(int width)
 {
     m_photoWidth = qMax(1, width);
-    const int total = Panel53->width() - Panel53->handleWidth();
-    Panel53->setSizes({qMax(0, total - m_photoWidth), m_photoWidth});
-    Panel55->resize(m_photoWidth, Panel55->height());
+    const int total = gridSplitter->width() - gridSplitter->handleWidth();
+    gridSplitter->setSizes({qMax(0, total - m_photoWidth), m_photoWidth});
+    photoPanel->resize(m_photoWidth, photoPanel->height());
 }
 
-bool MonitoringPanel::photoPanelShown() const { return Panel55->width() > 20; }
+bool MonitoringPanel::photoPanelShown() const { return photoPanel->width() > 20; }
 
 void MonitoringPanel::SetPropertyCaptions(const QStringList& captions)
 {
     for (int i = 0; i < 4 && i < captions.size(); ++i) {
         if (captions.at(i).isEmpty())
             continue;
-        AdvStringGrid2->SetCells(ColDop1 + i, 0, captions.at(i));
-        for (QAction* a : PopupMenu5->actions())
+        eventGrid->SetCells(ColDop1 + i, 0, captions.at(i));
+        for (QAction* a : columnMenu->actions())
             if (a->data().toInt() == ColDop1 + i)
                 a->setText(captions.at(i));
     }
@@ -265,7 +228,7 @@ void MonitoringPanel::attachEventLink(EventLink* link)
         if (monitoringHooks().monitoringTimer)
             monitoringHooks().monitoringTimer(run);
     };
-    connect(AdvToolBarButton5, &QToolButton::clicked, link, &EventLink::AdvToolBarButton5Click, Qt::UniqueConnection);
+    connect(monitoringButton, &QToolButton::clicked, link, &EventLink::AdvToolBarButton5Click, Qt::UniqueConnection);
     connect(link, &EventLink::monitoringButtonChanged, this, &MonitoringPanel::setMonitoringButton,
             Qt::UniqueConnection);
     setMonitoringButton(link->monitoringImage(), link->monitoringHint());
@@ -276,9 +239,9 @@ EventLink* MonitoringPanel::eventLink() const { return m_link; }
 void MonitoringPanel::setMonitoringButton(int image, const QString& hint)
 {
     m_monitoringImage = image;
-    AdvToolBarButton5->setProperty(kImageProperty, image);
-    AdvToolBarButton5->setIcon(toolPicture(image));
-    AdvToolBarButton5->setToolTip(hint);
+    monitoringButton->setProperty(kImageProperty, image);
+    monitoringButton->setIcon(toolPicture(image));
+    monitoringButton->setToolTip(hint);
 }
 
 void MonitoringPanel::OpenSection()
@@ -295,8 +258,12 @@ void MonitoringPanel::reciveevent(const QString& frame)
         const std::optional<ReceivedEvent> ev = ReceiveEvent(frame);
         if (ev)
             ShowEvent(*ev);
+    } catch (const std::exception& e) {
+        // An error while an event is handled ends that event only: the link goes on with the next.
+        qCWarning(lcMonitoring) << "event frame dropped:" << e.what();
     } catch (...) {
-        // An error while an event is handled ends that event only.
+        // Likewise for anything else a reaction hook throws.
+        qCWarning(lcMonitoring) << "event frame dropped after an unknown error";
     }
 }
 
@@ -308,7 +275,7 @@ void MonitoringPanel::ShowEvent(const ReceivedEvent& ev)
     const bool withKey = f.hasKey();
     DecodedEvent decoded;
     {
-        UpdateBlock block(AdvStringGrid2);
+        GridUpdateBlock block(eventGrid);
         // The event's texts, sound and camera request.
         EventTextOptions options;
         options.brask1507Mode = s.Brask1507Mode;
@@ -325,20 +292,20 @@ void MonitoringPanel::ShowEvent(const ReceivedEvent& ev)
               << ev.card.tabnum << ev.card.dolj << ev.card.podr << ev.card.dop1 << ev.card.dop2 << ev.card.dop3
               << ev.card.dop4 << ev.card.balance << ev.card.dist_des
               << (withKey ? (s.WiegandKeyView ? KeyToWiegandText(f.key) : f.key) : QString());
-        AdvStringGrid2->AddRow(cells);
-        if (AdvStringGrid2->RowCount() > kMonitoringRowLimit)
-            AdvStringGrid2->RemoveRows(1);
+        eventGrid->AddRow(cells);
+        if (eventGrid->RowCount() > kMonitoringRowLimit)
+            eventGrid->RemoveRows(1);
     }
     // Autoscroll: the newest row is selected before the grid is painted again; a burst of events
     // handled in one go selects once.
-    if (AdvToolBarButton87->isChecked() && !m_scrollPosted) {
+    if (autoscrollButton->isChecked() && !m_scrollPosted) {
         m_scrollPosted = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 m_scrollPosted = false;
-                if (AdvToolBarButton87->isChecked() && AdvStringGrid2->RowCount() > 1)
-                    AdvStringGrid2->SetRow(AdvStringGrid2->RowCount() - 1);
+                if (autoscrollButton->isChecked() && eventGrid->RowCount() > 1)
+                    eventGrid->SetRow(eventGrid->RowCount() - 1);
             },
             Qt::QueuedConnection);
     }
@@ -373,7 +340,7 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
     if (!photoPanelShown())
         return;
     if (!ev.frame.hasKey()) {
-        ImageEnView1->clearPicture();
+        photoView->clearPicture();
         return;
     }
     try {
@@ -384,74 +351,73 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
             return;
         const TUserCard& c = ev.card;
         if (!c.id.isEmpty() && c.pht) {
-            if (ImageEnView1->shownId() == c.id)
+            if (photoView->shownId() == c.id)
                 return;
-            const vessar::db::Result r = DbQuery(*g, QStringLiteral("SELECT photo FROM uph WHERE userid=:user"),
-                                                 {{"user", c.id.toLongLong()}});
-            if (!r.isEmpty()) {
+            if (const std::optional<QByteArray> photo = LoadPersonPhoto(*g, c.id.toLongLong())) {
                 QImage img;
-                if (img.loadFromData(r.value(0, 0).toByteArray())) {
-                    ImageEnView1->setPicture(img, c.id);
+                if (img.loadFromData(*photo)) {
+                    photoView->setPicture(img, c.id);
                     return;
                 }
                 // A stored photo that cannot be decoded: the default picture rather than the
                 // previous person's photo.
             }
             loadDefaultPhoto(*g);
-        } else if (ImageEnView1->shownId() != QLatin1String("0")) {
+        } else if (photoView->shownId() != QLatin1String("0")) {
             loadDefaultPhoto(*g);
         }
-    } catch (const vessar::db::DbError&) {
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "holder photo not read, the image connection is rebuilt:" << e.message();
         CreateEventsGDB();
     }
 }
 
 void MonitoringPanel::loadDefaultPhoto(vessar::db::Session& imageDb)
 {
-    const vessar::db::Result r = DbQuery(imageDb, QStringLiteral("SELECT photo FROM uph WHERE userid=0"));
-    if (r.isEmpty())
+    const std::optional<QByteArray> photo = LoadDefaultPhoto(imageDb);
+    if (!photo)
         return;
     QImage img;
-    if (img.loadFromData(r.value(0, 0).toByteArray()))
-        ImageEnView1->setPicture(img, QStringLiteral("0"));
+    if (img.loadFromData(*photo))
+        photoView->setPicture(img, QStringLiteral("0"));
     else
-        ImageEnView1->clearPicture();
+        photoView->clearPicture();
 }
 
 // ---- grid interactions ----------------------------------------------------------------------
 
-void MonitoringPanel::AdvStringGrid2DblClickCell(int row, int col)
+void MonitoringPanel::onCellDoubleClicked(int row, int col)
 {
-    if (row < 1 || row >= AdvStringGrid2->RowCount() || col < 0 || col >= AdvStringGrid2->ColCount())
+    if (row < 1 || row >= eventGrid->RowCount() || col < 0 || col >= eventGrid->ColCount())
         return;
-    QGuiApplication::clipboard()->setText(AdvStringGrid2->Cells(col, row));
+    QGuiApplication::clipboard()->setText(eventGrid->Cells(col, row));
 }
 
-void MonitoringPanel::PopupMenu5ItemClick(int column)
+void MonitoringPanel::onColumnMenuItem(int column)
 {
     QAction* item = nullptr;
-    for (QAction* a : PopupMenu5->actions())
+    for (QAction* a : columnMenu->actions())
         if (a->data().toInt() == column)
             item = a;
     if (!item)
         return;
-    const bool shown = !AdvStringGrid2->IsHiddenColumn(column);
+    const bool shown = !eventGrid->IsHiddenColumn(column);
     if (shown) {
-        if (AdvStringGrid2->VisibleColumns().size() <= 1) {
+        if (eventGrid->VisibleColumns().size() <= 1) {
             item->setChecked(true); // the last shown column stays
             return;
         }
-        AdvStringGrid2->HideColumn(column);
+        eventGrid->HideColumn(column);
     } else {
-        AdvStringGrid2->UnHideColumn(column);
+        eventGrid->UnHideColumn(column);
     }
-    item->setChecked(!AdvStringGrid2->IsHiddenColumn(column));
+    item->setChecked(!eventGrid->IsHiddenColumn(column));
 }
 
-void MonitoringPanel::AdvToolBarButton87Click()
+void MonitoringPanel::onAutoscroll()
 {
-    if (AdvToolBarButton87->isChecked() && AdvStringGrid2->RowCount() > 1)
-        AdvStringGrid2->SetRow(AdvStringGrid2->RowCount() - 1);
+    if (autoscrollButton->isChecked() && eventGrid->RowCount() > 1)
+        eventGrid->SetRow(eventGrid->RowCount() - 1);
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

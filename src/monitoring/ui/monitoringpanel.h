@@ -11,8 +11,8 @@
 // subsystem go through monitoringHooks() (monitoringhooks.h).
 #include "monitoring/eventreception.h"
 #include "monitoring/eventtext.h"
+#include "monitoring/ui/photoview.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,26 +24,7 @@ class QToolButton;
 namespace vessar::db { class Session; }
 namespace vessar::ui { class StringGrid; }
 
-namespace monitoring {
-
-// The picture view ImageEnView1: fits the whole picture into its area and remembers whose photo
-// it shows (a person id, "0" for the default picture, or nothing).
-class PhotoView : public QWidget {
-    Q_OBJECT
-public:
-    explicit PhotoView(QWidget* parent = nullptr);
-    void setPicture(const QImage& image, const QString& shownId);
-    void clearPicture();
-    const QImage& picture() const { return m_image; }
-    const QString& shownId() const { return m_shownId; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QImage m_image;
-    QString m_shownId;
-};
+namespace vessar::monitoring {
 
 // The grid's columns.
 enum MonitoringColumn {
@@ -52,12 +33,17 @@ enum MonitoringColumn {
 };
 // The most rows the grid holds, the header row included.
 inline constexpr int kMonitoringRowLimit = 100;
+// The monitoring button's pictures, as the event link names them.
+inline constexpr int kMonitoringStoppedImage = 7;
+inline constexpr int kMonitoringRunningImage = 8;
 
 class MonitoringPanel : public QWidget {
     Q_OBJECT
 public:
     explicit MonitoringPanel(QWidget* parent = nullptr);
     ~MonitoringPanel() override;
+    // The panel of the main window that holds w (or is w), or nullptr.
+    static MonitoringPanel* of(QWidget* w);
 
     // Connects the panel to the event link: the link hands its event frames to reciveevent, the
     // monitoring button starts and stops the link and shows its state.
@@ -75,10 +61,10 @@ public:
     void ShowHolderPhoto(const ReceivedEvent& ev);
 
     // ---- handlers
-    void AdvStringGrid2DblClickCell(int row, int col);
+    void onCellDoubleClicked(int row, int col);
     // A column menu item was clicked: show or hide its column (the last shown one stays).
-    void PopupMenu5ItemClick(int column);
-    void AdvToolBarButton87Click();
+    void onColumnMenuItem(int column);
+    void onAutoscroll();
 
     // ---- state
     bool photoPanelShown() const;
@@ -89,15 +75,15 @@ public:
     // Column titles 8 to 11 and their menu items from the captions of the extra person properties.
     void SetPropertyCaptions(const QStringList& captions);
 
-    // ---- widgets (documented names)
-    QWidget* MonitoringToolBar;
-    QToolButton* AdvToolBarButton5;   // "Запустить мониторинг" / "Остановить мониторинг"
-    QToolButton* AdvToolBarButton87;  // "Автопрокрутка событий", down at start
-    QSplitter* Panel53;
-    vessar::ui::StringGrid* AdvStringGrid2;
-    QWidget* Panel55;
-    PhotoView* ImageEnView1;
-    QMenu* PopupMenu5;
+    // ---- widgets (each keeps its documented name as objectName)
+    QWidget* toolBar;
+    QToolButton* monitoringButton;  // starts and stops the event link
+    QToolButton* autoscrollButton;  // down at start
+    QSplitter* gridSplitter;
+    vessar::ui::StringGrid* eventGrid;
+    QWidget* photoPanel;
+    PhotoView* photoView;
+    QMenu* columnMenu;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -107,10 +93,10 @@ private:
     void loadDefaultPhoto(vessar::db::Session& imageDb);
 
     QPointer<EventLink> m_link;
-    int m_monitoringImage = 7;
+    int m_monitoringImage = kMonitoringStoppedImage;
     int m_photoWidth = 1;
     bool m_sized = false;
     bool m_scrollPosted = false;
 };
 
-} // namespace monitoring
+} // namespace vessar::monitoring

@@ -9,10 +9,11 @@
 
 #include <QWidget>
 
+namespace vessar::monitoring {
+
 void RegisterMonitoringSections()
 {
-    using monitoring::MonitoringPanel;
-    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Monitoring, {
+    mainwindow::RegisterSection(mainwindow::Section::Monitoring, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new MonitoringPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<MonitoringPanel*>(panel))
@@ -20,19 +21,22 @@ void RegisterMonitoringSections()
         },
         .beforeLeave = {},
     });
-    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
-        monitoring::ResetMonitoringFilter();
+    mainwindow::RegisterWindowHook(mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
+        ResetMonitoringFilter();
         auto* link = new EventLink(mainWindow);
         link->setObjectName(QStringLiteral("EventClientLink"));
         if (auto* form = qobject_cast<vessar::mainwindow::MainWindow*>(mainWindow))
             link->attachWatchdog(form->links());
-        if (auto* panel = mainWindow->findChild<MonitoringPanel*>())
+        if (MonitoringPanel* panel = MonitoringPanel::of(mainWindow))
             panel->attachEventLink(link);
     });
-    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Closing, [](QWidget* mainWindow) {
-        if (auto* link = mainWindow->findChild<EventLink*>())
+    mainwindow::RegisterWindowHook(mainwindow::WindowHook::Closing, [](QWidget* mainWindow) {
+        // The link is the window's own child (made above), whether or not the panel took it.
+        if (auto* link = mainWindow->findChild<EventLink*>(QString(), Qt::FindDirectChildrenOnly))
             link->closeAll();
     });
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
-    monitoring::RegisterMonitoringControls();
+    RegisterMonitoringControls();
 }
+
+} // namespace vessar::monitoring

@@ -2,6 +2,7 @@
 
 #include "monitoring/ui/confirmdialog.h"
 #include "monitoring/ui/filterpanel.h"
+#include "monitoring/ui/gridcolumnstate.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/monitoringfilter.h"
 #include "monitoring/monitoringhooks.h"
@@ -14,7 +15,6 @@
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
-#include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@
 
 #include <cmath>
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 namespace {
 
@@ -63,50 +63,44 @@ QCheckBox* menuPinBox(QWidget* mainWindow)
 
 } // namespace
 
-MonitoringControlHooks& monitoringControlHooks()
-{
-    static MonitoringControlHooks h;
-    return h;
-}
-
 void MonitoringToolbar::setStartWaitMs(int ms) { g_startWaitMs = ms; }
 
 MonitoringToolbar::MonitoringToolbar(MonitoringPanel* panel) : QObject(panel), m_panel(panel)
 {
     setObjectName(QStringLiteral("MonitoringControls"));
-    QWidget* bar = panel->MonitoringToolBar;
-    AdvToolBarButton6 = makeButton(bar, "AdvToolBarButton6", QStringLiteral("Очистить таблицу"), QStyle::SP_DialogResetButton);
-    AdvToolBarButton7 = makeButton(bar, "AdvToolBarButton7", QStringLiteral("Настроить фильтр"), QStyle::SP_FileDialogDetailedView);
-    AdvToolBarButton8 = makeButton(bar, "AdvToolBarButton8", QStringLiteral("Применить фильтр"), QStyle::SP_DialogApplyButton);
-    AdvToolBarButton8->setCheckable(true);
-    AdvToolBarButton20 = makeButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
-    AdvToolBarButton20->setProperty(kTagProperty, 0);
-    AdvToolBarButton45 = makeButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
-    AdvToolBarButton45->hide();
-    AdvToolBarButton45->setEnabled(vessar::session::state().workstation().VideoMonitorAvailable);
-    AdvToolBarButton51 = makeButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
+    QWidget* bar = panel->toolBar;
+    clearGridButton = makeButton(bar, "AdvToolBarButton6", QStringLiteral("Очистить таблицу"), QStyle::SP_DialogResetButton);
+    filterSetupButton = makeButton(bar, "AdvToolBarButton7", QStringLiteral("Настроить фильтр"), QStyle::SP_FileDialogDetailedView);
+    applyFilterButton = makeButton(bar, "AdvToolBarButton8", QStringLiteral("Применить фильтр"), QStyle::SP_DialogApplyButton);
+    applyFilterButton->setCheckable(true);
+    photoMonitorButton = makeButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
+    photoMonitorButton->setProperty(kTagProperty, 0);
+    videoMonitorButton = makeButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
+    videoMonitorButton->hide();
+    videoMonitorButton->setEnabled(vessar::session::state().workstation().VideoMonitorAvailable);
+    saveLayoutButton = makeButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
                                     QStyle::SP_DialogSaveButton);
-    PopupMenu3 = new QMenu(bar);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    QAction* reset = PopupMenu3->addAction(QStringLiteral("Сбросить"));
+    saveLayoutMenu = new QMenu(bar);
+    saveLayoutMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    QAction* reset = saveLayoutMenu->addAction(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("AltCtrlF1"));
-    AdvToolBarButton51->setMenu(PopupMenu3);
-    AdvToolBarButton51->setPopupMode(QToolButton::MenuButtonPopup);
+    saveLayoutButton->setMenu(saveLayoutMenu);
+    saveLayoutButton->setPopupMode(QToolButton::MenuButtonPopup);
     setFilterButton(false);
 
     if (auto* lay = qobject_cast<QHBoxLayout*>(bar->layout())) {
-        int at = lay->indexOf(panel->AdvToolBarButton5) + 1;
-        for (QToolButton* b : {AdvToolBarButton6, AdvToolBarButton7, AdvToolBarButton8, AdvToolBarButton20,
-                               AdvToolBarButton45, AdvToolBarButton51})
+        int at = lay->indexOf(panel->monitoringButton) + 1;
+        for (QToolButton* b : {clearGridButton, filterSetupButton, applyFilterButton, photoMonitorButton,
+                               videoMonitorButton, saveLayoutButton})
             lay->insertWidget(at++, b);
     }
-    connect(AdvToolBarButton6, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton6Click);
-    connect(AdvToolBarButton7, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton7Click);
-    connect(AdvToolBarButton8, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton8Click);
-    connect(AdvToolBarButton20, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton20Click);
-    connect(AdvToolBarButton45, &QToolButton::clicked, this, &MonitoringToolbar::AdvToolBarButton45Click);
-    connect(AdvToolBarButton51, &QToolButton::clicked, this, [this] { AdvToolBarButton51Click(); });
-    connect(reset, &QAction::triggered, this, [this] { AltCtrlF1Click(); });
+    connect(clearGridButton, &QToolButton::clicked, this, &MonitoringToolbar::onClearGrid);
+    connect(filterSetupButton, &QToolButton::clicked, this, &MonitoringToolbar::onFilterSetup);
+    connect(applyFilterButton, &QToolButton::clicked, this, &MonitoringToolbar::onApplyFilter);
+    connect(photoMonitorButton, &QToolButton::clicked, this, &MonitoringToolbar::onPhotoMonitor);
+    connect(videoMonitorButton, &QToolButton::clicked, this, &MonitoringToolbar::onVideoMonitor);
+    connect(saveLayoutButton, &QToolButton::clicked, this, [this] { onSaveLayout(); });
+    connect(reset, &QAction::triggered, this, [this] { onResetLayout(); });
 
     m_filter = new FilterPanel(panel);
     if (auto* vlay = qobject_cast<QVBoxLayout*>(panel->layout()))
@@ -124,39 +118,39 @@ QWidget* MonitoringToolbar::mainWindow() const { return m_panel ? m_panel->windo
 
 void MonitoringToolbar::setFilterButton(bool on)
 {
-    AdvToolBarButton8->setChecked(on);
-    AdvToolBarButton8->setProperty(kImageProperty, on ? 10 : 11);
-    AdvToolBarButton8->setToolTip(on ? QStringLiteral("Отменить фильтр") : QStringLiteral("Применить фильтр"));
+    applyFilterButton->setChecked(on);
+    applyFilterButton->setProperty(kImageProperty, on ? 10 : 11);
+    applyFilterButton->setToolTip(on ? QStringLiteral("Отменить фильтр") : QStringLiteral("Применить фильтр"));
 }
 
-void MonitoringToolbar::AdvToolBarButton6Click()
+void MonitoringToolbar::onClearGrid()
 {
-    m_panel->AdvStringGrid2->Clear();
-    m_panel->ImageEnView1->clearPicture();
+    m_panel->eventGrid->Clear();
+    m_panel->photoView->clearPicture();
     if (monitoringControlHooks().clearPhotoView)
         monitoringControlHooks().clearPhotoView();
 }
 
-void MonitoringToolbar::AdvToolBarButton7Click()
+void MonitoringToolbar::onFilterSetup()
 {
     try {
-        WithLinkHook([this] { m_filter->AdvToolBarButton7Click(true); });
+        WithLinkHook([this] { m_filter->loadControllers(true); });
     } catch (const vessar::db::DbError& e) {
         vessar::ui::error(e.message(), m_panel);
     }
 }
 
-void MonitoringToolbar::AdvToolBarButton8Click()
+void MonitoringToolbar::onApplyFilter()
 {
     bool& on = vessar::session::state().workstation().MonitoringFilterOn;
     on = !on;
     setFilterButton(on);
 }
 
-void MonitoringToolbar::AdvToolBarButton20Click()
+void MonitoringToolbar::onPhotoMonitor()
 {
-    AdvToolBarButton20->setProperty(kTagProperty, 0);
-    if (m_panel->monitoringImage() == 8) {
+    photoMonitorButton->setProperty(kTagProperty, 0);
+    if (m_panel->monitoringImage() == kMonitoringRunningImage) {
         if (monitoringControlHooks().openPhotoMonitor)
             monitoringControlHooks().openPhotoMonitor();
         return;
@@ -167,12 +161,12 @@ void MonitoringToolbar::AdvToolBarButton20Click()
         vessar::ui::Button::Yes, m_panel);
     if (b != vessar::ui::Button::Yes)
         return;
-    AdvToolBarButton20->setProperty(kTagProperty, 1);
+    photoMonitorButton->setProperty(kTagProperty, 1);
     if (EventLink* link = m_panel->eventLink())
         link->AdvToolBarButton5Click();
 }
 
-void MonitoringToolbar::AdvToolBarButton45Click()
+void MonitoringToolbar::onVideoMonitor()
 {
     if (monitoringControlHooks().openVideoMonitor)
         monitoringControlHooks().openVideoMonitor();
@@ -184,8 +178,8 @@ MonitoringLayout MonitoringToolbar::currentLayout()
     MonitoringLayout l;
     l.planPage = h.planPage ? h.planPage() : 0;
     l.pagerHeight = h.pagerHeight ? h.pagerHeight() : 0;
-    l.photoPanelWidth = m_panel->Panel55->width();
-    l.monitoringRunning = m_panel->monitoringImage() == 8;
+    l.photoPanelWidth = m_panel->photoPanel->width();
+    l.monitoringRunning = m_panel->monitoringImage() == kMonitoringRunningImage;
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         l.screenWidth = s->geometry().width();
         l.screenHeight = s->geometry().height();
@@ -198,23 +192,23 @@ MonitoringLayout MonitoringToolbar::currentLayout()
     }
     l.filterOn = vessar::session::state().workstation().MonitoringFilterOn;
     // Line 2 from the list as FilterDeviceSet stands (refilled, the panel stays as it is).
-    m_filter->AdvToolBarButton7Click(false);
+    m_filter->loadControllers(false);
     const QString excluded = ExcludedControllersText(m_filter->items());
     QStringList parts;
     for (qsizetype i = 0; i + 6 <= excluded.size(); i += 6)
         parts << excluded.mid(i, 6);
     l.excludedControllers = parts;
-    l.entryTicked = m_filter->CheckListBox1->item(0)->checkState() == Qt::Checked;
-    l.exitTicked = m_filter->CheckListBox1->item(1)->checkState() == Qt::Checked;
+    l.entryTicked = m_filter->directionList->item(0)->checkState() == Qt::Checked;
+    l.exitTicked = m_filter->directionList->item(1)->checkState() == Qt::Checked;
     for (int i = 0; i < 8; ++i)
-        l.conditions[size_t(i)] = FilterConditionLayout{m_filter->chb_usl[i]->isChecked(), m_filter->uslEdits[i]->text()};
-    l.gridColumns = GridColumnState(*m_panel->AdvStringGrid2);
+        l.conditions[size_t(i)] = FilterConditionLayout{m_filter->conditionBoxes[i]->isChecked(), m_filter->conditionEdits[i]->text()};
+    l.gridColumns = GridColumnState(*m_panel->eventGrid);
     QCheckBox* pin = menuPinBox(mainWindow());
     l.menuPinned = pin ? pin->isChecked() : true;
     return l;
 }
 
-bool MonitoringToolbar::AdvToolBarButton51Click()
+bool MonitoringToolbar::onSaveLayout()
 {
     try {
         const QString text = WithLinkHook([this] { return EncodeMonitoringLayout(currentLayout()); });
@@ -230,7 +224,7 @@ bool MonitoringToolbar::AdvToolBarButton51Click()
     return true;
 }
 
-bool MonitoringToolbar::AltCtrlF1Click()
+bool MonitoringToolbar::onResetLayout()
 {
     try {
         if (WithLinkHook([] { return StoreLayoutText(pFIBDatabase1(), vessar::session::state().operatorLogin(), QString()); }) == 0) {
@@ -245,10 +239,10 @@ bool MonitoringToolbar::AltCtrlF1Click()
     return true;
 }
 
-void MonitoringToolbar::HotKeyPressed()
+void MonitoringToolbar::onLayoutHotKey()
 {
     if (m_panel && m_panel->isVisible())
-        AdvToolBarButton51Click();
+        onSaveLayout();
 }
 
 void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
@@ -260,11 +254,11 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     if (h.setPagerHeight)
         h.setPagerHeight(qMin(l.pagerHeight, m_panel->height() - 65));
     // 3: the photo panel.
-    m_panel->setPhotoPanelWidth(qMax(1, qMin(l.photoPanelWidth, m_panel->Panel53->width() - 34)));
+    m_panel->setPhotoPanelWidth(qMax(1, qMin(l.photoPanelWidth, m_panel->gridSplitter->width() - 34)));
     // 4: monitoring.
     if (l.monitoringRunning) {
         EventLink* link = m_panel->eventLink();
-        if (link && !link->EventClientConnected() && link->monitoringImage() == 7)
+        if (link && !link->EventClientConnected() && link->monitoringImage() == kMonitoringStoppedImage)
             link->AdvToolBarButton5Click();
         QElapsedTimer waited;
         waited.start();
@@ -278,8 +272,8 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
                                 vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_panel);
     }
     // 5: the photo monitor.
-    if (l.photoMonitorShown && m_panel->monitoringImage() == 8)
-        AdvToolBarButton20Click();
+    if (l.photoMonitorShown && m_panel->monitoringImage() == kMonitoringRunningImage)
+        onPhotoMonitor();
     // 6-7: its options, cells and window, scaled to this screen.
     if (h.photoMonitorState && h.applyPhotoMonitor && h.photoMonitorState()) {
         double sx = 1.0, sy = 1.0;
@@ -311,7 +305,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     // 9: the controllers left out.
     if (l.excludedControllers) {
         try {
-            WithLinkHook([this] { m_filter->AdvToolBarButton7Click(false); });
+            WithLinkHook([this] { m_filter->loadControllers(false); });
             QList<FilterListItem> items = m_filter->items();
             UntickExcluded(items, *l.excludedControllers);
             m_filter->setItems(items);
@@ -322,22 +316,22 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     }
     // 10: the direction.
     if (l.entryTicked && !*l.entryTicked)
-        m_filter->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+        m_filter->directionList->item(0)->setCheckState(Qt::Unchecked);
     if (l.exitTicked && !*l.exitTicked)
-        m_filter->CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
+        m_filter->directionList->item(1)->setCheckState(Qt::Unchecked);
     // 11: the conditions.
     for (int i = 0; i < 8; ++i) {
         const auto& c = l.conditions[size_t(i)];
         if (c && c->ticked) {
-            m_filter->chb_usl[i]->setChecked(true);
-            m_filter->uslEdits[i]->setText(c->text);
+            m_filter->conditionBoxes[i]->setChecked(true);
+            m_filter->conditionEdits[i]->setText(c->text);
         }
     }
     m_filter->syncLiveState();
     // 12: the grid's columns and their menu.
-    if (l.gridColumns && !l.gridColumns->isEmpty() && ApplyGridColumnState(*m_panel->AdvStringGrid2, *l.gridColumns)) {
-        for (QAction* a : m_panel->PopupMenu5->actions())
-            a->setChecked(!m_panel->AdvStringGrid2->IsHiddenColumn(a->data().toInt()));
+    if (l.gridColumns && !l.gridColumns->isEmpty() && ApplyGridColumnState(*m_panel->eventGrid, *l.gridColumns)) {
+        for (QAction* a : m_panel->columnMenu->actions())
+            a->setChecked(!m_panel->eventGrid->IsHiddenColumn(a->data().toInt()));
     }
     // 13: the menu pin.
     if (l.menuPinned) {
@@ -368,22 +362,21 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow)
 void RegisterMonitoringControls()
 {
     monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
-    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
-        auto* panel = mainWindow->findChild<MonitoringPanel*>();
+    mainwindow::RegisterWindowHook(mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
+        MonitoringPanel* panel = MonitoringPanel::of(mainWindow);
         if (!panel)
             return;
         auto* controls = new MonitoringToolbar(panel);
         QPointer<MonitoringToolbar> guard(controls);
-        QPointer<QWidget> owner(mainWindow);
-        vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(mainWindow);
+        SetConfirmWindowOwner(mainWindow);
+        mainwindow::MainWindow* frame = mainwindow::MainWindow::of(mainWindow);
         if (QShortcut* key = frame ? frame->layoutHotKey() : nullptr)
-            QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::HotKeyPressed);
+            QObject::connect(key, &QShortcut::activated, controls, &MonitoringToolbar::onLayoutHotKey);
         ConfirmHooks& h = confirmHooks();
         h.send = [](const QString& frame) {
             EventLink* link = EventLink::current();
             return link && link->sendEventFrame(frame);
         };
-        h.owner = [owner]() -> QWidget* { return owner.data(); };
         h.filterList = [guard]() {
             return guard ? guard->filterPanel()->items() : QList<FilterListItem>{};
         };
@@ -391,8 +384,8 @@ void RegisterMonitoringControls()
             monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
         // After the welcome: the photo monitor opens when its button asked for it.
         monitoringHooks().welcomed = [guard] {
-            if (guard && guard->AdvToolBarButton20->property("tag").toInt() == 1) {
-                guard->AdvToolBarButton20->setProperty("tag", 0);
+            if (guard && guard->photoMonitorButton->property("tag").toInt() == 1) {
+                guard->photoMonitorButton->setProperty("tag", 0);
                 if (monitoringControlHooks().openPhotoMonitor)
                     monitoringControlHooks().openPhotoMonitor();
             }
@@ -403,4 +396,4 @@ void RegisterMonitoringControls()
     });
 }
 
-} // namespace monitoring
+} // namespace vessar::monitoring

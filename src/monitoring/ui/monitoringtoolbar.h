@@ -5,43 +5,21 @@
 // "Открыть видеомонитор" (AdvToolBarButton45, hidden), and "Запомнить расположение элементов
 // (Alt+Ctrl+F)" (AdvToolBarButton51) whose menu PopupMenu3 has "Сбросить". The layout is saved in
 // fb_uzp.u_fav (monitoringlayout.h) and applied when the main window is shown.
+#include "monitoring/monitoringcontrolhooks.h"
 #include "monitoring/monitoringlayout.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-#include <optional>
 
 class QMenu;
 class QToolButton;
 class QWidget;
 
-namespace monitoring {
+namespace vessar::monitoring {
 
 class FilterPanel;
 class MonitoringPanel;
-
-// What the photo monitor, the video monitor and the live plans supply to the controls; each may
-// be left empty (the control then does nothing, and the layout writes zeros).
-struct MonitoringControlHooks {
-    // The photo monitor's state when it is shown, nothing otherwise (created hidden if needed).
-    std::function<std::optional<PhotoMonitorLayout>()> photoMonitorState;
-    // Opens the photo monitor (monitoring runs); true when it is shown afterwards.
-    std::function<bool()> openPhotoMonitor;
-    // Applies the saved options, cells and geometry (already scaled) to the shown photo monitor.
-    std::function<void(const PhotoMonitorLayout& layout)> applyPhotoMonitor;
-    // Empties the photo view and forgets whose photo it showed (besides the panel's own view).
-    std::function<void()> clearPhotoView;
-    std::function<void()> openVideoMonitor;
-    // The live plan pages (AdvOfficePager_Monitor): active page, page count, height.
-    std::function<int()> planPage;
-    std::function<int()> planPageCount;
-    std::function<void(int page)> setPlanPage;
-    std::function<int()> pagerHeight;
-    std::function<void(int height)> setPagerHeight;
-};
-MonitoringControlHooks& monitoringControlHooks();
 
 class MonitoringToolbar : public QObject {
     Q_OBJECT
@@ -52,17 +30,17 @@ public:
     static MonitoringToolbar* of(const QWidget* panel);
 
     // ---- handlers
-    void AdvToolBarButton6Click();            // clear the grid
-    void AdvToolBarButton7Click();            // fill the list and show the filter panel
-    void AdvToolBarButton8Click();            // switch MonitoringFilterOn
-    void AdvToolBarButton20Click();           // open the photo monitor
-    void AdvToolBarButton45Click();           // open the video monitor
+    void onClearGrid();
+    void onFilterSetup();   // fill the controller list and show the filter panel
+    void onApplyFilter();   // switch MonitoringFilterOn
+    void onPhotoMonitor();
+    void onVideoMonitor();
     // Saves the layout; true when it was stored.
-    bool AdvToolBarButton51Click();
+    bool onSaveLayout();
     // "Сбросить"; true when the layout was emptied.
-    bool AltCtrlF1Click();
+    bool onResetLayout();
     // Ctrl+Alt+F: saves the layout while the monitoring panel is visible; otherwise nothing.
-    void HotKeyPressed();
+    void onLayoutHotKey();
 
     // The layout of the controls as they stand now.
     MonitoringLayout currentLayout();
@@ -75,14 +53,14 @@ public:
     FilterPanel* filterPanel() const { return m_filter; }
     MonitoringPanel* panel() const { return m_panel; }
 
-    // ---- widgets (documented names)
-    QToolButton* AdvToolBarButton6;
-    QToolButton* AdvToolBarButton7;
-    QToolButton* AdvToolBarButton8;
-    QToolButton* AdvToolBarButton20;
-    QToolButton* AdvToolBarButton45;
-    QToolButton* AdvToolBarButton51;
-    QMenu* PopupMenu3;
+    // ---- widgets (each keeps its documented name as objectName)
+    QToolButton* clearGridButton;
+    QToolButton* filterSetupButton;
+    QToolButton* applyFilterButton;
+    QToolButton* photoMonitorButton;
+    QToolButton* videoMonitorButton;
+    QToolButton* saveLayoutButton;
+    QMenu* saveLayoutMenu;
 
 private:
     void setFilterButton(bool on);
@@ -100,4 +78,4 @@ void ApplySavedLayoutAtStart(QWidget* mainWindow);
 // panel, the confirmation handler, the saved layout at start and Ctrl+Alt+F.
 void RegisterMonitoringControls();
 
-} // namespace monitoring
+} // namespace vessar::monitoring

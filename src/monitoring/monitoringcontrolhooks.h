@@ -1,0 +1,32 @@
+#pragma once
+// The hooks the monitoring panel's controls call into the photo monitor, the video monitor and the
+// live plans, which install them.
+#include "monitoring/monitoringlayout.h"
+
+#include <functional>
+#include <optional>
+
+namespace vessar::monitoring {
+
+// What the photo monitor, the video monitor and the live plans supply to the controls; each may
+// be left empty (the control then does nothing, and the layout writes zeros).
+struct MonitoringControlHooks {
+    // The photo monitor's state when it is shown, nothing otherwise (created hidden if needed).
+    std::function<std::optional<PhotoMonitorLayout>()> photoMonitorState;
+    // Opens the photo monitor (monitoring runs); true when it is shown afterwards.
+    std::function<bool()> openPhotoMonitor;
+    // Applies the saved options, cells and geometry (already scaled) to the shown photo monitor.
+    std::function<void(const PhotoMonitorLayout& layout)> applyPhotoMonitor;
+    // Empties the photo view and forgets whose photo it showed (besides the panel's own view).
+    std::function<void()> clearPhotoView;
+    std::function<void()> openVideoMonitor;
+    // The live plan pages (AdvOfficePager_Monitor): active page, page count, height.
+    std::function<int()> planPage;
+    std::function<int()> planPageCount;
+    std::function<void(int page)> setPlanPage;
+    std::function<int()> pagerHeight;
+    std::function<void(int height)> setPagerHeight;
+};
+MonitoringControlHooks& monitoringControlHooks();
+
+} // namespace vessar::monitoring

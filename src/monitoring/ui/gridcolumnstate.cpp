@@ -1,0 +1,46 @@
+#include "monitoring/ui/gridcolumnstate.h"
+
+#include "monitoring/monitoringlayout.h"
+#include "platform/ui/grid.h"
+
+#include <QHeaderView>
+
+namespace vessar::monitoring {
+
+QString GridColumnState(const vessar::ui::StringGrid& grid)
+{
+    const int n = grid.ColCount();
+    const QHeaderView* h = grid.horizontalHeader();
+    GridColumnLayout columns;
+    for (int c = 0; c < n; ++c) {
+        columns.widths << grid.ColWidths(c);
+        columns.order << (h ? h->logicalIndex(c) : c);
+        columns.shown << !grid.IsHiddenColumn(c);
+    }
+    return EncodeGridColumns(columns);
+}
+
+bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state)
+{
+    const int n = grid.ColCount();
+    const std::optional<GridColumnLayout> columns = DecodeGridColumns(state, n);
+    if (!columns)
+        return false;
+    for (int c = 0; c < n; ++c) {
+        grid.SetColWidth(c, columns->widths.at(c));
+        if (columns->shown.at(c))
+            grid.UnHideColumn(c);
+        else
+            grid.HideColumn(c);
+    }
+    if (QHeaderView* h = grid.horizontalHeader()) {
+        for (int visual = 0; visual < n; ++visual) {
+            const int from = h->visualIndex(columns->order.at(visual));
+            if (from != visual)
+                h->moveSection(from, visual);
+        }
+    }
+    return true;
+}
+
+} // namespace vessar::monitoring
