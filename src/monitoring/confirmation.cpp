@@ -1,13 +1,23 @@
 #include "monitoring/confirmation.h"
 
 #include "platform/db/db.h"
-#include "platform/text/convert.h"
+#include "platform/text/conversionerror.h"
+#include "platform/text/network.h"
+#include "platform/text/numbers.h"
+#include "platform/text/timetext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <cmath>
+
+using vessar::text::ConversionError;
+using vessar::text::RemoveColons;
+using vessar::text::HexToBinText;
+using vessar::text::HexToInt64;
+using vessar::text::TextToInt64;
+using vessar::text::ParseServerTime;
 
 namespace monitoring {
 

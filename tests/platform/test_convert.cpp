@@ -1,5 +1,12 @@
 // Shared conversions: digests, key number texts, hex/binary texts, addresses, times, record ids.
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
+#include "platform/text/conversionerror.h"
+#include "platform/text/keynumbers.h"
+#include "platform/text/network.h"
+#include "platform/text/numbers.h"
+#include "platform/text/texts.h"
+#include "platform/text/timeidsource.h"
+#include "platform/text/timetext.h"
 #include "platform/db/instancepath.h"
 #include "platform/ui/windows.h"
 
@@ -14,6 +21,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+using namespace vessar::crypto;
+using namespace vessar::text;
 
 namespace {
 

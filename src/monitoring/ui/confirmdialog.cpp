@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "monitoring/eventreception.h"
-#include "platform/text/convert.h"
+#include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/sessionstate.h"
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+
+using vessar::text::MakeTimeId;
 
 namespace monitoring {
 

@@ -3,7 +3,7 @@
 #include "monitoring/monitoringfilter.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
-#include "platform/text/convert.h"
+#include "platform/text/network.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/sessionstate.h"
@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using vessar::text::FormatMac;
 
 namespace monitoring {
 

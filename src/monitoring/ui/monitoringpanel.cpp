@@ -3,7 +3,7 @@
 #include "monitoring/monitoringhooks.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
-#include "platform/text/convert.h"
+#include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using vessar::text::KeyToWiegandText;
 
 namespace monitoring {
 
