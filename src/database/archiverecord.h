@@ -40,7 +40,7 @@ struct ArchiveEvent {
 QByteArray ArchiveHeaderRecord();
 // Encodes an event. Numbers keep their low 48 bits (evn, evnh their low 8); a dvs or uid that is
 // not 1 to 12 hexadecimal digits is written as zeros, a shorter one is padded with leading zeros.
-// The year must lie in 2000..2255 (see ArchiveYearRepresentable).
+// The year must lie in 2000..2255 (see ArchiveEarliestTime).
 QByteArray EncodeArchiveRecord(const ArchiveEvent& e);
 // Decodes an event record; std::nullopt when its date or time is impossible.
 std::optional<ArchiveEvent> DecodeArchiveRecord(const QByteArray& record);

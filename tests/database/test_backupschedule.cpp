@@ -177,9 +177,9 @@ TEST_F(ForcedBackupTest, BackupPage)
     panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
     panel.SetClock([] { return QDateTime(QDate(2024, 1, 31), QTime(10, 0)); });
 
-    // Opening the section on an empty table: page 1, every weekday clear, no last backup.
+    // Opening the section on an empty table: the backup page, every weekday clear, no last backup.
     panel.OpenSection();
-    EXPECT_EQ(panel.pager->currentIndex(), 1);
+    EXPECT_EQ(panel.pager->currentIndex(), static_cast<int>(DatabasePage::Backup));
     EXPECT_EQ(panel.lastBackupLabel->text(), QString());
     EXPECT_FALSE(panel.weekdayList->isEnabled());
 
@@ -254,8 +254,8 @@ TEST_F(BackupTest, RegisteredAsSection16)
     auto* panel = qobject_cast<DatabaseSectionPanel*>(def->createPanel(&host));
     ASSERT_NE(panel, nullptr);
     panel->SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
-    panel->pager->setCurrentIndex(0);
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::EventArchive));
     def->load(panel);
-    EXPECT_EQ(panel->pager->currentIndex(), 1);
+    EXPECT_EQ(panel->pager->currentIndex(), static_cast<int>(DatabasePage::Backup));
     sections::ClearRegistry();
 }

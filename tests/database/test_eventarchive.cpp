@@ -629,10 +629,10 @@ TEST_F(ArchivePanelTest, StatisticsAndPageChange)
     EXPECT_EQ(panel->firstEventLabel->text(), "31.12.1999 23:59:59");
     EXPECT_EQ(panel->lastEventLabel->text(), "01.01.2024 0:00:00");
 
-    // Choosing page 0 refreshes the archive list.
+    // Choosing the event archive page refreshes the archive list.
     s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240101000000', 0, 0)");
-    panel->pager->setCurrentIndex(1);
-    panel->pager->setCurrentIndex(0);
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::Backup));
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::EventArchive));
     ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
     EXPECT_EQ(panel->archiveTableGrid->Cells(4, 1), "идет перенос событий");
     EXPECT_EQ(panel->archiveTableGrid->Cells(1, 1), "???");
