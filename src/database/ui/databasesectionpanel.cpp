@@ -238,8 +238,8 @@ void DatabaseSectionPanel::buildArchivePage(QWidget* page)
     archiveTableGrid->setObjectName(QStringLiteral("AdvStringGrid6"));
     archiveTableGrid->SetColCount(6);
     archiveTableGrid->SetHeaders({QStringLiteral("Дата создания"), QStringLiteral("Всего записей"),
-                                QStringLiteral("Самая ранняя запись"), QStringLiteral("Самая поздняя запись"),
-                                QStringLiteral("Состояние"), QStringLiteral("Таблица")});
+                                 QStringLiteral("Самая ранняя запись"), QStringLiteral("Самая поздняя запись"),
+                                 QStringLiteral("Состояние"), QStringLiteral("Таблица")});
     archiveTableGrid->HideColumn(5);
     archiveTableGrid->SetStretchLastColumn(true);
     archiveDeleteButton = button(QStringLiteral("ArchiveDeleteButton"), QStringLiteral("Удалить"), loadBox);
@@ -360,8 +360,9 @@ void DatabaseSectionPanel::onApplySchedule()
     BackupApplyResult r;
     try {
         r = WithLinkHook([&] {
-            return ApplyBackupSchedule(db(), static_cast<BackupPeriod>(qMax(0, periodCombo->currentIndex())), days, hourSpin->value(),
-                                       minuteSpin->value(), scheduleActiveCheck->isChecked(), m_now().date());
+            const auto period = static_cast<BackupPeriod>(qMax(0, periodCombo->currentIndex()));
+            return ApplyBackupSchedule(db(), period, days, hourSpin->value(), minuteSpin->value(),
+                                       scheduleActiveCheck->isChecked(), m_now().date());
         });
     } catch (const DbError& e) {
         errorBox(e.message(), this);
