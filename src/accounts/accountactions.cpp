@@ -1,10 +1,14 @@
 #include "accounts/accountactions.h"
 
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
+#include "platform/text/network.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/journal.h"
 
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
+using vessar::text::FormatMac;
 #include <QHash>
 #include <QSet>
 

@@ -3,7 +3,7 @@
 #include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
 #include "accounts/ui/accountsregister.h"
-#include "database/ui/databasesectionpanel.h"
+#include "database/ui/databaseregister.h"
 #include "session/ui/logindialog.h"
 #include "app/ui/startupprogresswindow.h"
 #include "session/clientconfig.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     // The sections and services of the subsystems (registered by name here, so the shell never
     // includes them).
     vessar::devices::RegisterDevicesServices();
-    RegisterDatabaseSection();
+    vessar::database::RegisterDatabaseSection();
     vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
 

@@ -1,8 +1,9 @@
 #include "database/backupschedule.h"
 
-#include "session/ui/servertaskdialog.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
+
+namespace vessar::database {
 
 using vessar::db::Session;
 
@@ -13,7 +14,7 @@ BackupSettings LoadBackupSettings(Session& session)
     if (r.isEmpty())
         return s;
     s.exists = true;
-    s.period = r.value(0, QStringLiteral("PERIOD")).toInt();
+    s.period = static_cast<BackupPeriod>(r.value(0, QStringLiteral("PERIOD")).toInt());
     s.days = r.value(0, QStringLiteral("DAYS")).toString();
     s.dmonth = r.value(0, QStringLiteral("DMONTH")).toInt();
     s.hour = r.value(0, QStringLiteral("TIME_H")).toInt();
@@ -54,18 +55,18 @@ void EnsureBackupRow(Session& session)
         session.exec(QStringLiteral("INSERT INTO fb_bkp (period,days,dmonth,time_h,time_m,act) VALUES (0,'0000000',1,0,0,0)"));
 }
 
-BackupApplyResult ApplyBackupSchedule(Session& session, int period, const BackupWeekdays& days, int hour, int minute,
+BackupApplyResult ApplyBackupSchedule(Session& session, BackupPeriod period, const BackupWeekdays& days, int hour, int minute,
                                       bool active, const QDate& today)
 {
     const QString daysText = BackupDaysText(days);
     vessar::db::Transaction tr(session);
     EnsureBackupRow(session);
-    if (period == BackupWeekly && daysText == QLatin1String("0000000")) {
+    if (period == BackupPeriod::Weekly && daysText == QLatin1String("0000000")) {
         tr.commit();
         return BackupApplyResult::NoWeekdays;
     }
     session.exec(QStringLiteral("UPDATE FB_bkp SET period=:v1,days=:v2,dmonth=:v3,time_h=:v4,time_m=:v5,act=:v6"),
-                 {{QStringLiteral("v1"), period},
+                 {{QStringLiteral("v1"), static_cast<int>(period)},
                   {QStringLiteral("v2"), daysText},
                   {QStringLiteral("v3"), today.day()},
                   {QStringLiteral("v4"), hour},
@@ -91,5 +92,7 @@ TaskOutcome RunForcedBackup(Session& session, const BackupTaskRunner& runTask)
 {
     EnsureBackupRow(session);
     const QString command = BackupNowCommand();
-    return runTask ? runTask(command, kBackupTimeoutSeconds) : ServerTaskDialog::run(command, kBackupTimeoutSeconds);
+    return runTask(command, kBackupTimeoutSeconds);
 }
+
+} // namespace vessar::database

@@ -12,14 +12,16 @@
 #include <array>
 #include <functional>
 
+namespace vessar::database {
+
 // Periods of fb_bkp.period, in the order of the period chooser.
-enum BackupPeriod { BackupDaily = 0, BackupWeekly = 1, BackupMonthly = 2 };
+enum class BackupPeriod { Daily = 0, Weekly = 1, Monthly = 2 };
 
 using BackupWeekdays = std::array<bool, 7>; // Monday first
 
 struct BackupSettings {
     bool exists = false;          // fb_bkp has a row
-    int period = BackupDaily;
+    BackupPeriod period = BackupPeriod::Daily; // as stored: may lie outside the known periods
     QString days = QStringLiteral("0000000");
     int dmonth = 1;
     int hour = 0;
@@ -50,7 +52,7 @@ enum class BackupApplyResult {
 
 // "Применить": ensures the row, then stores the schedule in every row, with dmonth = the day of
 // `today` (the monthly backup runs on the day of the month on which the schedule was applied).
-BackupApplyResult ApplyBackupSchedule(vessar::db::Session& session, int period, const BackupWeekdays& days,
+BackupApplyResult ApplyBackupSchedule(vessar::db::Session& session, BackupPeriod period, const BackupWeekdays& days,
                                       int hour, int minute, bool active, const QDate& today);
 
 // Note for the operator: the day of the month a monthly schedule applied on `today` will use.
@@ -59,10 +61,13 @@ QString MonthlyBackupDayNote(const QDate& today);
 // The JSON command of the immediate backup with the session's access key.
 QString BackupNowCommand();
 
-// Runs a task command with a time-out in seconds and returns how it ended (the task window).
+// Runs a task command with a time-out in seconds and returns how it ended. The panel passes the
+// task window (ServerTaskDialog::run), so that this logic never opens a window itself.
 using BackupTaskRunner = std::function<TaskOutcome(const QString& command, int timeoutSeconds)>;
 inline constexpr int kBackupTimeoutSeconds = 600;
 
-// The immediate backup: ensures the row, then runs backup_now with the time-out of 600 s.
-// By default through the task window ServerTaskDialog (UI thread).
-TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask = {});
+// The immediate backup: ensures the row, then runs backup_now through runTask with the time-out
+// of 600 s.
+TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask);
+
+} // namespace vessar::database

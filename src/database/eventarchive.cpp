@@ -1,10 +1,11 @@
 #include "database/eventarchive.h"
 
+#include "database/log.h"
+
 #include "session/servercommands.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <soci/soci.h>
 #include <soci/firebird/soci-firebird.h>
@@ -13,244 +14,12 @@
 #include <ctime>
 #include <string>
 
+namespace vessar::database {
+
 using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Result;
 using vessar::db::Session;
-
-namespace {
-
-const char kHeaderHex[] =
-    "14B9BB659000000000000127A144470000000000297376CB1FFFFFFD0000297376CB1FB433E90000D9C4D000000007DA";
-
-constexpr quint64 kMask48 = (quint64(1) << 48) - 1;
-
-void put48(char* p, qint64 value)
-{
-    const quint64 v = static_cast<quint64>(value) & kMask48;
-    for (int i = 0; i < 6; ++i)
-        p[i] = static_cast<char>((v >> (8 * (5 - i))) & 0xFF);
-}
-
-qint64 get48(const uchar* p)
-{
-    quint64 v = 0;
-    for (int i = 0; i < 6; ++i)
-        v = (v << 8) | p[i];
-    return static_cast<qint64>(v);
-}
-
-// 1 to 12 hexadecimal digits, padded with leading zeros to 6 bytes; anything else as zeros.
-void putHex6(char* p, const QString& text)
-{
-    const QString t = text.trimmed();
-    bool hex = !t.isEmpty() && t.size() <= 12;
-    for (QChar c : t) {
-        const ushort u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
-            hex = false;
-    }
-    if (!hex) {
-        std::fill(p, p + 6, '\0');
-        return;
-    }
-    const QByteArray bytes = QByteArray::fromHex(t.rightJustified(12, QLatin1Char('0')).toLatin1());
-    std::copy(bytes.constBegin(), bytes.constBegin() + 6, p);
-}
-
-QString getHex6(const uchar* p)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p), 6).toHex().toUpper());
-}
-
-QDateTime fromTm(const std::tm& t)
-{
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
-}
-
-ArchiveEvent eventFromRow(const vessar::db::Row& r)
-{
-    ArchiveEvent e;
-    e.id = r.value(0).toLongLong();
-    e.dt = r.value(1).toDateTime();
-    e.dvs = r.value(2).toString();
-    e.evn = r.value(3).toInt();
-    e.evnh = r.value(4).toInt();
-    e.uid = r.value(5).toString();
-    e.idh = r.value(6).toLongLong();
-    e.usr = r.value(7).toLongLong();
-    return e;
-}
-
-const QString kEventColumns = QStringLiteral("id,dt,dvs,evn,evnh,uid,idh,usr");
-
-QString fileErrorText(const QString& fileName, const QString& reason)
-{
-    return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + reason;
-}
-
-} // namespace
-
-// ---- Records --------------------------------------------------------------------------------
-
-QByteArray ArchiveHeaderRecord() { return QByteArray::fromHex(kHeaderHex); }
-
-QDateTime ArchiveEarliestTime() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
-
-QByteArray EncodeArchiveRecord(const ArchiveEvent& e)
-{
-    QByteArray rec(kArchiveRecordSize, '\0');
-    char* p = rec.data();
-    put48(p, e.id);
-    const QDate d = e.dt.date();
-    const QTime t = e.dt.time();
-    p[6] = static_cast<char>(d.day());
-    p[7] = static_cast<char>(d.month());
-    p[8] = static_cast<char>(d.year() - 2000);
-    p[9] = static_cast<char>(t.hour());
-    p[10] = static_cast<char>(t.minute());
-    p[11] = static_cast<char>(t.second());
-    putHex6(p + 12, e.dvs);
-    p[18] = static_cast<char>(e.evn & 0xFF);
-    p[19] = static_cast<char>(e.evnh & 0xFF);
-    putHex6(p + 20, e.uid);
-    put48(p + 26, e.idh);
-    put48(p + 32, e.usr);
-    return rec;
-}
-
-std::optional<ArchiveEvent> DecodeArchiveRecord(const QByteArray& record)
-{
-    if (record.size() != kArchiveRecordSize)
-        return std::nullopt;
-    const auto* p = reinterpret_cast<const uchar*>(record.constData());
-    const QDate d(2000 + p[8], p[7], p[6]);
-    const QTime t(p[9], p[10], p[11]);
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    ArchiveEvent e;
-    e.id = get48(p);
-    e.dt = QDateTime(d, t);
-    e.dvs = getHex6(p + 12);
-    e.evn = p[18];
-    e.evnh = p[19];
-    e.uid = getHex6(p + 20);
-    e.idh = get48(p + 26);
-    e.usr = get48(p + 32);
-    return e;
-}
-
-// ---- Export ---------------------------------------------------------------------------------
-
-EventExport::EventExport(const vessar::db::ConnectionParams& params) : m_session(std::make_unique<Session>())
-{
-    m_session->open(params);
-}
-
-EventExport::EventExport(std::unique_ptr<Session> session) : m_session(std::move(session))
-{
-    if (!m_session || !m_session->isOpen())
-        throw DbError(QStringLiteral("Нет соединения с базой данных"));
-}
-
-EventExport::~EventExport() { finish(); }
-
-int EventExport::run(const QDateTime& before, const QString& fileName)
-{
-    finish();
-    m_before = before;
-    m_count = 0;
-    m_written = false;
-    m_session->begin(); // a snapshot: the deletion later sees exactly these rows
-    m_open = true;
-
-    QSaveFile file(fileName);
-    bool fileOpen = false;
-    int count = 0;
-    try {
-        soci::session& sql = m_session->raw();
-        std::tm beforeTm = vessar::db::toTm(before);
-        std::tm earliestTm = vessar::db::toTm(ArchiveEarliestTime());
-        long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
-        std::tm dt{};
-        std::string dvs, uid;
-        soci::indicator iid, idt, idvs, ievn, ievnh, iuid, iidh, iusr;
-        soci::statement st = (sql.prepare << ("SELECT " + kEventColumns.toStdString()
-                                              + " FROM fb_evn where dt<:dt and dt>=:dt0 ORDER BY dt"),
-                              soci::use(beforeTm, "dt"), soci::use(earliestTm, "dt0"), soci::into(id, iid),
-                              soci::into(dt, idt), soci::into(dvs, idvs), soci::into(evn, ievn),
-                              soci::into(evnh, ievnh), soci::into(uid, iuid), soci::into(idh, iidh),
-                              soci::into(usr, iusr));
-        st.execute();
-        while (st.fetch()) {
-            if (!fileOpen) {
-                if (!file.open(QIODevice::WriteOnly))
-                    throw ArchiveError(fileErrorText(fileName, file.errorString()));
-                fileOpen = true;
-                if (file.write(ArchiveHeaderRecord()) != kArchiveRecordSize)
-                    throw ArchiveError(fileErrorText(fileName, file.errorString()));
-            }
-            ArchiveEvent e;
-            e.id = iid == soci::i_null ? 0 : id;
-            e.dt = fromTm(dt);
-            e.dvs = idvs == soci::i_null ? QString() : QString::fromUtf8(dvs.c_str());
-            e.evn = ievn == soci::i_null ? 0 : static_cast<int>(evn);
-            e.evnh = ievnh == soci::i_null ? 0 : static_cast<int>(evnh);
-            e.uid = iuid == soci::i_null ? QString() : QString::fromUtf8(uid.c_str());
-            e.idh = iidh == soci::i_null ? 0 : idh;
-            e.usr = iusr == soci::i_null ? 0 : usr;
-            if (file.write(EncodeArchiveRecord(e)) != kArchiveRecordSize)
-                throw ArchiveError(fileErrorText(fileName, file.errorString()));
-            ++count;
-        }
-    } catch (const soci::soci_error& e) {
-        file.cancelWriting();
-        finish();
-        throw vessar::db::toDbError(e);
-    } catch (...) {
-        file.cancelWriting();
-        finish();
-        throw;
-    }
-    if (fileOpen && !file.commit()) {
-        const QString reason = file.errorString();
-        finish();
-        throw ArchiveError(fileErrorText(fileName, reason));
-    }
-    m_count = count;
-    m_written = fileOpen;
-    return count;
-}
-
-long long EventExport::deleteExported()
-{
-    if (!m_open || !canDelete())
-        throw ArchiveError(QStringLiteral("Нет выгруженных событий для удаления."));
-    long long deleted = 0;
-    try {
-        deleted = m_session->exec(QStringLiteral("delete from fb_evn where dt<:dt and dt>=:dt0"),
-                                  {{QStringLiteral("dt"), m_before}, {QStringLiteral("dt0"), ArchiveEarliestTime()}});
-        if (deleted != m_count) {
-            finish();
-            throw ArchiveError(QStringLiteral("Выгруженные события не совпадают с событиями в базе данных. "
-                                              "События не удалены."));
-        }
-        m_session->commit();
-    } catch (const DbError&) {
-        finish();
-        throw;
-    }
-    m_open = false;
-    m_written = false;
-    return deleted;
-}
-
-void EventExport::finish()
-{
-    if (m_open && m_session)
-        m_session->rollback();
-    m_open = false;
-}
 
 // ---- Load -----------------------------------------------------------------------------------
 
@@ -295,10 +64,10 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
     // second belongs to the second it starts.
     QHash<QByteArray, int> held;
     const Result journal = session.query(
-        QStringLiteral("SELECT ") + kEventColumns + QStringLiteral(" FROM fb_evn WHERE dt>=:dt1 AND dt<:dt2"),
+        QStringLiteral("SELECT ") + ArchiveEventColumns() + QStringLiteral(" FROM fb_evn WHERE dt>=:dt1 AND dt<:dt2"),
         {{QStringLiteral("dt1"), first}, {QStringLiteral("dt2"), last.addSecs(1)}});
     for (const auto& row : journal.rows)
-        ++held[EncodeArchiveRecord(eventFromRow(row))];
+        ++held[EncodeArchiveRecord(ArchiveEventFromRow(row))];
 
     QVector<int> missing;
     for (int i = 0; i < n; ++i) {
@@ -509,7 +278,11 @@ JournalStatistics ReadJournalStatistics(Session& session)
         st.count = session.scalar(QStringLiteral("SELECT count(id) FROM fb_evn")).toString();
         st.first = dateText(session.scalar(QStringLiteral("SELECT min(dt) FROM fb_evn")));
         st.last = dateText(session.scalar(QStringLiteral("SELECT max(dt) FROM fb_evn")));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The statistics are only shown: what could not be read keeps its placeholder.
+        qCWarning(lcDatabase) << "journal statistics:" << e.message();
     }
     return st;
 }
+
+} // namespace vessar::database

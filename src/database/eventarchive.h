@@ -4,107 +4,19 @@
 // archive table by the server (startevnarch), the registry of archive tables (FB_EVN_ARCH) with
 // restore and delete, and the journal statistics.
 //
-// Archive file (".dbs"): 48-byte records without other framing. Record 0 is the fixed header,
-// then one record per event in ascending time order:
-//   0  6  id, unsigned 48-bit, most significant byte first
-//   6  6  day, month, year - 2000, hour, minute, second of dt (no fraction of a second)
-//  12  6  dvs: its 12 hexadecimal digits as 6 bytes in text order
-//  18  1  evn        19  1  evnh
-//  20  6  uid: as dvs
-//  26  6  idh        32  6  usr  (unsigned 48-bit, most significant byte first)
-//  38 10  zero
+// The file format is in archiverecord.h, the export in eventexport.h.
+#include "database/archiveerror.h"
+#include "database/archiverecord.h"
 #include "platform/db/db.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVector>
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 
-// A failure of an archive operation with a text for the operator.
-class ArchiveError : public std::runtime_error {
-public:
-    explicit ArchiveError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-// ---- Records --------------------------------------------------------------------------------
-
-inline constexpr int kArchiveRecordSize = 48;
-
-// One journal event as the archive file holds it.
-struct ArchiveEvent {
-    qint64 id = 0;
-    QDateTime dt;        // whole seconds
-    QString dvs;         // 12 upper-case hexadecimal digits
-    int evn = 0;
-    int evnh = 0;
-    QString uid;         // 12 upper-case hexadecimal digits
-    qint64 idh = 0;
-    qint64 usr = 0;
-
-    bool operator==(const ArchiveEvent&) const = default;
-};
-
-// The 48 bytes of the header record (the file signature).
-QByteArray ArchiveHeaderRecord();
-// Encodes an event. Numbers keep their low 48 bits (evn, evnh their low 8); a dvs or uid that is
-// not 1 to 12 hexadecimal digits is written as zeros, a shorter one is padded with leading zeros.
-// The year must lie in 2000..2255 (see ArchiveYearRepresentable).
-QByteArray EncodeArchiveRecord(const ArchiveEvent& e);
-// Decodes an event record; std::nullopt when its date or time is impossible.
-std::optional<ArchiveEvent> DecodeArchiveRecord(const QByteArray& record);
-// Earliest moment an archive record can hold (2000-01-01 00:00:00).
-QDateTime ArchiveEarliestTime();
-
-// ---- Export to a file -----------------------------------------------------------------------
-
-// The export of every event before a moment, on a connection of its own. The events are read in
-// one snapshot transaction that stays open until deleteExported() or finish(): the deletion then
-// removes exactly the rows that were written to the file, never an event stored meanwhile.
-// Events dated before 2000 cannot be held by the file format; they are neither exported nor
-// deleted.
-class EventExport {
-public:
-    explicit EventExport(const vessar::db::ConnectionParams& params);
-    // On an open connection of its own (e.g. a worker thread's); not shared with anything else.
-    explicit EventExport(std::unique_ptr<vessar::db::Session> session);
-    ~EventExport(); // rolls back what was not finished
-    EventExport(const EventExport&) = delete;
-    EventExport& operator=(const EventExport&) = delete;
-
-    // Reads "fb_evn" rows with dt < before in dt order and writes them with the header into the
-    // file (an existing file is replaced only once every record has been written). No file is
-    // written when no row matches. Returns the number of exported events. Throws ArchiveError
-    // (file) or DbError (database); after a failure nothing may be deleted.
-    int run(const QDateTime& before, const QString& fileName);
-
-    int exportedCount() const { return m_count; }
-    // True when run() wrote a file holding at least one event.
-    bool canDelete() const { return m_written && m_count > 0; }
-
-    // Deletes the exported rows and commits. Returns the number of rows deleted. Throws
-    // ArchiveError when there is nothing to delete or the rows no longer match the export
-    // (nothing is deleted then), DbError on a database failure (nothing is deleted).
-    long long deleteExported();
-    // Ends the snapshot without deleting.
-    void finish();
-
-private:
-    std::unique_ptr<vessar::db::Session> m_session;
-    QDateTime m_before;
-    int m_count = 0;
-    bool m_written = false;
-    bool m_open = false;
-};
+namespace vessar::database {
 
 // ---- Load from a file -----------------------------------------------------------------------
 
@@ -198,3 +110,5 @@ JournalStatistics ReadJournalStatistics(vessar::db::Session& session);
 
 // "dd.MM.yyyy H:mm:ss"; empty for an invalid moment.
 QString ArchiveDateTimeText(const QDateTime& dt);
+
+} // namespace vessar::database

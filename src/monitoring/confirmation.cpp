@@ -2,7 +2,10 @@
 
 #include "monitoring/log.h"
 #include "platform/db/db.h"
-#include "platform/text/convert.h"
+#include "platform/text/conversionerror.h"
+#include "platform/text/network.h"
+#include "platform/text/numbers.h"
+#include "platform/text/timetext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +13,12 @@
 
 #include <cmath>
 
+using vessar::text::ConversionError;
+using vessar::text::RemoveColons;
+using vessar::text::HexToBinText;
+using vessar::text::HexToInt64;
+using vessar::text::TextToInt64;
+using vessar::text::ParseServerTime;
 namespace vessar::monitoring {
 
 namespace {

@@ -4,7 +4,11 @@
 #include "monitoring/log.h"
 
 #include "platform/db/db.h"
-#include "platform/text/convert.h"
+#include "platform/text/conversionerror.h"
+#include "platform/text/keynumbers.h"
+#include "platform/text/network.h"
+#include "platform/text/numbers.h"
+#include "platform/text/timetext.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -13,6 +17,12 @@
 
 #include <cmath>
 
+using vessar::text::ConversionError;
+using vessar::text::KeyToWiegandText;
+using vessar::text::TextToUid;
+using vessar::text::FormatMac;
+using vessar::text::TextToInt64;
+using vessar::text::ParseServerTime;
 namespace vessar::monitoring {
 
 namespace {

@@ -2,13 +2,15 @@
 #include "monitoring/eventtext.h"
 
 #include "devices/controllers.h"
-#include "platform/text/convert.h"
+#include "platform/text/numbers.h"
 
 #include <QLocale>
 
 #include <array>
 #include <iterator>
 
+using vessar::text::HexToInt64;
+using vessar::text::HexToInt64Def;
 namespace vessar::monitoring {
 
 namespace {

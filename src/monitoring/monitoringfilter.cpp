@@ -1,8 +1,11 @@
 #include "monitoring/monitoringfilter.h"
 
 #include "platform/db/db.h"
-#include "platform/text/convert.h"
+#include "platform/text/network.h"
 #include "session/sessionstate.h"
+
+using vessar::text::FormatMac;
+using vessar::text::RemoveColons;
 
 namespace vessar::monitoring {
 

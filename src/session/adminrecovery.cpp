@@ -3,12 +3,15 @@
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/loginprocess.h"
 #include "session/servercommands.h"
 
 #include <functional>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 namespace recovery {
 

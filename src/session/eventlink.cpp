@@ -3,7 +3,8 @@
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/dialogs/messages.h"
-#include "platform/text/convert.h"
+#include "platform/text/conversionerror.h"
+#include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
@@ -18,6 +19,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+
+using vessar::text::ConversionError;
+using vessar::text::TextToUid;
 
 namespace {
 

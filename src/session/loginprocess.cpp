@@ -4,7 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 #include "session/settings.h"
@@ -17,6 +17,9 @@
 #include <QTimer>
 
 #include <limits>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 namespace login {
 

@@ -3,7 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "session/ui/controllerupdatedialog.h"
-#include "platform/text/convert.h"
+#include "platform/text/timeidsource.h"
 #include "session/sessionstate.h"
 
 #include <QCoreApplication>
@@ -20,6 +20,8 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+
+using vessar::text::MakeTimeId;
 
 // ---- JSON request texts ---------------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 #include "session/sessionstate.h"
 
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTime>
 
 #include <atomic>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 namespace vessar::session {
 

@@ -1,9 +1,11 @@
 #include "session/taskrunner.h"
 
-#include "platform/text/convert.h"
+#include "platform/text/numbers.h"
 #include "session/sessionstate.h"
 
 #include <mutex>
+
+using vessar::text::HexToInt64Def;
 
 namespace {
 

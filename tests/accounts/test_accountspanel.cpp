@@ -11,7 +11,8 @@
 #include "accounts/ui/controllerrightsdialog.h"
 #include "accounts/operatoraccounts.h"
 #include "accounts/accountactions.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
+#include "platform/text/network.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
@@ -37,6 +38,9 @@
 #include <functional>
 #include <memory>
 
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
+using vessar::text::RemoveColons;
 using namespace vessar::accounts;
 using vessar::ui::Button;
 using vessar::ui::Icon;

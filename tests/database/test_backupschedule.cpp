@@ -5,8 +5,10 @@
 #include "serversim/archive_behaviour.h"
 #include "platform/dialogs/messages.h"
 #include "database/ui/databasesectionpanel.h"
+#include "database/ui/databaseregister.h"
 #include "database/backupschedule.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "session/ui/servertaskdialog.h"
 #include "support/fbfixture.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using vessar::db::Session;
+using namespace vessar::database;
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST_F(BackupTest, EmptyTableReadsAsNoRowAndGetsTheDefaultRow)
     EXPECT_EQ(rows(), 1);
     st = LoadBackupSettings(s);
     EXPECT_TRUE(st.exists);
-    EXPECT_EQ(st.period, BackupDaily);
+    EXPECT_EQ(st.period, BackupPeriod::Daily);
     EXPECT_EQ(st.days, "0000000");
     EXPECT_EQ(st.dmonth, 1);
     EXPECT_EQ(st.hour, 0);
@@ -67,17 +70,17 @@ TEST_F(BackupTest, EmptyTableReadsAsNoRowAndGetsTheDefaultRow)
 TEST_F(BackupTest, ApplyStoresTheSchedule)
 {
     struct Case {
-        int period;
+        BackupPeriod period;
         const char* days;
         QDate today;
         bool active;
         BackupApplyResult result;
     };
     const std::vector<Case> cases = {
-        {BackupWeekly, "1000001", QDate(2024, 5, 10), true, BackupApplyResult::Saved},
-        {BackupMonthly, "0000000", QDate(2024, 1, 31), true, BackupApplyResult::Saved},  // dmonth 31
-        {BackupDaily, "0110000", QDate(2024, 2, 29), false, BackupApplyResult::Saved},   // ticks kept
-        {BackupWeekly, "0000000", QDate(2024, 3, 3), true, BackupApplyResult::NoWeekdays},
+        {BackupPeriod::Weekly, "1000001", QDate(2024, 5, 10), true, BackupApplyResult::Saved},
+        {BackupPeriod::Monthly, "0000000", QDate(2024, 1, 31), true, BackupApplyResult::Saved},  // dmonth 31
+        {BackupPeriod::Daily, "0110000", QDate(2024, 2, 29), false, BackupApplyResult::Saved},   // ticks kept
+        {BackupPeriod::Weekly, "0000000", QDate(2024, 3, 3), true, BackupApplyResult::NoWeekdays},
     };
     for (const Case& c : cases) {
         s.exec("delete from fb_bkp");
@@ -92,7 +95,7 @@ TEST_F(BackupTest, ApplyStoresTheSchedule)
             EXPECT_EQ(st.minute, 59);
             EXPECT_EQ(st.active, c.active);
         } else {
-            EXPECT_EQ(st.period, BackupDaily);
+            EXPECT_EQ(st.period, BackupPeriod::Daily);
             EXPECT_FALSE(st.active);
         }
     }
@@ -143,7 +146,7 @@ protected:
 TEST_F(ForcedBackupTest, EndsWellAndTheServerWritesTheTime)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const TaskOutcome out = RunForcedBackup(s);
+    const TaskOutcome out = RunForcedBackup(s, ServerTaskDialog::run);
     EXPECT_TRUE(out.ok());
     ASSERT_EQ(sim->requestsOf("backup_now").size(), 1);
     EXPECT_EQ(sim->requestsOf("backup_now")[0].value("accesskey").toString(), vessar::session::state().serverAccessKey());
@@ -156,12 +159,12 @@ TEST_F(ForcedBackupTest, EndsWellAndTheServerWritesTheTime)
 TEST_F(ForcedBackupTest, FailsWithTheServersCodeOrByTimeOut)
 {
     server->setBackupEnd(serversim::ArchiveBehaviour::BackupEnd::Failed, "0A");
-    TaskOutcome out = RunForcedBackup(s);
+    TaskOutcome out = RunForcedBackup(s, ServerTaskDialog::run);
     EXPECT_EQ(out.kind, TaskOutcome::Kind::Failed);
     EXPECT_EQ(out.code, 10);
 
     server->setBackupEnd(serversim::ArchiveBehaviour::BackupEnd::Never);
-    out = RunForcedBackup(s);
+    out = RunForcedBackup(s, ServerTaskDialog::run);
     EXPECT_EQ(out.kind, TaskOutcome::Kind::TimedOut);
     EXPECT_TRUE(LoadBackupSettings(s).lastr.isNull());
 }
@@ -174,33 +177,33 @@ TEST_F(ForcedBackupTest, BackupPage)
     panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
     panel.SetClock([] { return QDateTime(QDate(2024, 1, 31), QTime(10, 0)); });
 
-    // Opening the section on an empty table: page 1, every weekday clear, no last backup.
+    // Opening the section on an empty table: the backup page, every weekday clear, no last backup.
     panel.OpenSection();
-    EXPECT_EQ(panel.AdvOfficePager8->currentIndex(), 1);
-    EXPECT_EQ(panel.Label176->text(), QString());
-    EXPECT_FALSE(panel.CheckListBox4->isEnabled());
+    EXPECT_EQ(panel.pager->currentIndex(), static_cast<int>(DatabasePage::Backup));
+    EXPECT_EQ(panel.lastBackupLabel->text(), QString());
+    EXPECT_FALSE(panel.weekdayList->isEnabled());
 
     // Weekly without a weekday is refused.
-    panel.ComboBox23->setCurrentIndex(BackupWeekly);
-    EXPECT_TRUE(panel.CheckListBox4->isEnabled());
-    panel.BackupApplyClick();
+    panel.periodCombo->setCurrentIndex(static_cast<int>(BackupPeriod::Weekly));
+    EXPECT_TRUE(panel.weekdayList->isEnabled());
+    panel.onApplySchedule();
     EXPECT_EQ(messages.lastText(), "Укажите необходимые дни");
     EXPECT_EQ(messages.records().back().caption, "Ошибка");
 
     // Monthly: the page says which day of the month will be used, and that day is stored.
-    panel.ComboBox23->setCurrentIndex(BackupMonthly);
-    EXPECT_FALSE(panel.MonthlyDayLabel->isHidden());
-    EXPECT_EQ(panel.MonthlyDayLabel->text(),
+    panel.periodCombo->setCurrentIndex(static_cast<int>(BackupPeriod::Monthly));
+    EXPECT_FALSE(panel.monthlyDayLabel->isHidden());
+    EXPECT_EQ(panel.monthlyDayLabel->text(),
               "Ежемесячное резервирование будет выполняться 31-го числа (день применения настроек)");
-    panel.CheckListBox4->item(2)->setCheckState(Qt::Checked);
-    panel.AdvSpinEdit13->setValue(3);
-    panel.AdvSpinEdit14->setValue(45);
-    panel.CheckBox17->setChecked(true);
-    panel.BackupApplyClick();
+    panel.weekdayList->item(2)->setCheckState(Qt::Checked);
+    panel.hourSpin->setValue(3);
+    panel.minuteSpin->setValue(45);
+    panel.scheduleActiveCheck->setChecked(true);
+    panel.onApplySchedule();
     EXPECT_EQ(messages.lastText(), "Изменения успешно сохранены!");
     EXPECT_EQ(messages.records().back().caption, "Настройка резервирования");
     const BackupSettings st = LoadBackupSettings(s);
-    EXPECT_EQ(st.period, BackupMonthly);
+    EXPECT_EQ(st.period, BackupPeriod::Monthly);
     EXPECT_EQ(st.days, "0010000");
     EXPECT_EQ(st.dmonth, 31);
     EXPECT_EQ(st.hour, 3);
@@ -211,23 +214,23 @@ TEST_F(ForcedBackupTest, BackupPage)
     DatabaseSectionPanel other;
     other.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
     other.OpenSection();
-    EXPECT_EQ(other.ComboBox23->currentIndex(), BackupMonthly);
-    EXPECT_EQ(other.CheckListBox4->item(2)->checkState(), Qt::Checked);
-    EXPECT_EQ(other.CheckListBox4->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(other.AdvSpinEdit13->value(), 3);
-    EXPECT_EQ(other.AdvSpinEdit14->value(), 45);
-    EXPECT_TRUE(other.CheckBox17->isChecked());
+    EXPECT_EQ(other.periodCombo->currentIndex(), static_cast<int>(BackupPeriod::Monthly));
+    EXPECT_EQ(other.weekdayList->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(other.weekdayList->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(other.hourSpin->value(), 3);
+    EXPECT_EQ(other.minuteSpin->value(), 45);
+    EXPECT_TRUE(other.scheduleActiveCheck->isChecked());
 
     // The immediate backup ends well: the page shows the time the server wrote.
-    panel.BackupNowClick();
+    panel.onBackupNow();
     EXPECT_EQ(messages.lastText(), "Резервирование БД выполнено");
     EXPECT_EQ(messages.records().back().caption, "Выполнено");
-    EXPECT_EQ(panel.Label176->text(), LastBackupText(LoadBackupSettings(s).lastr));
-    EXPECT_FALSE(panel.Label176->text().isEmpty());
+    EXPECT_EQ(panel.lastBackupLabel->text(), LastBackupText(LoadBackupSettings(s).lastr));
+    EXPECT_FALSE(panel.lastBackupLabel->text().isEmpty());
 
     // ... and fails.
     server->setBackupEnd(serversim::ArchiveBehaviour::BackupEnd::Failed, "0A");
-    panel.BackupNowClick();
+    panel.onBackupNow();
     EXPECT_EQ(messages.lastText(), "Резервирование БД не выполнено!");
     EXPECT_EQ(messages.records().back().caption, "Ошибка");
 }
@@ -237,7 +240,7 @@ TEST_F(ForcedBackupTest, BackupRefusedByTheServerShowsItsReason)
     sim->queueReply("backup_now", serversim::Reply::fail("backup in progress"));
     DatabaseSectionPanel panel;
     panel.SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
-    panel.BackupNowClick();
+    panel.onBackupNow();
     EXPECT_EQ(messages.texts(), (QStringList{"Ошибка: Резервирование уже выполняется", "Резервирование БД не выполнено!"}));
 }
 
@@ -251,8 +254,8 @@ TEST_F(BackupTest, RegisteredAsSection16)
     auto* panel = qobject_cast<DatabaseSectionPanel*>(def->createPanel(&host));
     ASSERT_NE(panel, nullptr);
     panel->SetDatabase([this]() -> Session& { return s; }, [] { return backupDb().mainParams(); });
-    panel->AdvOfficePager8->setCurrentIndex(0);
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::EventArchive));
     def->load(panel);
-    EXPECT_EQ(panel->AdvOfficePager8->currentIndex(), 1);
+    EXPECT_EQ(panel->pager->currentIndex(), static_cast<int>(DatabasePage::Backup));
     vessar::mainwindow::ClearRegistry();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/grid.h"
 #include "platform/dialogs/messages.h"
 #include "database/ui/databasesectionpanel.h"
+#include "database/eventexport.h"
 #include "database/eventarchive.h"
 #include "support/fbfixture.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using vessar::db::Session;
+using namespace vessar::database;
 
 namespace {
 
@@ -469,7 +471,7 @@ protected:
         panel = std::make_unique<DatabaseSectionPanel>();
         panel->SetDatabase([this]() -> Session& { return s; }, [] { return archiveDb().mainParams(); });
         panel->SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(12, 0)); });
-        panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+        panel->archiveBeforeDate->setDate(QDate(2023, 6, 1));
     }
     void TearDown() override
     {
@@ -500,7 +502,7 @@ TEST_F(ArchivePanelTest, ExportDeleteAndLoadBack)
     messages.answer(vessar::ui::Button::Yes); // export to a file
     messages.file(file);
     messages.answer(vessar::ui::Button::Yes); // delete the exported events
-    runAndWait([&] { panel->ArchiveRunClick(); });
+    runAndWait([&] { panel->onArchiveRun(); });
     ASSERT_EQ(messages.records().size(), 3u);
     EXPECT_EQ(messages.records()[0].text,
               "Вы выбрали выгрузку событий в файл.\r\nВНИМАНИЕ! Без создаваемого файла восстановить события за указанный "
@@ -514,18 +516,18 @@ TEST_F(ArchivePanelTest, ExportDeleteAndLoadBack)
 
     // Load it back, then once more.
     messages.clear();
-    panel->Edit56->setText(file);
-    runAndWait([&] { panel->FileRestoreClick(); });
+    panel->archiveFileEdit->setText(file);
+    runAndWait([&] { panel->onFileRestore(); });
     EXPECT_EQ(messages.lastText(), "События из архивного файла успешно восстановлены.");
     EXPECT_EQ(journalIds(), (QStringList{"2", "3", "4", "1700000000001"}));
-    runAndWait([&] { panel->FileRestoreClick(); });
+    runAndWait([&] { panel->onFileRestore(); });
     EXPECT_EQ(messages.lastText(), "События из архивного файла уже присутствуют в базе данных!");
     EXPECT_EQ(journalIds().size(), 4);
 
     // A file that is not an archive.
     writeFile(path("bad.dbs"), ArchiveHeaderRecord());
-    panel->Edit56->setText(path("bad.dbs"));
-    runAndWait([&] { panel->FileRestoreClick(); });
+    panel->archiveFileEdit->setText(path("bad.dbs"));
+    runAndWait([&] { panel->onFileRestore(); });
     EXPECT_EQ(messages.lastText(), "Неверный формат архивного файла!");
     EXPECT_EQ(messages.records().back().caption, "Ошибка");
 }
@@ -534,28 +536,28 @@ TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
 {
     addKnownRows();
     // A date after the present moment.
-    panel->PlannerDatePicker8->setDate(QDate(2024, 3, 16));
-    panel->ArchiveRunClick();
+    panel->archiveBeforeDate->setDate(QDate(2024, 3, 16));
+    panel->onArchiveRun();
     EXPECT_EQ(messages.lastText(), "Укажите дату не позднее сегодняшнего дня.");
     // No answer to the first question (default No): nothing happens.
-    panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+    panel->archiveBeforeDate->setDate(QDate(2023, 6, 1));
     messages.clear();
-    panel->ArchiveRunClick();
+    panel->onArchiveRun();
     EXPECT_EQ(messages.records().size(), 1u);
     // Nothing before the date: no file and no deletion question.
-    panel->PlannerDatePicker8->setDate(QDate(2001, 1, 1));
+    panel->archiveBeforeDate->setDate(QDate(2001, 1, 1));
     messages.clear();
     messages.answer(vessar::ui::Button::Yes);
     messages.file(path("none.dbs"));
-    runAndWait([&] { panel->ArchiveRunClick(); });
+    runAndWait([&] { panel->onArchiveRun(); });
     EXPECT_EQ(messages.lastText(), "События до указанной даты отсутствуют. Файл не создан.");
     EXPECT_FALSE(QFile::exists(path("none.dbs")));
     // Export kept, deletion declined.
-    panel->PlannerDatePicker8->setDate(QDate(2023, 6, 1));
+    panel->archiveBeforeDate->setDate(QDate(2023, 6, 1));
     messages.answer(vessar::ui::Button::Yes);
     messages.file(path("kept.dbs"));
     messages.answer(vessar::ui::Button::No);
-    runAndWait([&] { panel->ArchiveRunClick(); });
+    runAndWait([&] { panel->onArchiveRun(); });
     EXPECT_EQ(readFile(path("kept.dbs")).size(), 3 * 48);
     EXPECT_EQ(journalIds().size(), 4);
 }
@@ -563,75 +565,75 @@ TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
 TEST_F(ArchivePanelTest, TransferThenRestoreAndDeleteFromTheGrid)
 {
     addKnownRows();
-    panel->RadioButton2->setChecked(true);
-    EXPECT_FALSE(panel->RadioButton1->isChecked());
+    panel->moveToTableRadio->setChecked(true);
+    EXPECT_FALSE(panel->exportToFileRadio->isChecked());
     messages.answer(vessar::ui::Button::Yes);
     // The server does its work while the operator reads the answer.
     messages.onMessage = [&](const vessar::ui::MessageRecord&) {
         behaviour->process();
         return vessar::ui::Button::None;
     };
-    panel->ArchiveRunClick();
+    panel->onArchiveRun();
     ASSERT_EQ(messages.records().size(), 2u);
     EXPECT_EQ(messages.records()[0].text,
               "Вы выбрали выгрузку событий в архивную таблицу.\r\nАрхивная таблица будет храниться в рабочей базе "
               "данных.\r\nДанный вариант не уменьшает общий объем базы данных.\r\nПродолжить?");
     EXPECT_EQ(messages.records()[1].text, "Выгрузка событий будет выполнена в ближайшее время. Клиент можно закрыть.");
     EXPECT_EQ(messages.records()[1].caption, "Перенос данных");
-    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
-    EXPECT_EQ(panel->AdvStringGrid6->RowCells(1),
+    ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
+    EXPECT_EQ(panel->archiveTableGrid->RowCells(1),
               (QStringList{"15.03.2024 12:00:00", "3", "31.12.1999 23:59:59", "06.05.2023 7:08:10", "выполнено",
                            "FB_EVN_ARCH_20240315120000"}));
-    EXPECT_TRUE(panel->AdvStringGrid6->IsHiddenColumn(5));
+    EXPECT_TRUE(panel->archiveTableGrid->IsHiddenColumn(5));
 
     // A second transfer now finds nothing to move.
     messages.clear();
     messages.answer(vessar::ui::Button::Yes);
-    panel->ArchiveRunClick();
+    panel->onArchiveRun();
     EXPECT_EQ(messages.lastText(), "Отсутствуют события для переноса");
 
     // Restore without a selected row does nothing; with it, the events come back.
     messages.clear();
-    panel->AdvStringGrid6->SetRow(-1);
-    panel->ArchiveRestoreClick();
+    panel->archiveTableGrid->SetRow(-1);
+    panel->onArchiveRestore();
     EXPECT_TRUE(messages.records().empty());
-    panel->AdvStringGrid6->SetRow(1);
+    panel->archiveTableGrid->SetRow(1);
     messages.answer(vessar::ui::Button::Yes);
-    runAndWait([&] { panel->ArchiveRestoreClick(); });
+    runAndWait([&] { panel->onArchiveRestore(); });
     EXPECT_EQ(messages.lastText(), "Архивная таблица успешно восстановлена.");
-    EXPECT_EQ(panel->AdvStringGrid6->DataRowCount(), 0);
+    EXPECT_EQ(panel->archiveTableGrid->DataRowCount(), 0);
     EXPECT_EQ(journalIds().size(), 4);
 
     // Transfer again and delete the table.
     behaviour->setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(12, 30)); });
     messages.answer(vessar::ui::Button::Yes);
-    panel->ArchiveRunClick();
-    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
-    panel->AdvStringGrid6->SetRow(1);
+    panel->onArchiveRun();
+    ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
+    panel->archiveTableGrid->SetRow(1);
     messages.clear();
     messages.answer(vessar::ui::Button::Yes);
-    panel->ArchiveDeleteClick();
+    panel->onArchiveDelete();
     EXPECT_EQ(messages.records()[0].text,
               "Вы действительно хотите удалить выбранную архивную таблицу?\r\nСодержащиеся в ней события будут "
               "безвозвратно утеряны.\r\nПродолжить удаление?");
     EXPECT_EQ(messages.lastText(), "Архивная таблица успешно удалена.");
-    EXPECT_EQ(panel->AdvStringGrid6->DataRowCount(), 0);
+    EXPECT_EQ(panel->archiveTableGrid->DataRowCount(), 0);
     EXPECT_EQ(journalIds(), (QStringList{"3"}));
 }
 
 TEST_F(ArchivePanelTest, StatisticsAndPageChange)
 {
     addKnownRows();
-    runAndWait([&] { panel->StatisticsClick(); });
-    EXPECT_EQ(panel->EventCountLabel->text(), "4");
-    EXPECT_EQ(panel->FirstEventLabel->text(), "31.12.1999 23:59:59");
-    EXPECT_EQ(panel->LastEventLabel->text(), "01.01.2024 0:00:00");
+    runAndWait([&] { panel->onStatistics(); });
+    EXPECT_EQ(panel->eventCountLabel->text(), "4");
+    EXPECT_EQ(panel->firstEventLabel->text(), "31.12.1999 23:59:59");
+    EXPECT_EQ(panel->lastEventLabel->text(), "01.01.2024 0:00:00");
 
-    // Choosing page 0 refreshes the archive list.
+    // Choosing the event archive page refreshes the archive list.
     s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240101000000', 0, 0)");
-    panel->AdvOfficePager8->setCurrentIndex(1);
-    panel->AdvOfficePager8->setCurrentIndex(0);
-    ASSERT_EQ(panel->AdvStringGrid6->DataRowCount(), 1);
-    EXPECT_EQ(panel->AdvStringGrid6->Cells(4, 1), "идет перенос событий");
-    EXPECT_EQ(panel->AdvStringGrid6->Cells(1, 1), "???");
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::Backup));
+    panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::EventArchive));
+    ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
+    EXPECT_EQ(panel->archiveTableGrid->Cells(4, 1), "идет перенос событий");
+    EXPECT_EQ(panel->archiveTableGrid->Cells(1, 1), "???");
 }

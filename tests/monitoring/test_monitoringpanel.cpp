@@ -5,7 +5,7 @@
 
 #include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
-#include "platform/text/convert.h"
+#include "platform/text/keynumbers.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using vessar::text::KeyToWiegandText;
 using namespace vessar::monitoring;
 
 namespace {

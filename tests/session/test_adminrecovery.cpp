@@ -5,7 +5,7 @@
 #include "serversim/serversim.h"
 #include "session/ui/adminrecoverydialog.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/adminrecovery.h"
 #include "session/servercommands.h"
@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 static void PrintTo(const QString& s, std::ostream* os)
 {

@@ -1,7 +1,7 @@
 // Keep-alive against the simulator over real sockets, with a short period.
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/keepalivethread.h"
 #include "session/servercommands.h"
@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 namespace {
 

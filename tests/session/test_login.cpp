@@ -5,7 +5,7 @@
 #include "serversim/serversim.h"
 #include "session/ui/logindialog.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/loginprocess.h"
 #include "session/servercommands.h"
@@ -31,6 +31,9 @@
 #include <QTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 // Readable QString values in failure messages.
 static void PrintTo(const QString& s, std::ostream* os)

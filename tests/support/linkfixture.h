@@ -3,7 +3,7 @@
 // of the command channel and the task runner.
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
-#include "platform/text/convert.h"
+#include "platform/crypto/digests.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 
 #include <memory>
+
+using vessar::crypto::Md5DigestToHex;
+using vessar::crypto::Md5OfText;
 
 namespace linktest {
 

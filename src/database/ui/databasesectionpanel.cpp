@@ -1,11 +1,14 @@
 #include "database/ui/databasesectionpanel.h"
 
 #include "platform/ui/grid.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/dialogs/messages.h"
 #include "database/backupschedule.h"
+#include "database/eventarchive.h"
+#include "database/log.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
-#include "mainwindow/ui/sectionregistry.h"
+#include "session/ui/servertaskdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +27,8 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
+
+namespace vessar::database {
 
 using vessar::db::DbError;
 using vessar::db::Session;
@@ -61,14 +66,11 @@ QString failureText(std::exception_ptr error)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
+        // Only a text for the operator is wanted here, whatever the job threw.
+        qCWarning(lcDatabase) << "worker job failed with an exception that is not std::exception";
     }
     return QStringLiteral("Неизвестная ошибка");
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
@@ -93,19 +95,19 @@ DatabaseSectionPanel::DatabaseSectionPanel(QWidget* parent) : QWidget(parent)
     m_workerParams = [] { return MainConnectionParams(); };
     m_now = [] { return QDateTime::currentDateTime(); };
 
-    AdvOfficePager8 = new QTabWidget(this);
-    AdvOfficePager8->setObjectName(QStringLiteral("AdvOfficePager8"));
+    pager = new QTabWidget(this);
+    pager->setObjectName(QStringLiteral("AdvOfficePager8"));
     auto* archivePage = new QWidget;
     archivePage->setObjectName(QStringLiteral("AdvOfficePage8_0"));
     auto* backupPage = new QWidget;
     backupPage->setObjectName(QStringLiteral("AdvOfficePage8_1"));
     buildArchivePage(archivePage);
     buildBackupPage(backupPage);
-    AdvOfficePager8->addTab(archivePage, QStringLiteral(" Очистка журнала событий "));
-    AdvOfficePager8->addTab(backupPage, QStringLiteral(" Резервирование базы данных "));
+    pager->addTab(archivePage, QStringLiteral(" Очистка журнала событий "));
+    pager->addTab(backupPage, QStringLiteral(" Резервирование базы данных "));
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(AdvOfficePager8);
-    connect(AdvOfficePager8, &QTabWidget::currentChanged, this, &DatabaseSectionPanel::AdvOfficePager8Change);
+    lay->addWidget(pager);
+    connect(pager, &QTabWidget::currentChanged, this, &DatabaseSectionPanel::onPageChanged);
 }
 
 DatabaseSectionPanel::~DatabaseSectionPanel()
@@ -131,137 +133,137 @@ Session& DatabaseSectionPanel::db() { return m_session(); }
 
 void DatabaseSectionPanel::buildBackupPage(QWidget* page)
 {
-    BackupNoteLabel = label(QStringLiteral("BackupNoteLabel"),
+    backupNoteLabel = label(QStringLiteral("BackupNoteLabel"),
                             QStringLiteral("Резервные копии базы данных создаются сервером в папке, "
                                            "указанной в настройках сервера."),
                             page);
-    BackupNoteLabel->setWordWrap(true);
-    CheckBox17 = new QCheckBox(QStringLiteral("Резервирование по расписанию включено"), page);
-    CheckBox17->setObjectName(QStringLiteral("CheckBox17"));
-    ComboBox23 = new QComboBox(page);
-    ComboBox23->setObjectName(QStringLiteral("ComboBox23"));
-    ComboBox23->addItems({QStringLiteral("каждый день"), QStringLiteral("каждую неделю"), QStringLiteral("каждый месяц")});
-    CheckListBox4 = new QListWidget(page);
-    CheckListBox4->setObjectName(QStringLiteral("CheckListBox4"));
+    backupNoteLabel->setWordWrap(true);
+    scheduleActiveCheck = new QCheckBox(QStringLiteral("Резервирование по расписанию включено"), page);
+    scheduleActiveCheck->setObjectName(QStringLiteral("CheckBox17"));
+    periodCombo = new QComboBox(page);
+    periodCombo->setObjectName(QStringLiteral("ComboBox23"));
+    periodCombo->addItems({QStringLiteral("каждый день"), QStringLiteral("каждую неделю"), QStringLiteral("каждый месяц")});
+    weekdayList = new QListWidget(page);
+    weekdayList->setObjectName(QStringLiteral("CheckListBox4"));
     for (const char* day : {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"}) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(day), CheckListBox4);
+        auto* item = new QListWidgetItem(QString::fromUtf8(day), weekdayList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    CheckListBox4->setEnabled(false);
-    AdvSpinEdit13 = new QSpinBox(page);
-    AdvSpinEdit13->setObjectName(QStringLiteral("AdvSpinEdit13"));
-    AdvSpinEdit13->setRange(0, 23);
-    AdvSpinEdit14 = new QSpinBox(page);
-    AdvSpinEdit14->setObjectName(QStringLiteral("AdvSpinEdit14"));
-    AdvSpinEdit14->setRange(0, 59);
-    MonthlyDayLabel = label(QStringLiteral("MonthlyDayLabel"), QString(), page);
-    MonthlyDayLabel->setWordWrap(true);
-    MonthlyDayLabel->setVisible(false);
-    BackupApplyButton = button(QStringLiteral("BackupApplyButton"), QStringLiteral("Применить"), page);
-    Label176 = label(QStringLiteral("Label176"), QString(), page);
-    BackupNowButton = button(QStringLiteral("BackupNowButton"), QStringLiteral("Выполнить принудительное резервирование"), page);
+    weekdayList->setEnabled(false);
+    hourSpin = new QSpinBox(page);
+    hourSpin->setObjectName(QStringLiteral("AdvSpinEdit13"));
+    hourSpin->setRange(0, 23);
+    minuteSpin = new QSpinBox(page);
+    minuteSpin->setObjectName(QStringLiteral("AdvSpinEdit14"));
+    minuteSpin->setRange(0, 59);
+    monthlyDayLabel = label(QStringLiteral("MonthlyDayLabel"), QString(), page);
+    monthlyDayLabel->setWordWrap(true);
+    monthlyDayLabel->setVisible(false);
+    applyScheduleButton = button(QStringLiteral("BackupApplyButton"), QStringLiteral("Применить"), page);
+    lastBackupLabel = label(QStringLiteral("Label176"), QString(), page);
+    backupNowButton = button(QStringLiteral("BackupNowButton"), QStringLiteral("Выполнить принудительное резервирование"), page);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(CheckBox17, 0, 0, 1, 3);
+    grid->addWidget(scheduleActiveCheck, 0, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Периодичность:"), page), 1, 0);
-    grid->addWidget(ComboBox23, 1, 1, 1, 2);
-    grid->addWidget(MonthlyDayLabel, 2, 0, 1, 3);
-    grid->addWidget(CheckListBox4, 3, 0, 1, 3);
+    grid->addWidget(periodCombo, 1, 1, 1, 2);
+    grid->addWidget(monthlyDayLabel, 2, 0, 1, 3);
+    grid->addWidget(weekdayList, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Время резервирования:"), page), 4, 0);
     auto* time = new QHBoxLayout;
-    time->addWidget(AdvSpinEdit13);
+    time->addWidget(hourSpin);
     time->addWidget(new QLabel(QStringLiteral(":"), page));
-    time->addWidget(AdvSpinEdit14);
+    time->addWidget(minuteSpin);
     time->addStretch();
     grid->addLayout(time, 4, 1, 1, 2);
-    grid->addWidget(BackupApplyButton, 5, 2);
+    grid->addWidget(applyScheduleButton, 5, 2);
     auto* last = new QHBoxLayout;
     last->addWidget(new QLabel(QStringLiteral("Дата и время последнего успешного резервирования:"), page));
-    last->addWidget(Label176);
+    last->addWidget(lastBackupLabel);
     last->addStretch();
-    CheckListBox4->setFixedHeight(CheckListBox4->sizeHintForRow(0) * 7 + 2 * CheckListBox4->frameWidth() + 4);
-    CheckListBox4->setMaximumWidth(320);
+    weekdayList->setFixedHeight(weekdayList->sizeHintForRow(0) * 7 + 2 * weekdayList->frameWidth() + 4);
+    weekdayList->setMaximumWidth(320);
     auto* compact = new QHBoxLayout;
     compact->addLayout(grid);
     compact->addStretch(1);
     auto* lay = new QVBoxLayout(page);
-    lay->addWidget(BackupNoteLabel);
+    lay->addWidget(backupNoteLabel);
     lay->addLayout(compact);
     lay->addLayout(last);
-    lay->addWidget(BackupNowButton, 0, Qt::AlignLeft);
+    lay->addWidget(backupNowButton, 0, Qt::AlignLeft);
     lay->addStretch();
 
-    connect(ComboBox23, &QComboBox::currentIndexChanged, this, [this] { ComboBox23Change(); });
-    connect(BackupApplyButton, &QPushButton::clicked, this, &DatabaseSectionPanel::BackupApplyClick);
-    connect(BackupNowButton, &QPushButton::clicked, this, &DatabaseSectionPanel::BackupNowClick);
+    connect(periodCombo, &QComboBox::currentIndexChanged, this, [this] { onPeriodChanged(); });
+    connect(applyScheduleButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onApplySchedule);
+    connect(backupNowButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onBackupNow);
 }
 
 void DatabaseSectionPanel::buildArchivePage(QWidget* page)
 {
     auto* exportBox = new QGroupBox(QStringLiteral(" Выгрузить события в архив "), page);
-    PlannerDatePicker8 = new QDateEdit(QDate::currentDate(), exportBox);
-    PlannerDatePicker8->setObjectName(QStringLiteral("PlannerDatePicker8"));
-    PlannerDatePicker8->setCalendarPopup(true);
-    PlannerDatePicker8->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    RadioButton1 = new QRadioButton(QStringLiteral("Выгрузить в файл и (не) удалить из базы данных"), exportBox);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Переместить в архивную таблицу базы данных"), exportBox);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    ArchiveRunButton = button(QStringLiteral("ArchiveRunButton"), QStringLiteral("Выполнить"), exportBox);
+    archiveBeforeDate = new QDateEdit(QDate::currentDate(), exportBox);
+    archiveBeforeDate->setObjectName(QStringLiteral("PlannerDatePicker8"));
+    archiveBeforeDate->setCalendarPopup(true);
+    archiveBeforeDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    exportToFileRadio = new QRadioButton(QStringLiteral("Выгрузить в файл и (не) удалить из базы данных"), exportBox);
+    exportToFileRadio->setObjectName(QStringLiteral("RadioButton1"));
+    exportToFileRadio->setChecked(true);
+    moveToTableRadio = new QRadioButton(QStringLiteral("Переместить в архивную таблицу базы данных"), exportBox);
+    moveToTableRadio->setObjectName(QStringLiteral("RadioButton2"));
+    archiveRunButton = button(QStringLiteral("ArchiveRunButton"), QStringLiteral("Выполнить"), exportBox);
     auto* ex = new QGridLayout(exportBox);
     ex->addWidget(new QLabel(QStringLiteral("Все события до:"), exportBox), 0, 0);
-    ex->addWidget(PlannerDatePicker8, 0, 1);
-    ex->addWidget(RadioButton1, 1, 0, 1, 3);
-    ex->addWidget(RadioButton2, 2, 0, 1, 3);
-    ex->addWidget(ArchiveRunButton, 3, 2);
+    ex->addWidget(archiveBeforeDate, 0, 1);
+    ex->addWidget(exportToFileRadio, 1, 0, 1, 3);
+    ex->addWidget(moveToTableRadio, 2, 0, 1, 3);
+    ex->addWidget(archiveRunButton, 3, 2);
 
     auto* statBox = new QGroupBox(QStringLiteral(" Статистика "), page);
-    EventCountLabel = label(QStringLiteral("EventCountLabel"), QString(), statBox);
-    FirstEventLabel = label(QStringLiteral("FirstEventLabel"), QStringLiteral("-"), statBox);
-    LastEventLabel = label(QStringLiteral("LastEventLabel"), QStringLiteral("-"), statBox);
-    StatisticsButton = button(QStringLiteral("StatisticsButton"), QStringLiteral("Получить статистику"), statBox);
+    eventCountLabel = label(QStringLiteral("EventCountLabel"), QString(), statBox);
+    firstEventLabel = label(QStringLiteral("FirstEventLabel"), QStringLiteral("-"), statBox);
+    lastEventLabel = label(QStringLiteral("LastEventLabel"), QStringLiteral("-"), statBox);
+    statisticsButton = button(QStringLiteral("StatisticsButton"), QStringLiteral("Получить статистику"), statBox);
     auto* st = new QGridLayout(statBox);
     st->addWidget(new QLabel(QStringLiteral("Всего событий:"), statBox), 0, 0);
-    st->addWidget(EventCountLabel, 0, 1);
+    st->addWidget(eventCountLabel, 0, 1);
     st->addWidget(new QLabel(QStringLiteral("Первое событие:"), statBox), 1, 0);
-    st->addWidget(FirstEventLabel, 1, 1);
+    st->addWidget(firstEventLabel, 1, 1);
     st->addWidget(new QLabel(QStringLiteral("Последнее событие:"), statBox), 2, 0);
-    st->addWidget(LastEventLabel, 2, 1);
-    st->addWidget(StatisticsButton, 3, 1);
+    st->addWidget(lastEventLabel, 2, 1);
+    st->addWidget(statisticsButton, 3, 1);
 
     auto* loadBox = new QGroupBox(QStringLiteral(" Загрузить события из архива "), page);
-    AdvStringGrid6 = new StringGrid(loadBox);
-    AdvStringGrid6->setObjectName(QStringLiteral("AdvStringGrid6"));
-    AdvStringGrid6->SetColCount(6);
-    AdvStringGrid6->SetHeaders({QStringLiteral("Дата создания"), QStringLiteral("Всего записей"),
-                                QStringLiteral("Самая ранняя запись"), QStringLiteral("Самая поздняя запись"),
-                                QStringLiteral("Состояние"), QStringLiteral("Таблица")});
-    AdvStringGrid6->HideColumn(5);
-    AdvStringGrid6->SetStretchLastColumn(true);
-    ArchiveDeleteButton = button(QStringLiteral("ArchiveDeleteButton"), QStringLiteral("Удалить"), loadBox);
-    ArchiveRestoreButton = button(QStringLiteral("ArchiveRestoreButton"), QStringLiteral("Восстановить"), loadBox);
-    ArchiveRefreshButton = button(QStringLiteral("ArchiveRefreshButton"), QStringLiteral("Обновить информацию"), loadBox);
-    Edit56 = new QLineEdit(loadBox);
-    Edit56->setObjectName(QStringLiteral("Edit56"));
-    Edit56->setReadOnly(true);
-    BrowseButton = button(QStringLiteral("BrowseButton"), QStringLiteral("Обзор..."), loadBox);
-    FileRestoreButton = button(QStringLiteral("FileRestoreButton"), QStringLiteral("Восстановить"), loadBox);
+    archiveTableGrid = new StringGrid(loadBox);
+    archiveTableGrid->setObjectName(QStringLiteral("AdvStringGrid6"));
+    archiveTableGrid->SetColCount(6);
+    archiveTableGrid->SetHeaders({QStringLiteral("Дата создания"), QStringLiteral("Всего записей"),
+                                 QStringLiteral("Самая ранняя запись"), QStringLiteral("Самая поздняя запись"),
+                                 QStringLiteral("Состояние"), QStringLiteral("Таблица")});
+    archiveTableGrid->HideColumn(5);
+    archiveTableGrid->SetStretchLastColumn(true);
+    archiveDeleteButton = button(QStringLiteral("ArchiveDeleteButton"), QStringLiteral("Удалить"), loadBox);
+    archiveRestoreButton = button(QStringLiteral("ArchiveRestoreButton"), QStringLiteral("Восстановить"), loadBox);
+    archiveRefreshButton = button(QStringLiteral("ArchiveRefreshButton"), QStringLiteral("Обновить информацию"), loadBox);
+    archiveFileEdit = new QLineEdit(loadBox);
+    archiveFileEdit->setObjectName(QStringLiteral("Edit56"));
+    archiveFileEdit->setReadOnly(true);
+    browseButton = button(QStringLiteral("BrowseButton"), QStringLiteral("Обзор..."), loadBox);
+    fileRestoreButton = button(QStringLiteral("FileRestoreButton"), QStringLiteral("Восстановить"), loadBox);
     auto* ld = new QVBoxLayout(loadBox);
     ld->addWidget(new QLabel(QStringLiteral("Архивные таблицы:"), loadBox));
-    ld->addWidget(AdvStringGrid6);
+    ld->addWidget(archiveTableGrid);
     auto* tableButtons = new QHBoxLayout;
-    tableButtons->addWidget(ArchiveDeleteButton);
-    tableButtons->addWidget(ArchiveRestoreButton);
+    tableButtons->addWidget(archiveDeleteButton);
+    tableButtons->addWidget(archiveRestoreButton);
     tableButtons->addStretch();
-    tableButtons->addWidget(ArchiveRefreshButton);
+    tableButtons->addWidget(archiveRefreshButton);
     ld->addLayout(tableButtons);
     ld->addWidget(new QLabel(QStringLiteral("Загрузить из файла:"), loadBox));
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(Edit56);
-    fileRow->addWidget(BrowseButton);
-    fileRow->addWidget(FileRestoreButton);
+    fileRow->addWidget(archiveFileEdit);
+    fileRow->addWidget(browseButton);
+    fileRow->addWidget(fileRestoreButton);
     ld->addLayout(fileRow);
 
     auto* top = new QHBoxLayout;
@@ -271,13 +273,13 @@ void DatabaseSectionPanel::buildArchivePage(QWidget* page)
     lay->addLayout(top);
     lay->addWidget(loadBox, 1);
 
-    connect(ArchiveRunButton, &QPushButton::clicked, this, &DatabaseSectionPanel::ArchiveRunClick);
-    connect(StatisticsButton, &QPushButton::clicked, this, &DatabaseSectionPanel::StatisticsClick);
-    connect(ArchiveDeleteButton, &QPushButton::clicked, this, &DatabaseSectionPanel::ArchiveDeleteClick);
-    connect(ArchiveRestoreButton, &QPushButton::clicked, this, &DatabaseSectionPanel::ArchiveRestoreClick);
-    connect(ArchiveRefreshButton, &QPushButton::clicked, this, &DatabaseSectionPanel::ArchiveRefreshClick);
-    connect(BrowseButton, &QPushButton::clicked, this, &DatabaseSectionPanel::BrowseClick);
-    connect(FileRestoreButton, &QPushButton::clicked, this, &DatabaseSectionPanel::FileRestoreClick);
+    connect(archiveRunButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onArchiveRun);
+    connect(statisticsButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onStatistics);
+    connect(archiveDeleteButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onArchiveDelete);
+    connect(archiveRestoreButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onArchiveRestore);
+    connect(archiveRefreshButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onArchiveRefresh);
+    connect(browseButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onBrowse);
+    connect(fileRestoreButton, &QPushButton::clicked, this, &DatabaseSectionPanel::onFileRestore);
 }
 
 void DatabaseSectionPanel::runJob(std::function<void()> job, std::function<void(std::exception_ptr)> done)
@@ -291,6 +293,8 @@ void DatabaseSectionPanel::runJob(std::function<void()> job, std::function<void(
         try {
             job();
         } catch (...) {
+            // Nothing may leave the thread: the failure goes to done on the UI thread, which shows it.
+            qCDebug(lcDatabase) << "worker job failed";
             *error = std::current_exception();
         }
     });
@@ -313,7 +317,7 @@ void DatabaseSectionPanel::runJob(std::function<void()> job, std::function<void(
 
 void DatabaseSectionPanel::OpenSection()
 {
-    AdvOfficePager8->setCurrentIndex(1);
+    pager->setCurrentIndex(static_cast<int>(DatabasePage::Backup));
     FillBackupSettings();
 }
 
@@ -327,36 +331,38 @@ void DatabaseSectionPanel::FillBackupSettings()
         return;
     }
     if (st.exists) {
-        ComboBox23->setCurrentIndex(st.period >= 0 && st.period < ComboBox23->count() ? st.period : -1);
-        AdvSpinEdit13->setValue(st.hour);
-        AdvSpinEdit14->setValue(st.minute);
-        CheckBox17->setChecked(st.active);
-        Label176->setText(LastBackupText(st.lastr));
+        const int period = static_cast<int>(st.period);
+        periodCombo->setCurrentIndex(period >= 0 && period < periodCombo->count() ? period : -1);
+        hourSpin->setValue(st.hour);
+        minuteSpin->setValue(st.minute);
+        scheduleActiveCheck->setChecked(st.active);
+        lastBackupLabel->setText(LastBackupText(st.lastr));
     }
     const BackupWeekdays days = BackupWeekdaysFromText(st.exists ? st.days : QString());
     for (int i = 0; i < 7; ++i)
-        CheckListBox4->item(i)->setCheckState(days[i] ? Qt::Checked : Qt::Unchecked);
-    ComboBox23Change();
+        weekdayList->item(i)->setCheckState(days[i] ? Qt::Checked : Qt::Unchecked);
+    onPeriodChanged();
 }
 
-void DatabaseSectionPanel::ComboBox23Change()
+void DatabaseSectionPanel::onPeriodChanged()
 {
-    const int period = ComboBox23->currentIndex();
-    CheckListBox4->setEnabled(period == BackupWeekly);
-    MonthlyDayLabel->setVisible(period == BackupMonthly);
-    MonthlyDayLabel->setText(MonthlyBackupDayNote(m_now().date()));
+    const auto period = static_cast<BackupPeriod>(periodCombo->currentIndex());
+    weekdayList->setEnabled(period == BackupPeriod::Weekly);
+    monthlyDayLabel->setVisible(period == BackupPeriod::Monthly);
+    monthlyDayLabel->setText(MonthlyBackupDayNote(m_now().date()));
 }
 
-void DatabaseSectionPanel::BackupApplyClick()
+void DatabaseSectionPanel::onApplySchedule()
 {
     BackupWeekdays days{};
     for (int i = 0; i < 7; ++i)
-        days[i] = CheckListBox4->item(i)->checkState() == Qt::Checked;
+        days[i] = weekdayList->item(i)->checkState() == Qt::Checked;
     BackupApplyResult r;
     try {
         r = WithLinkHook([&] {
-            return ApplyBackupSchedule(db(), qMax(0, ComboBox23->currentIndex()), days, AdvSpinEdit13->value(),
-                                       AdvSpinEdit14->value(), CheckBox17->isChecked(), m_now().date());
+            const auto period = static_cast<BackupPeriod>(qMax(0, periodCombo->currentIndex()));
+            return ApplyBackupSchedule(db(), period, days, hourSpin->value(), minuteSpin->value(),
+                                       scheduleActiveCheck->isChecked(), m_now().date());
         });
     } catch (const DbError& e) {
         errorBox(e.message(), this);
@@ -369,11 +375,11 @@ void DatabaseSectionPanel::BackupApplyClick()
                 Icon::Information, {Button::Ok}, Button::Ok, this);
 }
 
-void DatabaseSectionPanel::BackupNowClick()
+void DatabaseSectionPanel::onBackupNow()
 {
     TaskOutcome out;
     try {
-        out = WithLinkHook([&] { return RunForcedBackup(db()); });
+        out = WithLinkHook([&] { return RunForcedBackup(db(), &ServerTaskDialog::run); });
     } catch (const DbError& e) {
         errorBox(e.message(), this);
         return;
@@ -388,21 +394,21 @@ void DatabaseSectionPanel::BackupNowClick()
 
 // ---- Event archive page ---------------------------------------------------------------------
 
-void DatabaseSectionPanel::AdvOfficePager8Change(int page)
+void DatabaseSectionPanel::onPageChanged(int page)
 {
-    if (page == 0)
+    if (page == static_cast<int>(DatabasePage::EventArchive))
         RefreshArchiveTables();
 }
 
-void DatabaseSectionPanel::ArchiveRunClick()
+void DatabaseSectionPanel::onArchiveRun()
 {
-    const QDate date = PlannerDatePicker8->date();
+    const QDate date = archiveBeforeDate->date();
     const QDateTime before(date, QTime(0, 0));
     if (before > m_now()) {
         errorBox(QStringLiteral("Укажите дату не позднее сегодняшнего дня."), this);
         return;
     }
-    if (RadioButton1->isChecked()) {
+    if (exportToFileRadio->isChecked()) {
         if (confirm(QStringLiteral("Вы выбрали выгрузку событий в файл.") + kCrLf
                         + QStringLiteral("ВНИМАНИЕ! Без создаваемого файла восстановить события за указанный период "
                                          "будет невозможно. Храните данный файл в надежном месте.")
@@ -500,31 +506,32 @@ void DatabaseSectionPanel::startTransfer(const QDate& date)
     }
 }
 
-void DatabaseSectionPanel::StatisticsClick()
+void DatabaseSectionPanel::onStatistics()
 {
-    EventCountLabel->clear();
-    FirstEventLabel->setText(QStringLiteral("-"));
-    LastEventLabel->setText(QStringLiteral("-"));
+    eventCountLabel->clear();
+    firstEventLabel->setText(QStringLiteral("-"));
+    lastEventLabel->setText(QStringLiteral("-"));
     auto st = std::make_shared<JournalStatistics>();
     const vessar::db::ConnectionParams params = m_workerParams();
     runJob(
         [st, params] {
             try {
                 *st = ReadJournalStatistics(*OpenWorkerSession(params));
-            } catch (const DbError&) {
-                // Statistics fail silently.
+            } catch (const DbError& e) {
+                // Statistics fail silently for the operator: the labels keep their placeholders.
+                qCWarning(lcDatabase) << "journal statistics:" << e.message();
             }
         },
         [this, st](std::exception_ptr) {
-            EventCountLabel->setText(st->count);
-            FirstEventLabel->setText(st->first);
-            LastEventLabel->setText(st->last);
+            eventCountLabel->setText(st->count);
+            firstEventLabel->setText(st->first);
+            lastEventLabel->setText(st->last);
         });
 }
 
 void DatabaseSectionPanel::RefreshArchiveTables()
 {
-    AdvStringGrid6->Clear();
+    archiveTableGrid->Clear();
     QVector<ArchiveTableRow> rows;
     QString error;
     {
@@ -539,21 +546,21 @@ void DatabaseSectionPanel::RefreshArchiveTables()
         errorBox(error, this);
         return;
     }
-    AdvStringGrid6->BeginUpdate();
+    archiveTableGrid->BeginUpdate();
     for (const ArchiveTableRow& r : std::as_const(rows))
-        AdvStringGrid6->AddRow({r.createdText, r.countText, r.startText, r.finishText, r.statusText, r.tableName});
-    AdvStringGrid6->EndUpdate();
+        archiveTableGrid->AddRow({r.createdText, r.countText, r.startText, r.finishText, r.statusText, r.tableName});
+    archiveTableGrid->EndUpdate();
 }
 
-void DatabaseSectionPanel::ArchiveRefreshClick() { RefreshArchiveTables(); }
+void DatabaseSectionPanel::onArchiveRefresh() { RefreshArchiveTables(); }
 
 QString DatabaseSectionPanel::selectedArchiveTable() const
 {
-    const int row = AdvStringGrid6->Row();
-    return row >= 1 ? AdvStringGrid6->Cells(5, row) : QString();
+    const int row = archiveTableGrid->Row();
+    return row >= 1 ? archiveTableGrid->Cells(5, row) : QString();
 }
 
-void DatabaseSectionPanel::ArchiveDeleteClick()
+void DatabaseSectionPanel::onArchiveDelete()
 {
     const QString table = selectedArchiveTable();
     if (table.isEmpty())
@@ -577,7 +584,7 @@ void DatabaseSectionPanel::ArchiveDeleteClick()
     RefreshArchiveTables();
 }
 
-void DatabaseSectionPanel::ArchiveRestoreClick()
+void DatabaseSectionPanel::onArchiveRestore()
 {
     const QString table = selectedArchiveTable();
     if (table.isEmpty())
@@ -599,16 +606,16 @@ void DatabaseSectionPanel::ArchiveRestoreClick()
            });
 }
 
-void DatabaseSectionPanel::BrowseClick()
+void DatabaseSectionPanel::onBrowse()
 {
     const QString fileName = openFileName(QStringLiteral("Загрузить события из файла"), QString(), QStringLiteral("*.dbs"), this);
     if (!fileName.isEmpty() && QFile::exists(fileName))
-        Edit56->setText(fileName);
+        archiveFileEdit->setText(fileName);
 }
 
-void DatabaseSectionPanel::FileRestoreClick()
+void DatabaseSectionPanel::onFileRestore()
 {
-    const QString fileName = Edit56->text();
+    const QString fileName = archiveFileEdit->text();
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
     auto result = std::make_shared<ArchiveLoadResult>();
@@ -637,16 +644,4 @@ void DatabaseSectionPanel::FileRestoreClick()
            });
 }
 
-// ---- Registration ---------------------------------------------------------------------------
-
-void RegisterDatabaseSection()
-{
-    vessar::mainwindow::RegisterSection(vessar::mainwindow::Section::Database, {
-        .createPanel = [](QWidget* parent) -> QWidget* { return new DatabaseSectionPanel(parent); },
-        .load = [](QWidget* panel) {
-            if (auto* p = qobject_cast<DatabaseSectionPanel*>(panel))
-                p->OpenSection();
-        },
-        .beforeLeave = {},
-    });
-}
+} // namespace vessar::database

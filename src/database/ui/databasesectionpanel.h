@@ -1,12 +1,12 @@
 #pragma once
 // "Работа с базой данных" (main panel panel1_4, section 16): the pager AdvOfficePager8 with the
-// pages " Очистка журнала событий " (page 0: export of old events to a ".dbs" file, transfer into
-// an archive table, statistics, archive tables, load from a file) and " Резервирование базы
-// данных " (page 1: backup schedule and immediate backup). The work itself is in eventarchive.h
-// and backup.h; long database work runs on worker threads with connections of their own while
+// pages " Очистка журнала событий " (export of old events to a ".dbs" file, transfer into an
+// archive table, statistics, archive tables, load from a file) and " Резервирование базы данных "
+// (backup schedule and immediate backup). The work itself is in eventarchive.h, eventexport.h and
+// backupschedule.h; long database work runs on worker threads with connections of their own while
 // the panel is disabled.
 #include "platform/db/db.h"
-#include "database/eventarchive.h"
+#include "database/eventexport.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -29,6 +29,11 @@ class QThread;
 
 namespace vessar::ui { class StringGrid; }
 
+namespace vessar::database {
+
+// The pages of the pager, in their order.
+enum class DatabasePage { EventArchive = 0, Backup = 1 };
+
 class DatabaseSectionPanel : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +47,7 @@ public:
     void SetClock(std::function<QDateTime()> now);
 
     // ---- routines -----------------------------------------------------------------------
-    // The section loader: pager to page 1, FillBackupSettings.
+    // The section loader: the backup page, FillBackupSettings.
     void OpenSection();
     // Loads the fb_bkp row into the backup page.
     void FillBackupSettings();
@@ -52,47 +57,47 @@ public:
     bool Busy() const { return m_jobs > 0; }
 
     // ---- handlers -----------------------------------------------------------------------
-    void ComboBox23Change();
-    void BackupApplyClick();        // "Применить"
-    void BackupNowClick();          // "Выполнить принудительное резервирование"
-    void AdvOfficePager8Change(int page);
-    void ArchiveRunClick();         // "Выполнить"
-    void StatisticsClick();         // "Получить статистику"
-    void ArchiveDeleteClick();      // "Удалить"
-    void ArchiveRestoreClick();     // "Восстановить" beside the grid
-    void ArchiveRefreshClick();     // "Обновить информацию"
-    void BrowseClick();             // "Обзор..."
-    void FileRestoreClick();        // "Восстановить" under the file name
+    void onPeriodChanged();
+    void onApplySchedule();      // "Применить"
+    void onBackupNow();          // "Выполнить принудительное резервирование"
+    void onPageChanged(int page);
+    void onArchiveRun();         // "Выполнить"
+    void onStatistics();         // "Получить статистику"
+    void onArchiveDelete();      // "Удалить"
+    void onArchiveRestore();     // "Восстановить" beside the grid
+    void onArchiveRefresh();     // "Обновить информацию"
+    void onBrowse();             // "Обзор..."
+    void onFileRestore();        // "Восстановить" under the file name
 
     // ---- components ---------------------------------------------------------------------
-    QTabWidget* AdvOfficePager8 = nullptr;
-    // page 1
-    QLabel* BackupNoteLabel = nullptr;
-    QCheckBox* CheckBox17 = nullptr;
-    QComboBox* ComboBox23 = nullptr;
-    QListWidget* CheckListBox4 = nullptr;
-    QSpinBox* AdvSpinEdit13 = nullptr;
-    QSpinBox* AdvSpinEdit14 = nullptr;
-    QLabel* MonthlyDayLabel = nullptr;  // which day of the month a monthly schedule uses
-    QPushButton* BackupApplyButton = nullptr;
-    QLabel* Label176 = nullptr;
-    QPushButton* BackupNowButton = nullptr;
-    // page 0
-    QDateEdit* PlannerDatePicker8 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QPushButton* ArchiveRunButton = nullptr;
-    QLabel* EventCountLabel = nullptr;
-    QLabel* FirstEventLabel = nullptr;
-    QLabel* LastEventLabel = nullptr;
-    QPushButton* StatisticsButton = nullptr;
-    vessar::ui::StringGrid* AdvStringGrid6 = nullptr;
-    QPushButton* ArchiveDeleteButton = nullptr;
-    QPushButton* ArchiveRestoreButton = nullptr;
-    QPushButton* ArchiveRefreshButton = nullptr;
-    QLineEdit* Edit56 = nullptr;
-    QPushButton* BrowseButton = nullptr;
-    QPushButton* FileRestoreButton = nullptr;
+    QTabWidget* pager = nullptr;
+    // the backup page
+    QLabel* backupNoteLabel = nullptr;
+    QCheckBox* scheduleActiveCheck = nullptr;
+    QComboBox* periodCombo = nullptr;
+    QListWidget* weekdayList = nullptr;
+    QSpinBox* hourSpin = nullptr;
+    QSpinBox* minuteSpin = nullptr;
+    QLabel* monthlyDayLabel = nullptr;  // which day of the month a monthly schedule uses
+    QPushButton* applyScheduleButton = nullptr;
+    QLabel* lastBackupLabel = nullptr;  // "Дата и время последнего успешного резервирования"
+    QPushButton* backupNowButton = nullptr;
+    // the event archive page
+    QDateEdit* archiveBeforeDate = nullptr;  // "Все события до"
+    QRadioButton* exportToFileRadio = nullptr;
+    QRadioButton* moveToTableRadio = nullptr;
+    QPushButton* archiveRunButton = nullptr;
+    QLabel* eventCountLabel = nullptr;
+    QLabel* firstEventLabel = nullptr;
+    QLabel* lastEventLabel = nullptr;
+    QPushButton* statisticsButton = nullptr;
+    vessar::ui::StringGrid* archiveTableGrid = nullptr;
+    QPushButton* archiveDeleteButton = nullptr;
+    QPushButton* archiveRestoreButton = nullptr;
+    QPushButton* archiveRefreshButton = nullptr;
+    QLineEdit* archiveFileEdit = nullptr;   // the archive file to load
+    QPushButton* browseButton = nullptr;
+    QPushButton* fileRestoreButton = nullptr;
 
 signals:
     // The worker-thread work started by a handler has ended (with its messages shown).
@@ -118,5 +123,4 @@ private:
     QList<QThread*> m_threads;
 };
 
-// Registers the panel as section 16 with the main window's section registry.
-void RegisterDatabaseSection();
+} // namespace vessar::database

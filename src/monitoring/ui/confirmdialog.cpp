@@ -2,8 +2,8 @@
 
 #include "platform/db/db.h"
 #include "monitoring/eventreception.h"
+#include "platform/text/timeidsource.h"
 #include "monitoring/log.h"
-#include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
+using vessar::text::MakeTimeId;
 namespace vessar::monitoring {
 
 namespace {

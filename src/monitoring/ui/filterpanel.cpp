@@ -1,6 +1,8 @@
 #include "monitoring/ui/filterpanel.h"
 
 #include "platform/dialogs/messages.h"
+#include "platform/text/network.h"
+
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using vessar::text::FormatMac;
 namespace vessar::monitoring {
 
 // ---- FilterPanel --------------------------------------------------------------------------------

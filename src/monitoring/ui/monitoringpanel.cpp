@@ -8,7 +8,7 @@
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
-#include "platform/text/convert.h"
+#include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using vessar::text::KeyToWiegandText;
 namespace vessar::monitoring {
 
 namespace {

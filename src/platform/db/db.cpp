@@ -1,5 +1,7 @@
 #include "platform/db/db.h"
 
+#include "platform/log.h"
+
 #include <soci/soci.h>
 #include <soci/firebird/soci-firebird.h>
 #include <ibase.h>
@@ -8,6 +10,8 @@
 #include <mutex>
 
 namespace vessar::db {
+
+using vessar::platform::lcPlatform;
 
 QString ConnectionParams::databasePath() const
 {
@@ -387,12 +391,17 @@ void Session::close() noexcept
         if (m_inTransaction)
             m_sql->rollback();
     } catch (...) {
+        // Closing must not throw (destructors, recovery after a lost link): a connection that
+        // cannot roll back is being dropped anyway, and the server ends its transaction.
+        qCWarning(lcPlatform) << "rollback while closing a database connection failed";
     }
     bool closed = false;
     try {
         m_sql->close();
         closed = true;
     } catch (...) {
+        // As above: the connection is given up whatever the client library says.
+        qCWarning(lcPlatform) << "closing a database connection failed";
     }
     if (closed)
         m_sql.reset();
@@ -508,7 +517,13 @@ void Session::commit()
     try {
         sql.commit();
     } catch (const soci::soci_error& e) {
-        try { sql.rollback(); } catch (...) {}
+        try {
+            sql.rollback();
+        } catch (...) {
+            // The failed commit is what the caller must see; a rollback that fails as well (the
+            // link is usually gone then) adds nothing to it.
+            qCWarning(lcPlatform) << "rollback after a failed commit failed";
+        }
         raise(fromSociError(e));
     }
 }
@@ -521,6 +536,9 @@ void Session::rollback() noexcept
     try {
         m_sql->rollback();
     } catch (...) {
+        // rollback() is called from destructors and error paths and must not throw; the server
+        // ends the transaction when the connection goes.
+        qCWarning(lcPlatform) << "rollback failed";
     }
 }
 

@@ -6,11 +6,6 @@
 
 namespace vessar::text {
 
-IniWriteError::IniWriteError(const QString& p, const QString& r)
-    : std::runtime_error((p + QStringLiteral(": ") + r).toStdString()), path(p), reason(r)
-{
-}
-
 namespace {
 
 QStringList readLines(const QString& path, bool* exists)

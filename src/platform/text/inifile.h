@@ -2,18 +2,11 @@
 // A small INI file reader/writer: sections in brackets, key=value lines, section and key names
 // compared without regard to case. Every call opens the file, does its work and closes it again;
 // nothing is cached. Files are UTF-8 on disk.
+#include "platform/text/iniwriteerror.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 namespace vessar::text {
-
-class IniWriteError : public std::runtime_error {
-public:
-    explicit IniWriteError(const QString& path, const QString& reason);
-    QString path;
-    QString reason;
-};
 
 // The stored value, or the default when the file, the section or the key is missing.
 QString iniRead(const QString& path, const QString& section, const QString& key, const QString& def);

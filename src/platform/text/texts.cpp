@@ -1,0 +1,108 @@
+#include "platform/text/texts.h"
+
+namespace vessar::text {
+
+QByteArray Base64Decode(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 3 / 4);
+    quint32 acc = 0;
+    int accBits = 0;
+    int inBlock = 0; // alphabet characters read in the current four-character block
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        int v;
+        if (u >= u'A' && u <= u'Z')
+            v = u - u'A';
+        else if (u >= u'a' && u <= u'z')
+            v = u - u'a' + 26;
+        else if (u >= u'0' && u <= u'9')
+            v = u - u'0' + 52;
+        else if (u == u'+')
+            v = 62;
+        else if (u == u'/')
+            v = 63;
+        else if (u == u'=' && inBlock >= 2)
+            break; // padding of this block: the data ends here
+        else
+            continue;
+        acc = (acc << 6) | quint32(v);
+        accBits += 6;
+        if (accBits >= 8) {
+            accBits -= 8;
+            out.append(char((acc >> accBits) & 0xFF));
+        }
+        inBlock = (inBlock + 1) % 4;
+    }
+    return out;
+}
+
+QString StripControlChars(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != u'\r' && c != u'\n' && c != u'\t')
+            out += c;
+    return out;
+}
+
+int CountChar(const QString& text, QChar ch)
+{
+    return int(text.count(ch));
+}
+
+int CountSubText(const QString& text, const QString& sub)
+{
+    return sub.size() == 1 ? CountChar(text, sub.at(0)) : 0;
+}
+
+QString CapitalizeFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out = text;
+    out[0] = out.at(0).toUpper();
+    return out;
+}
+
+QString TransliterateText(const QString& text)
+{
+    // а..я in alphabetical order (U+0430..U+044F), then ё (U+0451).
+    static const char* const kLatin[32] = {
+        "a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
+        "r", "s", "t", "u", "f", "h", "ts", "ch", "sh", "shch", "'", "y", "'", "e", "yu", "ya"};
+    const QString lower = text.toLower();
+    QString out;
+    out.reserve(lower.size() * 2);
+    for (QChar c : lower) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0430 && u <= 0x044F)
+            out += QLatin1String(kLatin[u - 0x0430]);
+        else if (u == 0x0451)
+            out += QLatin1String("yo");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString makesearchmask(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    bool inRun = false;
+    for (QChar c : text) {
+        const bool space = c == u' ';
+        if (space != inRun) {
+            out += u'"';
+            inRun = space;
+        }
+        out += c;
+    }
+    if (inRun)
+        out += u'"';
+    return out;
+}
+
+} // namespace vessar::text

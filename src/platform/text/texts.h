@@ -1,0 +1,25 @@
+#pragma once
+// Small text helpers: Base64 decoding, control characters, counting, capitals, transliteration
+// and search masks.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+namespace vessar::text {
+
+// Standard Base64; characters outside the alphabet are skipped; decoding stops at the first "="
+// in the third or fourth place of a four-character block.
+QByteArray Base64Decode(const QString& text);
+// Every CR, LF and TAB removed.
+QString StripControlChars(const QString& text);
+int CountChar(const QString& text, QChar ch);
+// Number of single characters of text equal to sub (only a one-character sub can match).
+int CountSubText(const QString& text, const QString& sub);
+// First character upper-cased, the rest unchanged.
+QString CapitalizeFirst(const QString& text);
+// Lower-cased, then every Russian letter replaced by its Latin form.
+QString TransliterateText(const QString& text);
+// Every run of spaces wrapped in double quotes ("a  b" -> "a\"  \"b"), also at the end.
+QString makesearchmask(const QString& text);
+
+} // namespace vessar::text

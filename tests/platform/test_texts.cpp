@@ -1,0 +1,59 @@
+// Small text helpers: Base64, control characters, capitals, transliteration, search masks.
+#include "platform/text/texts.h"
+#include "utf8text.h"
+
+#include <gtest/gtest.h>
+
+using namespace vessar::text;
+
+TEST(Texts, Base64Decoding)
+{
+    struct Case { const char* text; QByteArray bytes; };
+    const Case cases[] = {
+        {"QUJD", "ABC"},
+        {"QU\r\nJD", "ABC"},       // line breaks skipped
+        {" Q U J D ", "ABC"},
+        {"QQ==", "A"},
+        {"QUI=", "AB"},
+        {"QQ==QUJD", "A"},         // stops at the padding
+        {"/+8=", QByteArray("\xFF\xEF", 2)},
+        {"", ""},
+        {"0J/RgNC40LLQtdGC", QByteArray("Привет")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Decode(Q(c.text)), c.bytes) << c.text;
+}
+
+TEST(Texts, TextHelpers)
+{
+    EXPECT_EQ(StripControlChars("a\tb\r\nc d"), "abc d");
+    EXPECT_EQ(CountChar("a,b,,c", u','), 3);
+    EXPECT_EQ(CountSubText("a,b,,c", ","), 3);
+    EXPECT_EQ(CountSubText("a,b,,c", ",,"), 0);
+    EXPECT_EQ(CountSubText("abc", ""), 0);
+
+    struct Case { const char* in; const char* out; };
+    const Case capitals[] = {{"ёжик", "Ёжик"}, {"иван иванов", "Иван иванов"}, {"aBC", "ABC"}, {"", ""}};
+    for (const auto& c : capitals)
+        EXPECT_EQ(CapitalizeFirst(Q(c.in)), Q(c.out)) << c.in;
+
+    const Case translit[] = {
+        {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "abvgdeyozhziyklmnoprstufhtschshshch'y'eyuya"},
+        {"Щука Ёж, СЪЕЗД-2!", "shchuka yozh, s'ezd-2!"},
+        {"Hello World", "hello world"},
+    };
+    for (const auto& c : translit)
+        EXPECT_EQ(TransliterateText(Q(c.in)), Q(c.out)) << c.in;
+
+    const Case masks[] = {
+        {"ab", "ab"},
+        {"a  b", "a\"  \"b"},
+        {"a b c", "a\" \"b\" \"c"},
+        {"a ", "a\" \""},
+        {" a", "\" \"a"},
+        {"*иван петров*", "*иван\" \"петров*"},
+        {"", ""},
+    };
+    for (const auto& c : masks)
+        EXPECT_EQ(makesearchmask(Q(c.in)), Q(c.out)) << c.in;
+}
