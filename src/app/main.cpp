@@ -5,6 +5,7 @@
 #include "accounts/ui/accountspanel.h"
 #include "database/ui/databasesectionpanel.h"
 #include "session/ui/logindialog.h"
+#include "session/ui/controllerupdatedialog.h"
 #include "app/startupprogresswindow.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
 {
     vessar::app::Application app(argc, argv);
     vessar::ui::InstallMessageBoxes();
+    ControllerUpdateDialog::installAsWaiter();
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
     vessar::session::SessionState::install(&session);

@@ -1,20 +1,17 @@
 #include "session/eventlink.h"
 
 #include "platform/db/db.h"
-#include "platform/ui/grid.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
-#include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
@@ -79,22 +76,6 @@ QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb
         return {};
     const vessar::db::Result r = DbQuery(mainDb, QStringLiteral("SELECT id FROM fb_key WHERE id=:id"), {{"id", uid}});
     return r.isEmpty() ? key : QString();
-}
-
-bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now)
-{
-    if (key.isEmpty() || grid.FindRow(2, key) >= 1)
-        return false;
-    const int row = grid.AddRow();
-    grid.AddCheckBox(0, row, false);
-    grid.SetCells(1, row, now.toString(QStringLiteral("dd.MM.yyyy H:mm")));
-    grid.SetCells(2, row, key);
-    return true;
-}
-
-QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid)
-{
-    return QStringLiteral("Выбрано ключей 0 из ") + QString::number(grid.RowCount() - 1);
 }
 
 // ---- EventLink ------------------------------------------------------------------------------
@@ -272,23 +253,10 @@ void EventLink::setCaptureButton(int image, bool down)
     emit captureButtonChanged(image, down, captureHint());
 }
 
-void EventLink::setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label)
-{
-    m_captureGrid = grid;
-    m_captureLabel = label;
-}
-
-void EventLink::updateCaptureLabel()
-{
-    if (m_captureGrid && m_captureLabel)
-        m_captureLabel->setText(CapturedKeysLabelText(*m_captureGrid));
-}
-
 void EventLink::AdvToolBarButton64Click(bool downAfterPress)
 {
     if (downAfterPress) {
-        if (m_captureGrid)
-            m_captureGrid->Clear();
+        emit captureStarted();
         setCaptureButton(m_captureImage, false); // the open notification puts it down
         if (QWebSocket* old = m_captureClient) {
             old->disconnect(this);
@@ -297,13 +265,10 @@ void EventLink::AdvToolBarButton64Click(bool downAfterPress)
         }
         m_captureClient = newClient(Kind::CaptureOpen, Kind::CaptureText, Kind::CaptureClose, &m_captureClientNo);
         m_captureClient->open(linkUrl());
-        updateCaptureLabel();
         return;
     }
     closeCaptureLink();
-    if (m_captureGrid)
-        m_captureGrid->viewport()->update();
-    updateCaptureLabel();
+    emit captureStopped();
 }
 
 void EventLink::closeCaptureLink()
@@ -342,10 +307,8 @@ void EventLink::OnCaptureKeyClientRead(const QString& text)
         vessar::ui::message(e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
-    if (key.isEmpty() || !m_captureGrid)
-        return;
-    if (AppendCapturedKey(*m_captureGrid, key, QDateTime::currentDateTime()))
-        updateCaptureLabel();
+    if (!key.isEmpty())
+        emit keyCaptured(key);
 }
 
 // ---- shut-down ----
@@ -388,7 +351,7 @@ bool EventLink::held() const
 {
     // Nothing is handled while a modal window is open: a frame arriving meanwhile is handled
     // after it closes, never inside its event loop.
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::modalWindow();
 }
 
 void EventLink::drain()

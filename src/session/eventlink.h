@@ -24,11 +24,9 @@
 #include <functional>
 
 class LinkMonitor;
-class QLabel;
 class QTimer;
 
 namespace vessar::db { class Session; }
-namespace vessar::ui { class StringGrid; }
 
 // ---- Frames ---------------------------------------------------------------------------------
 
@@ -46,18 +44,14 @@ inline constexpr char kWaitConfirmFrame[] = "{\"command\":\"waitconfirm\"}";
 bool TakesConfirmations(quint16 operatorType, const QString& operatorSet);
 
 // ---- The key-capture feed -------------------------------------------------------------------
+// The batch grid and its count label are filled on the window side (session/ui/capturedkeysfeed.h)
+// from the link's signals.
 
 // The key number of an event frame of the key-capture link that is not yet in the key directory,
 // or an empty text when the frame adds nothing: it holds no "type":"event", is not a JSON object,
 // its "key" is not a JSON string of a decimal key number or is "0", or the key is found by
 // SELECT id FROM fb_key WHERE id=:id. Throws DbError when the look-up fails.
 QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb);
-// Appends a row to the key batch grid (column 0 an unticked box, column 1 the date and time in the
-// short form, column 2 the key) unless a row from row 1 on already holds the key in column 2.
-// True when a row was added.
-bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now);
-// "Выбрано ключей 0 из " + the number of event rows.
-QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid);
 
 // ---- The links ------------------------------------------------------------------------------
 
@@ -123,8 +117,6 @@ public:
     bool captureDown() const { return m_captureDown; }
     QString captureHint() const;
     QWebSocket* CaptureKeyClient() const { return m_captureClient; }
-    // The batch grid AdvStringGrid9 and its count label Label328 (the key batch page sets them).
-    void setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label);
     // Closes the key-capture link with 1000 "bye" (the batch timer, when the page is left).
     void closeCaptureLink();
 
@@ -145,6 +137,12 @@ public:
 signals:
     void monitoringButtonChanged(int image, const QString& hint);
     void captureButtonChanged(int image, bool down, const QString& hint);
+    // The operator started a capture: the batch list starts empty.
+    void captureStarted();
+    // The operator stopped the capture: the batch list keeps its rows and is redrawn.
+    void captureStopped();
+    // A key of the key-capture link that is not in the key directory.
+    void keyCaptured(const QString& key);
 
 private:
     enum class Kind { EventOpen, EventText, EventClose, CaptureOpen, CaptureText, CaptureClose };
@@ -164,7 +162,6 @@ private:
     void setCaptureButton(int image, bool down);
     void stopWatchdog();
     void startWatchdog();
-    void updateCaptureLabel();
 
     Hooks m_hooks;
     QPointer<QWebSocket> m_eventClient;
@@ -177,8 +174,6 @@ private:
     int m_monitoringImage = 7;
     int m_captureImage = 64;
     bool m_captureDown = false;
-    QPointer<vessar::ui::StringGrid> m_captureGrid;
-    QPointer<QLabel> m_captureLabel;
 
     QTimer* m_ownWatchdog;
     QPointer<LinkMonitor> m_monitor;

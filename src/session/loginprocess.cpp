@@ -9,9 +9,6 @@
 #include "session/servercommands.h"
 #include "session/settings.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
@@ -234,37 +231,6 @@ ClockCheck CheckServerClock(const QString& answer, const QDateTime& localNow)
     if (!server)
         return ClockCheck::Invalid;
     return server->secsTo(local) > 120 ? ClockCheck::Warn : ClockCheck::Ok;
-}
-
-// ---- Question with a count-down ---------------------------------------------------------------
-
-vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs, QWidget* parent)
-{
-    int left = seconds;
-    bool dismissed = false;
-    QTimer timer;
-    timer.setInterval(firstTickMs);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        timer.setInterval(tickMs);
-        --left;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->text() != text)
-            box = nullptr;
-        if (box)
-            box->setWindowTitle(CountdownCaption(left));
-        if (left <= 0) {
-            timer.stop();
-            dismissed = true;
-            if (box)
-                box->done(0);
-        }
-    });
-    timer.start();
-    const vessar::ui::Button b = vessar::ui::message(text, CountdownCaption(seconds), vessar::ui::Icon::Warning,
-                                                     {vessar::ui::Button::Yes, vessar::ui::Button::No},
-                                                     vessar::ui::Button::Yes, parent);
-    timer.stop();
-    return dismissed ? vessar::ui::Button::None : b;
 }
 
 // ---- The login sequence -------------------------------------------------------------------------
@@ -513,9 +479,14 @@ void LoginProcess::onConnected(const QString& error)
 void LoginProcess::checkVersions(const QString& serverVersion, const QString& libraryVersion)
 {
     if (!serverVersion.isEmpty() && !libraryVersion.isEmpty() && serverVersion != libraryVersion) {
+        const QString text = LibraryMismatchText(serverVersion, libraryVersion);
+        // Without the window's counting box the question is asked once, without a count-down.
         const vessar::ui::Button b =
-            AskWithCountdown(LibraryMismatchText(serverVersion, libraryVersion), m_timing.countdownSeconds,
-                             m_timing.countdownFirstTickMs, m_timing.countdownTickMs);
+            askWithCountdown ? askWithCountdown(text)
+                             : vessar::ui::message(text, CountdownCaption(m_timing.countdownSeconds),
+                                                   vessar::ui::Icon::Warning,
+                                                   {vessar::ui::Button::Yes, vessar::ui::Button::No},
+                                                   vessar::ui::Button::Yes);
         if (b != vessar::ui::Button::Yes) {
             terminateWith(QString());
             return;

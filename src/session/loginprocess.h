@@ -106,15 +106,6 @@ enum class ClockCheck { Ok, Warn, Invalid };
 // (to the minute) runs more than 2 minutes ahead of the server's.
 ClockCheck CheckServerClock(const QString& answer, const QDateTime& localNow);
 
-// ---- Questions with a count-down -------------------------------------------------------------
-
-// A Yes/No warning box whose caption counts down "ВНИМАНИЕ! (n)" from `seconds`: the first step
-// after firstTickMs, then one every tickMs; at 0 the box is dismissed without an answer
-// (Button::None). Goes through the message seam: under a test script the scripted answer is
-// taken at once.
-vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs,
-                                    QWidget* parent = nullptr);
-
 // ---- The login sequence ------------------------------------------------------------------------
 
 struct LoginTiming {
@@ -161,6 +152,10 @@ public:
     // "major.minor.release" or empty when unknown. Runs on the worker with the open connection;
     // by default the connected server's engine version and the loaded client library's version.
     std::function<std::pair<QString, QString>(vessar::db::Session&)> readVersions;
+    // Asks the question about differing versions in a Yes/No box whose caption counts down from
+    // timing().countdownSeconds (Button::None when the count ran out); the login window installs
+    // its box here.
+    std::function<vessar::ui::Button(const QString& text)> askWithCountdown;
 
 signals:
     void statusChanged(const QString& text);

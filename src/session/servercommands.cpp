@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
-#include "session/ui/controllerupdatedialog.h"
+#include "session/pendingcommandwait.h"
 #include "platform/text/convert.h"
 #include "session/sessionstate.h"
 
@@ -291,6 +291,7 @@ bool g_commandBusy = false;
 std::function<vessar::db::Session*()> g_commandDb;
 std::mutex g_timingLock;
 ControllerWaitTiming g_waitTiming;
+std::function<bool(qint64)> g_controllerWaiter;
 
 // Clears CommandBusy on every way out.
 struct BusyGuard {
@@ -324,6 +325,8 @@ bool CommandBusy() { return g_commandBusy; }
 void SetCommandDatabase(std::function<vessar::db::Session*()> provider) { g_commandDb = std::move(provider); }
 
 vessar::db::Session* CommandDatabase() { return g_commandDb ? g_commandDb() : nullptr; }
+
+void SetControllerWaiter(std::function<bool(qint64 pendingId)> waiter) { g_controllerWaiter = std::move(waiter); }
 
 ControllerWaitTiming controllerWaitTiming()
 {
@@ -428,7 +431,9 @@ ExecResult ExecServerCommand(const QString& command, bool wait, const QString& d
             deletePendingRow(pendingId);
         } else {
             answ.error.clear();
-            answ.answer = ControllerUpdateDialog::waitForController(pendingId) ? QStringLiteral("01") : QStringLiteral("00");
+            const bool done =
+                g_controllerWaiter ? g_controllerWaiter(pendingId) : PendingCommandWait::waitFor(pendingId);
+            answ.answer = done ? QStringLiteral("01") : QStringLiteral("00");
         }
     }
     return ExecResult::Sent;

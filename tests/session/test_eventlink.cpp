@@ -11,6 +11,7 @@
 #include "session/eventlink.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
+#include "session/ui/capturedkeysfeed.h"
 #include "support/fbfixture.h"
 
 #include <QDialog>
@@ -353,7 +354,7 @@ TEST_F(EventLinkTest, KeyCaptureLinkFillsTheBatchGridWithUnknownKeys)
     grid.SetColCount(3);
     grid.AddRow({QString(), QStringLiteral("old"), QStringLiteral("1")});
     QLabel label;
-    link->setCaptureTarget(&grid, &label);
+    CapturedKeysFeed feed(link.get(), &grid, &label);
     QList<bool> timer;
     link->hooks().captureTimer = [&](bool run) { timer << run; };
 
@@ -394,7 +395,7 @@ TEST_F(EventLinkTest, LookUpFailureOfTheKeyCaptureIsShownAndTheFrameLost)
 {
     vessar::ui::StringGrid grid;
     grid.SetColCount(3);
-    link->setCaptureTarget(&grid, nullptr);
+    CapturedKeysFeed feed(link.get(), &grid, nullptr);
     link->AdvToolBarButton64Click(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server().welcomedLinks() == 1; }, kWait));
     CloseMainConnections();

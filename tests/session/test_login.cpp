@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
+#include "session/ui/countdownquestion.h"
 #include "session/ui/logindialog.h"
 #include "session/clientconfig.h"
 #include "platform/text/convert.h"

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "session/ui/adminrecoverydialog.h"
+#include "session/ui/countdownquestion.h"
 #include "session/clientconfig.h"
 #include "session/sessionstate.h"
 #include "session/keepalivethread.h"
@@ -110,6 +111,10 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     setFixedSize(440, sizeHint().height());
 
     m_process = new login::LoginProcess(this);
+    m_process->askWithCountdown = [this](const QString& text) {
+        const login::LoginTiming& t = m_process->timing();
+        return login::AskWithCountdown(text, t.countdownSeconds, t.countdownFirstTickMs, t.countdownTickMs);
+    };
     connect(m_process, &login::LoginProcess::statusChanged, this, &LoginDialog::setStatus);
     connect(m_process, &login::LoginProcess::stopped, this, &LoginDialog::onStopped);
     connect(m_process, &login::LoginProcess::succeeded, this, [this] { done(QDialog::Accepted); });
