@@ -1,7 +1,7 @@
 #include "session/linkmonitor.h"
 
-#include "platform/db/probe.h"
 #include "session/dbconnections.h"
+#include "session/reconnectthread.h"
 #include "session/sessionstate.h"
 
 #include <QCoreApplication>
@@ -147,75 +147,6 @@ void ResetWarningFlags()
 }
 
 void SetWarningCheckStarter(std::function<void()> starter) { g_warningCheckStarter = std::move(starter); }
-
-// ---- The pending-load bar -------------------------------------------------------------------
-
-PendingLoadBar& PendingLoadBar::instance()
-{
-    static PendingLoadBar* bar = new PendingLoadBar; // lives as long as the process
-    return *bar;
-}
-
-void PendingLoadBar::setBarVisible(bool on)
-{
-    if (m_bar == on)
-        return;
-    m_bar = on;
-    emit changed(m_bar, m_button);
-}
-
-void PendingLoadBar::setButtonVisible(bool on)
-{
-    if (m_button == on)
-        return;
-    m_button = on;
-    emit changed(m_bar, m_button);
-}
-
-void PendingLoadBar::reset()
-{
-    if (!m_bar && !m_button)
-        return;
-    m_bar = m_button = false;
-    emit changed(m_bar, m_button);
-}
-
-// ---- The reconnect probe --------------------------------------------------------------------
-
-// The probe of the reconnect tick: one bounded attach to the main database while DbConnectLock
-// is held, then detach. Outcome: 0 running, 1 connected, 2 failed. Created by the tick, freed by
-// the monitor after it has ended.
-class ReconnectThread : public QThread {
-public:
-    ReconnectThread(const vessar::db::ConnectionParams& params, int connectTimeoutSec, int lockWaitMs)
-        : m_params(params), m_timeoutSec(connectTimeoutSec), m_lockWaitMs(lockWaitMs)
-    {
-    }
-    int outcome() const { return Outcome.load(); }
-
-    std::atomic<int> Outcome{0};
-
-protected:
-    void run() override
-    {
-        std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
-        if (!lock.try_lock_for(std::chrono::milliseconds(m_lockWaitMs))) {
-            Outcome.store(2);
-            return;
-        }
-        try {
-            vessar::db::probeConnect(m_params, m_timeoutSec);
-            Outcome.store(1);
-        } catch (...) {
-            Outcome.store(2);
-        }
-    }
-
-private:
-    vessar::db::ConnectionParams m_params;
-    int m_timeoutSec;
-    int m_lockWaitMs;
-};
 
 // ---- The monitor ----------------------------------------------------------------------------
 
