@@ -87,7 +87,7 @@ EventLink::EventLink(QObject* parent) : QObject(parent)
     m_ownWatchdog->setInterval(5000);
     connect(m_ownWatchdog, &QTimer::timeout, this, [this] {
         if (!m_eventConnected)
-            AdvToolBarButton5Click();
+            toggleMonitoring();
     });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -125,7 +125,7 @@ void EventLink::attachWatchdog(LinkMonitor* monitor)
     stopWatchdog();
     m_monitor = monitor;
     if (monitor)
-        monitor->setEventLink([this] { return m_eventConnected; }, [this] { AdvToolBarButton5Click(); });
+        monitor->setEventLink([this] { return m_eventConnected; }, [this] { toggleMonitoring(); });
     if (running)
         startWatchdog();
 }
@@ -161,7 +161,7 @@ QWebSocket* EventLink::newClient(Kind open, Kind text, Kind close, quint64* numb
     return c;
 }
 
-void EventLink::AdvToolBarButton5Click()
+void EventLink::toggleMonitoring()
 {
     if (m_monitoringImage == 7 && !m_eventConnected) {
         // A client still trying to connect is replaced by the new one.
@@ -253,7 +253,7 @@ void EventLink::setCaptureButton(int image, bool down)
     emit captureButtonChanged(image, down, captureHint());
 }
 
-void EventLink::AdvToolBarButton64Click(bool downAfterPress)
+void EventLink::toggleKeyCapture(bool downAfterPress)
 {
     if (downAfterPress) {
         emit captureStarted();

@@ -87,7 +87,7 @@ public:
 
     // ---- the reopen timer
     // Hands the reopen timer to the main window's link monitor (its wsconnectwd runs
-    // AdvToolBarButton5Click every watchdogMs while the link is not open).
+    // toggleMonitoring every watchdogMs while the link is not open).
     void attachWatchdog(LinkMonitor* monitor);
     // The timer in use: the monitor's, or the link's own (5000 ms unless set).
     QTimer* wsconnectwd() const;
@@ -96,7 +96,7 @@ public:
     // ---- the event link and the monitoring button AdvToolBarButton5
     // Start (image 7 and not connected: a new client is started) or stop (close with 1000
     // "bye" when connected; the reopen timer stops in every case).
-    void AdvToolBarButton5Click();
+    void toggleMonitoring();
     bool EventClientConnected() const { return m_eventConnected; }
     int monitoringImage() const { return m_monitoringImage; } // 7 stopped, 8 running
     QString monitoringHint() const;
@@ -111,7 +111,7 @@ public:
 
     // ---- the key-capture link and its button AdvToolBarButton64
     // downAfterPress: the button's down state after the operator's press.
-    void AdvToolBarButton64Click(bool downAfterPress);
+    void toggleKeyCapture(bool downAfterPress);
     bool CaptureKeyClientConnected() const { return m_captureConnected; }
     int captureImage() const { return m_captureImage; } // 64 off, 65 on
     bool captureDown() const { return m_captureDown; }

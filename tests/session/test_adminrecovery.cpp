@@ -120,8 +120,8 @@ protected:
     void answerCorrectly(AdminRecoveryDialog& w)
     {
         w.show();
-        w.AdvEdit2->setText(recovery::SignRequestCode(kTestPrivateKey, w.AdvEdit1->text()));
-        w.AdvGlowButton6->click();
+        w.answerCodeEdit->setText(recovery::SignRequestCode(kTestPrivateKey, w.requestCodeEdit->text()));
+        w.restoreButton->click();
         ASSERT_TRUE(waitUntil([&] { return !w.restoring(); }));
     }
 
@@ -198,21 +198,21 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
         return QString();
     };
     w.show();
-    const QString request = w.AdvEdit1->text();
+    const QString request = w.requestCodeEdit->text();
     EXPECT_EQ(request.size(), 40);
     // Too short an answer is not even checked.
-    w.AdvEdit2->setText("short");
+    w.answerCodeEdit->setText("short");
     for (int i = 0; i < 5; ++i)
-        w.AdvGlowButton6->click();
+        w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 0);
     // A signature of another request, twice: the window stays.
-    w.AdvEdit2->setText(recovery::SignRequestCode(kTestPrivateKey, recovery::MakeRequestCode()));
-    w.AdvGlowButton6->click();
-    w.AdvGlowButton6->click();
+    w.answerCodeEdit->setText(recovery::SignRequestCode(kTestPrivateKey, recovery::MakeRequestCode()));
+    w.restoreButton->click();
+    w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 2);
     EXPECT_TRUE(w.isVisible());
-    w.AdvEdit2->setText(recovery::SignRequestCode(kOtherPrivateKey, request));
-    w.AdvGlowButton6->click();
+    w.answerCodeEdit->setText(recovery::SignRequestCode(kOtherPrivateKey, request));
+    w.restoreButton->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(restored);
@@ -220,7 +220,7 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
 
     // Shown again: a new request code and a fresh count.
     w.show();
-    EXPECT_NE(w.AdvEdit1->text(), request);
+    EXPECT_NE(w.requestCodeEdit->text(), request);
     EXPECT_EQ(w.rejections(), 0);
 }
 

@@ -104,16 +104,16 @@ protected:
     {
         auto w = std::make_unique<LoginDialog>();
         w->process()->setTiming({10, 20, 1, 1});
-        w->AdvEdit2->setEditText("127.0.0.1");
+        w->serverBox->setEditText("127.0.0.1");
         return w;
     }
 
     // Types the login and password, presses "ОК" and waits until the press has ended.
     void press(LoginDialog& w, const QString& login, const QString& password)
     {
-        w.AdvEdit1->setText(login);
-        w.AdvMaskEdit1->setText(password);
-        w.AdvGlowButton6->click();
+        w.loginEdit->setText(login);
+        w.passwordEdit->setText(password);
+        w.okButton->click();
         ASSERT_TRUE(waitUntil([&] { return !w.process()->running(); }));
     }
 
@@ -126,9 +126,9 @@ TEST_F(LoginTest, GoodLoginFillsTheSessionStateAndTheServerList)
 {
     testsupport::writeSetting("server", "ip", "a,127.0.0.1,c");
     auto w = window();
-    ASSERT_EQ(w->AdvEdit2->count(), 3);
-    EXPECT_EQ(w->AdvEdit2->itemText(0), "a");
-    EXPECT_EQ(w->AdvEdit2->itemText(1), "127.0.0.1");
+    ASSERT_EQ(w->serverBox->count(), 3);
+    EXPECT_EQ(w->serverBox->itemText(0), "a");
+    EXPECT_EQ(w->serverBox->itemText(1), "127.0.0.1");
     // Letter case of the login differs from the account's; the account check ignores it.
     press(*w, "ADMIN", "admin");
 
@@ -180,8 +180,8 @@ TEST_F(LoginTest, ThreeWrongPasswordsEndTheProgram)
         EXPECT_EQ(script.lastText(), login::kNoServerText);
         EXPECT_EQ(script.records().back().caption, "Ошибка");
         EXPECT_EQ(script.records().back().icon, Icon::Critical);
-        EXPECT_TRUE(w->AdvGlowButton6->isEnabled());
-        EXPECT_EQ(w->AdvEdit1->text(), "admin"); // kept for another try
+        EXPECT_TRUE(w->okButton->isEnabled());
+        EXPECT_EQ(w->loginEdit->text(), "admin"); // kept for another try
     }
     ASSERT_TRUE(sim->setReachable(true));
     script.clear();
@@ -189,9 +189,9 @@ TEST_F(LoginTest, ThreeWrongPasswordsEndTheProgram)
     press(*w, "admin", "wrong");
     EXPECT_EQ(w->statusText(), login::WrongPasswordText(2));
     EXPECT_TRUE(w->statusText().endsWith("У Вас осталось две попытки."));
-    EXPECT_TRUE(w->AdvEdit1->text().isEmpty());
-    EXPECT_TRUE(w->AdvMaskEdit1->text().isEmpty());
-    EXPECT_TRUE(w->AdvEdit1->isEnabled());
+    EXPECT_TRUE(w->loginEdit->text().isEmpty());
+    EXPECT_TRUE(w->passwordEdit->text().isEmpty());
+    EXPECT_TRUE(w->loginEdit->isEnabled());
     EXPECT_FALSE(w->terminated());
 
     press(*w, "admin", "wrong");
@@ -244,8 +244,8 @@ TEST_F(LoginTest, EachServerErrorGivesItsMessage)
         if (QString(c.command) != "login")
             EXPECT_EQ(commandsOf(*sim).last(), "bye");
         if (!c.ends) {
-            EXPECT_TRUE(w->AdvGlowButton6->isEnabled());
-            EXPECT_TRUE(w->AdvEdit2->isEnabled());
+            EXPECT_TRUE(w->okButton->isEnabled());
+            EXPECT_TRUE(w->serverBox->isEnabled());
             EXPECT_TRUE(w->statusText().isEmpty());
             EXPECT_EQ(w->process()->attemptsLeft(), 3);
         }
@@ -469,7 +469,7 @@ TEST_F(LoginTest, AutomaticLoginRoundTrip)
 {
     {
         auto w = window();
-        w->checkbox1->setChecked(true);
+        w->autoLoginCheck->setChecked(true);
         press(*w, "admin", "admin");
         ASSERT_EQ(w->result(), QDialog::Accepted);
     }
@@ -479,30 +479,30 @@ TEST_F(LoginTest, AutomaticLoginRoundTrip)
     QFile f(vessar::session::Settings::filePath());
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
-    // The next start fills the fields, locks them and logs in when Timer2 fires.
+    // The next start fills the fields, locks them and logs in when autoLoginTimer fires.
     resetSession();
     sim->clearRequests();
     auto w = window();
-    w->Timer2->setInterval(20);
+    w->autoLoginTimer->setInterval(20);
     w->FormActivate();
-    EXPECT_EQ(w->AdvEdit1->text(), "admin");
-    EXPECT_EQ(w->AdvMaskEdit1->text(), "admin");
-    EXPECT_FALSE(w->AdvEdit1->isEnabled());
-    EXPECT_FALSE(w->AdvEdit2->isEnabled());
-    EXPECT_TRUE(w->checkbox1->isChecked());
-    EXPECT_TRUE(w->Timer2->isActive());
+    EXPECT_EQ(w->loginEdit->text(), "admin");
+    EXPECT_EQ(w->passwordEdit->text(), "admin");
+    EXPECT_FALSE(w->loginEdit->isEnabled());
+    EXPECT_FALSE(w->serverBox->isEnabled());
+    EXPECT_TRUE(w->autoLoginCheck->isChecked());
+    EXPECT_TRUE(w->autoLoginTimer->isActive());
     ASSERT_TRUE(waitUntil([&] { return w->result() == QDialog::Accepted; }));
     EXPECT_EQ(vessar::session::state().operatorLogin(), "admin");
 
     // Unticking within the delay stops it, empties the fields and forgets the saved login.
     auto w2 = window();
     w2->FormActivate();
-    ASSERT_TRUE(w2->Timer2->isActive());
-    w2->checkbox1->setChecked(false);
-    EXPECT_FALSE(w2->Timer2->isActive());
-    EXPECT_TRUE(w2->AdvEdit1->isEnabled());
-    EXPECT_TRUE(w2->AdvEdit1->text().isEmpty());
-    EXPECT_TRUE(w2->AdvMaskEdit1->text().isEmpty());
+    ASSERT_TRUE(w2->autoLoginTimer->isActive());
+    w2->autoLoginCheck->setChecked(false);
+    EXPECT_FALSE(w2->autoLoginTimer->isActive());
+    EXPECT_TRUE(w2->loginEdit->isEnabled());
+    EXPECT_TRUE(w2->loginEdit->text().isEmpty());
+    EXPECT_TRUE(w2->passwordEdit->text().isEmpty());
     EXPECT_EQ(testsupport::readSetting("server", "autologin", "x"), "");
 }
 
@@ -562,33 +562,33 @@ TEST_F(LoginTest, CreationChecksAndFields)
     script.clear();
     {
         LoginDialog plain;
-        EXPECT_EQ(plain.AdvEdit2->currentText(), "srv1"); // the first stored host is selected
+        EXPECT_EQ(plain.serverBox->currentText(), "srv1"); // the first stored host is selected
     }
     testsupport::writeSetting("server", "ip", "localhost");
     auto w = window();
     EXPECT_TRUE(script.records().empty());
     EXPECT_TRUE(vessar::session::state().noStartProgress());
     EXPECT_EQ(w->windowTitle(), "Вессар Контроль доступа - Клиент");
-    EXPECT_EQ(w->AdvEdit2->count(), 1);
-    EXPECT_EQ(w->AdvEdit2->itemText(0), "localhost");
-    EXPECT_TRUE(w->Label5->text().contains(" сборка "));
-    EXPECT_EQ(w->AdvMaskEdit1->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(w->CheckBox2->isVisible());
-    EXPECT_EQ(w->Timer2->interval(), 3000);
+    EXPECT_EQ(w->serverBox->count(), 1);
+    EXPECT_EQ(w->serverBox->itemText(0), "localhost");
+    EXPECT_TRUE(w->versionLabel->text().contains(" сборка "));
+    EXPECT_EQ(w->passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w->recoverySwitch->isVisible());
+    EXPECT_EQ(w->autoLoginTimer->interval(), 3000);
     for (const char* name : {"AdvEdit2", "AdvEdit1", "AdvMaskEdit1", "checkbox1", "AdvGlowButton6", "AdvGlowButton1",
                              "Label252", "Label3", "Label5", "CheckBox2", "Timer2"})
         EXPECT_NE(w->findChild<QObject*>(name), nullptr) << name;
 
     // An empty login does nothing but put the focus there.
-    w->AdvEdit1->clear();
-    w->AdvGlowButton6->click();
+    w->loginEdit->clear();
+    w->okButton->click();
     EXPECT_FALSE(w->process()->running());
     EXPECT_TRUE(sim->requests().isEmpty());
 
     // The recovery link ends the window with No after the recovery window.
     bool shown = false;
     w->showRecovery = [&] { shown = true; };
-    w->Label252Click();
+    w->onForgotPassword();
     EXPECT_TRUE(shown);
     EXPECT_EQ(w->result(), LoginDialog::ResultNo);
     EXPECT_TRUE(sim->requests().isEmpty());

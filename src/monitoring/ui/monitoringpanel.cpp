@@ -265,7 +265,7 @@ void MonitoringPanel::attachEventLink(EventLink* link)
         if (monitoringHooks().monitoringTimer)
             monitoringHooks().monitoringTimer(run);
     };
-    connect(AdvToolBarButton5, &QToolButton::clicked, link, &EventLink::AdvToolBarButton5Click, Qt::UniqueConnection);
+    connect(AdvToolBarButton5, &QToolButton::clicked, link, &EventLink::toggleMonitoring, Qt::UniqueConnection);
     connect(link, &EventLink::monitoringButtonChanged, this, &MonitoringPanel::setMonitoringButton,
             Qt::UniqueConnection);
     setMonitoringButton(link->monitoringImage(), link->monitoringHint());

@@ -169,7 +169,7 @@ void MonitoringToolbar::AdvToolBarButton20Click()
         return;
     AdvToolBarButton20->setProperty(kTagProperty, 1);
     if (EventLink* link = m_panel->eventLink())
-        link->AdvToolBarButton5Click();
+        link->toggleMonitoring();
 }
 
 void MonitoringToolbar::AdvToolBarButton45Click()
@@ -265,7 +265,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     if (l.monitoringRunning) {
         EventLink* link = m_panel->eventLink();
         if (link && !link->EventClientConnected() && link->monitoringImage() == 7)
-            link->AdvToolBarButton5Click();
+            link->toggleMonitoring();
         QElapsedTimer waited;
         waited.start();
         while (link && !link->EventClientConnected() && waited.elapsed() < g_startWaitMs) {

@@ -17,11 +17,11 @@ AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server,
     setWindowTitle(QStringLiteral("Забыли пароль?"));
     m_pool.setMaxThreadCount(1);
 
-    HTMLabel1 = new QLabel(this);
-    HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
-    HTMLabel1->setWordWrap(true);
-    HTMLabel1->setTextFormat(Qt::RichText);
-    HTMLabel1->setText(QStringLiteral(
+    introLabel = new QLabel(this);
+    introLabel->setObjectName(QStringLiteral("HTMLabel1"));
+    introLabel->setWordWrap(true);
+    introLabel->setTextFormat(Qt::RichText);
+    introLabel->setText(QStringLiteral(
         "<p>Если пароль забыл пользователь, его может задать заново администратор, "
         "изменив учетную запись пользователя.</p>"
         "<p>Если пароль забыл администратор, войдите в программу под учетной записью "
@@ -30,32 +30,32 @@ AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server,
         "с помощью службы поддержки производителя: сообщите ей <b>код запрос</b> и введите "
         "полученный от неё <b>код ответ</b>.</p>"));
 
-    AdvGroupBox1 = new QGroupBox(QStringLiteral(" Восстановление учетной записи администратора по умолчанию "), this);
-    AdvGroupBox1->setObjectName(QStringLiteral("AdvGroupBox1"));
-    AdvEdit1 = new QLineEdit(AdvGroupBox1);
-    AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
-    AdvEdit1->setReadOnly(true);
-    AdvEdit2 = new QLineEdit(AdvGroupBox1);
-    AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    AdvGlowButton6 = new QPushButton(QStringLiteral("Восстановить учетную запись"), AdvGroupBox1);
-    AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
-    AdvGlowButton6->setAutoDefault(false);
+    codesGroup = new QGroupBox(QStringLiteral(" Восстановление учетной записи администратора по умолчанию "), this);
+    codesGroup->setObjectName(QStringLiteral("AdvGroupBox1"));
+    requestCodeEdit = new QLineEdit(codesGroup);
+    requestCodeEdit->setObjectName(QStringLiteral("AdvEdit1"));
+    requestCodeEdit->setReadOnly(true);
+    answerCodeEdit = new QLineEdit(codesGroup);
+    answerCodeEdit->setObjectName(QStringLiteral("AdvEdit2"));
+    restoreButton = new QPushButton(QStringLiteral("Восстановить учетную запись"), codesGroup);
+    restoreButton->setObjectName(QStringLiteral("AdvGlowButton6"));
+    restoreButton->setAutoDefault(false);
 
-    auto* form = new QFormLayout(AdvGroupBox1);
-    form->addRow(QStringLiteral("Код запрос:"), AdvEdit1);
-    form->addRow(QStringLiteral("Код ответ:"), AdvEdit2);
-    form->addRow(QString(), AdvGlowButton6);
+    auto* form = new QFormLayout(codesGroup);
+    form->addRow(QStringLiteral("Код запрос:"), requestCodeEdit);
+    form->addRow(QStringLiteral("Код ответ:"), answerCodeEdit);
+    form->addRow(QString(), restoreButton);
 
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(HTMLabel1);
-    lay->addWidget(AdvGroupBox1);
+    lay->addWidget(introLabel);
+    lay->addWidget(codesGroup);
     setMinimumWidth(560);
 
     restore = [this] {
         const ClientConfig& c = clientConfig();
         return recovery::RestoreDefaultAdminViaServer(m_server, c.defaultAdminLogin, c.defaultAdminPassword);
     };
-    connect(AdvGlowButton6, &QPushButton::clicked, this, &AdminRecoveryDialog::AdvGlowButton6Click);
+    connect(restoreButton, &QPushButton::clicked, this, &AdminRecoveryDialog::onRestore);
 }
 
 AdminRecoveryDialog::~AdminRecoveryDialog()
@@ -73,16 +73,16 @@ void AdminRecoveryDialog::showEvent(QShowEvent* e)
 void AdminRecoveryDialog::FormShow()
 {
     m_rejections = 0;
-    AdvEdit1->setText(recovery::MakeRequestCode());
-    AdvEdit2->clear();
+    requestCodeEdit->setText(recovery::MakeRequestCode());
+    answerCodeEdit->clear();
 }
 
-void AdminRecoveryDialog::AdvGlowButton6Click()
+void AdminRecoveryDialog::onRestore()
 {
     if (m_restoring)
         return;
-    const QString request = AdvEdit1->text();
-    const QString answer = AdvEdit2->text().trimmed();
+    const QString request = requestCodeEdit->text();
+    const QString answer = answerCodeEdit->text().trimmed();
     if (request.size() < recovery::kRequestCodeLength || answer.size() < recovery::kMinAnswerCodeLength)
         return;
     if (!recovery::CheckAnswerCode(clientConfig().recoveryPublicKey, request, answer)) {
@@ -91,8 +91,8 @@ void AdminRecoveryDialog::AdvGlowButton6Click()
         return;
     }
     m_restoring = true;
-    AdvGlowButton6->setEnabled(false);
-    AdvEdit2->setEnabled(false);
+    restoreButton->setEnabled(false);
+    answerCodeEdit->setEnabled(false);
     // The destructor waits for the worker; a call queued for a destroyed window is dropped.
     m_pool.start([this, work = restore]() {
         const QString error = work ? work() : QString();
@@ -103,8 +103,8 @@ void AdminRecoveryDialog::AdvGlowButton6Click()
 void AdminRecoveryDialog::onRestored(const QString& error)
 {
     m_restoring = false;
-    AdvGlowButton6->setEnabled(true);
-    AdvEdit2->setEnabled(true);
+    restoreButton->setEnabled(true);
+    answerCodeEdit->setEnabled(true);
     if (!error.isEmpty()) {
         vessar::ui::error(error, this);
         return;

@@ -20,11 +20,11 @@ public:
     explicit AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent = nullptr);
     ~AdminRecoveryDialog() override;
 
-    QLabel* HTMLabel1 = nullptr;
-    QGroupBox* AdvGroupBox1 = nullptr;
-    QLineEdit* AdvEdit1 = nullptr;       // "Код запрос:" request code (read-only)
-    QLineEdit* AdvEdit2 = nullptr;       // "Код ответ:" answer code
-    QPushButton* AdvGlowButton6 = nullptr; // "Восстановить учетную запись"
+    QLabel* introLabel = nullptr;
+    QGroupBox* codesGroup = nullptr;
+    QLineEdit* requestCodeEdit = nullptr; // "Код запрос:" request code (read-only)
+    QLineEdit* answerCodeEdit = nullptr;  // "Код ответ:" answer code
+    QPushButton* restoreButton = nullptr; // "Восстановить учетную запись"
 
     int rejections() const { return m_rejections; }
     bool restoring() const { return m_restoring; }
@@ -33,7 +33,7 @@ public:
     // By default recovery::RestoreDefaultAdminViaServer with the server given at creation.
     std::function<QString()> restore;
 
-    void AdvGlowButton6Click();
+    void onRestore();
     void reject() override; // not while the restore runs
 
 protected:

@@ -15,45 +15,45 @@ ControllerUpdateDialog::ControllerUpdateDialog(QWidget* parent) : QDialog(parent
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Запись настроек в контроллер"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
+    messageLabel = new QLabel(QStringLiteral("Запись настроек в контроллер"), this);
+    messageLabel->setObjectName(QStringLiteral("Label1"));
+    messageLabel->setAlignment(Qt::AlignCenter);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setTextVisible(false);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(Label1);
-    lay->addWidget(ProgressBar1);
+    lay->addWidget(messageLabel);
+    lay->addWidget(progressBar);
     setMinimumWidth(360);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &ControllerUpdateDialog::Timer1Timer);
+    waitDelayTimer = new QTimer(this);
+    waitDelayTimer->setObjectName(QStringLiteral("Timer1"));
+    waitDelayTimer->setInterval(200);
+    waitDelayTimer->setSingleShot(true);
+    connect(waitDelayTimer, &QTimer::timeout, this, &ControllerUpdateDialog::onWaitDelay);
 
-    Wait = new PendingCommandWait(this);
-    connect(Wait, &PendingCommandWait::progress, ProgressBar1, &QProgressBar::setValue);
-    connect(Wait, &PendingCommandWait::finished, this, &ControllerUpdateDialog::onFinished);
+    pendingWait = new PendingCommandWait(this);
+    connect(pendingWait, &PendingCommandWait::progress, progressBar, &QProgressBar::setValue);
+    connect(pendingWait, &PendingCommandWait::finished, this, &ControllerUpdateDialog::onFinished);
 }
 
 void ControllerUpdateDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    ProgressBar1->setValue(0);
-    Timer1->start();
+    progressBar->setValue(0);
+    waitDelayTimer->start();
 }
 
-void ControllerUpdateDialog::Timer1Timer()
+void ControllerUpdateDialog::onWaitDelay()
 {
     const ControllerWaitTiming timing = controllerWaitTiming();
-    ProgressBar1->setRange(0, timing.rounds);
-    ProgressBar1->setValue(0);
+    progressBar->setRange(0, timing.rounds);
+    progressBar->setValue(0);
     if (id == 0) {
         onFinished(false);
         return;
     }
-    Wait->start(id, timing);
+    pendingWait->start(id, timing);
 }
 
 void ControllerUpdateDialog::onFinished(bool done)

@@ -17,10 +17,10 @@ public:
     // The pending row's id; set before showing the window.
     qint64 id = 0;
 
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QTimer* Timer1 = nullptr;   // 200 ms after showing: starts the wait
-    PendingCommandWait* Wait = nullptr;
+    QLabel* messageLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QTimer* waitDelayTimer = nullptr;   // 200 ms after showing: starts the wait
+    PendingCommandWait* pendingWait = nullptr;
 
     // Shows the window (created on first use) modally for the row; true when the row was reported
     // done, false when the wait ran out.
@@ -34,6 +34,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void Timer1Timer();
+    void onWaitDelay();
     void onFinished(bool done);
 };
