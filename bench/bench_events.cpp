@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace vessar::session;
+
 namespace {
 
 constexpr int kPeople = 10000;

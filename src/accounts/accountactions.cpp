@@ -5,6 +5,8 @@
 #include "session/sessionstate.h"
 #include "session/journal.h"
 
+using namespace vessar::session;
+
 using vessar::db::Params;
 using vessar::db::Session;
 

@@ -2,6 +2,8 @@
 
 #include "session/dbconnections.h"
 
+using namespace vessar::session;
+
 namespace {
 
 OperatorAccount accountFromRow(const vessar::db::Result& r, int i)

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+using namespace vessar::session;
+
 int main(int argc, char** argv)
 {
     vessar::app::Application app(argc, argv);

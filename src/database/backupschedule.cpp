@@ -4,6 +4,8 @@
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
+using namespace vessar::session;
+
 using vessar::db::Session;
 
 BackupSettings LoadBackupSettings(Session& session)

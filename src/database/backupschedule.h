@@ -60,9 +60,9 @@ QString MonthlyBackupDayNote(const QDate& today);
 QString BackupNowCommand();
 
 // Runs a task command with a time-out in seconds and returns how it ended (the task window).
-using BackupTaskRunner = std::function<TaskOutcome(const QString& command, int timeoutSeconds)>;
+using BackupTaskRunner = std::function<vessar::session::TaskOutcome(const QString& command, int timeoutSeconds)>;
 inline constexpr int kBackupTimeoutSeconds = 600;
 
 // The immediate backup: ensures the row, then runs backup_now with the time-out of 600 s.
 // By default through the task window ServerTaskDialog (UI thread).
-TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask = {});
+vessar::session::TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask = {});

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <string>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Result;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 namespace {

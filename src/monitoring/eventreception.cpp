@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 namespace {

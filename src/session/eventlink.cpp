@@ -5,6 +5,7 @@
 #include "platform/text/convert.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
+#include "session/log.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+
+namespace vessar::session {
 
 namespace {
 
@@ -412,7 +415,13 @@ void EventLink::handle(const Notice& n)
                 OnCaptureKeyClientClose();
             break;
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // An error while a frame is handled ends that frame only; the next one is handled as usual.
+        qCWarning(lcSession) << "link notification dropped:" << e.what();
+    } catch (...) {
+        // Same; this runs from the event loop, where an escaping exception would end the program.
+        qCWarning(lcSession) << "link notification dropped after an unknown exception";
     }
 }
+
+} // namespace vessar::session

@@ -23,10 +23,13 @@
 #include <deque>
 #include <functional>
 
-class LinkMonitor;
 class QTimer;
 
 namespace vessar::db { class Session; }
+
+namespace vessar::session {
+
+class LinkMonitor;
 
 // ---- Frames ---------------------------------------------------------------------------------
 
@@ -186,3 +189,5 @@ private:
     qint64 m_handledEvents = 0;
     EventLink* m_previous = nullptr;
 };
+
+} // namespace vessar::session

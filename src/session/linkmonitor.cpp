@@ -1,6 +1,7 @@
 #include "session/linkmonitor.h"
 
 #include "session/dbconnections.h"
+#include "session/log.h"
 #include "session/reconnectthread.h"
 #include "session/sessionstate.h"
 
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+namespace vessar::session {
 
 // ---- Shut-down ------------------------------------------------------------------------------
 
@@ -245,7 +248,9 @@ void LinkMonitor::probeFinished()
         try {
             ReconnectMainConnections(std::chrono::milliseconds(m_timings.probeLimitMs));
             vessar::session::state().setDbLost(false);
-        } catch (const vessar::db::DbError&) {
+        } catch (const vessar::db::DbError& e) {
+            // The probe got through but the pair did not: the next tick tries again.
+            qCWarning(lcSession) << "reconnect of the main connections failed:" << e.message();
             result = 2;
         }
     }
@@ -295,3 +300,5 @@ void LinkMonitor::warnpantimerTimer()
     if (!f.checkRunning && g_warningCheckStarter)
         g_warningCheckStarter();
 }
+
+} // namespace vessar::session

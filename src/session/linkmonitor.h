@@ -19,6 +19,8 @@
 #include <functional>
 #include <mutex>
 
+namespace vessar::session {
+
 class ReconnectThread;
 
 // ---- Shut-down ------------------------------------------------------------------------------
@@ -184,3 +186,5 @@ private:
     std::function<vessar::db::ConnectionParams()> m_probeParams;
     LinkMonitor* m_previous = nullptr;
 };
+
+} // namespace vessar::session

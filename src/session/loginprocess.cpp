@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "session/clientconfig.h"
+#include "session/log.h"
 #include "platform/text/convert.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
@@ -15,7 +16,7 @@
 
 #include <limits>
 
-namespace login {
+namespace vessar::session {
 
 namespace {
 
@@ -469,7 +470,12 @@ void LoginProcess::onConnected(const QString& error)
         [this, versions, read]() {
             try {
                 *versions = read(*m_db);
+            } catch (const std::exception& e) {
+                // Unknown versions are not compared: the login goes on.
+                qCWarning(lcSession) << "database versions not read:" << e.what();
             } catch (...) {
+                // Same; on the worker an escaping exception would end the program.
+                qCWarning(lcSession) << "database versions not read: unknown exception";
             }
             return QString();
         },
@@ -555,7 +561,8 @@ void LoginProcess::onTime(const jsonansw& a)
         } else if (!vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin).isEmpty()) {
             vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
         }
-    } catch (const vessar::text::IniWriteError&) {
+    } catch (const vessar::text::IniWriteError& e) {
+        qCWarning(lcSession) << "saved login not written:" << e.what();
     }
     checkAccount();
 }
@@ -633,4 +640,4 @@ void LoginProcess::finishLogin(int type, const QString& set, const QString& set2
         });
 }
 
-} // namespace login
+} // namespace vessar::session

@@ -8,6 +8,7 @@
 // timers (the pause after a wrong password, the count-down of the version question); their
 // durations can be shortened by tests.
 #include "platform/dialogs/messages.h"
+#include "session/sessionstate.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -21,9 +22,10 @@
 #include <utility>
 
 namespace vessar::db { class Session; }
-struct jsonansw;
 
-namespace login {
+namespace vessar::session {
+
+struct jsonansw;
 
 // ---- Texts ----------------------------------------------------------------------------------
 
@@ -78,7 +80,6 @@ DatabaseLocation DatabaseLocationFrom(const QString& host, const QString& folder
 
 // ---- Server version ----------------------------------------------------------------------------
 
-using ServerVersionNumbers = std::array<quint16, 5>;
 inline constexpr ServerVersionNumbers kMinServerVersion{3, 2, 43, 82, 0}; // the build (82) is only shown
 
 // The five numbers of a getserverversion answer; nothing unless it has exactly five parts
@@ -160,7 +161,7 @@ public:
 signals:
     void statusChanged(const QString& text);
     // The press ended and the window stays open.
-    void stopped(login::LoginStop how);
+    void stopped(LoginStop how);
     // The login succeeded: the session state is filled; end the window with OK.
     void succeeded();
     // The program must end (the message has been shown).
@@ -206,4 +207,4 @@ private:
     QThreadPool m_pool;
 };
 
-} // namespace login
+} // namespace vessar::session

@@ -1,9 +1,12 @@
 #include "session/pendingcommandwait.h"
 
 #include "platform/db/db.h"
+#include "session/log.h"
 #include "session/sessionstate.h"
 
 #include <QEventLoop>
+
+namespace vessar::session {
 
 PendingCommandWait::PendingCommandWait(QObject* parent) : QObject(parent)
 {
@@ -33,6 +36,7 @@ void PendingCommandWait::check()
                         .isEmpty();
         } catch (const vessar::db::DbError& e) {
             // A failed check counts as "not yet"; the wait runs on to its end.
+            qCWarning(lcSession) << "pending row" << m_id << "not checked:" << e.message();
             if (e.lostLink())
                 vessar::session::state().setDbLost(true);
         }
@@ -47,6 +51,8 @@ void PendingCommandWait::check()
             try {
                 db->exec(QStringLiteral("DELETE FROM fb_wtt WHERE id=:id"), {{QStringLiteral("id"), m_id}});
             } catch (const vessar::db::DbError& e) {
+                // The row stays behind; the server ignores rows of commands it never took.
+                qCWarning(lcSession) << "pending row" << m_id << "not removed:" << e.message();
                 if (e.lostLink())
                     vessar::session::state().setDbLost(true);
             }
@@ -75,3 +81,5 @@ bool PendingCommandWait::waitFor(qint64 id)
     loop.exec();
     return done;
 }
+
+} // namespace vessar::session

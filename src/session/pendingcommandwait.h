@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace vessar::session {
+
 // Watches one pending fb_wtt row: every poll interval it looks for the row with st = 1; after
 // the last round without it, the row is deleted. Timer-driven: the caller's event loop keeps
 // running while it waits.
@@ -38,3 +40,5 @@ private:
     int m_round = 0;
     int m_rounds = 0;
 };
+
+} // namespace vessar::session

@@ -1,5 +1,7 @@
 #include "session/pendingloadbar.h"
 
+namespace vessar::session {
+
 PendingLoadBar& PendingLoadBar::instance()
 {
     static PendingLoadBar* bar = new PendingLoadBar; // lives as long as the process
@@ -29,3 +31,5 @@ void PendingLoadBar::reset()
     m_bar = m_button = false;
     emit changed(m_bar, m_button);
 }
+
+} // namespace vessar::session

@@ -2,6 +2,8 @@
 // The pending-load bar warn_panel2 with its button AdvGlowButton57.
 #include <QObject>
 
+namespace vessar::session {
+
 // The state of the bar and of its button "Начать полную загрузку данных". The pending-load test
 // of the controller subsystem and the warning tick write it; the main window mirrors it on the
 // widgets. User-interface thread only.
@@ -25,3 +27,5 @@ private:
 
 inline constexpr char kPendingLoadBarText[] = "Выполняется загрузка данных в контроллеры.";
 inline constexpr char kFullLoadButtonText[] = "Начать полную загрузку данных";
+
+} // namespace vessar::session

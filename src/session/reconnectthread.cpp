@@ -7,6 +7,8 @@
 #include <chrono>
 #include <mutex>
 
+namespace vessar::session {
+
 ReconnectThread::ReconnectThread(const vessar::db::ConnectionParams& params, int connectTimeoutSec, int lockWaitMs)
     : m_params(params), m_timeoutSec(connectTimeoutSec), m_lockWaitMs(lockWaitMs)
 {
@@ -25,15 +27,17 @@ void ReconnectThread::run()
     } catch (const vessar::db::DbError& e) {
         // The expected failure while the server is away: the next tick tries again.
         m_outcome.store(2);
-        qCDebug(vessar::session::lcSession) << "reconnect probe failed:" << e.message();
+        qCDebug(lcSession) << "reconnect probe failed:" << e.message();
     } catch (const std::exception& e) {
         // Anything else the client library throws also means "not back yet"; it must not end the
         // thread with an exception.
         m_outcome.store(2);
-        qCWarning(vessar::session::lcSession) << "reconnect probe failed:" << e.what();
+        qCWarning(lcSession) << "reconnect probe failed:" << e.what();
     } catch (...) {
         // Same: an exception leaving run() would end the program.
         m_outcome.store(2);
-        qCWarning(vessar::session::lcSession) << "reconnect probe failed with an unknown exception";
+        qCWarning(lcSession) << "reconnect probe failed with an unknown exception";
     }
 }
+
+} // namespace vessar::session

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace vessar::session {
+
 // One bounded attach to the main database while DbConnectLock is held, then detach. Outcome:
 // 0 running, 1 connected, 2 failed. Created by the tick, freed by the monitor after it has ended.
 class ReconnectThread : public QThread {
@@ -22,3 +24,5 @@ private:
     int m_lockWaitMs;
     std::atomic<int> m_outcome{0};
 };
+
+} // namespace vessar::session

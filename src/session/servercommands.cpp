@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "session/pendingcommandwait.h"
+#include "session/log.h"
 #include "platform/text/convert.h"
 #include "session/sessionstate.h"
 
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+
+namespace vessar::session {
 
 // ---- JSON request texts ---------------------------------------------------------------------
 
@@ -247,7 +250,15 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
             return;
         }
         ParseJsonReply(decodeReply(reply).trimmed(), answ, raw);
+    } catch (const std::exception& e) {
+        // Runs on any thread and must hand back a record: a failure inside the exchange (out of
+        // memory, a text that cannot be converted) counts as a broken exchange.
+        qCWarning(lcSession) << "request failed:" << e.what();
+        answ = jsonansw{};
+        answ.error = QString::fromLatin1(kExchangeFailedError);
     } catch (...) {
+        // Same as above, for anything that is not a standard exception.
+        qCWarning(lcSession) << "request failed with an unknown exception";
         answ = jsonansw{};
         answ.error = QString::fromLatin1(kExchangeFailedError);
     }
@@ -314,6 +325,8 @@ void deletePendingRow(qint64 id)
     try {
         db->exec(QStringLiteral("DELETE FROM fb_wtt WHERE id=:id"), {{QStringLiteral("id"), id}});
     } catch (const vessar::db::DbError& e) {
+        // The row stays behind; the server ignores rows of commands it never took.
+        qCWarning(lcSession) << "pending row" << id << "not removed:" << e.message();
         noteDbError(e);
     }
 }
@@ -438,3 +451,5 @@ ExecResult ExecServerCommand(const QString& command, bool wait, const QString& d
     }
     return ExecResult::Sent;
 }
+
+} // namespace vessar::session

@@ -13,6 +13,8 @@ class QObject;
 
 namespace vessar::db { class Session; }
 
+namespace vessar::session {
+
 // The reply of one request. All empty is the initial state; `error` empty means success.
 struct jsonansw {
     QString error;  // the server's error text or one of the client-side texts below
@@ -103,3 +105,5 @@ void SetControllerWaitTiming(const ControllerWaitTiming& timing);
 // without a window (PendingCommandWait::waitFor); the program installs the "Обновление контроллера"
 // window (ControllerUpdateDialog::installAsWaiter). UI thread only.
 void SetControllerWaiter(std::function<bool(qint64 pendingId)> waiter);
+
+} // namespace vessar::session

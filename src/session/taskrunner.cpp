@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+namespace vessar::session {
+
 namespace {
 
 std::mutex g_timingLock;
@@ -190,3 +192,5 @@ void TaskRunner::finish(TaskOutcome outcome)
     m_outcome = std::move(outcome);
     emit finished(m_outcome);
 }
+
+} // namespace vessar::session

@@ -38,6 +38,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vessar::session;
+
 using vessar::ui::Button;
 using vessar::ui::Icon;
 using vessar::ui::MessageScript;

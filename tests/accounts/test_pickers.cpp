@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace vessar::session;
+
 using vessar::ui::StringGrid;
 
 namespace {

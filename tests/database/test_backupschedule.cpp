@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 using vessar::db::Session;
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 namespace db = vessar::db;
 namespace ui = vessar::ui;
 

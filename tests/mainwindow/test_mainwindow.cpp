@@ -34,6 +34,8 @@
 
 #include <atomic>
 
+using namespace vessar::session;
+
 using vessar::db::Session;
 using vessar::ui::Button;
 

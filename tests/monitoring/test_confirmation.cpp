@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 using namespace monitoring;
 
 namespace {

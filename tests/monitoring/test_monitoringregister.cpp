@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
 {
     auto& dbs = livetest::liveDatabases();

@@ -22,6 +22,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 static void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -37,7 +39,7 @@ const QByteArray kOtherPrivateKey =
 
 QString testPublicKeyHex()
 {
-    return QString::fromLatin1(recovery::PublicKeyOf(kTestPrivateKey).toHex());
+    return QString::fromLatin1(PublicKeyOf(kTestPrivateKey).toHex());
 }
 
 using testsupport::waitUntil;
@@ -45,41 +47,41 @@ using testsupport::waitUntil;
 TEST(RecoveryCode, OnlyTheMakersSignatureOfThisRequestIsAccepted)
 {
     // RFC 8032, test 1: the key derivation is the standard one.
-    EXPECT_EQ(recovery::PublicKeyOf(QByteArray::fromHex(
+    EXPECT_EQ(PublicKeyOf(QByteArray::fromHex(
                   "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")).toHex(),
               "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
 
-    const QString request = recovery::MakeRequestCode();
+    const QString request = MakeRequestCode();
     EXPECT_EQ(request.size(), 40);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{40}$").match(request).hasMatch());
-    EXPECT_NE(recovery::MakeRequestCode(), request);
+    EXPECT_NE(MakeRequestCode(), request);
 
     const QString pub = testPublicKeyHex();
-    const QString answer = recovery::SignRequestCode(kTestPrivateKey, request);
-    EXPECT_GE(answer.size(), recovery::kMinAnswerCodeLength);
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, answer));
+    const QString answer = SignRequestCode(kTestPrivateKey, request);
+    EXPECT_GE(answer.size(), kMinAnswerCodeLength);
+    EXPECT_TRUE(CheckAnswerCode(pub, request, answer));
     // Typed with spaces, or in standard Base64 with padding: the same code.
     QString spaced = answer;
     spaced.insert(20, "  ").insert(50, "\n");
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, spaced));
+    EXPECT_TRUE(CheckAnswerCode(pub, request, spaced));
     const QString standard = QString(answer).replace('-', '+').replace('_', '/') + "==";
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, standard));
+    EXPECT_TRUE(CheckAnswerCode(pub, request, standard));
 
     struct Case {
         const char* name;
         QString publicKey, request, answer;
     } rejected[] = {
-        {"another request", pub, recovery::MakeRequestCode(), answer},
-        {"another maker's key", pub, request, recovery::SignRequestCode(kOtherPrivateKey, request)},
+        {"another request", pub, MakeRequestCode(), answer},
+        {"another maker's key", pub, request, SignRequestCode(kOtherPrivateKey, request)},
         {"no public key configured", "", request, answer},
         {"malformed public key", "xyz", request, answer},
         {"answer one character changed", pub, request, QString(answer).replace(5, 1, answer[5] == 'A' ? "B" : "A")},
         {"answer cut short", pub, request, answer.left(60)},
         {"answer not Base64", pub, request, QString(86, '*')},
-        {"request cut short", pub, request.left(39), recovery::SignRequestCode(kTestPrivateKey, request.left(39))},
+        {"request cut short", pub, request.left(39), SignRequestCode(kTestPrivateKey, request.left(39))},
     };
     for (const Case& c : rejected)
-        EXPECT_FALSE(recovery::CheckAnswerCode(c.publicKey, c.request, c.answer)) << c.name;
+        EXPECT_FALSE(CheckAnswerCode(c.publicKey, c.request, c.answer)) << c.name;
 }
 
 testsupport::TestDatabases& recoveryDatabases()
@@ -111,7 +113,7 @@ protected:
         SetJsonRequestTimeoutMs(5000);
     }
 
-    recovery::RecoveryServer server(const QString& login, const QString& password) const
+    RecoveryServer server(const QString& login, const QString& password) const
     {
         return {"127.0.0.1", sim->cmdPort(), login, password};
     }
@@ -120,7 +122,7 @@ protected:
     void answerCorrectly(AdminRecoveryDialog& w)
     {
         w.show();
-        w.answerCodeEdit->setText(recovery::SignRequestCode(kTestPrivateKey, w.requestCodeEdit->text()));
+        w.answerCodeEdit->setText(SignRequestCode(kTestPrivateKey, w.requestCodeEdit->text()));
         w.restoreButton->click();
         ASSERT_TRUE(waitUntil([&] { return !w.restoring(); }));
     }
@@ -140,7 +142,7 @@ TEST_F(RecoveryTest, DemotedDefaultAdministratorIsRestored)
     db.exec("UPDATE fb_uzp SET u_type = 3, u_pass = 'X', u_key = 'kept' WHERE u_login = 'admin'");
     AdminRecoveryDialog w(server("operator", "operator"));
     answerCorrectly(w);
-    EXPECT_EQ(script.lastText(), recovery::kRestoredText);
+    EXPECT_EQ(script.lastText(), kRestoredText);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     const auto r = admin();
     ASSERT_EQ(r.size(), 1);
@@ -157,7 +159,7 @@ TEST_F(RecoveryTest, MissingDefaultAdministratorIsCreated)
     db.exec("DELETE FROM fb_uzp WHERE u_login = 'admin'");
     AdminRecoveryDialog w(server("operator", "operator"));
     answerCorrectly(w);
-    EXPECT_EQ(script.lastText(), recovery::kRestoredText);
+    EXPECT_EQ(script.lastText(), kRestoredText);
     const auto r = admin();
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.value(0, "U_TYPE").toInt(), 1);
@@ -176,7 +178,7 @@ TEST_F(RecoveryTest, WithoutAServerSessionNothingIsWritten)
         script.clear();
         AdminRecoveryDialog w(server(creds.first, creds.second));
         answerCorrectly(w);
-        EXPECT_TRUE(script.lastText().startsWith(recovery::kNoDatabaseText)) << script.lastText().toStdString();
+        EXPECT_TRUE(script.lastText().startsWith(kNoDatabaseText)) << script.lastText().toStdString();
         EXPECT_EQ(script.records().back().icon, vessar::ui::Icon::Critical);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(admin().value(0, "U_TYPE").toInt(), 3);
@@ -206,12 +208,12 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
         w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 0);
     // A signature of another request, twice: the window stays.
-    w.answerCodeEdit->setText(recovery::SignRequestCode(kTestPrivateKey, recovery::MakeRequestCode()));
+    w.answerCodeEdit->setText(SignRequestCode(kTestPrivateKey, MakeRequestCode()));
     w.restoreButton->click();
     w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 2);
     EXPECT_TRUE(w.isVisible());
-    w.answerCodeEdit->setText(recovery::SignRequestCode(kOtherPrivateKey, request));
+    w.answerCodeEdit->setText(SignRequestCode(kOtherPrivateKey, request));
     w.restoreButton->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
@@ -246,10 +248,10 @@ TEST(RecoveryTool, SignsARequestCodeWithTheMakersKey)
     // Never overwrites a key.
     EXPECT_NE(run({"--new-key", keyFile}).first, 0);
 
-    const QString request = recovery::MakeRequestCode();
+    const QString request = MakeRequestCode();
     const auto signed1 = run({"--key-file", keyFile, request.toLower()});
     ASSERT_EQ(signed1.first, 0);
-    EXPECT_TRUE(recovery::CheckAnswerCode(made.second, request, signed1.second));
+    EXPECT_TRUE(CheckAnswerCode(made.second, request, signed1.second));
 
     QFile f(keyFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+using namespace vessar::session;
+
 using serversim::EventLinkServer;
 using serversim::EventFrameFields;
 

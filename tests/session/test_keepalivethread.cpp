@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace vessar::session;
+
 namespace {
 
 bool waitFor(const std::function<bool()>& pred, int ms = 10000)

@@ -21,6 +21,8 @@
 
 #include <thread>
 
+using namespace vessar::session;
+
 namespace db = vessar::db;
 
 namespace {

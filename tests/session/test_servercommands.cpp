@@ -14,6 +14,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace vessar::session;
+
 using serversim::Reply;
 using serversim::WttMode;
 

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+using namespace vessar::session;
+
 using serversim::Reply;
 using serversim::TaskScript;
 

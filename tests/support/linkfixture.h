@@ -15,6 +15,8 @@
 
 namespace linktest {
 
+using namespace vessar::session;
+
 inline const QString kLogin = QStringLiteral("Oper");
 inline const QString kPassword = QStringLiteral("secret");
 

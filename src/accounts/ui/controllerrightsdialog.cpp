@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 using vessar::ui::StringGrid;
 
 ControllerRightsDialog::ControllerRightsDialog(QWidget* parent) : QDialog(parent)

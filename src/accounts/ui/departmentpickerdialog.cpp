@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace vessar::session;
+
 namespace {
 
 // The node's position counted over the whole tree, depth first from the first top-level node.

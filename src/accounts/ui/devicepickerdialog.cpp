@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 namespace {
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)

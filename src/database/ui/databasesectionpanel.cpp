@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 using vessar::db::Session;
 using namespace vessar::ui;

@@ -23,7 +23,7 @@ class QShortcut;
 class QTimer;
 class QToolButton;
 class QWidget;
-struct jsonansw;
+namespace vessar::session { struct jsonansw; }
 
 namespace vessar::db { class Session; }
 namespace vessar::ui { class MenuBar; class StatusBar; }
@@ -35,7 +35,7 @@ namespace vessar::ui { class MenuBar; class StatusBar; }
 QString WarningsListText(vessar::db::Session& db);
 // The server information message of a getserverinfo reply, or nothing when the reply has an
 // error, an empty answer or an answer that is not a JSON object.
-std::optional<QString> ServerInfoText(const jsonansw& reply, const QString& clientVersion, const QString& cuid);
+std::optional<QString> ServerInfoText(const vessar::session::jsonansw& reply, const QString& clientVersion, const QString& cuid);
 // The "bye" request text of the session.
 QString ByeRequestText(const QString& uniqueId, const QString& accessKey);
 // The version text of this program (status-bar panel 11): GetFileVersionText of the program.
@@ -61,7 +61,7 @@ void RegisterMainWindow();
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(LinkTimings timings = {}, QWidget* parent = nullptr);
+    explicit MainWindow(vessar::session::LinkTimings timings = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The creation handler: connects the databases, runs the creation steps, builds the section
@@ -105,7 +105,7 @@ public:
     // Whether the keep-alive of the session runs.
     bool keepAliveRunning() const;
 
-    LinkMonitor* links() const { return m_links; }
+    vessar::session::LinkMonitor* links() const { return m_links; }
 
     // ---- what other modules use of the frame
     // The main window that holds `w` (or is it), or nullptr.
@@ -161,7 +161,7 @@ private:
     void stopMenuAutoHide();
     void startMenuAutoHide();
 
-    LinkMonitor* m_links;
+    vessar::session::LinkMonitor* m_links;
     KeepAlive m_keepAlive;
     bool m_created = false;
     bool m_shown = false;

@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QTimer>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 namespace {

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 QString NormalizeCodeList(const QString& text)

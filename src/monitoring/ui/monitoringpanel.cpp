@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+using namespace vessar::session;
+
 void RegisterMonitoringSections()
 {
     using monitoring::MonitoringPanel;

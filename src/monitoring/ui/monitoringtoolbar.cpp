@@ -36,6 +36,8 @@
 
 #include <cmath>
 
+using namespace vessar::session;
+
 namespace monitoring {
 
 namespace {

@@ -11,7 +11,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent) : QDialog(parent), m_server(server)
+namespace vessar::session {
+
+AdminRecoveryDialog::AdminRecoveryDialog(const RecoveryServer& server, QWidget* parent) : QDialog(parent), m_server(server)
 {
     setObjectName(QStringLiteral("TForm48"));
     setWindowTitle(QStringLiteral("Забыли пароль?"));
@@ -53,7 +55,7 @@ AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server,
 
     restore = [this] {
         const ClientConfig& c = clientConfig();
-        return recovery::RestoreDefaultAdminViaServer(m_server, c.defaultAdminLogin, c.defaultAdminPassword);
+        return RestoreDefaultAdminViaServer(m_server, c.defaultAdminLogin, c.defaultAdminPassword);
     };
     connect(restoreButton, &QPushButton::clicked, this, &AdminRecoveryDialog::onRestore);
 }
@@ -73,7 +75,7 @@ void AdminRecoveryDialog::showEvent(QShowEvent* e)
 void AdminRecoveryDialog::FormShow()
 {
     m_rejections = 0;
-    requestCodeEdit->setText(recovery::MakeRequestCode());
+    requestCodeEdit->setText(MakeRequestCode());
     answerCodeEdit->clear();
 }
 
@@ -83,9 +85,9 @@ void AdminRecoveryDialog::onRestore()
         return;
     const QString request = requestCodeEdit->text();
     const QString answer = answerCodeEdit->text().trimmed();
-    if (request.size() < recovery::kRequestCodeLength || answer.size() < recovery::kMinAnswerCodeLength)
+    if (request.size() < kRequestCodeLength || answer.size() < kMinAnswerCodeLength)
         return;
-    if (!recovery::CheckAnswerCode(clientConfig().recoveryPublicKey, request, answer)) {
+    if (!CheckAnswerCode(clientConfig().recoveryPublicKey, request, answer)) {
         if (++m_rejections >= 3)
             done(QDialog::Rejected);
         return;
@@ -109,7 +111,7 @@ void AdminRecoveryDialog::onRestored(const QString& error)
         vessar::ui::error(error, this);
         return;
     }
-    vessar::ui::info(QString::fromUtf8(recovery::kRestoredText), this);
+    vessar::ui::info(QString::fromUtf8(kRestoredText), this);
     done(QDialog::Accepted);
 }
 
@@ -118,3 +120,5 @@ void AdminRecoveryDialog::reject()
     if (!m_restoring)
         QDialog::reject();
 }
+
+} // namespace vessar::session

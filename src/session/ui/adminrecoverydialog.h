@@ -13,11 +13,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vessar::session {
+
 class AdminRecoveryDialog : public QDialog {
     Q_OBJECT
 public:
-    // server: where the restore reaches the main database (see recovery::RecoveryServer).
-    explicit AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent = nullptr);
+    // server: where the restore reaches the main database (see RecoveryServer).
+    explicit AdminRecoveryDialog(const RecoveryServer& server, QWidget* parent = nullptr);
     ~AdminRecoveryDialog() override;
 
     QLabel* introLabel = nullptr;
@@ -30,7 +32,7 @@ public:
     bool restoring() const { return m_restoring; }
 
     // The restore itself; runs on a worker thread and returns an empty text or the message to show.
-    // By default recovery::RestoreDefaultAdminViaServer with the server given at creation.
+    // By default RestoreDefaultAdminViaServer with the server given at creation.
     std::function<QString()> restore;
 
     void onRestore();
@@ -43,8 +45,10 @@ private:
     void FormShow();
     void onRestored(const QString& error);
 
-    recovery::RecoveryServer m_server;
+    RecoveryServer m_server;
     int m_rejections = 0;
     bool m_restoring = false;
     QThreadPool m_pool;
 };
+
+} // namespace vessar::session

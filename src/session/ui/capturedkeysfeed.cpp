@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace vessar::session {
+
 bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now)
 {
     if (key.isEmpty() || grid.FindRow(2, key) >= 1)
@@ -54,3 +56,5 @@ void CapturedKeysFeed::updateLabel()
     if (m_grid && m_label)
         m_label->setText(CapturedKeysLabelText(*m_grid));
 }
+
+} // namespace vessar::session

@@ -7,9 +7,12 @@
 #include <QString>
 
 class QLabel;
-class EventLink;
 
 namespace vessar::ui { class StringGrid; }
+
+namespace vessar::session {
+
+class EventLink;
 
 // Appends a row to the key batch grid (column 0 an unticked box, column 1 the date and time in the
 // short form, column 2 the key) unless a row from row 1 on already holds the key in column 2.
@@ -33,3 +36,5 @@ private:
     QPointer<vessar::ui::StringGrid> m_grid;
     QPointer<QLabel> m_label;
 };
+
+} // namespace vessar::session

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace vessar::session {
+
 ControllerUpdateDialog::ControllerUpdateDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm6"));
@@ -87,3 +89,5 @@ void ControllerUpdateDialog::installAsWaiter()
 {
     SetControllerWaiter(&ControllerUpdateDialog::waitForController);
 }
+
+} // namespace vessar::session

@@ -9,6 +9,8 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
+namespace vessar::session {
+
 class ControllerUpdateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ private:
     void onWaitDelay();
     void onFinished(bool done);
 };
+
+} // namespace vessar::session

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace login {
+namespace vessar::session {
 
 vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs, QWidget* parent)
 {
@@ -37,4 +37,4 @@ vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstT
     return dismissed ? vessar::ui::Button::None : b;
 }
 
-} // namespace login
+} // namespace vessar::session

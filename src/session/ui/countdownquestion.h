@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace login {
+namespace vessar::session {
 
 // A Yes/No warning box whose caption counts down "ВНИМАНИЕ! (n)" from `seconds`: the first step
 // after firstTickMs, then one every tickMs; at 0 the box is dismissed without an answer
@@ -15,4 +15,4 @@ namespace login {
 vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs,
                                     QWidget* parent = nullptr);
 
-} // namespace login
+} // namespace vessar::session

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace vessar::session {
+
 namespace {
 
 QString displayText(QString text)
@@ -110,15 +112,15 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     lay->addLayout(buttons);
     setFixedSize(440, sizeHint().height());
 
-    m_process = new login::LoginProcess(this);
+    m_process = new LoginProcess(this);
     m_process->askWithCountdown = [this](const QString& text) {
-        const login::LoginTiming& t = m_process->timing();
-        return login::AskWithCountdown(text, t.countdownSeconds, t.countdownFirstTickMs, t.countdownTickMs);
+        const LoginTiming& t = m_process->timing();
+        return AskWithCountdown(text, t.countdownSeconds, t.countdownFirstTickMs, t.countdownTickMs);
     };
-    connect(m_process, &login::LoginProcess::statusChanged, this, &LoginDialog::setStatus);
-    connect(m_process, &login::LoginProcess::stopped, this, &LoginDialog::onStopped);
-    connect(m_process, &login::LoginProcess::succeeded, this, [this] { done(QDialog::Accepted); });
-    connect(m_process, &login::LoginProcess::terminated, this, [this] {
+    connect(m_process, &LoginProcess::statusChanged, this, &LoginDialog::setStatus);
+    connect(m_process, &LoginProcess::stopped, this, &LoginDialog::onStopped);
+    connect(m_process, &LoginProcess::succeeded, this, [this] { done(QDialog::Accepted); });
+    connect(m_process, &LoginProcess::terminated, this, [this] {
         m_terminated = true;
         done(QDialog::Rejected);
     });
@@ -135,7 +137,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     });
 
     showRecovery = [this] {
-        AdminRecoveryDialog w(recovery::RecoveryServer{serverBox->currentText().trimmed(), vessar::session::state().serverPort(), loginEdit->text(),
+        AdminRecoveryDialog w(RecoveryServer{serverBox->currentText().trimmed(), vessar::session::state().serverPort(), loginEdit->text(),
                                            passwordEdit->text()},
                   this);
         w.exec();
@@ -154,7 +156,7 @@ void LoginDialog::FormCreate()
     const QSize size = screen ? screen->size() : QSize();
     if ((size.width() < 1024 || size.height() < 768)
         && !vessar::session::Settings::smallScreenAllowed())
-        terminateProgram(QString::fromUtf8(login::kScreenTooSmallText));
+        terminateProgram(QString::fromUtf8(kScreenTooSmallText));
 
     versionLabel->setText(GetFileVersionText());
 
@@ -168,12 +170,12 @@ void LoginDialog::FormCreate()
 
     // The database client library must load; its version is what the connection will use.
     if (vessar::db::clientLibraryVersion().isEmpty())
-        terminateProgram(QString::fromUtf8(login::kNoClientLibraryText));
+        terminateProgram(QString::fromUtf8(kNoClientLibraryText));
 }
 
 void LoginDialog::terminateProgram(const QString& text)
 {
-    vessar::ui::message(text, QString::fromUtf8(login::kErrorCaption), vessar::ui::Icon::Critical);
+    vessar::ui::message(text, QString::fromUtf8(kErrorCaption), vessar::ui::Icon::Critical);
     m_terminated = true;
 }
 
@@ -220,7 +222,7 @@ void LoginDialog::FormActivate()
     const QString stored = vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin);
     if (stored.isEmpty())
         return;
-    const auto saved = login::DecryptSavedLogin(clientConfig().loginKey, stored);
+    const auto saved = DecryptSavedLogin(clientConfig().loginKey, stored);
     if (!saved)
         return;
     loginEdit->setText(saved->login);
@@ -260,7 +262,7 @@ void LoginDialog::onAutoLoginToggled()
             vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
     } catch (const vessar::text::IniWriteError&) {
         vessar::ui::message(QStringLiteral("Не удалось удалить сохранённый логин: нет доступа к файлу settings.ini"),
-                            QString::fromUtf8(login::kErrorCaption), vessar::ui::Icon::Critical);
+                            QString::fromUtf8(kErrorCaption), vessar::ui::Icon::Critical);
     }
 }
 
@@ -306,7 +308,7 @@ void LoginDialog::onOk()
         return;
     }
     setBusy(true);
-    login::LoginInput in;
+    LoginInput in;
     in.host = serverBox->currentText().trimmed();
     in.login = loginEdit->text();
     in.password = passwordEdit->text();
@@ -329,9 +331,9 @@ void LoginDialog::setStatus(const QString& text)
     statusLabel->setText(displayText(text));
 }
 
-void LoginDialog::onStopped(login::LoginStop how)
+void LoginDialog::onStopped(LoginStop how)
 {
-    if (how == login::LoginStop::WrongPassword) {
+    if (how == LoginStop::WrongPassword) {
         loginEdit->clear();
         passwordEdit->clear();
         setBusy(false);
@@ -342,3 +344,5 @@ void LoginDialog::onStopped(login::LoginStop how)
     setStatus(QString());
     serverBox->setFocus();
 }
+
+} // namespace vessar::session

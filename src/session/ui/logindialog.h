@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace vessar::session {
+
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +38,7 @@ public:
     QCheckBox* recoverySwitch = nullptr;  // hidden recovery switch
     QTimer* autoLoginTimer = nullptr;     // automatic login delay, 3000 ms
 
-    login::LoginProcess* process() const { return m_process; }
+    LoginProcess* process() const { return m_process; }
     // The program must end (a creation check failed, or a login was refused for good).
     bool terminated() const { return m_terminated; }
     // The status line as the sequence set it (line breaks as "\r").
@@ -67,10 +69,12 @@ private:
     void setBusy(bool busy);
     void setStatus(const QString& text);
     void terminateProgram(const QString& text);
-    void onStopped(login::LoginStop how);
+    void onStopped(LoginStop how);
 
-    login::LoginProcess* m_process = nullptr;
+    LoginProcess* m_process = nullptr;
     bool m_terminated = false;
     bool m_activated = false;
     QString m_status;
 };
+
+} // namespace vessar::session

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace vessar::session {
+
 ServerTaskDialog::ServerTaskDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm31"));
@@ -115,3 +117,5 @@ TaskOutcome ServerTaskDialog::run(const QString& command, int timeoutSeconds)
         delete w;
     return outcome;
 }
+
+} // namespace vessar::session

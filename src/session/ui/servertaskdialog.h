@@ -9,6 +9,8 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
+namespace vessar::session {
+
 class ServerTaskDialog : public QDialog {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
 
     TaskOutcome m_outcome;
 };
+
+} // namespace vessar::session
