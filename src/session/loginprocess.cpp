@@ -257,7 +257,17 @@ void LoginProcess::runWorker(std::function<QString()> work, std::function<void(c
 {
     // The destructor waits for the worker, and a call queued for a destroyed object is dropped.
     m_pool.start([this, work = std::move(work), then = std::move(then)]() {
-        const QString result = work();
+        QString result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            // Nothing may leave the worker (it would end the program): the step ends with the
+            // exception's text as its error.
+            qCWarning(lcSession) << "login step failed:" << e.what();
+            result = QString::fromUtf8(e.what());
+            if (result.isEmpty())
+                result = QStringLiteral("?");
+        }
         QMetaObject::invokeMethod(this, [then, result]() { then(result); }, Qt::QueuedConnection);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/messages.h"
 #include "session/clientconfig.h"
+#include "session/log.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -97,7 +98,16 @@ void AdminRecoveryDialog::onRestore()
     answerCodeEdit->setEnabled(false);
     // The destructor waits for the worker; a call queued for a destroyed window is dropped.
     m_pool.start([this, work = restore]() {
-        const QString error = work ? work() : QString();
+        QString error;
+        try {
+            error = work ? work() : QString();
+        } catch (const std::exception& e) {
+            // Nothing may leave the worker (it would end the program): the operator sees the text.
+            qCWarning(lcSession) << "restore failed:" << e.what();
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("?");
+        }
         QMetaObject::invokeMethod(this, [this, error]() { onRestored(error); }, Qt::QueuedConnection);
     });
 }
