@@ -239,25 +239,25 @@ void LinkMonitor::probeFinished()
     m_probe->wait();
     // Past the limit the attempt has failed, whatever the probe found meanwhile.
     const bool expired = m_probeExpired || m_probeClock.elapsed() >= m_timings.probeLimitMs;
-    const int outcome = expired ? 0 : m_probe->outcome();
+    const ReconnectOutcome outcome = expired ? ReconnectOutcome::TimedOut : m_probe->outcome();
     delete m_probe;
     m_probe = nullptr;
 
-    int result = outcome;
-    if (outcome == 1) {
+    ReconnectOutcome result = outcome;
+    if (outcome == ReconnectOutcome::Connected) {
         try {
             ReconnectMainConnections(std::chrono::milliseconds(m_timings.probeLimitMs));
             vessar::session::state().setDbLost(false);
         } catch (const vessar::db::DbError& e) {
             // The probe got through but the pair did not: the next tick tries again.
             qCWarning(lcSession) << "reconnect of the main connections failed:" << e.message();
-            result = 2;
+            result = ReconnectOutcome::Failed;
         }
     }
-    if (result != 1 && !ShuttingDown())
+    if (result != ReconnectOutcome::Connected && !ShuttingDown())
         m_dbreconnect->start();
     emit reconnectAttemptFinished(result);
-    if (result == 1)
+    if (result == ReconnectOutcome::Connected)
         emit dbLinkRestored();
 }
 

@@ -117,6 +117,14 @@ struct LinkTimings {
 class LinkMonitor : public QObject {
     Q_OBJECT
 public:
+    // How a reconnect attempt ended.
+    enum class ReconnectOutcome {
+        TimedOut = 0,  // the probe did not finish within probeLimitMs
+        Connected = 1, // the probe and the reconnect of the main pair succeeded
+        Failed = 2,
+    };
+    Q_ENUM(ReconnectOutcome)
+
     explicit LinkMonitor(LinkTimings timings = {}, QObject* parent = nullptr);
     ~LinkMonitor() override; // waits for a running probe (bounded by its connect time-out)
 
@@ -162,9 +170,8 @@ signals:
     void warningsLinkChanged(const QString& panel9Text, int panel10Image);
     void dbLinkLost();
     void dbLinkRestored();
-    // End of a reconnect attempt: 1 probe and reconnect succeeded, 2 failed, 0 the probe did not
-    // finish within probeLimitMs.
-    void reconnectAttemptFinished(int outcome);
+    // End of a reconnect attempt.
+    void reconnectAttemptFinished(vessar::session::LinkMonitor::ReconnectOutcome outcome);
 
 private:
     void probeFinished();

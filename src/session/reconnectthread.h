@@ -1,6 +1,7 @@
 #pragma once
 // The probe of the reconnect tick (LinkMonitor::dbreconnectTimer).
 #include "platform/db/db.h"
+#include "session/linkmonitor.h"
 
 #include <QThread>
 
@@ -9,11 +10,12 @@
 namespace vessar::session {
 
 // One bounded attach to the main database while DbConnectLock is held, then detach. Outcome:
-// 0 running, 1 connected, 2 failed. Created by the tick, freed by the monitor after it has ended.
+// Connected or Failed once the thread has ended. Created by the tick, freed by the monitor after
+// it has ended.
 class ReconnectThread : public QThread {
 public:
     ReconnectThread(const vessar::db::ConnectionParams& params, int connectTimeoutSec, int lockWaitMs);
-    int outcome() const { return m_outcome.load(); }
+    LinkMonitor::ReconnectOutcome outcome() const { return m_outcome.load(); }
 
 protected:
     void run() override;
@@ -22,7 +24,7 @@ private:
     vessar::db::ConnectionParams m_params;
     int m_timeoutSec;
     int m_lockWaitMs;
-    std::atomic<int> m_outcome{0};
+    std::atomic<LinkMonitor::ReconnectOutcome> m_outcome{LinkMonitor::ReconnectOutcome::TimedOut};
 };
 
 } // namespace vessar::session
