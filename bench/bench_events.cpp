@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace vessar::session;
+
 namespace {
 
 constexpr int kPeople = 10000;
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
     panel.show();
     EventLink link;
     panel.attachEventLink(&link);
-    link.AdvToolBarButton5Click();
+    link.toggleMonitoring();
     if (!QTest::qWaitFor([&] { return sim.events().welcomedLinks() == 1; }, 10000)) {
         std::fprintf(stderr, "the event link did not open\n");
         return 1;
@@ -222,7 +224,7 @@ int main(int argc, char** argv)
     std::printf("raw look-ups, prepared, one tx:   %lld ms, %.3f ms per frame\n", rawPreparedMs, perPrepared);
     std::printf("end to end / prepared look-ups:   %.2fx\n", perPrepared > 0 ? perFrame / perPrepared : 0.0);
 
-    link.AdvToolBarButton5Click();
+    link.toggleMonitoring();
     QTest::qWait(100);
     CloseEventsDB();
     CloseEventsGDB();

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "recoverysign: %s exists already; not overwritten\n", qPrintable(newKeyFile));
             return 1;
         }
-        const QByteArray priv = vessar::crypto::randomBytes(recovery::kKeySize);
+        const QByteArray priv = vessar::crypto::randomBytes(vessar::session::kKeySize);
         QFile f(newKeyFile);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             std::fprintf(stderr, "recoverysign: cannot write %s\n", qPrintable(newKeyFile));
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.write(priv.toHex() + '\n');
         f.close();
-        std::printf("%s\n", recovery::PublicKeyOf(priv).toHex().constData());
+        std::printf("%s\n", vessar::session::PublicKeyOf(priv).toHex().constData());
         return 0;
     }
 
@@ -81,21 +81,21 @@ int main(int argc, char** argv)
     } else {
         keyText = QString::fromLatin1(qgetenv("VESSAR_RECOVERY_PRIVATE_KEY"));
     }
-    const auto priv = recovery::KeyFromHex(keyText);
+    const auto priv = vessar::session::KeyFromHex(keyText);
     if (!priv) {
         std::fprintf(stderr, "recoverysign: no private key (64 hex digits) in %s\n",
                      keyFile.isEmpty() ? "VESSAR_RECOVERY_PRIVATE_KEY" : qPrintable(keyFile));
         return 1;
     }
     if (printPublic) {
-        std::printf("%s\n", recovery::PublicKeyOf(*priv).toHex().constData());
+        std::printf("%s\n", vessar::session::PublicKeyOf(*priv).toHex().constData());
         return 0;
     }
     request = request.trimmed().toUpper();
-    if (request.size() != recovery::kRequestCodeLength) {
-        std::fprintf(stderr, "recoverysign: the request code has %d characters\n", recovery::kRequestCodeLength);
+    if (request.size() != vessar::session::kRequestCodeLength) {
+        std::fprintf(stderr, "recoverysign: the request code has %d characters\n", vessar::session::kRequestCodeLength);
         return usage();
     }
-    std::printf("%s\n", qPrintable(recovery::SignRequestCode(*priv, request)));
+    std::printf("%s\n", qPrintable(vessar::session::SignRequestCode(*priv, request)));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "session/sessionstate.h"
 #include "session/journal.h"
 
+using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 using vessar::text::FormatMac;

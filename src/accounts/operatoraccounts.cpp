@@ -2,6 +2,8 @@
 
 #include "session/dbconnections.h"
 
+using namespace vessar::session;
+
 namespace vessar::accounts {
 
 namespace {

@@ -5,6 +5,7 @@
 #include "accounts/ui/accountsregister.h"
 #include "database/ui/databaseregister.h"
 #include "session/ui/logindialog.h"
+#include "session/ui/controllerupdatedialog.h"
 #include "app/ui/startupprogresswindow.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
@@ -24,11 +25,13 @@
 #include <vector>
 
 using namespace vessar::app;
+using namespace vessar::session;
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
     vessar::ui::InstallMessageBoxes();
+    ControllerUpdateDialog::installAsWaiter();
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
     vessar::session::SessionState::install(&session);

@@ -3,6 +3,8 @@
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
+using namespace vessar::session;
+
 namespace vessar::database {
 
 using vessar::db::Session;

@@ -63,11 +63,11 @@ QString BackupNowCommand();
 
 // Runs a task command with a time-out in seconds and returns how it ended. The panel passes the
 // task window (ServerTaskDialog::run), so that this logic never opens a window itself.
-using BackupTaskRunner = std::function<TaskOutcome(const QString& command, int timeoutSeconds)>;
+using BackupTaskRunner = std::function<vessar::session::TaskOutcome(const QString& command, int timeoutSeconds)>;
 inline constexpr int kBackupTimeoutSeconds = 600;
 
 // The immediate backup: ensures the row, then runs backup_now through runTask with the time-out
 // of 600 s.
-TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask);
+vessar::session::TaskOutcome RunForcedBackup(vessar::db::Session& session, const BackupTaskRunner& runTask);
 
 } // namespace vessar::database

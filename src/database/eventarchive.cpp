@@ -14,6 +14,8 @@
 #include <ctime>
 #include <string>
 
+using namespace vessar::session;
+
 namespace vessar::database {
 
 using vessar::db::DbError;

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+using namespace vessar::session;
+
 using vessar::db::ConnectionParams;
 using vessar::db::Params;
 using vessar::db::Result;

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Result;

@@ -3,6 +3,8 @@
 #include "devices/changequeue.h"
 #include "session/linkmonitor.h"
 
+using namespace vessar::session;
+
 namespace vessar::devices {
 
 WarningCheckThread::WarningCheckThread(const vessar::db::ConnectionParams& params) : m_params(params)

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+using namespace vessar::session;
+
 namespace vessar::mainwindow {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Session;

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace vessar::session;
+
 namespace vessar::mainwindow {
 
 QString ServerInfoRequestText(const QString& accessKey)

@@ -15,6 +15,8 @@
 
 #include <string>
 
+using namespace vessar::session;
+
 namespace vessar::monitoring {
 
 namespace {

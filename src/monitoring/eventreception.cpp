@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+using namespace vessar::session;
 using vessar::text::ConversionError;
 using vessar::text::KeyToWiegandText;
 using vessar::text::TextToUid;

@@ -3,6 +3,8 @@
 #include "platform/db/db.h"
 #include "session/dbconnections.h"
 
+using namespace vessar::session;
+
 namespace vessar::monitoring {
 
 namespace {

@@ -13,7 +13,7 @@
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
-namespace recovery {
+namespace vessar::session {
 
 QString MakeRequestCode()
 {
@@ -67,7 +67,7 @@ QString withReason(const QString& reason)
 QString serverReason(const jsonansw& a)
 {
     if (a.error == QLatin1String(kNoExchangeError) || a.error == QLatin1String(kExchangeFailedError))
-        return QString::fromUtf8(login::kNoServerText);
+        return QString::fromUtf8(kNoServerText);
     if (a.error == QLatin1String("unknown command #1002"))
         return QStringLiteral("Имя пользователя или пароль указаны неверно!");
     return a.error;
@@ -103,12 +103,12 @@ QString RestoreDefaultAdminViaServer(const RecoveryServer& s, const QString& adm
     const jsonansw pass = simple("getdbpass");
     if (!pass.error.isEmpty())
         return withReason(serverReason(pass));
-    const login::DatabaseLocation loc = login::DatabaseLocationFrom(s.host, db.answer);
+    const DatabaseLocation loc = DatabaseLocationFrom(s.host, db.answer);
     vessar::db::ConnectionParams p;
     p.location = loc.location;
     p.file = QStringLiteral("CBASE.FDB");
     p.slash = loc.slash;
-    p.password = login::DatabasePasswordFrom(pass.answer, clientConfig().defaultDbPassword, clientConfig().dbPassKey);
+    p.password = DatabasePasswordFrom(pass.answer, clientConfig().defaultDbPassword, clientConfig().dbPassKey);
     vessar::db::Session session;
     try {
         session.open(p);
@@ -125,4 +125,4 @@ QString RestoreDefaultAdminViaServer(const RecoveryServer& s, const QString& adm
     return QString();
 }
 
-} // namespace recovery
+} // namespace vessar::session

@@ -18,7 +18,7 @@
 
 namespace vessar::db { class Session; }
 
-namespace recovery {
+namespace vessar::session {
 
 inline constexpr int kRequestCodeLength = 40;
 inline constexpr int kMinAnswerCodeLength = 30;
@@ -126,4 +126,4 @@ inline constexpr char kNoDatabaseText[] =
 QString RestoreDefaultAdminViaServer(const RecoveryServer& server, const QString& adminLogin,
                                      const QString& adminPassword);
 
-} // namespace recovery
+} // namespace vessar::session

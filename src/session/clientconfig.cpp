@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace vessar::session {
+
 ClientConfig& clientConfig()
 {
     static ClientConfig c;
@@ -35,3 +37,5 @@ QString DefaultClientConfigPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/client.conf");
 }
+
+} // namespace vessar::session

@@ -3,6 +3,8 @@
 // server must agree with, and defaults for a fresh installation. Nothing here is shown or logged.
 #include <QString>
 
+namespace vessar::session {
+
 struct ClientConfig {
     QString clientIdent = QStringLiteral("5A3C9E1F0B7D4E2A8C6F1D3B9E0A7C42");
     QString dbPassKey = QStringLiteral("KEY12345678DBP");        // key string of the database password
@@ -20,3 +22,5 @@ ClientConfig& clientConfig();
 bool LoadClientConfig(const QString& path);
 // client.conf beside the program.
 QString DefaultClientConfigPath();
+
+} // namespace vessar::session

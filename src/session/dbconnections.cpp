@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace vessar::session {
+
 using vessar::db::ConnectionParams;
 using vessar::db::DbError;
 using vessar::db::Session;
@@ -195,3 +197,5 @@ Session* EventDatabase() { return g_eventDb.get(); }
 Session* EventImageDatabase() { return g_eventImageDb.get(); }
 
 void SetApplicationTerminator(std::function<void()> terminate) { g_terminate = std::move(terminate); }
+
+} // namespace vessar::session

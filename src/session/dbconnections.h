@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+namespace vessar::session {
+
 // Held around every connect of every connection of the process. A timed mutex, so that the
 // reconnect probe and the reconnect of the main pair can give up instead of waiting without end.
 std::timed_mutex& DbConnectLock();
@@ -93,3 +95,5 @@ vessar::db::Session* EventImageDatabase();
 void SetApplicationTerminator(std::function<void()> terminate);
 
 inline constexpr char kDbConnectFailedText[] = "Невозможно соединиться с базой данных. Приложение будет закрыто!";
+
+} // namespace vessar::session

@@ -1,27 +1,26 @@
 #include "session/eventlink.h"
 
 #include "platform/db/db.h"
-#include "platform/ui/grid.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
-#include "session/sessionstate.h"
 #include "session/linkmonitor.h"
+#include "session/log.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
 using vessar::text::ConversionError;
 using vessar::text::TextToUid;
+namespace vessar::session {
 
 namespace {
 
@@ -85,22 +84,6 @@ QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb
     return r.isEmpty() ? key : QString();
 }
 
-bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now)
-{
-    if (key.isEmpty() || grid.FindRow(2, key) >= 1)
-        return false;
-    const int row = grid.AddRow();
-    grid.AddCheckBox(0, row, false);
-    grid.SetCells(1, row, now.toString(QStringLiteral("dd.MM.yyyy H:mm")));
-    grid.SetCells(2, row, key);
-    return true;
-}
-
-QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid)
-{
-    return QStringLiteral("Выбрано ключей 0 из ") + QString::number(grid.RowCount() - 1);
-}
-
 // ---- EventLink ------------------------------------------------------------------------------
 
 EventLink::EventLink(QObject* parent) : QObject(parent)
@@ -110,7 +93,7 @@ EventLink::EventLink(QObject* parent) : QObject(parent)
     m_ownWatchdog->setInterval(5000);
     connect(m_ownWatchdog, &QTimer::timeout, this, [this] {
         if (!m_eventConnected)
-            AdvToolBarButton5Click();
+            toggleMonitoring();
     });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -148,7 +131,7 @@ void EventLink::attachWatchdog(LinkMonitor* monitor)
     stopWatchdog();
     m_monitor = monitor;
     if (monitor)
-        monitor->setEventLink([this] { return m_eventConnected; }, [this] { AdvToolBarButton5Click(); });
+        monitor->setEventLink([this] { return m_eventConnected; }, [this] { toggleMonitoring(); });
     if (running)
         startWatchdog();
 }
@@ -184,7 +167,7 @@ QWebSocket* EventLink::newClient(Kind open, Kind text, Kind close, quint64* numb
     return c;
 }
 
-void EventLink::AdvToolBarButton5Click()
+void EventLink::toggleMonitoring()
 {
     if (m_monitoringImage == 7 && !m_eventConnected) {
         // A client still trying to connect is replaced by the new one.
@@ -276,23 +259,10 @@ void EventLink::setCaptureButton(int image, bool down)
     emit captureButtonChanged(image, down, captureHint());
 }
 
-void EventLink::setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label)
-{
-    m_captureGrid = grid;
-    m_captureLabel = label;
-}
-
-void EventLink::updateCaptureLabel()
-{
-    if (m_captureGrid && m_captureLabel)
-        m_captureLabel->setText(CapturedKeysLabelText(*m_captureGrid));
-}
-
-void EventLink::AdvToolBarButton64Click(bool downAfterPress)
+void EventLink::toggleKeyCapture(bool downAfterPress)
 {
     if (downAfterPress) {
-        if (m_captureGrid)
-            m_captureGrid->Clear();
+        emit captureStarted();
         setCaptureButton(m_captureImage, false); // the open notification puts it down
         if (QWebSocket* old = m_captureClient) {
             old->disconnect(this);
@@ -301,13 +271,10 @@ void EventLink::AdvToolBarButton64Click(bool downAfterPress)
         }
         m_captureClient = newClient(Kind::CaptureOpen, Kind::CaptureText, Kind::CaptureClose, &m_captureClientNo);
         m_captureClient->open(linkUrl());
-        updateCaptureLabel();
         return;
     }
     closeCaptureLink();
-    if (m_captureGrid)
-        m_captureGrid->viewport()->update();
-    updateCaptureLabel();
+    emit captureStopped();
 }
 
 void EventLink::closeCaptureLink()
@@ -346,10 +313,8 @@ void EventLink::OnCaptureKeyClientRead(const QString& text)
         vessar::ui::message(e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
-    if (key.isEmpty() || !m_captureGrid)
-        return;
-    if (AppendCapturedKey(*m_captureGrid, key, QDateTime::currentDateTime()))
-        updateCaptureLabel();
+    if (!key.isEmpty())
+        emit keyCaptured(key);
 }
 
 // ---- shut-down ----
@@ -392,7 +357,7 @@ bool EventLink::held() const
 {
     // Nothing is handled while a modal window is open: a frame arriving meanwhile is handled
     // after it closes, never inside its event loop.
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::modalWindow();
 }
 
 void EventLink::drain()
@@ -453,7 +418,13 @@ void EventLink::handle(const Notice& n)
                 OnCaptureKeyClientClose();
             break;
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // An error while a frame is handled ends that frame only; the next one is handled as usual.
+        qCWarning(lcSession) << "link notification dropped:" << e.what();
+    } catch (...) {
+        // Same; this runs from the event loop, where an escaping exception would end the program.
+        qCWarning(lcSession) << "link notification dropped after an unknown exception";
     }
 }
+
+} // namespace vessar::session

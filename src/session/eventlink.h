@@ -23,12 +23,13 @@
 #include <deque>
 #include <functional>
 
-class LinkMonitor;
-class QLabel;
 class QTimer;
 
 namespace vessar::db { class Session; }
-namespace vessar::ui { class StringGrid; }
+
+namespace vessar::session {
+
+class LinkMonitor;
 
 // ---- Frames ---------------------------------------------------------------------------------
 
@@ -46,18 +47,14 @@ inline constexpr char kWaitConfirmFrame[] = "{\"command\":\"waitconfirm\"}";
 bool TakesConfirmations(quint16 operatorType, const QString& operatorSet);
 
 // ---- The key-capture feed -------------------------------------------------------------------
+// The batch grid and its count label are filled on the window side (session/ui/capturedkeysfeed.h)
+// from the link's signals.
 
 // The key number of an event frame of the key-capture link that is not yet in the key directory,
 // or an empty text when the frame adds nothing: it holds no "type":"event", is not a JSON object,
 // its "key" is not a JSON string of a decimal key number or is "0", or the key is found by
 // SELECT id FROM fb_key WHERE id=:id. Throws DbError when the look-up fails.
 QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb);
-// Appends a row to the key batch grid (column 0 an unticked box, column 1 the date and time in the
-// short form, column 2 the key) unless a row from row 1 on already holds the key in column 2.
-// True when a row was added.
-bool AppendCapturedKey(vessar::ui::StringGrid& grid, const QString& key, const QDateTime& now);
-// "Выбрано ключей 0 из " + the number of event rows.
-QString CapturedKeysLabelText(const vessar::ui::StringGrid& grid);
 
 // ---- The links ------------------------------------------------------------------------------
 
@@ -93,7 +90,7 @@ public:
 
     // ---- the reopen timer
     // Hands the reopen timer to the main window's link monitor (its wsconnectwd runs
-    // AdvToolBarButton5Click every watchdogMs while the link is not open).
+    // toggleMonitoring every watchdogMs while the link is not open).
     void attachWatchdog(LinkMonitor* monitor);
     // The timer in use: the monitor's, or the link's own (5000 ms unless set).
     QTimer* wsconnectwd() const;
@@ -102,7 +99,7 @@ public:
     // ---- the event link and the monitoring button AdvToolBarButton5
     // Start (image 7 and not connected: a new client is started) or stop (close with 1000
     // "bye" when connected; the reopen timer stops in every case).
-    void AdvToolBarButton5Click();
+    void toggleMonitoring();
     bool EventClientConnected() const { return m_eventConnected; }
     int monitoringImage() const { return m_monitoringImage; } // 7 stopped, 8 running
     QString monitoringHint() const;
@@ -117,14 +114,12 @@ public:
 
     // ---- the key-capture link and its button AdvToolBarButton64
     // downAfterPress: the button's down state after the operator's press.
-    void AdvToolBarButton64Click(bool downAfterPress);
+    void toggleKeyCapture(bool downAfterPress);
     bool CaptureKeyClientConnected() const { return m_captureConnected; }
     int captureImage() const { return m_captureImage; } // 64 off, 65 on
     bool captureDown() const { return m_captureDown; }
     QString captureHint() const;
     QWebSocket* CaptureKeyClient() const { return m_captureClient; }
-    // The batch grid AdvStringGrid9 and its count label Label328 (the key batch page sets them).
-    void setCaptureTarget(vessar::ui::StringGrid* grid, QLabel* label);
     // Closes the key-capture link with 1000 "bye" (the batch timer, when the page is left).
     void closeCaptureLink();
 
@@ -145,6 +140,12 @@ public:
 signals:
     void monitoringButtonChanged(int image, const QString& hint);
     void captureButtonChanged(int image, bool down, const QString& hint);
+    // The operator started a capture: the batch list starts empty.
+    void captureStarted();
+    // The operator stopped the capture: the batch list keeps its rows and is redrawn.
+    void captureStopped();
+    // A key of the key-capture link that is not in the key directory.
+    void keyCaptured(const QString& key);
 
 private:
     enum class Kind { EventOpen, EventText, EventClose, CaptureOpen, CaptureText, CaptureClose };
@@ -164,7 +165,6 @@ private:
     void setCaptureButton(int image, bool down);
     void stopWatchdog();
     void startWatchdog();
-    void updateCaptureLabel();
 
     Hooks m_hooks;
     QPointer<QWebSocket> m_eventClient;
@@ -177,8 +177,6 @@ private:
     int m_monitoringImage = 7;
     int m_captureImage = 64;
     bool m_captureDown = false;
-    QPointer<vessar::ui::StringGrid> m_captureGrid;
-    QPointer<QLabel> m_captureLabel;
 
     QTimer* m_ownWatchdog;
     QPointer<LinkMonitor> m_monitor;
@@ -191,3 +189,5 @@ private:
     qint64 m_handledEvents = 0;
     EventLink* m_previous = nullptr;
 };
+
+} // namespace vessar::session

@@ -3,6 +3,8 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
+namespace vessar::session {
+
 void LogOperatorActionOn(vessar::db::Session& session, const QString& text, int sync)
 {
     DbExec(session, QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,:v3)"),
@@ -16,3 +18,5 @@ void WriteJournalRow(vessar::db::Session& session, const QString& text, int sync
     DbExec(session, QString::fromUtf8(sync == 0 ? kJournalInsertSync0 : kJournalInsertSync1),
            {{QStringLiteral("v1"), text}, {QStringLiteral("v2"), vessar::session::state().operatorLogin()}});
 }
+
+} // namespace vessar::session

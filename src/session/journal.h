@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace vessar::session {
+
 // One journal row with OperatorLogin on the main connection: "INSERT INTO fb_SYL
 // (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,:v3)". The statement commits on its own. A database
 // error, a lost link included, reaches the caller (after the lost-link hook): a row that was not
@@ -23,3 +25,5 @@ void WriteJournalRow(vessar::db::Session& session, const QString& text, int sync
 
 // "Вход в систему", journalled with sync 1 at the end of the main window's creation.
 inline constexpr char kJournalLoginText[] = "Вход в систему";
+
+} // namespace vessar::session

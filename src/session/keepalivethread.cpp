@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace vessar::session {
+
 KeepAliveThread::KeepAliveThread(const QString& host_, quint16 port_) : KeepAliveThread(host_, port_, Timing{}) {}
 
 KeepAliveThread::KeepAliveThread(const QString& host_, quint16 port_, Timing timing)
@@ -135,3 +137,5 @@ QString GetFileVersionText(const QString& fileName)
     }
     return FormatFileVersion(VESSAR_VERSION_MAJOR, VESSAR_VERSION_MINOR, VESSAR_VERSION_PATCH, VESSAR_BUILD_NUMBER);
 }
+
+} // namespace vessar::session

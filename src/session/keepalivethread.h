@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+namespace vessar::session {
+
 class KeepAliveThread {
 public:
     struct Timing {
@@ -56,3 +58,5 @@ QString FormatFileVersion(int major, int minor, int release, int build);
 // The version text of a program file: for this program (an empty name or its own file) the
 // version it was built with; empty for any other file (Linux programs carry no version resource).
 QString GetFileVersionText(const QString& fileName = QString());
+
+} // namespace vessar::session

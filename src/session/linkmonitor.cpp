@@ -1,13 +1,16 @@
 #include "session/linkmonitor.h"
 
-#include "platform/db/probe.h"
 #include "session/dbconnections.h"
+#include "session/log.h"
+#include "session/reconnectthread.h"
 #include "session/sessionstate.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+namespace vessar::session {
 
 // ---- Shut-down ------------------------------------------------------------------------------
 
@@ -148,75 +151,6 @@ void ResetWarningFlags()
 
 void SetWarningCheckStarter(std::function<void()> starter) { g_warningCheckStarter = std::move(starter); }
 
-// ---- The pending-load bar -------------------------------------------------------------------
-
-PendingLoadBar& PendingLoadBar::instance()
-{
-    static PendingLoadBar* bar = new PendingLoadBar; // lives as long as the process
-    return *bar;
-}
-
-void PendingLoadBar::setBarVisible(bool on)
-{
-    if (m_bar == on)
-        return;
-    m_bar = on;
-    emit changed(m_bar, m_button);
-}
-
-void PendingLoadBar::setButtonVisible(bool on)
-{
-    if (m_button == on)
-        return;
-    m_button = on;
-    emit changed(m_bar, m_button);
-}
-
-void PendingLoadBar::reset()
-{
-    if (!m_bar && !m_button)
-        return;
-    m_bar = m_button = false;
-    emit changed(m_bar, m_button);
-}
-
-// ---- The reconnect probe --------------------------------------------------------------------
-
-// The probe of the reconnect tick: one bounded attach to the main database while DbConnectLock
-// is held, then detach. Outcome: 0 running, 1 connected, 2 failed. Created by the tick, freed by
-// the monitor after it has ended.
-class ReconnectThread : public QThread {
-public:
-    ReconnectThread(const vessar::db::ConnectionParams& params, int connectTimeoutSec, int lockWaitMs)
-        : m_params(params), m_timeoutSec(connectTimeoutSec), m_lockWaitMs(lockWaitMs)
-    {
-    }
-    int outcome() const { return Outcome.load(); }
-
-    std::atomic<int> Outcome{0};
-
-protected:
-    void run() override
-    {
-        std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
-        if (!lock.try_lock_for(std::chrono::milliseconds(m_lockWaitMs))) {
-            Outcome.store(2);
-            return;
-        }
-        try {
-            vessar::db::probeConnect(m_params, m_timeoutSec);
-            Outcome.store(1);
-        } catch (...) {
-            Outcome.store(2);
-        }
-    }
-
-private:
-    vessar::db::ConnectionParams m_params;
-    int m_timeoutSec;
-    int m_lockWaitMs;
-};
-
 // ---- The monitor ----------------------------------------------------------------------------
 
 LinkMonitor::LinkMonitor(LinkTimings timings, QObject* parent)
@@ -305,23 +239,25 @@ void LinkMonitor::probeFinished()
     m_probe->wait();
     // Past the limit the attempt has failed, whatever the probe found meanwhile.
     const bool expired = m_probeExpired || m_probeClock.elapsed() >= m_timings.probeLimitMs;
-    const int outcome = expired ? 0 : m_probe->outcome();
+    const ReconnectOutcome outcome = expired ? ReconnectOutcome::TimedOut : m_probe->outcome();
     delete m_probe;
     m_probe = nullptr;
 
-    int result = outcome;
-    if (outcome == 1) {
+    ReconnectOutcome result = outcome;
+    if (outcome == ReconnectOutcome::Connected) {
         try {
             ReconnectMainConnections(std::chrono::milliseconds(m_timings.probeLimitMs));
             vessar::session::state().setDbLost(false);
-        } catch (const vessar::db::DbError&) {
-            result = 2;
+        } catch (const vessar::db::DbError& e) {
+            // The probe got through but the pair did not: the next tick tries again.
+            qCWarning(lcSession) << "reconnect of the main connections failed:" << e.message();
+            result = ReconnectOutcome::Failed;
         }
     }
-    if (result != 1 && !ShuttingDown())
+    if (result != ReconnectOutcome::Connected && !ShuttingDown())
         m_dbreconnect->start();
     emit reconnectAttemptFinished(result);
-    if (result == 1)
+    if (result == ReconnectOutcome::Connected)
         emit dbLinkRestored();
 }
 
@@ -364,3 +300,5 @@ void LinkMonitor::warnpantimerTimer()
     if (!f.checkRunning && g_warningCheckStarter)
         g_warningCheckStarter();
 }
+
+} // namespace vessar::session

@@ -8,6 +8,7 @@
 // connects its signals to the header banner, the main panel, the pending-load bar and the status
 // bar, and starts the timers at the documented moments. Tests call the handlers directly.
 #include "platform/db/db.h"
+#include "session/pendingloadbar.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,6 +18,8 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+
+namespace vessar::session {
 
 class ReconnectThread;
 
@@ -96,31 +99,6 @@ void ResetWarningFlags();
 // devices/changequeue.h). The warning tick calls it while no check is running.
 void SetWarningCheckStarter(std::function<void()> starter);
 
-// ---- The pending-load bar warn_panel2 with its button AdvGlowButton57 ----------------------
-
-// The state of the bar and of its button "Начать полную загрузку данных". The pending-load test
-// of the controller subsystem and the warning tick write it; the main window mirrors it on the
-// widgets. User-interface thread only.
-class PendingLoadBar : public QObject {
-    Q_OBJECT
-public:
-    static PendingLoadBar& instance();
-    bool barVisible() const { return m_bar; }
-    bool buttonVisible() const { return m_button; }
-    void setBarVisible(bool on);
-    void setButtonVisible(bool on);
-    void reset(); // both hidden, as at start
-
-signals:
-    void changed(bool barVisible, bool buttonVisible);
-
-private:
-    bool m_bar = false;
-    bool m_button = false;
-};
-
-inline constexpr char kPendingLoadBarText[] = "Выполняется загрузка данных в контроллеры.";
-inline constexpr char kFullLoadButtonText[] = "Начать полную загрузку данных";
 // Status-bar panel 9 while warnings exist (the status bar renders it as HTML).
 inline constexpr char kWarningsLinkText[] = "<u><font color=\"clBlue\">имеются предупреждения</font></u>";
 
@@ -139,6 +117,14 @@ struct LinkTimings {
 class LinkMonitor : public QObject {
     Q_OBJECT
 public:
+    // How a reconnect attempt ended.
+    enum class ReconnectOutcome {
+        TimedOut = 0,  // the probe did not finish within probeLimitMs
+        Connected = 1, // the probe and the reconnect of the main pair succeeded
+        Failed = 2,
+    };
+    Q_ENUM(ReconnectOutcome)
+
     explicit LinkMonitor(LinkTimings timings = {}, QObject* parent = nullptr);
     ~LinkMonitor() override; // waits for a running probe (bounded by its connect time-out)
 
@@ -184,9 +170,8 @@ signals:
     void warningsLinkChanged(const QString& panel9Text, int panel10Image);
     void dbLinkLost();
     void dbLinkRestored();
-    // End of a reconnect attempt: 1 probe and reconnect succeeded, 2 failed, 0 the probe did not
-    // finish within probeLimitMs.
-    void reconnectAttemptFinished(int outcome);
+    // End of a reconnect attempt.
+    void reconnectAttemptFinished(vessar::session::LinkMonitor::ReconnectOutcome outcome);
 
 private:
     void probeFinished();
@@ -208,3 +193,5 @@ private:
     std::function<vessar::db::ConnectionParams()> m_probeParams;
     LinkMonitor* m_previous = nullptr;
 };
+
+} // namespace vessar::session

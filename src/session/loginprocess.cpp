@@ -5,13 +5,11 @@
 #include "platform/text/cp1251.h"
 #include "session/clientconfig.h"
 #include "platform/crypto/digests.h"
+#include "session/log.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 #include "session/settings.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
@@ -21,7 +19,7 @@
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
-namespace login {
+namespace vessar::session {
 
 namespace {
 
@@ -239,37 +237,6 @@ ClockCheck CheckServerClock(const QString& answer, const QDateTime& localNow)
     return server->secsTo(local) > 120 ? ClockCheck::Warn : ClockCheck::Ok;
 }
 
-// ---- Question with a count-down ---------------------------------------------------------------
-
-vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs, QWidget* parent)
-{
-    int left = seconds;
-    bool dismissed = false;
-    QTimer timer;
-    timer.setInterval(firstTickMs);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        timer.setInterval(tickMs);
-        --left;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->text() != text)
-            box = nullptr;
-        if (box)
-            box->setWindowTitle(CountdownCaption(left));
-        if (left <= 0) {
-            timer.stop();
-            dismissed = true;
-            if (box)
-                box->done(0);
-        }
-    });
-    timer.start();
-    const vessar::ui::Button b = vessar::ui::message(text, CountdownCaption(seconds), vessar::ui::Icon::Warning,
-                                                     {vessar::ui::Button::Yes, vessar::ui::Button::No},
-                                                     vessar::ui::Button::Yes, parent);
-    timer.stop();
-    return dismissed ? vessar::ui::Button::None : b;
-}
-
 // ---- The login sequence -------------------------------------------------------------------------
 
 LoginProcess::LoginProcess(QObject* parent) : QObject(parent)
@@ -293,7 +260,17 @@ void LoginProcess::runWorker(std::function<QString()> work, std::function<void(c
 {
     // The destructor waits for the worker, and a call queued for a destroyed object is dropped.
     m_pool.start([this, work = std::move(work), then = std::move(then)]() {
-        const QString result = work();
+        QString result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            // Nothing may leave the worker (it would end the program): the step ends with the
+            // exception's text as its error.
+            qCWarning(lcSession) << "login step failed:" << e.what();
+            result = QString::fromUtf8(e.what());
+            if (result.isEmpty())
+                result = QStringLiteral("?");
+        }
         QMetaObject::invokeMethod(this, [then, result]() { then(result); }, Qt::QueuedConnection);
     });
 }
@@ -506,7 +483,12 @@ void LoginProcess::onConnected(const QString& error)
         [this, versions, read]() {
             try {
                 *versions = read(*m_db);
+            } catch (const std::exception& e) {
+                // Unknown versions are not compared: the login goes on.
+                qCWarning(lcSession) << "database versions not read:" << e.what();
             } catch (...) {
+                // Same; on the worker an escaping exception would end the program.
+                qCWarning(lcSession) << "database versions not read: unknown exception";
             }
             return QString();
         },
@@ -516,9 +498,14 @@ void LoginProcess::onConnected(const QString& error)
 void LoginProcess::checkVersions(const QString& serverVersion, const QString& libraryVersion)
 {
     if (!serverVersion.isEmpty() && !libraryVersion.isEmpty() && serverVersion != libraryVersion) {
+        const QString text = LibraryMismatchText(serverVersion, libraryVersion);
+        // Without the window's counting box the question is asked once, without a count-down.
         const vessar::ui::Button b =
-            AskWithCountdown(LibraryMismatchText(serverVersion, libraryVersion), m_timing.countdownSeconds,
-                             m_timing.countdownFirstTickMs, m_timing.countdownTickMs);
+            askWithCountdown ? askWithCountdown(text)
+                             : vessar::ui::message(text, CountdownCaption(m_timing.countdownSeconds),
+                                                   vessar::ui::Icon::Warning,
+                                                   {vessar::ui::Button::Yes, vessar::ui::Button::No},
+                                                   vessar::ui::Button::Yes);
         if (b != vessar::ui::Button::Yes) {
             terminateWith(QString());
             return;
@@ -587,7 +574,8 @@ void LoginProcess::onTime(const jsonansw& a)
         } else if (!vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin).isEmpty()) {
             vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
         }
-    } catch (const vessar::text::IniWriteError&) {
+    } catch (const vessar::text::IniWriteError& e) {
+        qCWarning(lcSession) << "saved login not written:" << e.what();
     }
     checkAccount();
 }
@@ -665,4 +653,4 @@ void LoginProcess::finishLogin(int type, const QString& set, const QString& set2
         });
 }
 
-} // namespace login
+} // namespace vessar::session

@@ -8,6 +8,7 @@
 // timers (the pause after a wrong password, the count-down of the version question); their
 // durations can be shortened by tests.
 #include "platform/dialogs/messages.h"
+#include "session/sessionstate.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -21,9 +22,10 @@
 #include <utility>
 
 namespace vessar::db { class Session; }
-struct jsonansw;
 
-namespace login {
+namespace vessar::session {
+
+struct jsonansw;
 
 // ---- Texts ----------------------------------------------------------------------------------
 
@@ -78,7 +80,6 @@ DatabaseLocation DatabaseLocationFrom(const QString& host, const QString& folder
 
 // ---- Server version ----------------------------------------------------------------------------
 
-using ServerVersionNumbers = std::array<quint16, 5>;
 inline constexpr ServerVersionNumbers kMinServerVersion{3, 2, 43, 82, 0}; // the build (82) is only shown
 
 // The five numbers of a getserverversion answer; nothing unless it has exactly five parts
@@ -105,15 +106,6 @@ enum class ClockCheck { Ok, Warn, Invalid };
 // Empty answer: Ok. Not a count of a real moment: Invalid. Warn when the workstation's clock
 // (to the minute) runs more than 2 minutes ahead of the server's.
 ClockCheck CheckServerClock(const QString& answer, const QDateTime& localNow);
-
-// ---- Questions with a count-down -------------------------------------------------------------
-
-// A Yes/No warning box whose caption counts down "ВНИМАНИЕ! (n)" from `seconds`: the first step
-// after firstTickMs, then one every tickMs; at 0 the box is dismissed without an answer
-// (Button::None). Goes through the message seam: under a test script the scripted answer is
-// taken at once.
-vessar::ui::Button AskWithCountdown(const QString& text, int seconds, int firstTickMs, int tickMs,
-                                    QWidget* parent = nullptr);
 
 // ---- The login sequence ------------------------------------------------------------------------
 
@@ -161,11 +153,15 @@ public:
     // "major.minor.release" or empty when unknown. Runs on the worker with the open connection;
     // by default the connected server's engine version and the loaded client library's version.
     std::function<std::pair<QString, QString>(vessar::db::Session&)> readVersions;
+    // Asks the question about differing versions in a Yes/No box whose caption counts down from
+    // timing().countdownSeconds (Button::None when the count ran out); the login window installs
+    // its box here.
+    std::function<vessar::ui::Button(const QString& text)> askWithCountdown;
 
 signals:
     void statusChanged(const QString& text);
     // The press ended and the window stays open.
-    void stopped(login::LoginStop how);
+    void stopped(LoginStop how);
     // The login succeeded: the session state is filled; end the window with OK.
     void succeeded();
     // The program must end (the message has been shown).
@@ -211,4 +207,4 @@ private:
     QThreadPool m_pool;
 };
 
-} // namespace login
+} // namespace vessar::session

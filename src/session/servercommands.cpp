@@ -2,8 +2,9 @@
 
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
-#include "session/ui/controllerupdatedialog.h"
 #include "platform/text/timeidsource.h"
+#include "session/pendingcommandwait.h"
+#include "session/log.h"
 #include "session/sessionstate.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <string>
 
 using vessar::text::MakeTimeId;
+namespace vessar::session {
 
 // ---- JSON request texts ---------------------------------------------------------------------
 
@@ -249,7 +251,15 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
             return;
         }
         ParseJsonReply(decodeReply(reply).trimmed(), answ, raw);
+    } catch (const std::exception& e) {
+        // Runs on any thread and must hand back a record: a failure inside the exchange (out of
+        // memory, a text that cannot be converted) counts as a broken exchange.
+        qCWarning(lcSession) << "request failed:" << e.what();
+        answ = jsonansw{};
+        answ.error = QString::fromLatin1(kExchangeFailedError);
     } catch (...) {
+        // Same as above, for anything that is not a standard exception.
+        qCWarning(lcSession) << "request failed with an unknown exception";
         answ = jsonansw{};
         answ.error = QString::fromLatin1(kExchangeFailedError);
     }
@@ -293,6 +303,7 @@ bool g_commandBusy = false;
 std::function<vessar::db::Session*()> g_commandDb;
 std::mutex g_timingLock;
 ControllerWaitTiming g_waitTiming;
+std::function<bool(qint64)> g_controllerWaiter;
 
 // Clears CommandBusy on every way out.
 struct BusyGuard {
@@ -315,6 +326,8 @@ void deletePendingRow(qint64 id)
     try {
         db->exec(QStringLiteral("DELETE FROM fb_wtt WHERE id=:id"), {{QStringLiteral("id"), id}});
     } catch (const vessar::db::DbError& e) {
+        // The row stays behind; the server ignores rows of commands it never took.
+        qCWarning(lcSession) << "pending row" << id << "not removed:" << e.message();
         noteDbError(e);
     }
 }
@@ -326,6 +339,8 @@ bool CommandBusy() { return g_commandBusy; }
 void SetCommandDatabase(std::function<vessar::db::Session*()> provider) { g_commandDb = std::move(provider); }
 
 vessar::db::Session* CommandDatabase() { return g_commandDb ? g_commandDb() : nullptr; }
+
+void SetControllerWaiter(std::function<bool(qint64 pendingId)> waiter) { g_controllerWaiter = std::move(waiter); }
 
 ControllerWaitTiming controllerWaitTiming()
 {
@@ -430,8 +445,12 @@ ExecResult ExecServerCommand(const QString& command, bool wait, const QString& d
             deletePendingRow(pendingId);
         } else {
             answ.error.clear();
-            answ.answer = ControllerUpdateDialog::waitForController(pendingId) ? QStringLiteral("01") : QStringLiteral("00");
+            const bool done =
+                g_controllerWaiter ? g_controllerWaiter(pendingId) : PendingCommandWait::waitFor(pendingId);
+            answ.answer = done ? QStringLiteral("01") : QStringLiteral("00");
         }
     }
     return ExecResult::Sent;
 }
+
+} // namespace vessar::session

@@ -13,6 +13,8 @@ class QObject;
 
 namespace vessar::db { class Session; }
 
+namespace vessar::session {
+
 // The reply of one request. All empty is the initial state; `error` empty means success.
 struct jsonansw {
     QString error;  // the server's error text or one of the client-side texts below
@@ -74,7 +76,7 @@ JsonMembers SplitServerCommand(const QString& command);
 // Sends a command of the text form command|p1|p2|... with the session's access key. UI thread
 // only. When the server has forgotten the key it logs in again once and resends. With `wait`, a
 // non-empty controller id and a command code other than 0 it first writes a pending row into
-// fb_wtt and, when the server accepted the command, shows the controller-update window until the
+// fb_wtt and, when the server accepted the command, waits (the controller waiter below) until the
 // server marks the row done: `answer` becomes "01" (done) or "00" (not done in time, row removed).
 // A reply with an error removes the pending row and is reported at once. A broken exchange
 // ("connection error") sets ServerOffline and is reported in `error`; refusals (Busy, Offline,
@@ -98,3 +100,10 @@ struct ControllerWaitTiming {
 };
 ControllerWaitTiming controllerWaitTiming();
 void SetControllerWaitTiming(const ControllerWaitTiming& timing);
+
+// Who waits for the server to mark a pending row done; true when it did. Without one the wait runs
+// without a window (PendingCommandWait::waitFor); the program installs the "Обновление контроллера"
+// window (ControllerUpdateDialog::installAsWaiter). UI thread only.
+void SetControllerWaiter(std::function<bool(qint64 pendingId)> waiter);
+
+} // namespace vessar::session

@@ -6,6 +6,7 @@
 #include <mutex>
 
 using vessar::text::HexToInt64Def;
+namespace vessar::session {
 
 namespace {
 
@@ -192,3 +193,5 @@ void TaskRunner::finish(TaskOutcome outcome)
     m_outcome = std::move(outcome);
     emit finished(m_outcome);
 }
+
+} // namespace vessar::session

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace vessar::session {
+
 // Timing of a task run. Tests shorten it; the defaults are the window's.
 struct TaskTiming {
     int startDelayMs = 1000;  // from showing the window to sending the command
@@ -91,3 +93,5 @@ private:
     quint64 m_generation = 0; // replies of an earlier run are ignored
     TaskOutcome m_outcome;
 };
+
+} // namespace vessar::session

@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 using vessar::text::RemoveColons;

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+using namespace vessar::session;
 using namespace vessar::accounts;
 
 using vessar::ui::StringGrid;

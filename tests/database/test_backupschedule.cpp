@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 using vessar::db::Session;
 using namespace vessar::database;
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using namespace vessar::devices;
 
 namespace db = vessar::db;

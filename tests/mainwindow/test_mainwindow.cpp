@@ -36,6 +36,7 @@
 
 #include <atomic>
 
+using namespace vessar::session;
 using namespace vessar::mainwindow;
 using vessar::db::Session;
 using vessar::ui::Button;

@@ -18,6 +18,8 @@
 
 namespace livetest {
 
+using namespace vessar::session;
+
 // Demo rows used by the tests.
 inline const QString kMainEntrance = QStringLiteral("00003A1B2C01"); // "Главный вход", vor 1
 inline const QString kStore = QStringLiteral("00003C1B2C03");        // "Склад", vor 1

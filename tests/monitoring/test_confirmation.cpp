@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using namespace vessar::monitoring;
 
 namespace {

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using namespace vessar::monitoring;
 
 namespace {
@@ -323,7 +324,7 @@ TEST_F(LayoutTest, RestoreStartsMonitoringOrSaysItCouldNot)
     EXPECT_TRUE(script.records().empty());
 
     // The server unreachable: the message after the wait, and the rest goes on.
-    link->AdvToolBarButton5Click();
+    link->toggleMonitoring();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected() && panel->monitoringImage() == 7; }, 10000));
     sim->events().setReachable(false);
     MonitoringToolbar::setStartWaitMs(300);

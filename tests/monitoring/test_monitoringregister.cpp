@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using namespace vessar::monitoring;
 
 TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)

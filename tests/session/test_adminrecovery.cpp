@@ -22,6 +22,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
@@ -40,7 +41,7 @@ const QByteArray kOtherPrivateKey =
 
 QString testPublicKeyHex()
 {
-    return QString::fromLatin1(recovery::PublicKeyOf(kTestPrivateKey).toHex());
+    return QString::fromLatin1(PublicKeyOf(kTestPrivateKey).toHex());
 }
 
 using testsupport::waitUntil;
@@ -48,41 +49,41 @@ using testsupport::waitUntil;
 TEST(RecoveryCode, OnlyTheMakersSignatureOfThisRequestIsAccepted)
 {
     // RFC 8032, test 1: the key derivation is the standard one.
-    EXPECT_EQ(recovery::PublicKeyOf(QByteArray::fromHex(
+    EXPECT_EQ(PublicKeyOf(QByteArray::fromHex(
                   "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")).toHex(),
               "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
 
-    const QString request = recovery::MakeRequestCode();
+    const QString request = MakeRequestCode();
     EXPECT_EQ(request.size(), 40);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{40}$").match(request).hasMatch());
-    EXPECT_NE(recovery::MakeRequestCode(), request);
+    EXPECT_NE(MakeRequestCode(), request);
 
     const QString pub = testPublicKeyHex();
-    const QString answer = recovery::SignRequestCode(kTestPrivateKey, request);
-    EXPECT_GE(answer.size(), recovery::kMinAnswerCodeLength);
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, answer));
+    const QString answer = SignRequestCode(kTestPrivateKey, request);
+    EXPECT_GE(answer.size(), kMinAnswerCodeLength);
+    EXPECT_TRUE(CheckAnswerCode(pub, request, answer));
     // Typed with spaces, or in standard Base64 with padding: the same code.
     QString spaced = answer;
     spaced.insert(20, "  ").insert(50, "\n");
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, spaced));
+    EXPECT_TRUE(CheckAnswerCode(pub, request, spaced));
     const QString standard = QString(answer).replace('-', '+').replace('_', '/') + "==";
-    EXPECT_TRUE(recovery::CheckAnswerCode(pub, request, standard));
+    EXPECT_TRUE(CheckAnswerCode(pub, request, standard));
 
     struct Case {
         const char* name;
         QString publicKey, request, answer;
     } rejected[] = {
-        {"another request", pub, recovery::MakeRequestCode(), answer},
-        {"another maker's key", pub, request, recovery::SignRequestCode(kOtherPrivateKey, request)},
+        {"another request", pub, MakeRequestCode(), answer},
+        {"another maker's key", pub, request, SignRequestCode(kOtherPrivateKey, request)},
         {"no public key configured", "", request, answer},
         {"malformed public key", "xyz", request, answer},
         {"answer one character changed", pub, request, QString(answer).replace(5, 1, answer[5] == 'A' ? "B" : "A")},
         {"answer cut short", pub, request, answer.left(60)},
         {"answer not Base64", pub, request, QString(86, '*')},
-        {"request cut short", pub, request.left(39), recovery::SignRequestCode(kTestPrivateKey, request.left(39))},
+        {"request cut short", pub, request.left(39), SignRequestCode(kTestPrivateKey, request.left(39))},
     };
     for (const Case& c : rejected)
-        EXPECT_FALSE(recovery::CheckAnswerCode(c.publicKey, c.request, c.answer)) << c.name;
+        EXPECT_FALSE(CheckAnswerCode(c.publicKey, c.request, c.answer)) << c.name;
 }
 
 testsupport::TestDatabases& recoveryDatabases()
@@ -114,7 +115,7 @@ protected:
         SetJsonRequestTimeoutMs(5000);
     }
 
-    recovery::RecoveryServer server(const QString& login, const QString& password) const
+    RecoveryServer server(const QString& login, const QString& password) const
     {
         return {"127.0.0.1", sim->cmdPort(), login, password};
     }
@@ -123,8 +124,8 @@ protected:
     void answerCorrectly(AdminRecoveryDialog& w)
     {
         w.show();
-        w.AdvEdit2->setText(recovery::SignRequestCode(kTestPrivateKey, w.AdvEdit1->text()));
-        w.AdvGlowButton6->click();
+        w.answerCodeEdit->setText(SignRequestCode(kTestPrivateKey, w.requestCodeEdit->text()));
+        w.restoreButton->click();
         ASSERT_TRUE(waitUntil([&] { return !w.restoring(); }));
     }
 
@@ -143,7 +144,7 @@ TEST_F(RecoveryTest, DemotedDefaultAdministratorIsRestored)
     db.exec("UPDATE fb_uzp SET u_type = 3, u_pass = 'X', u_key = 'kept' WHERE u_login = 'admin'");
     AdminRecoveryDialog w(server("operator", "operator"));
     answerCorrectly(w);
-    EXPECT_EQ(script.lastText(), recovery::kRestoredText);
+    EXPECT_EQ(script.lastText(), kRestoredText);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     const auto r = admin();
     ASSERT_EQ(r.size(), 1);
@@ -160,7 +161,7 @@ TEST_F(RecoveryTest, MissingDefaultAdministratorIsCreated)
     db.exec("DELETE FROM fb_uzp WHERE u_login = 'admin'");
     AdminRecoveryDialog w(server("operator", "operator"));
     answerCorrectly(w);
-    EXPECT_EQ(script.lastText(), recovery::kRestoredText);
+    EXPECT_EQ(script.lastText(), kRestoredText);
     const auto r = admin();
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.value(0, "U_TYPE").toInt(), 1);
@@ -179,7 +180,7 @@ TEST_F(RecoveryTest, WithoutAServerSessionNothingIsWritten)
         script.clear();
         AdminRecoveryDialog w(server(creds.first, creds.second));
         answerCorrectly(w);
-        EXPECT_TRUE(script.lastText().startsWith(recovery::kNoDatabaseText)) << script.lastText().toStdString();
+        EXPECT_TRUE(script.lastText().startsWith(kNoDatabaseText)) << script.lastText().toStdString();
         EXPECT_EQ(script.records().back().icon, vessar::ui::Icon::Critical);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(admin().value(0, "U_TYPE").toInt(), 3);
@@ -201,21 +202,21 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
         return QString();
     };
     w.show();
-    const QString request = w.AdvEdit1->text();
+    const QString request = w.requestCodeEdit->text();
     EXPECT_EQ(request.size(), 40);
     // Too short an answer is not even checked.
-    w.AdvEdit2->setText("short");
+    w.answerCodeEdit->setText("short");
     for (int i = 0; i < 5; ++i)
-        w.AdvGlowButton6->click();
+        w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 0);
     // A signature of another request, twice: the window stays.
-    w.AdvEdit2->setText(recovery::SignRequestCode(kTestPrivateKey, recovery::MakeRequestCode()));
-    w.AdvGlowButton6->click();
-    w.AdvGlowButton6->click();
+    w.answerCodeEdit->setText(SignRequestCode(kTestPrivateKey, MakeRequestCode()));
+    w.restoreButton->click();
+    w.restoreButton->click();
     EXPECT_EQ(w.rejections(), 2);
     EXPECT_TRUE(w.isVisible());
-    w.AdvEdit2->setText(recovery::SignRequestCode(kOtherPrivateKey, request));
-    w.AdvGlowButton6->click();
+    w.answerCodeEdit->setText(SignRequestCode(kOtherPrivateKey, request));
+    w.restoreButton->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(restored);
@@ -223,7 +224,7 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
 
     // Shown again: a new request code and a fresh count.
     w.show();
-    EXPECT_NE(w.AdvEdit1->text(), request);
+    EXPECT_NE(w.requestCodeEdit->text(), request);
     EXPECT_EQ(w.rejections(), 0);
 }
 
@@ -249,10 +250,10 @@ TEST(RecoveryTool, SignsARequestCodeWithTheMakersKey)
     // Never overwrites a key.
     EXPECT_NE(run({"--new-key", keyFile}).first, 0);
 
-    const QString request = recovery::MakeRequestCode();
+    const QString request = MakeRequestCode();
     const auto signed1 = run({"--key-file", keyFile, request.toLower()});
     ASSERT_EQ(signed1.first, 0);
-    EXPECT_TRUE(recovery::CheckAnswerCode(made.second, request, signed1.second));
+    EXPECT_TRUE(CheckAnswerCode(made.second, request, signed1.second));
 
     QFile f(keyFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

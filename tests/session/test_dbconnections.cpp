@@ -13,6 +13,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace vessar::session;
+
 namespace db = vessar::db;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "session/eventlink.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
+#include "session/ui/capturedkeysfeed.h"
 #include "support/fbfixture.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest/QTest>
+
+using namespace vessar::session;
 
 using serversim::EventLinkServer;
 using serversim::EventFrameFields;
@@ -77,7 +80,7 @@ protected:
     // Presses the monitoring button and waits for the server's welcome to be handled.
     void startMonitoring(int welcomesBefore = 0)
     {
-        link->AdvToolBarButton5Click();
+        link->toggleMonitoring();
         ASSERT_TRUE(QTest::qWaitFor([&] { return welcomes > welcomesBefore; }, kWait));
     }
 
@@ -128,7 +131,7 @@ TEST_F(EventLinkTest, LoginFrameThenWaitconfirmForTheOperatorsWhoTakeConfirmatio
         EXPECT_NE(EventDatabase(), nullptr);
 
         // The operator stops: the link is closed with 1000 "bye".
-        link->AdvToolBarButton5Click();
+        link->toggleMonitoring();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
         EXPECT_EQ(link->monitoringImage(), 7);
         EXPECT_EQ(link->monitoringHint(), QStringLiteral("Запустить мониторинг"));
@@ -172,7 +175,7 @@ TEST_F(EventLinkTest, DroppedLinkIsReopenedWithLoginAndWaitconfirmAgainUntilTheO
     ASSERT_TRUE(QTest::qWaitFor([&] { return welcomes == 3; }, kWait));
 
     // Stopped by the operator: closed with 1000 "bye" and never reopened.
-    link->AdvToolBarButton5Click();
+    link->toggleMonitoring();
     EXPECT_FALSE(link->wsconnectwd()->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
     const int links = server().welcomesSent();
@@ -197,7 +200,7 @@ TEST_F(EventLinkTest, WatchdogOfTheMainWindowsLinkMonitorReopensTheLink)
     EXPECT_TRUE(monitor.wsconnectwd()->isActive());
     server().dropAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return welcomes == 2; }, kWait));
-    link->AdvToolBarButton5Click();
+    link->toggleMonitoring();
     EXPECT_FALSE(monitor.wsconnectwd()->isActive());
 }
 
@@ -222,7 +225,7 @@ TEST_F(EventLinkTest, FramesAreDispatchedByTheirMarkersInArrivalOrder)
     EXPECT_EQ(link->handledEventFrames(), 4);
 
     // An operator who takes confirmations gets them after the next login.
-    link->AdvToolBarButton5Click();
+    link->toggleMonitoring();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
     vessar::session::state().setOperatorType(3);
     startMonitoring(welcomes);
@@ -237,7 +240,7 @@ TEST_F(EventLinkTest, FramesAreDispatchedByTheirMarkersInArrivalOrder)
 TEST_F(EventLinkTest, BadLoginGetsNoWelcomeAndNoEvents)
 {
     vessar::session::state().setOperatorPassHash(linktest::passHash(QStringLiteral("wrong")));
-    link->AdvToolBarButton5Click();
+    link->toggleMonitoring();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server().refusedLogins() == 1; }, kWait));
     server().push(eventFrame(QStringLiteral("1")));
     QTest::qWait(150);
@@ -292,7 +295,7 @@ TEST_F(EventLinkTest, HandlerWaitingInANestedLoopIsNotReentered)
 TEST_F(EventLinkTest, ShutDownClosesBothLinksWithBye)
 {
     startMonitoring();
-    link->AdvToolBarButton64Click(true);
+    link->toggleKeyCapture(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->CaptureKeyClientConnected(); }, kWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server().openLinks() == 2; }, kWait));
     link->closeAll();
@@ -353,11 +356,11 @@ TEST_F(EventLinkTest, KeyCaptureLinkFillsTheBatchGridWithUnknownKeys)
     grid.SetColCount(3);
     grid.AddRow({QString(), QStringLiteral("old"), QStringLiteral("1")});
     QLabel label;
-    link->setCaptureTarget(&grid, &label);
+    CapturedKeysFeed feed(link.get(), &grid, &label);
     QList<bool> timer;
     link->hooks().captureTimer = [&](bool run) { timer << run; };
 
-    link->AdvToolBarButton64Click(true);
+    link->toggleKeyCapture(true);
     EXPECT_EQ(grid.RowCount(), 1); // emptied to its header
     EXPECT_FALSE(link->captureDown());
     EXPECT_EQ(label.text(), QStringLiteral("Выбрано ключей 0 из 0"));
@@ -378,7 +381,7 @@ TEST_F(EventLinkTest, KeyCaptureLinkFillsTheBatchGridWithUnknownKeys)
     EXPECT_EQ(label.text(), QStringLiteral("Выбрано ключей 0 из 2"));
     EXPECT_TRUE(events.isEmpty()); // the capture link feeds the batch list only
 
-    link->AdvToolBarButton64Click(false);
+    link->toggleKeyCapture(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->CaptureKeyClientConnected(); }, kWait));
     EXPECT_EQ(link->captureImage(), 64);
     EXPECT_FALSE(link->captureDown());
@@ -394,8 +397,8 @@ TEST_F(EventLinkTest, LookUpFailureOfTheKeyCaptureIsShownAndTheFrameLost)
 {
     vessar::ui::StringGrid grid;
     grid.SetColCount(3);
-    link->setCaptureTarget(&grid, nullptr);
-    link->AdvToolBarButton64Click(true);
+    CapturedKeysFeed feed(link.get(), &grid, nullptr);
+    link->toggleKeyCapture(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server().welcomedLinks() == 1; }, kWait));
     CloseMainConnections();
     server().push(eventFrame(QStringLiteral("555009")));

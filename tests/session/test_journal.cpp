@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
+
 namespace db = vessar::db;
 
 namespace {

@@ -6,13 +6,16 @@
 #include "session/keepalivethread.h"
 #include "session/servercommands.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
@@ -176,8 +179,12 @@ TEST_F(OnlineThreadTest, StopsPromptly)
 TEST(OnlineThreadVersion, ProgramVersionText)
 {
     EXPECT_EQ(FormatFileVersion(1, 2, 3, 4), "1.2.3 сборка 4");
-    EXPECT_EQ(GetFileVersionText(), FormatFileVersion(VESSAR_VERSION_MAJOR, VESSAR_VERSION_MINOR,
-                                                      VESSAR_VERSION_PATCH, VESSAR_BUILD_NUMBER));
+    // The login sends this text (with "build") as the client version the server checks.
+    const QString own = GetFileVersionText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^3\\.2\\.60 сборка [1-9][0-9]*$")).match(own).hasMatch())
+        << own.toStdString();
+    // Asked by its own file name the program gives the same text; any other file gives none.
+    EXPECT_EQ(GetFileVersionText(QCoreApplication::applicationFilePath()), own);
     EXPECT_EQ(GetFileVersionText("/bin/sh"), "");
 }
 

@@ -19,7 +19,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
+
+using namespace vessar::session;
 
 namespace db = vessar::db;
 
@@ -77,11 +80,12 @@ protected:
 };
 
 // Waits (processing events) for the monitor's attempt to end; returns its outcome or -1.
-int waitAttempt(QSignalSpy& spy, int ms = 30000)
+// How the next reconnect attempt ended; nothing when none ended in time.
+std::optional<LinkMonitor::ReconnectOutcome> waitAttempt(QSignalSpy& spy, int ms = 30000)
 {
     if (spy.isEmpty() && !spy.wait(ms))
-        return -1;
-    return spy.takeFirst().at(0).toInt();
+        return std::nullopt;
+    return spy.takeFirst().at(0).value<LinkMonitor::ReconnectOutcome>();
 }
 
 } // namespace
@@ -201,14 +205,14 @@ TEST_F(LinkRecovery, LostLinkFailsTheWriteAndTheReconnectRestoresBothConnections
     mon.dbreconnectTimer();
     EXPECT_LT(tickTime.elapsed(), 1000); // the tick never waits for the probe
     EXPECT_FALSE(mon.dbreconnect()->isActive());
-    EXPECT_EQ(waitAttempt(attempts), 2);
+    EXPECT_EQ(waitAttempt(attempts), LinkMonitor::ReconnectOutcome::Failed);
     EXPECT_TRUE(vessar::session::state().dbLost());
     EXPECT_TRUE(mon.dbreconnect()->isActive());
 
     // Back again: the next tick reconnects both and clears DbLost.
     bringOnline(own.mainParams());
     mon.dbreconnectTimer();
-    EXPECT_EQ(waitAttempt(attempts), 1);
+    EXPECT_EQ(waitAttempt(attempts), LinkMonitor::ReconnectOutcome::Connected);
     EXPECT_FALSE(vessar::session::state().dbLost());
     EXPECT_FALSE(mon.dbreconnect()->isActive());
     EXPECT_EQ(restored.count(), 1);
@@ -336,7 +340,7 @@ TEST_F(LinkRecovery, HungProbeIsBoundedAndHoldsNothing)
     EXPECT_LT(clock.elapsed(), 6000);
     lock.unlock();
 
-    EXPECT_EQ(waitAttempt(attempts), 0); // not done within probeLimitMs: failed
+    EXPECT_EQ(waitAttempt(attempts), LinkMonitor::ReconnectOutcome::TimedOut); // counts as failed
     EXPECT_FALSE(mon.probeRunning());
     EXPECT_TRUE(mon.dbreconnect()->isActive());
     EXPECT_TRUE(vessar::session::state().dbLost());

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
+#include "session/ui/countdownquestion.h"
 #include "session/ui/logindialog.h"
 #include "session/clientconfig.h"
 #include "platform/crypto/digests.h"
@@ -32,6 +33,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
@@ -106,16 +108,16 @@ protected:
     {
         auto w = std::make_unique<LoginDialog>();
         w->process()->setTiming({10, 20, 1, 1});
-        w->AdvEdit2->setEditText("127.0.0.1");
+        w->serverBox->setEditText("127.0.0.1");
         return w;
     }
 
     // Types the login and password, presses "ОК" and waits until the press has ended.
     void press(LoginDialog& w, const QString& login, const QString& password)
     {
-        w.AdvEdit1->setText(login);
-        w.AdvMaskEdit1->setText(password);
-        w.AdvGlowButton6->click();
+        w.loginEdit->setText(login);
+        w.passwordEdit->setText(password);
+        w.okButton->click();
         ASSERT_TRUE(waitUntil([&] { return !w.process()->running(); }));
     }
 
@@ -128,9 +130,9 @@ TEST_F(LoginTest, GoodLoginFillsTheSessionStateAndTheServerList)
 {
     testsupport::writeSetting("server", "ip", "a,127.0.0.1,c");
     auto w = window();
-    ASSERT_EQ(w->AdvEdit2->count(), 3);
-    EXPECT_EQ(w->AdvEdit2->itemText(0), "a");
-    EXPECT_EQ(w->AdvEdit2->itemText(1), "127.0.0.1");
+    ASSERT_EQ(w->serverBox->count(), 3);
+    EXPECT_EQ(w->serverBox->itemText(0), "a");
+    EXPECT_EQ(w->serverBox->itemText(1), "127.0.0.1");
     // Letter case of the login differs from the account's; the account check ignores it.
     press(*w, "ADMIN", "admin");
 
@@ -179,21 +181,21 @@ TEST_F(LoginTest, ThreeWrongPasswordsEndTheProgram)
     for (int i = 0; i < 2; ++i) {
         script.clear();
         press(*w, "admin", "admin");
-        EXPECT_EQ(script.lastText(), login::kNoServerText);
+        EXPECT_EQ(script.lastText(), kNoServerText);
         EXPECT_EQ(script.records().back().caption, "Ошибка");
         EXPECT_EQ(script.records().back().icon, Icon::Critical);
-        EXPECT_TRUE(w->AdvGlowButton6->isEnabled());
-        EXPECT_EQ(w->AdvEdit1->text(), "admin"); // kept for another try
+        EXPECT_TRUE(w->okButton->isEnabled());
+        EXPECT_EQ(w->loginEdit->text(), "admin"); // kept for another try
     }
     ASSERT_TRUE(sim->setReachable(true));
     script.clear();
 
     press(*w, "admin", "wrong");
-    EXPECT_EQ(w->statusText(), login::WrongPasswordText(2));
+    EXPECT_EQ(w->statusText(), WrongPasswordText(2));
     EXPECT_TRUE(w->statusText().endsWith("У Вас осталось две попытки."));
-    EXPECT_TRUE(w->AdvEdit1->text().isEmpty());
-    EXPECT_TRUE(w->AdvMaskEdit1->text().isEmpty());
-    EXPECT_TRUE(w->AdvEdit1->isEnabled());
+    EXPECT_TRUE(w->loginEdit->text().isEmpty());
+    EXPECT_TRUE(w->passwordEdit->text().isEmpty());
+    EXPECT_TRUE(w->loginEdit->isEnabled());
     EXPECT_FALSE(w->terminated());
 
     press(*w, "admin", "wrong");
@@ -201,7 +203,7 @@ TEST_F(LoginTest, ThreeWrongPasswordsEndTheProgram)
     EXPECT_TRUE(script.records().empty());
 
     press(*w, "nobody", "wrong");
-    EXPECT_EQ(script.lastText(), login::kWrongPasswordLastText);
+    EXPECT_EQ(script.lastText(), kWrongPasswordLastText);
     EXPECT_TRUE(w->terminated());
     EXPECT_EQ(w->result(), QDialog::Rejected);
 }
@@ -214,16 +216,16 @@ TEST_F(LoginTest, EachServerErrorGivesItsMessage)
         QString message;
         bool ends;
     } cases[] = {
-        {"login", serversim::Reply::fail("monopoly"), login::kMonopolyText, false},
-        {"login", serversim::Reply::fail("monopoly2"), login::kMonopoly2Text, false},
+        {"login", serversim::Reply::fail("monopoly"), kMonopolyText, false},
+        {"login", serversim::Reply::fail("monopoly2"), kMonopoly2Text, false},
         {"login", serversim::Reply::fail("lib_error"), "lib_error", false},
         {"login", serversim::Reply::raw("<html>busy</html>"), kNotJsonError, false},
         {"getdb", serversim::Reply::fail("no database"), "no database", false},
         {"getdbpass", serversim::Reply::fail("denied"), "denied", false},
         {"getserverversion", serversim::Reply::fail("busy"), "busy", false},
         {"gettime", serversim::Reply::fail("no clock"), "no clock", false},
-        {"gettime", serversim::Reply::ok("12:30"), login::kBadClockAnswerText, false},
-        {"firmware", serversim::Reply::ok("yes"), login::kFirmwareUpdateText, false},
+        {"gettime", serversim::Reply::ok("12:30"), kBadClockAnswerText, false},
+        {"firmware", serversim::Reply::ok("yes"), kFirmwareUpdateText, false},
         {"firmware", serversim::Reply::fail("firmware?"), "firmware?", true},
     };
     for (const Case& c : cases) {
@@ -246,8 +248,8 @@ TEST_F(LoginTest, EachServerErrorGivesItsMessage)
         if (QString(c.command) != "login")
             EXPECT_EQ(commandsOf(*sim).last(), "bye");
         if (!c.ends) {
-            EXPECT_TRUE(w->AdvGlowButton6->isEnabled());
-            EXPECT_TRUE(w->AdvEdit2->isEnabled());
+            EXPECT_TRUE(w->okButton->isEnabled());
+            EXPECT_TRUE(w->serverBox->isEnabled());
             EXPECT_TRUE(w->statusText().isEmpty());
             EXPECT_EQ(w->process()->attemptsLeft(), 3);
         }
@@ -260,7 +262,7 @@ TEST_F(LoginTest, PressingOkAgainAfterAStopLogsInCleanly)
     sim->setFirmwareUpdating(true);
     auto w = window();
     press(*w, "admin", "admin");
-    EXPECT_EQ(script.lastText(), login::kFirmwareUpdateText);
+    EXPECT_EQ(script.lastText(), kFirmwareUpdateText);
     EXPECT_FALSE(w->process()->databaseOpen());
     EXPECT_TRUE(sim->activeKeys().isEmpty());
     sim->setFirmwareUpdating(false);
@@ -288,7 +290,7 @@ TEST_F(LoginTest, ServerBelowTheMinimumVersionIsRefusedWithBye)
         press(*w, "admin", "admin");
         if (c.refused) {
             ASSERT_EQ(script.records().size(), 1u);
-            const auto v = *login::ParseServerVersion(c.version);
+            const auto v = *ParseServerVersion(c.version);
             EXPECT_EQ(script.lastText(),
                       QString("Недопустимая версия сервера Вессар!\r\nТекущая версия сервера Вессар: %1.%2.%3 build 0\r\n"
                               "Минимально допустимая версия сервера Вессар: 3.2.43 build 82")
@@ -326,9 +328,9 @@ TEST_F(LoginTest, DatabasePasswordEmptyDefaultOrEncrypted)
     }
     // Pure rule: the default is never decrypted; anything else is.
     const QString enc = vessar::crypto::encryptToBase64("K", "secret");
-    EXPECT_EQ(login::DatabasePasswordFrom("", "dflt", "K"), "dflt");
-    EXPECT_EQ(login::DatabasePasswordFrom("dflt", "dflt", "K"), "dflt");
-    EXPECT_EQ(login::DatabasePasswordFrom(enc, "dflt", "K"), "secret");
+    EXPECT_EQ(DatabasePasswordFrom("", "dflt", "K"), "dflt");
+    EXPECT_EQ(DatabasePasswordFrom("dflt", "dflt", "K"), "dflt");
+    EXPECT_EQ(DatabasePasswordFrom(enc, "dflt", "K"), "secret");
 }
 
 TEST_F(LoginTest, DatabaseThatCannotBeOpenedEndsTheProgramWithBye)
@@ -351,7 +353,7 @@ TEST_F(LoginTest, AccountRefusedByTheAccountCheckEndsTheProgram)
     sim->addUser("ghost", Md5DigestToHex(Md5OfText("boo")));
     auto w = window();
     press(*w, "ghost", "boo");
-    EXPECT_EQ(script.lastText(), login::kAuthFailedText);
+    EXPECT_EQ(script.lastText(), kAuthFailedText);
     EXPECT_TRUE(w->terminated());
     EXPECT_TRUE(vessar::session::state().operatorLogin().isEmpty());
     EXPECT_TRUE(sim->activeKeys().isEmpty());
@@ -378,7 +380,7 @@ TEST_F(LoginTest, DifferentDatabaseVersionsAskWithACountdown)
         ASSERT_FALSE(script.records().empty());
         const auto& q = script.records().front();
         EXPECT_EQ(q.caption, "ВНИМАНИЕ! (20)");
-        EXPECT_EQ(q.text, login::LibraryMismatchText("3.0.11", "3.0.7"));
+        EXPECT_EQ(q.text, LibraryMismatchText("3.0.11", "3.0.7"));
         EXPECT_TRUE(q.text.contains("Версия сервера БД: 3.0.11\r\nВерсия библиотеки fbclient.dll: 3.0.7\r\n\r\n"));
         EXPECT_EQ(w->result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(w->terminated(), !c.accepted);
@@ -402,7 +404,7 @@ TEST(LoginCountdown, BoxIsDismissedWhenTheCountReachesZero)
     watch.start(1);
     QElapsedTimer t;
     t.start();
-    const Button b = login::AskWithCountdown("Продолжить?", 3, 20, 60);
+    const Button b = AskWithCountdown("Продолжить?", 3, 20, 60);
     EXPECT_EQ(b, Button::None);
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(captions.contains("ВНИМАНИЕ! (2)")) << captions.join(",").toStdString();
@@ -420,7 +422,7 @@ TEST_F(LoginTest, ClockWarningOnlyWhenTheWorkstationRunsAhead)
         EXPECT_EQ(w->result(), QDialog::Accepted);
         if (offset < 0) {
             ASSERT_EQ(script.records().size(), 1u);
-            EXPECT_EQ(script.lastText(), login::kClockWarningText);
+            EXPECT_EQ(script.lastText(), kClockWarningText);
             EXPECT_EQ(script.records().back().caption, "Внимание!");
         } else {
             EXPECT_TRUE(script.records().empty());
@@ -435,43 +437,43 @@ TEST(LoginClock, RealDateTimesAcrossMonthYearAndCenturyEnds)
     struct Case {
         QDateTime server;
         QDateTime local;
-        login::ClockCheck expected;
+        ClockCheck expected;
     } cases[] = {
         // A short month's end: 28 Feb 23:59 on the server, 1 Mar 00:01 here (2 minutes).
-        {at(2023, 2, 28, 23, 59), at(2023, 3, 1, 0, 1), login::ClockCheck::Ok},
-        {at(2023, 2, 28, 23, 58), at(2023, 3, 1, 0, 1), login::ClockCheck::Warn},
-        {at(2024, 4, 30, 23, 59), at(2024, 5, 1, 0, 0), login::ClockCheck::Ok},
+        {at(2023, 2, 28, 23, 59), at(2023, 3, 1, 0, 1), ClockCheck::Ok},
+        {at(2023, 2, 28, 23, 58), at(2023, 3, 1, 0, 1), ClockCheck::Warn},
+        {at(2024, 4, 30, 23, 59), at(2024, 5, 1, 0, 0), ClockCheck::Ok},
         // The year's end, where the counts of late December and early January overlap.
-        {at(2024, 12, 31, 23, 59), at(2025, 1, 1, 0, 1), login::ClockCheck::Ok},
-        {at(2024, 12, 25, 10, 0), at(2024, 12, 25, 10, 5), login::ClockCheck::Warn},
-        {at(2025, 1, 1, 10, 0), at(2025, 1, 1, 10, 2), login::ClockCheck::Ok},
-        {at(2024, 11, 30, 12, 0), at(2024, 11, 30, 12, 0), login::ClockCheck::Ok},
+        {at(2024, 12, 31, 23, 59), at(2025, 1, 1, 0, 1), ClockCheck::Ok},
+        {at(2024, 12, 25, 10, 0), at(2024, 12, 25, 10, 5), ClockCheck::Warn},
+        {at(2025, 1, 1, 10, 0), at(2025, 1, 1, 10, 2), ClockCheck::Ok},
+        {at(2024, 11, 30, 12, 0), at(2024, 11, 30, 12, 0), ClockCheck::Ok},
         // The century's end.
-        {at(2099, 12, 31, 23, 58), at(2100, 1, 1, 0, 0), login::ClockCheck::Ok},
-        {at(2099, 12, 31, 23, 50), at(2100, 1, 1, 0, 0), login::ClockCheck::Warn},
+        {at(2099, 12, 31, 23, 58), at(2100, 1, 1, 0, 0), ClockCheck::Ok},
+        {at(2099, 12, 31, 23, 50), at(2100, 1, 1, 0, 0), ClockCheck::Warn},
         // The server ahead is never a warning.
-        {at(2024, 6, 1, 12, 30), at(2024, 6, 1, 12, 0), login::ClockCheck::Ok},
+        {at(2024, 6, 1, 12, 30), at(2024, 6, 1, 12, 0), ClockCheck::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server.toString().toStdString() + " / " + c.local.toString().toStdString());
-        EXPECT_EQ(login::CheckServerClock(QString::number(login::ClockMinutes(c.server)), c.local), c.expected);
+        EXPECT_EQ(CheckServerClock(QString::number(ClockMinutes(c.server)), c.local), c.expected);
         // The simulator counts the same way.
-        EXPECT_EQ(login::ClockMinutes(c.server), serversim::ServerSim::clockMinutes(c.server));
+        EXPECT_EQ(ClockMinutes(c.server), serversim::ServerSim::clockMinutes(c.server));
     }
     const QDateTime now = at(2024, 6, 1, 12, 0);
-    EXPECT_EQ(login::CheckServerClock("", now), login::ClockCheck::Ok);
-    EXPECT_EQ(login::CheckServerClock("12:00", now), login::ClockCheck::Invalid);
-    EXPECT_EQ(login::CheckServerClock("-5", now), login::ClockCheck::Invalid);
-    EXPECT_EQ(login::CheckServerClock("99999999999999999999", now), login::ClockCheck::Invalid);
+    EXPECT_EQ(CheckServerClock("", now), ClockCheck::Ok);
+    EXPECT_EQ(CheckServerClock("12:00", now), ClockCheck::Invalid);
+    EXPECT_EQ(CheckServerClock("-5", now), ClockCheck::Invalid);
+    EXPECT_EQ(CheckServerClock("99999999999999999999", now), ClockCheck::Invalid);
     // 30 February is no moment (and no other date has its count).
-    EXPECT_EQ(login::CheckServerClock(QString::number(24 * 525600 + 2 * 44640 + 30 * 1440), now), login::ClockCheck::Invalid);
+    EXPECT_EQ(CheckServerClock(QString::number(24 * 525600 + 2 * 44640 + 30 * 1440), now), ClockCheck::Invalid);
 }
 
 TEST_F(LoginTest, AutomaticLoginRoundTrip)
 {
     {
         auto w = window();
-        w->checkbox1->setChecked(true);
+        w->autoLoginCheck->setChecked(true);
         press(*w, "admin", "admin");
         ASSERT_EQ(w->result(), QDialog::Accepted);
     }
@@ -481,30 +483,30 @@ TEST_F(LoginTest, AutomaticLoginRoundTrip)
     QFile f(vessar::session::Settings::filePath());
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
-    // The next start fills the fields, locks them and logs in when Timer2 fires.
+    // The next start fills the fields, locks them and logs in when autoLoginTimer fires.
     resetSession();
     sim->clearRequests();
     auto w = window();
-    w->Timer2->setInterval(20);
+    w->autoLoginTimer->setInterval(20);
     w->FormActivate();
-    EXPECT_EQ(w->AdvEdit1->text(), "admin");
-    EXPECT_EQ(w->AdvMaskEdit1->text(), "admin");
-    EXPECT_FALSE(w->AdvEdit1->isEnabled());
-    EXPECT_FALSE(w->AdvEdit2->isEnabled());
-    EXPECT_TRUE(w->checkbox1->isChecked());
-    EXPECT_TRUE(w->Timer2->isActive());
+    EXPECT_EQ(w->loginEdit->text(), "admin");
+    EXPECT_EQ(w->passwordEdit->text(), "admin");
+    EXPECT_FALSE(w->loginEdit->isEnabled());
+    EXPECT_FALSE(w->serverBox->isEnabled());
+    EXPECT_TRUE(w->autoLoginCheck->isChecked());
+    EXPECT_TRUE(w->autoLoginTimer->isActive());
     ASSERT_TRUE(waitUntil([&] { return w->result() == QDialog::Accepted; }));
     EXPECT_EQ(vessar::session::state().operatorLogin(), "admin");
 
     // Unticking within the delay stops it, empties the fields and forgets the saved login.
     auto w2 = window();
     w2->FormActivate();
-    ASSERT_TRUE(w2->Timer2->isActive());
-    w2->checkbox1->setChecked(false);
-    EXPECT_FALSE(w2->Timer2->isActive());
-    EXPECT_TRUE(w2->AdvEdit1->isEnabled());
-    EXPECT_TRUE(w2->AdvEdit1->text().isEmpty());
-    EXPECT_TRUE(w2->AdvMaskEdit1->text().isEmpty());
+    ASSERT_TRUE(w2->autoLoginTimer->isActive());
+    w2->autoLoginCheck->setChecked(false);
+    EXPECT_FALSE(w2->autoLoginTimer->isActive());
+    EXPECT_TRUE(w2->loginEdit->isEnabled());
+    EXPECT_TRUE(w2->loginEdit->text().isEmpty());
+    EXPECT_TRUE(w2->passwordEdit->text().isEmpty());
     EXPECT_EQ(testsupport::readSetting("server", "autologin", "x"), "");
 }
 
@@ -515,37 +517,37 @@ TEST(LoginSavedLogin, PasswordWithColonsAndShortTexts)
         QString login, password;
     } cases[] = {{"admin", "a:b:c"}, {"u", "p"}, {"оператор", "пароль с пробелом "}, {"long_login_name", QString(40, 'x')}};
     for (const Case& c : cases) {
-        const QString enc = login::EncryptSavedLogin(key, c.login, c.password);
+        const QString enc = EncryptSavedLogin(key, c.login, c.password);
         // login ":" password padded to 30 characters at least
         QByteArray plain;
         ASSERT_TRUE(vessar::crypto::decryptFromBase64(key.toUtf8(), enc, &plain));
         EXPECT_GE(QString::fromUtf8(plain).size(), 30);
-        const auto back = login::DecryptSavedLogin(key, enc);
+        const auto back = DecryptSavedLogin(key, enc);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->login, c.login);
         // Trailing spaces are cut, as the padding is.
         EXPECT_EQ(back->password, QString(c.password).remove(QRegularExpression(" +$")));
     }
-    EXPECT_FALSE(login::DecryptSavedLogin(key, "").has_value());
-    EXPECT_FALSE(login::DecryptSavedLogin(key, "***").has_value());
+    EXPECT_FALSE(DecryptSavedLogin(key, "").has_value());
+    EXPECT_FALSE(DecryptSavedLogin(key, "***").has_value());
 }
 
 TEST(LoginRules, DatabaseFolderSeparatorsAndVersions)
 {
-    auto a = login::DatabaseLocationFrom("srv", "/var/db");
+    auto a = DatabaseLocationFrom("srv", "/var/db");
     EXPECT_EQ(a.mainFile, "srv:/var/db/CBASE.FDB");
     EXPECT_TRUE(a.slash);
-    auto b = login::DatabaseLocationFrom("srv", "C:\\db");
+    auto b = DatabaseLocationFrom("srv", "C:\\db");
     EXPECT_EQ(b.mainFile, "srv:C:\\db\\CBASE.FDB");
     EXPECT_FALSE(b.slash);
-    auto c = login::DatabaseLocationFrom("srv", "C:\\db/x");
+    auto c = DatabaseLocationFrom("srv", "C:\\db/x");
     EXPECT_EQ(c.mainFile, "srv:C:\\db/x\\CBASE.FDB");
     EXPECT_FALSE(c.slash);
 
-    EXPECT_FALSE(login::ParseServerVersion("3.2.1.0").has_value());
-    EXPECT_FALSE(login::ParseServerVersion("error").has_value());
-    EXPECT_EQ(*login::ParseServerVersion("3.x.43.9.1"), (login::ServerVersionNumbers{3, 0, 43, 9, 1}));
-    EXPECT_FALSE(login::ServerVersionTooOld({0, 0, 0, 0, 0}));
+    EXPECT_FALSE(ParseServerVersion("3.2.1.0").has_value());
+    EXPECT_FALSE(ParseServerVersion("error").has_value());
+    EXPECT_EQ(*ParseServerVersion("3.x.43.9.1"), (ServerVersionNumbers{3, 0, 43, 9, 1}));
+    EXPECT_FALSE(ServerVersionTooOld({0, 0, 0, 0, 0}));
 }
 
 TEST_F(LoginTest, CreationChecksAndFields)
@@ -554,7 +556,7 @@ TEST_F(LoginTest, CreationChecksAndFields)
     testsupport::writeSetting("trespass", "bad_resolution", "0");
     {
         auto w = window();
-        EXPECT_EQ(script.lastText(), login::kScreenTooSmallText);
+        EXPECT_EQ(script.lastText(), kScreenTooSmallText);
         EXPECT_TRUE(w->terminated());
         EXPECT_EQ(w->exec(), QDialog::Rejected);
     }
@@ -564,33 +566,33 @@ TEST_F(LoginTest, CreationChecksAndFields)
     script.clear();
     {
         LoginDialog plain;
-        EXPECT_EQ(plain.AdvEdit2->currentText(), "srv1"); // the first stored host is selected
+        EXPECT_EQ(plain.serverBox->currentText(), "srv1"); // the first stored host is selected
     }
     testsupport::writeSetting("server", "ip", "localhost");
     auto w = window();
     EXPECT_TRUE(script.records().empty());
     EXPECT_TRUE(vessar::session::state().noStartProgress());
     EXPECT_EQ(w->windowTitle(), "Вессар Контроль доступа - Клиент");
-    EXPECT_EQ(w->AdvEdit2->count(), 1);
-    EXPECT_EQ(w->AdvEdit2->itemText(0), "localhost");
-    EXPECT_TRUE(w->Label5->text().contains(" сборка "));
-    EXPECT_EQ(w->AdvMaskEdit1->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(w->CheckBox2->isVisible());
-    EXPECT_EQ(w->Timer2->interval(), 3000);
+    EXPECT_EQ(w->serverBox->count(), 1);
+    EXPECT_EQ(w->serverBox->itemText(0), "localhost");
+    EXPECT_TRUE(w->versionLabel->text().contains(" сборка "));
+    EXPECT_EQ(w->passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w->recoverySwitch->isVisible());
+    EXPECT_EQ(w->autoLoginTimer->interval(), 3000);
     for (const char* name : {"AdvEdit2", "AdvEdit1", "AdvMaskEdit1", "checkbox1", "AdvGlowButton6", "AdvGlowButton1",
                              "Label252", "Label3", "Label5", "CheckBox2", "Timer2"})
         EXPECT_NE(w->findChild<QObject*>(name), nullptr) << name;
 
     // An empty login does nothing but put the focus there.
-    w->AdvEdit1->clear();
-    w->AdvGlowButton6->click();
+    w->loginEdit->clear();
+    w->okButton->click();
     EXPECT_FALSE(w->process()->running());
     EXPECT_TRUE(sim->requests().isEmpty());
 
     // The recovery link ends the window with No after the recovery window.
     bool shown = false;
     w->showRecovery = [&] { shown = true; };
-    w->Label252Click();
+    w->onForgotPassword();
     EXPECT_TRUE(shown);
     EXPECT_EQ(w->result(), LoginDialog::ResultNo);
     EXPECT_TRUE(sim->requests().isEmpty());

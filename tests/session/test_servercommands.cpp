@@ -7,10 +7,14 @@
 #include "session/ui/controllerupdatedialog.h"
 #include "support/fbfixture.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
+
+using namespace vessar::session;
 
 using serversim::Reply;
 using serversim::WttMode;
@@ -316,6 +320,7 @@ protected:
         sim.reset();
         SetCommandDatabase({});
         SetControllerWaitTiming({});
+        SetControllerWaiter({});
         linktest::resetLink();
     }
     int rows(const QString& where = QStringLiteral("1=1"))
@@ -342,6 +347,25 @@ TEST_F(WaitedCommandTest, ConfirmedByTheServer)
     EXPECT_EQ(r.value(0, "COMM").toInt(), 27);
     EXPECT_EQ(r.value(0, "ST").toInt(), 1);
     EXPECT_TRUE(r.value(0, "TM").toDateTime().isValid());
+}
+
+// With the program's window installed, the wait runs inside "Обновление контроллера".
+TEST_F(WaitedCommandTest, InstalledWindowShowsTheWait)
+{
+    ControllerUpdateDialog::installAsWaiter();
+    sim->setWttMode(WttMode::Confirm, 300);
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && !seen.contains(w->objectName()))
+            seen << w->objectName();
+    });
+    watch.start(5);
+    jsonansw a;
+    ExecServerCommand(QStringLiteral("setstat|") + kDev + QStringLiteral("|00"), true, kDev, a, 27);
+    EXPECT_EQ(a.answer, QStringLiteral("01"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("TForm6")});
+    EXPECT_EQ(rows(QStringLiteral("st=1")), 1);
 }
 
 TEST_F(WaitedCommandTest, NeverConfirmedEndsWith00AndNoRow)

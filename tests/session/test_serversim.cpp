@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QThread>
 
+using namespace vessar::session;
+
 using serversim::Reply;
 using serversim::TaskScript;
 using serversim::WttMode;

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+using namespace vessar::session;
+
 using serversim::Reply;
 using serversim::TaskScript;
 
@@ -47,7 +49,7 @@ TEST_F(TaskTest, BackupEndsWellThroughItsStages)
                                            QStringLiteral("backup.fbk")));
     ServerTaskDialog w;
     QStringList stages;
-    QObject::connect(w.Runner, &TaskRunner::stageChanged, [&](const QString& s) { stages << s; });
+    QObject::connect(w.runner, &TaskRunner::stageChanged, [&](const QString& s) { stages << s; });
     w.command = command(QStringLiteral("backup_now"));
     w.timeout = 600;
     EXPECT_EQ(w.exec(), QDialog::Accepted);
@@ -55,15 +57,15 @@ TEST_F(TaskTest, BackupEndsWellThroughItsStages)
     EXPECT_EQ(w.result, QStringLiteral("backup.fbk"));
     EXPECT_EQ(stages, (QStringList{"выполняется резервирование CBASE.FDB", "резервирование CBASE.FDB выполнено",
                                    "выполняется резервирование GBASE.FDB", ""}));
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("Ожидание выполнения запроса"));
-    EXPECT_EQ(w.AdvSmoothProgressBar1->maximum(), 600);
+    EXPECT_EQ(w.statusLabel->text(), QStringLiteral("Ожидание выполнения запроса"));
+    EXPECT_EQ(w.elapsedBar->maximum(), 600);
     EXPECT_TRUE(messages.records().empty());
 
     // The polls on the wire.
     const QList<QJsonObject> polls = sim->requestsOf(QStringLiteral("gettask"));
     ASSERT_EQ(polls.size(), 5);
     EXPECT_EQ(sim->requests().at(1).body,
-              MakeJsonObjectText({{"command", "gettask"}, {"param1", w.Runner->taskId()}, {"accesskey", vessar::session::state().serverAccessKey()}})
+              MakeJsonObjectText({{"command", "gettask"}, {"param1", w.runner->taskId()}, {"accesskey", vessar::session::state().serverAccessKey()}})
                   .toLatin1());
 }
 
@@ -156,7 +158,7 @@ TEST_F(TaskTest, ProgramKeepsRunningWhileAPollHangs)
     heart.start(10);
     ServerTaskDialog w;
     QStringList elapsedTexts;
-    QObject::connect(w.Runner, &TaskRunner::elapsedChanged, [&](int, const QString& s) {
+    QObject::connect(w.runner, &TaskRunner::elapsedChanged, [&](int, const QString& s) {
         if (elapsedTexts.isEmpty() || elapsedTexts.last() != s)
             elapsedTexts << s;
     });

@@ -18,6 +18,8 @@ using vessar::crypto::Md5OfText;
 
 namespace linktest {
 
+using namespace vessar::session;
+
 inline const QString kLogin = QStringLiteral("Oper");
 inline const QString kPassword = QStringLiteral("secret");
 

@@ -26,6 +26,8 @@
 
 #include <optional>
 
+using namespace vessar::session;
+
 using namespace vessar::accounts;
 using vessar::mainwindow::MainWindow;
 

@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace vessar::session;
+
 namespace {
 
 int g_signalPipe[2] = {-1, -1};

@@ -22,6 +22,8 @@
 
 #include <deque>
 
+using namespace vessar::session;
+
 namespace serversim {
 
 // ---- Reply and TaskScript -------------------------------------------------------------------

@@ -34,6 +34,8 @@
 #include <cmath>
 #include <tuple>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 using namespace vessar::ui;
 

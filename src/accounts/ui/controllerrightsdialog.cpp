@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 using vessar::ui::StringGrid;
 
 namespace vessar::accounts {

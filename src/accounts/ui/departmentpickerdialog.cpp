@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace vessar::session;
+
 namespace vessar::accounts {
 
 namespace {

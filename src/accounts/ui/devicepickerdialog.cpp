@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 namespace vessar::accounts {
 
 namespace {

@@ -28,6 +28,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 namespace vessar::database {
 
 using vessar::db::DbError;

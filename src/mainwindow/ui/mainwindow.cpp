@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
+
 using vessar::db::DbError;
 namespace vessar::mainwindow {
 

@@ -39,7 +39,7 @@ MainWindow* CreateMainWindow();
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(LinkTimings timings = {}, QWidget* parent = nullptr);
+    explicit MainWindow(vessar::session::LinkTimings timings = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The creation handler: connects the databases, runs the creation steps, builds the section
@@ -84,7 +84,7 @@ public:
     // Whether the keep-alive of the session runs.
     bool keepAliveRunning() const;
 
-    LinkMonitor* links() const { return m_links; }
+    vessar::session::LinkMonitor* links() const { return m_links; }
 
     // ---- what other modules use of the frame
     // The main window that holds `w` (or is it), or nullptr.
@@ -143,7 +143,7 @@ private:
     vessar::ui::StatusBar* m_statusPanels;
     QShortcut* m_layoutHotKey = nullptr;
     std::array<QWidget*, kSectionCount + 1> m_sectionPanels{}; // index 1..26
-    LinkMonitor* m_links;
+    vessar::session::LinkMonitor* m_links;
     KeepAlive m_keepAlive;
     bool m_created = false;
     bool m_shown = false;

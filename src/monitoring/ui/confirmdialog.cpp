@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
+using namespace vessar::session;
 using vessar::text::MakeTimeId;
 namespace vessar::monitoring {
 

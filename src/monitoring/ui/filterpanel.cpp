@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
 using vessar::text::FormatMac;
 namespace vessar::monitoring {
 

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace vessar::session;
 using vessar::text::KeyToWiegandText;
 namespace vessar::monitoring {
 
@@ -229,7 +230,7 @@ void MonitoringPanel::attachEventLink(EventLink* link)
         if (monitoringHooks().monitoringTimer)
             monitoringHooks().monitoringTimer(run);
     };
-    connect(monitoringButton, &QToolButton::clicked, link, &EventLink::AdvToolBarButton5Click, Qt::UniqueConnection);
+    connect(monitoringButton, &QToolButton::clicked, link, &EventLink::toggleMonitoring, Qt::UniqueConnection);
     connect(link, &EventLink::monitoringButtonChanged, this, &MonitoringPanel::setMonitoringButton,
             Qt::UniqueConnection);
     setMonitoringButton(link->monitoringImage(), link->monitoringHint());

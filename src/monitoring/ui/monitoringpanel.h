@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class EventLink;
+namespace vessar::session { class EventLink; }
 class QMenu;
 class QSplitter;
 class QToolButton;
@@ -47,8 +47,8 @@ public:
 
     // Connects the panel to the event link: the link hands its event frames to reciveevent, the
     // monitoring button starts and stops the link and shows its state.
-    void attachEventLink(EventLink* link);
-    EventLink* eventLink() const;
+    void attachEventLink(vessar::session::EventLink* link);
+    vessar::session::EventLink* eventLink() const;
 
     // ---- routines
     // The section loader.
@@ -92,7 +92,7 @@ private:
     void setMonitoringButton(int image, const QString& hint);
     void loadDefaultPhoto(vessar::db::Session& imageDb);
 
-    QPointer<EventLink> m_link;
+    QPointer<vessar::session::EventLink> m_link;
     int m_monitoringImage = kMonitoringStoppedImage;
     int m_photoWidth = 1;
     bool m_sized = false;

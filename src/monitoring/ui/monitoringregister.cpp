@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+using namespace vessar::session;
+
 namespace vessar::monitoring {
 
 void RegisterMonitoringSections()

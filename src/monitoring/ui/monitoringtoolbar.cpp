@@ -36,6 +36,8 @@
 
 #include <cmath>
 
+using namespace vessar::session;
+
 namespace vessar::monitoring {
 
 namespace {
@@ -163,7 +165,7 @@ void MonitoringToolbar::onPhotoMonitor()
         return;
     photoMonitorButton->setProperty(kTagProperty, 1);
     if (EventLink* link = m_panel->eventLink())
-        link->AdvToolBarButton5Click();
+        link->toggleMonitoring();
 }
 
 void MonitoringToolbar::onVideoMonitor()
@@ -259,7 +261,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
     if (l.monitoringRunning) {
         EventLink* link = m_panel->eventLink();
         if (link && !link->EventClientConnected() && link->monitoringImage() == kMonitoringStoppedImage)
-            link->AdvToolBarButton5Click();
+            link->toggleMonitoring();
         QElapsedTimer waited;
         waited.start();
         while (link && !link->EventClientConnected() && waited.elapsed() < g_startWaitMs) {

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/messages.h"
 #include "session/clientconfig.h"
+#include "session/log.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,17 +12,19 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent) : QDialog(parent), m_server(server)
+namespace vessar::session {
+
+AdminRecoveryDialog::AdminRecoveryDialog(const RecoveryServer& server, QWidget* parent) : QDialog(parent), m_server(server)
 {
     setObjectName(QStringLiteral("TForm48"));
     setWindowTitle(QStringLiteral("Забыли пароль?"));
     m_pool.setMaxThreadCount(1);
 
-    HTMLabel1 = new QLabel(this);
-    HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
-    HTMLabel1->setWordWrap(true);
-    HTMLabel1->setTextFormat(Qt::RichText);
-    HTMLabel1->setText(QStringLiteral(
+    introLabel = new QLabel(this);
+    introLabel->setObjectName(QStringLiteral("HTMLabel1"));
+    introLabel->setWordWrap(true);
+    introLabel->setTextFormat(Qt::RichText);
+    introLabel->setText(QStringLiteral(
         "<p>Если пароль забыл пользователь, его может задать заново администратор, "
         "изменив учетную запись пользователя.</p>"
         "<p>Если пароль забыл администратор, войдите в программу под учетной записью "
@@ -30,32 +33,32 @@ AdminRecoveryDialog::AdminRecoveryDialog(const recovery::RecoveryServer& server,
         "с помощью службы поддержки производителя: сообщите ей <b>код запрос</b> и введите "
         "полученный от неё <b>код ответ</b>.</p>"));
 
-    AdvGroupBox1 = new QGroupBox(QStringLiteral(" Восстановление учетной записи администратора по умолчанию "), this);
-    AdvGroupBox1->setObjectName(QStringLiteral("AdvGroupBox1"));
-    AdvEdit1 = new QLineEdit(AdvGroupBox1);
-    AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
-    AdvEdit1->setReadOnly(true);
-    AdvEdit2 = new QLineEdit(AdvGroupBox1);
-    AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    AdvGlowButton6 = new QPushButton(QStringLiteral("Восстановить учетную запись"), AdvGroupBox1);
-    AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
-    AdvGlowButton6->setAutoDefault(false);
+    codesGroup = new QGroupBox(QStringLiteral(" Восстановление учетной записи администратора по умолчанию "), this);
+    codesGroup->setObjectName(QStringLiteral("AdvGroupBox1"));
+    requestCodeEdit = new QLineEdit(codesGroup);
+    requestCodeEdit->setObjectName(QStringLiteral("AdvEdit1"));
+    requestCodeEdit->setReadOnly(true);
+    answerCodeEdit = new QLineEdit(codesGroup);
+    answerCodeEdit->setObjectName(QStringLiteral("AdvEdit2"));
+    restoreButton = new QPushButton(QStringLiteral("Восстановить учетную запись"), codesGroup);
+    restoreButton->setObjectName(QStringLiteral("AdvGlowButton6"));
+    restoreButton->setAutoDefault(false);
 
-    auto* form = new QFormLayout(AdvGroupBox1);
-    form->addRow(QStringLiteral("Код запрос:"), AdvEdit1);
-    form->addRow(QStringLiteral("Код ответ:"), AdvEdit2);
-    form->addRow(QString(), AdvGlowButton6);
+    auto* form = new QFormLayout(codesGroup);
+    form->addRow(QStringLiteral("Код запрос:"), requestCodeEdit);
+    form->addRow(QStringLiteral("Код ответ:"), answerCodeEdit);
+    form->addRow(QString(), restoreButton);
 
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(HTMLabel1);
-    lay->addWidget(AdvGroupBox1);
+    lay->addWidget(introLabel);
+    lay->addWidget(codesGroup);
     setMinimumWidth(560);
 
     restore = [this] {
         const ClientConfig& c = clientConfig();
-        return recovery::RestoreDefaultAdminViaServer(m_server, c.defaultAdminLogin, c.defaultAdminPassword);
+        return RestoreDefaultAdminViaServer(m_server, c.defaultAdminLogin, c.defaultAdminPassword);
     };
-    connect(AdvGlowButton6, &QPushButton::clicked, this, &AdminRecoveryDialog::AdvGlowButton6Click);
+    connect(restoreButton, &QPushButton::clicked, this, &AdminRecoveryDialog::onRestore);
 }
 
 AdminRecoveryDialog::~AdminRecoveryDialog()
@@ -73,29 +76,38 @@ void AdminRecoveryDialog::showEvent(QShowEvent* e)
 void AdminRecoveryDialog::FormShow()
 {
     m_rejections = 0;
-    AdvEdit1->setText(recovery::MakeRequestCode());
-    AdvEdit2->clear();
+    requestCodeEdit->setText(MakeRequestCode());
+    answerCodeEdit->clear();
 }
 
-void AdminRecoveryDialog::AdvGlowButton6Click()
+void AdminRecoveryDialog::onRestore()
 {
     if (m_restoring)
         return;
-    const QString request = AdvEdit1->text();
-    const QString answer = AdvEdit2->text().trimmed();
-    if (request.size() < recovery::kRequestCodeLength || answer.size() < recovery::kMinAnswerCodeLength)
+    const QString request = requestCodeEdit->text();
+    const QString answer = answerCodeEdit->text().trimmed();
+    if (request.size() < kRequestCodeLength || answer.size() < kMinAnswerCodeLength)
         return;
-    if (!recovery::CheckAnswerCode(clientConfig().recoveryPublicKey, request, answer)) {
+    if (!CheckAnswerCode(clientConfig().recoveryPublicKey, request, answer)) {
         if (++m_rejections >= 3)
             done(QDialog::Rejected);
         return;
     }
     m_restoring = true;
-    AdvGlowButton6->setEnabled(false);
-    AdvEdit2->setEnabled(false);
+    restoreButton->setEnabled(false);
+    answerCodeEdit->setEnabled(false);
     // The destructor waits for the worker; a call queued for a destroyed window is dropped.
     m_pool.start([this, work = restore]() {
-        const QString error = work ? work() : QString();
+        QString error;
+        try {
+            error = work ? work() : QString();
+        } catch (const std::exception& e) {
+            // Nothing may leave the worker (it would end the program): the operator sees the text.
+            qCWarning(lcSession) << "restore failed:" << e.what();
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("?");
+        }
         QMetaObject::invokeMethod(this, [this, error]() { onRestored(error); }, Qt::QueuedConnection);
     });
 }
@@ -103,13 +115,13 @@ void AdminRecoveryDialog::AdvGlowButton6Click()
 void AdminRecoveryDialog::onRestored(const QString& error)
 {
     m_restoring = false;
-    AdvGlowButton6->setEnabled(true);
-    AdvEdit2->setEnabled(true);
+    restoreButton->setEnabled(true);
+    answerCodeEdit->setEnabled(true);
     if (!error.isEmpty()) {
         vessar::ui::error(error, this);
         return;
     }
-    vessar::ui::info(QString::fromUtf8(recovery::kRestoredText), this);
+    vessar::ui::info(QString::fromUtf8(kRestoredText), this);
     done(QDialog::Accepted);
 }
 
@@ -118,3 +130,5 @@ void AdminRecoveryDialog::reject()
     if (!m_restoring)
         QDialog::reject();
 }
+
+} // namespace vessar::session

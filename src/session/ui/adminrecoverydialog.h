@@ -13,27 +13,29 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vessar::session {
+
 class AdminRecoveryDialog : public QDialog {
     Q_OBJECT
 public:
-    // server: where the restore reaches the main database (see recovery::RecoveryServer).
-    explicit AdminRecoveryDialog(const recovery::RecoveryServer& server, QWidget* parent = nullptr);
+    // server: where the restore reaches the main database (see RecoveryServer).
+    explicit AdminRecoveryDialog(const RecoveryServer& server, QWidget* parent = nullptr);
     ~AdminRecoveryDialog() override;
 
-    QLabel* HTMLabel1 = nullptr;
-    QGroupBox* AdvGroupBox1 = nullptr;
-    QLineEdit* AdvEdit1 = nullptr;       // "Код запрос:" request code (read-only)
-    QLineEdit* AdvEdit2 = nullptr;       // "Код ответ:" answer code
-    QPushButton* AdvGlowButton6 = nullptr; // "Восстановить учетную запись"
+    QLabel* introLabel = nullptr;
+    QGroupBox* codesGroup = nullptr;
+    QLineEdit* requestCodeEdit = nullptr; // "Код запрос:" request code (read-only)
+    QLineEdit* answerCodeEdit = nullptr;  // "Код ответ:" answer code
+    QPushButton* restoreButton = nullptr; // "Восстановить учетную запись"
 
     int rejections() const { return m_rejections; }
     bool restoring() const { return m_restoring; }
 
     // The restore itself; runs on a worker thread and returns an empty text or the message to show.
-    // By default recovery::RestoreDefaultAdminViaServer with the server given at creation.
+    // By default RestoreDefaultAdminViaServer with the server given at creation.
     std::function<QString()> restore;
 
-    void AdvGlowButton6Click();
+    void onRestore();
     void reject() override; // not while the restore runs
 
 protected:
@@ -43,8 +45,10 @@ private:
     void FormShow();
     void onRestored(const QString& error);
 
-    recovery::RecoveryServer m_server;
+    RecoveryServer m_server;
     int m_rejections = 0;
     bool m_restoring = false;
     QThreadPool m_pool;
 };
+
+} // namespace vessar::session

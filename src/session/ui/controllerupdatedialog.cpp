@@ -1,74 +1,13 @@
 #include "session/ui/controllerupdatedialog.h"
 
-#include "platform/db/db.h"
-#include "session/sessionstate.h"
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// ---- PendingCommandWait ---------------------------------------------------------------------
-
-PendingCommandWait::PendingCommandWait(QObject* parent) : QObject(parent)
-{
-    connect(&m_timer, &QTimer::timeout, this, &PendingCommandWait::check);
-}
-
-void PendingCommandWait::start(qint64 id, const ControllerWaitTiming& timing)
-{
-    m_id = id;
-    m_round = 0;
-    m_rounds = timing.rounds > 0 ? timing.rounds : 1;
-    m_timer.start(timing.pollMs > 0 ? timing.pollMs : 1);
-}
-
-void PendingCommandWait::check()
-{
-    if (m_id == 0) {
-        m_timer.stop();
-        return;
-    }
-    ++m_round;
-    bool done = false;
-    if (vessar::db::Session* db = CommandDatabase()) {
-        try {
-            done = !db->query(QStringLiteral("SELECT * FROM fb_wtt WHERE id=:id AND st=1"),
-                              {{QStringLiteral("id"), m_id}})
-                        .isEmpty();
-        } catch (const vessar::db::DbError& e) {
-            // A failed check counts as "not yet"; the wait runs on to its end.
-            if (e.lostLink())
-                vessar::session::state().setDbLost(true);
-        }
-    }
-    if (done) {
-        finish(true);
-        return;
-    }
-    emit progress(m_round);
-    if (m_round >= m_rounds) {
-        if (vessar::db::Session* db = CommandDatabase()) {
-            try {
-                db->exec(QStringLiteral("DELETE FROM fb_wtt WHERE id=:id"), {{QStringLiteral("id"), m_id}});
-            } catch (const vessar::db::DbError& e) {
-                if (e.lostLink())
-                    vessar::session::state().setDbLost(true);
-            }
-        }
-        finish(false);
-    }
-}
-
-void PendingCommandWait::finish(bool done)
-{
-    m_timer.stop();
-    m_id = 0;
-    emit finished(done);
-}
-
-// ---- ControllerUpdateDialog ---------------------------------------------------------------------------------
+namespace vessar::session {
 
 ControllerUpdateDialog::ControllerUpdateDialog(QWidget* parent) : QDialog(parent)
 {
@@ -78,45 +17,45 @@ ControllerUpdateDialog::ControllerUpdateDialog(QWidget* parent) : QDialog(parent
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Запись настроек в контроллер"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
+    messageLabel = new QLabel(QStringLiteral("Запись настроек в контроллер"), this);
+    messageLabel->setObjectName(QStringLiteral("Label1"));
+    messageLabel->setAlignment(Qt::AlignCenter);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setTextVisible(false);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(Label1);
-    lay->addWidget(ProgressBar1);
+    lay->addWidget(messageLabel);
+    lay->addWidget(progressBar);
     setMinimumWidth(360);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &ControllerUpdateDialog::Timer1Timer);
+    waitDelayTimer = new QTimer(this);
+    waitDelayTimer->setObjectName(QStringLiteral("Timer1"));
+    waitDelayTimer->setInterval(200);
+    waitDelayTimer->setSingleShot(true);
+    connect(waitDelayTimer, &QTimer::timeout, this, &ControllerUpdateDialog::onWaitDelay);
 
-    Wait = new PendingCommandWait(this);
-    connect(Wait, &PendingCommandWait::progress, ProgressBar1, &QProgressBar::setValue);
-    connect(Wait, &PendingCommandWait::finished, this, &ControllerUpdateDialog::onFinished);
+    pendingWait = new PendingCommandWait(this);
+    connect(pendingWait, &PendingCommandWait::progress, progressBar, &QProgressBar::setValue);
+    connect(pendingWait, &PendingCommandWait::finished, this, &ControllerUpdateDialog::onFinished);
 }
 
 void ControllerUpdateDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    ProgressBar1->setValue(0);
-    Timer1->start();
+    progressBar->setValue(0);
+    waitDelayTimer->start();
 }
 
-void ControllerUpdateDialog::Timer1Timer()
+void ControllerUpdateDialog::onWaitDelay()
 {
     const ControllerWaitTiming timing = controllerWaitTiming();
-    ProgressBar1->setRange(0, timing.rounds);
-    ProgressBar1->setValue(0);
+    progressBar->setRange(0, timing.rounds);
+    progressBar->setValue(0);
     if (id == 0) {
         onFinished(false);
         return;
     }
-    Wait->start(id, timing);
+    pendingWait->start(id, timing);
 }
 
 void ControllerUpdateDialog::onFinished(bool done)
@@ -145,3 +84,10 @@ bool ControllerUpdateDialog::waitForController(qint64 id)
         delete w;
     return done;
 }
+
+void ControllerUpdateDialog::installAsWaiter()
+{
+    SetControllerWaiter(&ControllerUpdateDialog::waitForController);
+}
+
+} // namespace vessar::session

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "session/ui/adminrecoverydialog.h"
+#include "session/ui/countdownquestion.h"
 #include "session/clientconfig.h"
 #include "session/sessionstate.h"
 #include "session/keepalivethread.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+namespace vessar::session {
 
 namespace {
 
@@ -39,99 +42,103 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8(vessar::app::kApplicationTitle));
 
     auto* serverLabel = new QLabel(QStringLiteral("Сервер:"), this);
-    AdvEdit2 = new QComboBox(this);
-    AdvEdit2->setObjectName(QStringLiteral("AdvEdit2"));
-    AdvEdit2->setEditable(true);
-    AdvEdit2->setInsertPolicy(QComboBox::NoInsert);
+    serverBox = new QComboBox(this);
+    serverBox->setObjectName(QStringLiteral("AdvEdit2"));
+    serverBox->setEditable(true);
+    serverBox->setInsertPolicy(QComboBox::NoInsert);
     auto* loginLabel = new QLabel(QStringLiteral("Логин:"), this);
-    AdvEdit1 = new QLineEdit(this);
-    AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
+    loginEdit = new QLineEdit(this);
+    loginEdit->setObjectName(QStringLiteral("AdvEdit1"));
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), this);
-    AdvMaskEdit1 = new QLineEdit(this);
-    AdvMaskEdit1->setObjectName(QStringLiteral("AdvMaskEdit1"));
-    AdvMaskEdit1->setEchoMode(QLineEdit::Password);
-    serverLabel->setBuddy(AdvEdit2);
-    loginLabel->setBuddy(AdvEdit1);
-    passLabel->setBuddy(AdvMaskEdit1);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("AdvMaskEdit1"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    serverLabel->setBuddy(serverBox);
+    loginLabel->setBuddy(loginEdit);
+    passLabel->setBuddy(passwordEdit);
 
-    checkbox1 = new QCheckBox(QStringLiteral("Автоматическая авторизация"), this);
-    checkbox1->setObjectName(QStringLiteral("checkbox1"));
-    Label252 = new QLabel(QStringLiteral("<a href=\"recovery\">забыли пароль?</a>"), this);
-    Label252->setObjectName(QStringLiteral("Label252"));
-    Label252->setTextFormat(Qt::RichText);
-    Label252->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    Label252->setCursor(Qt::PointingHandCursor);
-    CheckBox2 = new QCheckBox(this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->hide();
+    autoLoginCheck = new QCheckBox(QStringLiteral("Автоматическая авторизация"), this);
+    autoLoginCheck->setObjectName(QStringLiteral("checkbox1"));
+    forgotPasswordLink = new QLabel(QStringLiteral("<a href=\"recovery\">забыли пароль?</a>"), this);
+    forgotPasswordLink->setObjectName(QStringLiteral("Label252"));
+    forgotPasswordLink->setTextFormat(Qt::RichText);
+    forgotPasswordLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    forgotPasswordLink->setCursor(Qt::PointingHandCursor);
+    recoverySwitch = new QCheckBox(this);
+    recoverySwitch->setObjectName(QStringLiteral("CheckBox2"));
+    recoverySwitch->hide();
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setWordWrap(true);
-    Label3->setMinimumHeight(2 * Label3->fontMetrics().lineSpacing() + 4);
-    Label5 = new QLabel(this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setEnabled(false); // drawn in the quiet colour
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("Label3"));
+    statusLabel->setAlignment(Qt::AlignCenter);
+    statusLabel->setWordWrap(true);
+    statusLabel->setMinimumHeight(2 * statusLabel->fontMetrics().lineSpacing() + 4);
+    versionLabel = new QLabel(this);
+    versionLabel->setObjectName(QStringLiteral("Label5"));
+    versionLabel->setEnabled(false); // drawn in the quiet colour
 
-    AdvGlowButton6 = new QPushButton(QStringLiteral("ОК"), this);
-    AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
-    AdvGlowButton6->setDefault(true);
-    AdvGlowButton1 = new QPushButton(QStringLiteral("Отмена"), this);
-    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
-    AdvGlowButton1->setAutoDefault(false);
+    okButton = new QPushButton(QStringLiteral("ОК"), this);
+    okButton->setObjectName(QStringLiteral("AdvGlowButton6"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelButton->setObjectName(QStringLiteral("AdvGlowButton1"));
+    cancelButton->setAutoDefault(false);
 
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(3000);
+    autoLoginTimer = new QTimer(this);
+    autoLoginTimer->setObjectName(QStringLiteral("Timer2"));
+    autoLoginTimer->setInterval(3000);
 
     auto* grid = new QGridLayout;
     grid->addWidget(serverLabel, 0, 0);
-    grid->addWidget(AdvEdit2, 0, 1, 1, 2);
+    grid->addWidget(serverBox, 0, 1, 1, 2);
     grid->addWidget(loginLabel, 1, 0);
-    grid->addWidget(AdvEdit1, 1, 1, 1, 2);
+    grid->addWidget(loginEdit, 1, 1, 1, 2);
     grid->addWidget(passLabel, 2, 0);
-    grid->addWidget(AdvMaskEdit1, 2, 1, 1, 2);
-    grid->addWidget(checkbox1, 3, 1);
-    grid->addWidget(Label252, 3, 2, Qt::AlignRight);
+    grid->addWidget(passwordEdit, 2, 1, 1, 2);
+    grid->addWidget(autoLoginCheck, 3, 1);
+    grid->addWidget(forgotPasswordLink, 3, 2, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label5);
+    buttons->addWidget(versionLabel);
     buttons->addStretch(1);
-    buttons->addWidget(AdvGlowButton6);
-    buttons->addWidget(AdvGlowButton1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(18, 16, 18, 12);
     lay->addLayout(grid);
-    lay->addWidget(Label3);
+    lay->addWidget(statusLabel);
     lay->addLayout(buttons);
     setFixedSize(440, sizeHint().height());
 
-    m_process = new login::LoginProcess(this);
-    connect(m_process, &login::LoginProcess::statusChanged, this, &LoginDialog::setStatus);
-    connect(m_process, &login::LoginProcess::stopped, this, &LoginDialog::onStopped);
-    connect(m_process, &login::LoginProcess::succeeded, this, [this] { done(QDialog::Accepted); });
-    connect(m_process, &login::LoginProcess::terminated, this, [this] {
+    m_process = new LoginProcess(this);
+    m_process->askWithCountdown = [this](const QString& text) {
+        const LoginTiming& t = m_process->timing();
+        return AskWithCountdown(text, t.countdownSeconds, t.countdownFirstTickMs, t.countdownTickMs);
+    };
+    connect(m_process, &LoginProcess::statusChanged, this, &LoginDialog::setStatus);
+    connect(m_process, &LoginProcess::stopped, this, &LoginDialog::onStopped);
+    connect(m_process, &LoginProcess::succeeded, this, [this] { done(QDialog::Accepted); });
+    connect(m_process, &LoginProcess::terminated, this, [this] {
         m_terminated = true;
         done(QDialog::Rejected);
     });
 
-    connect(AdvGlowButton6, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &LoginDialog::AdvGlowButton1Click);
-    connect(Label252, &QLabel::linkActivated, this, [this] { Label252Click(); });
-    connect(checkbox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-    connect(Timer2, &QTimer::timeout, this, &LoginDialog::Timer2Timer);
-    AdvMaskEdit1->installEventFilter(this);
+    connect(okButton, &QPushButton::clicked, this, &LoginDialog::onOk);
+    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::onCancel);
+    connect(forgotPasswordLink, &QLabel::linkActivated, this, [this] { onForgotPassword(); });
+    connect(autoLoginCheck, &QCheckBox::toggled, this, [this] { onAutoLoginToggled(); });
+    connect(autoLoginTimer, &QTimer::timeout, this, &LoginDialog::onAutoLoginTimer);
+    passwordEdit->installEventFilter(this);
     // While another program is active the window is drawn semi-transparent.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         setWindowOpacity(s == Qt::ApplicationActive ? 1.0 : 200.0 / 255.0);
     });
 
     showRecovery = [this] {
-        AdminRecoveryDialog w(recovery::RecoveryServer{AdvEdit2->currentText().trimmed(), vessar::session::state().serverPort(), AdvEdit1->text(),
-                                           AdvMaskEdit1->text()},
+        AdminRecoveryDialog w(RecoveryServer{serverBox->currentText().trimmed(), vessar::session::state().serverPort(), loginEdit->text(),
+                                           passwordEdit->text()},
                   this);
         w.exec();
     };
@@ -149,26 +156,26 @@ void LoginDialog::FormCreate()
     const QSize size = screen ? screen->size() : QSize();
     if ((size.width() < 1024 || size.height() < 768)
         && !vessar::session::Settings::smallScreenAllowed())
-        terminateProgram(QString::fromUtf8(login::kScreenTooSmallText));
+        terminateProgram(QString::fromUtf8(kScreenTooSmallText));
 
-    Label5->setText(GetFileVersionText());
+    versionLabel->setText(GetFileVersionText());
 
     const QStringList hosts = vessar::session::Settings::serverHosts();
-    AdvEdit2->addItems(hosts);
-    if (AdvEdit2->count() > 0)
-        AdvEdit2->setCurrentIndex(0);
+    serverBox->addItems(hosts);
+    if (serverBox->count() > 0)
+        serverBox->setCurrentIndex(0);
 
     vessar::session::state().setNoStartProgress(
         vessar::session::Settings::startProgressOff());
 
     // The database client library must load; its version is what the connection will use.
     if (vessar::db::clientLibraryVersion().isEmpty())
-        terminateProgram(QString::fromUtf8(login::kNoClientLibraryText));
+        terminateProgram(QString::fromUtf8(kNoClientLibraryText));
 }
 
 void LoginDialog::terminateProgram(const QString& text)
 {
-    vessar::ui::message(text, QString::fromUtf8(login::kErrorCaption), vessar::ui::Icon::Critical);
+    vessar::ui::message(text, QString::fromUtf8(kErrorCaption), vessar::ui::Icon::Critical);
     m_terminated = true;
 }
 
@@ -194,8 +201,8 @@ void LoginDialog::showEvent(QShowEvent* e)
 
 void LoginDialog::FormShow()
 {
-    if (!AdvEdit2->currentText().isEmpty())
-        AdvEdit1->setFocus();
+    if (!serverBox->currentText().isEmpty())
+        loginEdit->setFocus();
 }
 
 void LoginDialog::changeEvent(QEvent* e)
@@ -215,58 +222,58 @@ void LoginDialog::FormActivate()
     const QString stored = vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin);
     if (stored.isEmpty())
         return;
-    const auto saved = login::DecryptSavedLogin(clientConfig().loginKey, stored);
+    const auto saved = DecryptSavedLogin(clientConfig().loginKey, stored);
     if (!saved)
         return;
-    AdvEdit1->setText(saved->login);
-    AdvMaskEdit1->setText(saved->password);
+    loginEdit->setText(saved->login);
+    passwordEdit->setText(saved->password);
     if (saved->login.isEmpty() || saved->password.isEmpty())
         return;
-    AdvEdit1->setEnabled(false);
-    AdvEdit2->setEnabled(false);
-    AdvMaskEdit1->setEnabled(false);
-    checkbox1->setChecked(true);
-    Timer2->start();
+    loginEdit->setEnabled(false);
+    serverBox->setEnabled(false);
+    passwordEdit->setEnabled(false);
+    autoLoginCheck->setChecked(true);
+    autoLoginTimer->start();
 }
 
-void LoginDialog::Timer2Timer()
+void LoginDialog::onAutoLoginTimer()
 {
-    Timer2->stop();
-    AdvEdit1->setEnabled(true);
-    AdvEdit2->setEnabled(true);
-    AdvMaskEdit1->setEnabled(true);
-    BitBtn1Click();
+    autoLoginTimer->stop();
+    loginEdit->setEnabled(true);
+    serverBox->setEnabled(true);
+    passwordEdit->setEnabled(true);
+    onOk();
 }
 
-void LoginDialog::CheckBox1Click()
+void LoginDialog::onAutoLoginToggled()
 {
-    if (checkbox1->isChecked())
+    if (autoLoginCheck->isChecked())
         return;
-    Timer2->stop();
+    autoLoginTimer->stop();
     if (!m_process->running()) {
-        AdvEdit1->setEnabled(true);
-        AdvEdit1->clear();
-        AdvMaskEdit1->setEnabled(true);
-        AdvMaskEdit1->clear();
-        AdvEdit2->setEnabled(true);
+        loginEdit->setEnabled(true);
+        loginEdit->clear();
+        passwordEdit->setEnabled(true);
+        passwordEdit->clear();
+        serverBox->setEnabled(true);
     }
     try {
         if (!vessar::session::Settings::text(vessar::session::SettingKey::SavedLogin).isEmpty())
             vessar::session::Settings::setText(vessar::session::SettingKey::SavedLogin, QString());
     } catch (const vessar::text::IniWriteError&) {
         vessar::ui::message(QStringLiteral("Не удалось удалить сохранённый логин: нет доступа к файлу settings.ini"),
-                            QString::fromUtf8(login::kErrorCaption), vessar::ui::Icon::Critical);
+                            QString::fromUtf8(kErrorCaption), vessar::ui::Icon::Critical);
     }
 }
 
-void LoginDialog::Label252Click()
+void LoginDialog::onForgotPassword()
 {
-    CheckBox2->setChecked(true);
-    Label252->hide();
-    BitBtn1Click();
+    recoverySwitch->setChecked(true);
+    forgotPasswordLink->hide();
+    onOk();
 }
 
-void LoginDialog::AdvGlowButton1Click()
+void LoginDialog::onCancel()
 {
     if (!m_process->running())
         done(QDialog::Rejected);
@@ -274,66 +281,68 @@ void LoginDialog::AdvGlowButton1Click()
 
 bool LoginDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == AdvMaskEdit1 && e->type() == QEvent::KeyPress) {
+    if (watched == passwordEdit && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) && !AdvMaskEdit1->text().isEmpty()) {
-            BitBtn1Click();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) && !passwordEdit->text().isEmpty()) {
+            onOk();
             return true;
         }
     }
     return QDialog::eventFilter(watched, e);
 }
 
-void LoginDialog::BitBtn1Click()
+void LoginDialog::onOk()
 {
-    Timer2->stop();
+    autoLoginTimer->stop();
     if (m_process->running())
         return;
-    if (CheckBox2->isChecked()) {
+    if (recoverySwitch->isChecked()) {
         if (showRecovery)
             showRecovery();
         done(ResultNo);
         return;
     }
-    if (AdvEdit1->text().isEmpty()) {
-        AdvEdit1->setEnabled(true);
-        AdvEdit1->setFocus();
+    if (loginEdit->text().isEmpty()) {
+        loginEdit->setEnabled(true);
+        loginEdit->setFocus();
         return;
     }
     setBusy(true);
-    login::LoginInput in;
-    in.host = AdvEdit2->currentText().trimmed();
-    in.login = AdvEdit1->text();
-    in.password = AdvMaskEdit1->text();
-    in.saveLogin = checkbox1->isChecked();
-    in.clientVersion = Label5->text();
+    LoginInput in;
+    in.host = serverBox->currentText().trimmed();
+    in.login = loginEdit->text();
+    in.password = passwordEdit->text();
+    in.saveLogin = autoLoginCheck->isChecked();
+    in.clientVersion = versionLabel->text();
     m_process->start(in);
 }
 
 void LoginDialog::setBusy(bool busy)
 {
-    for (QWidget* w : {static_cast<QWidget*>(AdvEdit2), static_cast<QWidget*>(AdvEdit1),
-                       static_cast<QWidget*>(AdvMaskEdit1), static_cast<QWidget*>(AdvGlowButton6),
-                       static_cast<QWidget*>(AdvGlowButton1)})
+    for (QWidget* w : {static_cast<QWidget*>(serverBox), static_cast<QWidget*>(loginEdit),
+                       static_cast<QWidget*>(passwordEdit), static_cast<QWidget*>(okButton),
+                       static_cast<QWidget*>(cancelButton)})
         w->setEnabled(!busy);
 }
 
 void LoginDialog::setStatus(const QString& text)
 {
     m_status = text;
-    Label3->setText(displayText(text));
+    statusLabel->setText(displayText(text));
 }
 
-void LoginDialog::onStopped(login::LoginStop how)
+void LoginDialog::onStopped(LoginStop how)
 {
-    if (how == login::LoginStop::WrongPassword) {
-        AdvEdit1->clear();
-        AdvMaskEdit1->clear();
+    if (how == LoginStop::WrongPassword) {
+        loginEdit->clear();
+        passwordEdit->clear();
         setBusy(false);
-        AdvEdit1->setFocus();
+        loginEdit->setFocus();
         return;
     }
     setBusy(false);
     setStatus(QString());
-    AdvEdit2->setFocus();
+    serverBox->setFocus();
 }
+
+} // namespace vessar::session

@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace vessar::session {
+
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,19 +26,19 @@ public:
     explicit LoginDialog(QWidget* parent = nullptr);
     ~LoginDialog() override;
 
-    QComboBox* AdvEdit2 = nullptr;       // "Сервер:" editable list of the saved hosts
-    QLineEdit* AdvEdit1 = nullptr;       // "Логин:"
-    QLineEdit* AdvMaskEdit1 = nullptr;   // "Пароль:"
-    QCheckBox* checkbox1 = nullptr;      // "Автоматическая авторизация"
-    QPushButton* AdvGlowButton6 = nullptr; // "ОК"
-    QPushButton* AdvGlowButton1 = nullptr; // "Отмена"
-    QLabel* Label252 = nullptr;          // link "забыли пароль?"
-    QLabel* Label3 = nullptr;            // status line
-    QLabel* Label5 = nullptr;            // version of the program
-    QCheckBox* CheckBox2 = nullptr;      // hidden recovery switch
-    QTimer* Timer2 = nullptr;            // automatic login delay, 3000 ms
+    QComboBox* serverBox = nullptr;       // "Сервер:" editable list of the saved hosts
+    QLineEdit* loginEdit = nullptr;       // "Логин:"
+    QLineEdit* passwordEdit = nullptr;    // "Пароль:"
+    QCheckBox* autoLoginCheck = nullptr;  // "Автоматическая авторизация"
+    QPushButton* okButton = nullptr;      // "ОК"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
+    QLabel* forgotPasswordLink = nullptr; // link "забыли пароль?"
+    QLabel* statusLabel = nullptr;        // status line
+    QLabel* versionLabel = nullptr;       // version of the program
+    QCheckBox* recoverySwitch = nullptr;  // hidden recovery switch
+    QTimer* autoLoginTimer = nullptr;     // automatic login delay, 3000 ms
 
-    login::LoginProcess* process() const { return m_process; }
+    LoginProcess* process() const { return m_process; }
     // The program must end (a creation check failed, or a login was refused for good).
     bool terminated() const { return m_terminated; }
     // The status line as the sequence set it (line breaks as "\r").
@@ -50,11 +52,11 @@ public:
 
     // Handlers.
     void FormActivate();
-    void Timer2Timer();
-    void CheckBox1Click();
-    void Label252Click();
-    void AdvGlowButton1Click();
-    void BitBtn1Click();
+    void onAutoLoginTimer();
+    void onAutoLoginToggled();
+    void onForgotPassword();
+    void onCancel();
+    void onOk();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,10 +69,12 @@ private:
     void setBusy(bool busy);
     void setStatus(const QString& text);
     void terminateProgram(const QString& text);
-    void onStopped(login::LoginStop how);
+    void onStopped(LoginStop how);
 
-    login::LoginProcess* m_process = nullptr;
+    LoginProcess* m_process = nullptr;
     bool m_terminated = false;
     bool m_activated = false;
     QString m_status;
 };
+
+} // namespace vessar::session

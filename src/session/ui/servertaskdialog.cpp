@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace vessar::session {
+
 ServerTaskDialog::ServerTaskDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm31"));
@@ -16,37 +18,37 @@ ServerTaskDialog::ServerTaskDialog(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    AdvSmoothProgressBar1 = new QProgressBar(this);
-    AdvSmoothProgressBar1->setObjectName(QStringLiteral("AdvSmoothProgressBar1"));
-    AdvSmoothProgressBar1->setAlignment(Qt::AlignCenter);
-    Panel2 = new QLabel(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setMinimumHeight(24);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("Label1"));
+    statusLabel->setAlignment(Qt::AlignCenter);
+    elapsedBar = new QProgressBar(this);
+    elapsedBar->setObjectName(QStringLiteral("AdvSmoothProgressBar1"));
+    elapsedBar->setAlignment(Qt::AlignCenter);
+    stageLabel = new QLabel(this);
+    stageLabel->setObjectName(QStringLiteral("Panel2"));
+    stageLabel->setFrameShape(QFrame::StyledPanel);
+    stageLabel->setAlignment(Qt::AlignCenter);
+    stageLabel->setMinimumHeight(24);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(Label1);
-    lay->addWidget(AdvSmoothProgressBar1);
-    lay->addWidget(Panel2);
+    lay->addWidget(statusLabel);
+    lay->addWidget(elapsedBar);
+    lay->addWidget(stageLabel);
     setMinimumWidth(380);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &ServerTaskDialog::Timer1Timer);
+    sendDelayTimer = new QTimer(this);
+    sendDelayTimer->setObjectName(QStringLiteral("Timer1"));
+    sendDelayTimer->setSingleShot(true);
+    sendDelayTimer->setInterval(1000);
+    connect(sendDelayTimer, &QTimer::timeout, this, &ServerTaskDialog::onSendDelay);
 
-    Runner = new TaskRunner(this);
-    connect(Runner, &TaskRunner::statusChanged, Label1, &QLabel::setText);
-    connect(Runner, &TaskRunner::stageChanged, Panel2, &QLabel::setText);
-    connect(Runner, &TaskRunner::elapsedChanged, this, [this](int s, const QString& text) {
-        AdvSmoothProgressBar1->setValue(qMin(s, AdvSmoothProgressBar1->maximum()));
-        AdvSmoothProgressBar1->setFormat(text);
+    runner = new TaskRunner(this);
+    connect(runner, &TaskRunner::statusChanged, statusLabel, &QLabel::setText);
+    connect(runner, &TaskRunner::stageChanged, stageLabel, &QLabel::setText);
+    connect(runner, &TaskRunner::elapsedChanged, this, [this](int s, const QString& text) {
+        elapsedBar->setValue(qMin(s, elapsedBar->maximum()));
+        elapsedBar->setFormat(text);
     });
-    connect(Runner, &TaskRunner::finished, this, &ServerTaskDialog::onFinished);
+    connect(runner, &TaskRunner::finished, this, &ServerTaskDialog::onFinished);
 }
 
 void ServerTaskDialog::showEvent(QShowEvent* e)
@@ -58,28 +60,28 @@ void ServerTaskDialog::showEvent(QShowEvent* e)
 void ServerTaskDialog::hideEvent(QHideEvent* e)
 {
     // However the window goes, the task is no longer followed.
-    Timer1->stop();
-    Runner->stop();
+    sendDelayTimer->stop();
+    runner->stop();
     QDialog::hideEvent(e);
 }
 
 void ServerTaskDialog::FormShow()
 {
-    Panel2->clear();
+    stageLabel->clear();
     result.clear();
     m_outcome = TaskOutcome{};
-    AdvSmoothProgressBar1->setRange(0, qMax(timeout, 1));
-    AdvSmoothProgressBar1->setValue(0);
-    AdvSmoothProgressBar1->setFormat(QStringLiteral("00:00"));
-    Label1->setText(QStringLiteral("Отправляем запрос"));
-    Timer1->setInterval(taskTiming().startDelayMs);
-    Timer1->start();
+    elapsedBar->setRange(0, qMax(timeout, 1));
+    elapsedBar->setValue(0);
+    elapsedBar->setFormat(QStringLiteral("00:00"));
+    statusLabel->setText(QStringLiteral("Отправляем запрос"));
+    sendDelayTimer->setInterval(taskTiming().startDelayMs);
+    sendDelayTimer->start();
 }
 
-void ServerTaskDialog::Timer1Timer()
+void ServerTaskDialog::onSendDelay()
 {
-    Timer1->stop();
-    Runner->start(command, timeout);
+    sendDelayTimer->stop();
+    runner->start(command, timeout);
 }
 
 void ServerTaskDialog::onFinished(const TaskOutcome& outcome)
@@ -115,3 +117,5 @@ TaskOutcome ServerTaskDialog::run(const QString& command, int timeoutSeconds)
         delete w;
     return outcome;
 }
+
+} // namespace vessar::session

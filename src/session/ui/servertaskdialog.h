@@ -9,6 +9,8 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
+namespace vessar::session {
+
 class ServerTaskDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,11 +23,11 @@ public:
     // Read by the caller: the task's result (the final params); empty unless the task ended well.
     QString result;
 
-    QLabel* Label1 = nullptr;                      // status line
-    QProgressBar* AdvSmoothProgressBar1 = nullptr; // elapsed seconds, text "mm:ss"
-    QLabel* Panel2 = nullptr;                      // stage line
-    QTimer* Timer1 = nullptr;                      // first tick sends the command
-    TaskRunner* Runner = nullptr;
+    QLabel* statusLabel = nullptr;      // status line
+    QProgressBar* elapsedBar = nullptr; // elapsed seconds, text "mm:ss"
+    QLabel* stageLabel = nullptr;       // stage line
+    QTimer* sendDelayTimer = nullptr;   // first tick sends the command
+    TaskRunner* runner = nullptr;
 
     // How the last run ended. exec() returns QDialog::Accepted only when the task ended well.
     const TaskOutcome& outcome() const { return m_outcome; }
@@ -41,8 +43,10 @@ protected:
 
 private:
     void FormShow();
-    void Timer1Timer();
+    void onSendDelay();
     void onFinished(const TaskOutcome& outcome);
 
     TaskOutcome m_outcome;
 };
+
+} // namespace vessar::session
