@@ -1,6 +1,8 @@
 #pragma once
 // The program's entry sequence: settings folder, the move of an old settings file, the
 // single-instance lock.
+#include "session/applicationtitle.h"
+
 #include <QString>
 
 namespace vessar::app {
@@ -22,6 +24,6 @@ QString GetShellFolderPath();
 QString PrepareSettingsFolder(const QString& programDir, const QString& appDataDir);
 
 inline constexpr char kInstanceMutexName[] = "Vessar_access_control_program";
-inline constexpr char kApplicationTitle[] = "Вессар Контроль доступа - Клиент";
+using vessar::session::kApplicationTitle;
 
 } // namespace vessar::app

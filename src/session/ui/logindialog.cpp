@@ -8,7 +8,7 @@
 #include "session/sessionstate.h"
 #include "session/keepalivethread.h"
 #include "session/settings.h"
-#include "app/startup.h"
+#include "session/applicationtitle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,7 +39,7 @@ QString displayText(QString text)
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QString::fromUtf8(vessar::app::kApplicationTitle));
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
     auto* serverLabel = new QLabel(QStringLiteral("Сервер:"), this);
     serverBox = new QComboBox(this);
