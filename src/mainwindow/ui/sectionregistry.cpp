@@ -79,6 +79,7 @@ void RunWindowHooks(WindowHook when, QWidget* mainWindow)
         } catch (const std::exception& e) {
             qCWarning(lcMainwindow) << "a closing hook failed:" << e.what();
         } catch (...) {
+            // Not a standard exception: no text to log, and the close must still go on.
             qCWarning(lcMainwindow) << "a closing hook failed with an exception that is no std::exception";
         }
     }
