@@ -1,5 +1,6 @@
 #include "monitoring/confirmation.h"
 
+#include "monitoring/framemembers.h"
 #include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/text/conversionerror.h"
@@ -23,19 +24,15 @@ namespace vessar::monitoring {
 
 namespace {
 
-// A member of the frame as text: strings as they are, whole numbers in decimal, anything else
-// (missing, null, objects) as the empty text.
-QString member(const QJsonObject& o, const char* name)
+// A member of the frame as text: strings as they are, numbers by their exact digits, anything
+// else (missing, null, objects) as the empty text.
+QString member(const FrameMembers& o, const char* name)
 {
-    const QJsonValue v = o.value(QLatin1String(name));
+    const QJsonValue v = o.value(name);
     if (v.isString())
         return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
+    if (v.isDouble())
+        return o.numberText(name);
     if (v.isBool())
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return {};
@@ -96,29 +93,30 @@ Evaluation evaluateSchedule(vessar::db::Session& db, const QString& prost, QChar
 
 std::optional<ConfirmRequest> ParseConfirmFrame(const QString& text)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<FrameMembers> parsed = FrameMembers::parse(text);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const FrameMembers& o = *parsed;
     ConfirmRequest req;
+    std::optional<int> direction;
+    int wait = 0;
     try {
         ParseServerTime(member(o, "time"));
         req.key = TextToInt64(member(o, "key"));
+        req.dvs = member(o, "dvs");
+        req.reader = toIntOr0(member(o, "reader"));
+        direction = toInt(member(o, "direction"));
+        req.cid = member(o, "cid");
+        if (req.reader == 0 || !direction)
+            return std::nullopt;
+        wait = toIntOr0(member(o, "wait"));
+        if (wait == 0)
+            wait = toIntOr0(member(o, "oldwait")) / 10;
     } catch (const ConversionError& e) {
         qCWarning(lcMonitoring) << "confirmation request ignored:" << e.what();
         return std::nullopt;
     }
-    req.dvs = member(o, "dvs");
-    req.reader = toIntOr0(member(o, "reader"));
-    const std::optional<int> direction = toInt(member(o, "direction"));
-    req.cid = member(o, "cid");
-    if (req.reader == 0 || !direction)
-        return std::nullopt;
     req.direction = *direction;
-    int wait = toIntOr0(member(o, "wait"));
-    if (wait == 0)
-        wait = toIntOr0(member(o, "oldwait")) / 10;
     if (wait == 0)
         return std::nullopt;
     req.waitSeconds = wait;

@@ -1,6 +1,7 @@
 #include "monitoring/eventreception.h"
 
 #include "monitoring/eventlookups.h"
+#include "monitoring/framemembers.h"
 #include "monitoring/log.h"
 
 #include "platform/db/db.h"
@@ -28,18 +29,14 @@ namespace vessar::monitoring {
 
 namespace {
 
-// Every member is read as text: strings as they are, numbers as their decimal text.
-QString memberText(const QJsonObject& o, const char* name)
+// Every member is read as text: strings as they are, numbers by their exact digits.
+QString memberText(const FrameMembers& o, const char* name)
 {
-    const QJsonValue v = o.value(QLatin1String(name));
+    const QJsonValue v = o.value(name);
     if (v.isString())
         return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
+    if (v.isDouble())
+        return o.numberText(name);
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return {};
@@ -71,11 +68,10 @@ bool charMatches(QChar listChar, QChar digit)
 
 std::optional<EventFrame> ParseEventFrame(const QString& frameText)
 {
-    QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(frameText.toUtf8(), &perr);
-    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<FrameMembers> parsed = FrameMembers::parse(frameText);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const FrameMembers& o = *parsed;
     try {
         EventFrame f;
         f.time = ParseServerTime(memberText(o, "time"));

@@ -244,6 +244,9 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
         const CURLcode rc = curl_easy_perform(curl);
+        long status = 0;
+        if (rc == CURLE_OK)
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
         if (rc != CURLE_OK) {
@@ -251,6 +254,17 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
             return;
         }
         ParseJsonReply(decodeReply(reply).trimmed(), answ, raw);
+        if (status != 200) {
+            // A failing server may still write a success body: the status decides. Its own error
+            // text, when the body carries one, says more than the status.
+            qCWarning(lcSession) << "the server answered HTTP status" << status;
+            const QString serverError = answ.error;
+            answ = jsonansw{};
+            const bool ownText = !serverError.isEmpty() && serverError != QLatin1String(kNotJsonError)
+                && serverError != QLatin1String(kNotObjectError) && serverError != QLatin1String(kBadSuccessError)
+                && serverError != QString::fromUtf8(kUnnamedServerError);
+            answ.error = ownText ? serverError : QString::fromLatin1(kHttpStatusError) + QString::number(status);
+        }
     } catch (const std::exception& e) {
         // Runs on any thread and must hand back a record: a failure inside the exchange (out of
         // memory, a text that cannot be converted) counts as a broken exchange.

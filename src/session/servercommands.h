@@ -28,6 +28,8 @@ inline constexpr char kExchangeFailedError[] = "connection error"; // the exchan
 inline constexpr char kNotJsonError[] = "JSON error #6001";
 inline constexpr char kNotObjectError[] = "JSON error #6002";
 inline constexpr char kBadSuccessError[] = "JSON error #6003";
+// Followed by the status code: the reply's HTTP status was not 200.
+inline constexpr char kHttpStatusError[] = "HTTP error #";
 // A failure reply that carries no error text of its own.
 inline constexpr char kUnnamedServerError[] = "Сервер сообщил об ошибке без описания";
 

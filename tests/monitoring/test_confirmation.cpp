@@ -5,6 +5,7 @@
 #include "monitoring/confirmation.h"
 #include "platform/db/db.h"
 #include "session/sessionstate.h"
+#include "serversim/eventlink.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <limits>
 
 #include "support/shellfixture.h"
 
@@ -163,6 +166,46 @@ TEST(ConfirmFrameTest, RequestsThatAreIgnoredAndWaitingTimes)
     };
     for (const auto& c : ignored)
         EXPECT_FALSE(ParseConfirmFrame(c.text)) << c.why;
+}
+
+TEST(ConfirmFrameTest, NumbersAreTakenByTheirExactDigits)
+{
+    serversim::ConfirmFrameFields c;
+    c.time = QDateTime(QDate(2026, 3, 10), QTime(10, 40));
+    c.dvs = QStringLiteral("0000C0F10001");
+    c.cid = QStringLiteral("c-9");
+    c.numbersBare = true;
+    // 2^53 + 1 and the largest key: beyond what a double holds exactly.
+    for (const qint64 key : {qint64(9007199254740993LL), std::numeric_limits<qint64>::max(), qint64(5000001)}) {
+        c.key = QString::number(key);
+        const QString text = serversim::EventLinkServer::confirmFrame(c);
+        ASSERT_TRUE(text.contains(QStringLiteral("\"key\":") + c.key + QLatin1Char(','))) << text.toStdString();
+        const auto r = ParseConfirmFrame(text);
+        ASSERT_TRUE(r) << text.toStdString();
+        EXPECT_EQ(r->key, key);
+        EXPECT_EQ(r->waitSeconds, 10);
+        EXPECT_EQ(r->reader, 1);
+    }
+    // Whole numbers written with a fraction or exponent are taken when exact; a key that no
+    // integer holds is refused rather than rounded.
+    const struct { const char* key; const char* wait; bool ok; qint64 expected; } cases[] = {
+        {"12.0", "1e1", true, 12},
+        {"1.5", "10", false, 0},
+        {"1e30", "10", false, 0},
+        {"18446744073709551616", "10", false, 0}, // 2^64
+        {"9007199254740993.0", "10", true, 9007199254740993LL}, // whole, though no double holds it
+    };
+    for (const auto& k : cases) {
+        const QString text = QStringLiteral(R"({"type":"confirm","time":"2026-03-10 10:40:00","dvs":"0000C0F10001",)"
+                                            R"("wait":%1,"key":%2,"direction":1,"reader":1,"cid":"c"})")
+                                 .arg(QLatin1String(k.wait), QLatin1String(k.key));
+        const auto r = ParseConfirmFrame(text);
+        ASSERT_EQ(bool(r), k.ok) << k.key;
+        if (r) {
+            EXPECT_EQ(r->key, k.expected);
+            EXPECT_EQ(r->waitSeconds, 10);
+        }
+    }
 }
 
 TEST(ConfirmFrameTest, AnswerFrameIsWrittenExactly)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vessar::session;
 using namespace vessar::monitoring;
 
@@ -234,6 +236,62 @@ TEST_F(ReceptionTest, HolderAndControllerAreLookedUpAndGapsFilled)
     const auto wiegandNoKey = ReceiveEvent(livetest::frame(livetest::kMainEntrance, 0, 1, QString()));
     ASSERT_TRUE(wiegandNoKey);
     EXPECT_EQ(wiegandNoKey->holderName, QStringLiteral("[ключ=]"));
+}
+
+TEST(EventFrameTest, NumbersAreTakenByTheirExactDigits)
+{
+    struct Case {
+        const char* members; // after "time"
+        bool ok;
+        const char* key;
+        qint64 id;
+    };
+    const Case cases[] = {
+        {R"("ev1":0,"ev2":3,"key":18446744073709551574,"id":9223372036854775807)", true, "18446744073709551574",
+         std::numeric_limits<qint64>::max()},
+        {R"("ev1":0,"ev2":3,"key":9007199254740993,"id":9007199254740993)", true, "9007199254740993", 9007199254740993LL},
+        {R"("ev1":0.0,"ev2":3e0,"key":1000001.0,"id":7)", true, "1000001", 7},
+        {R"("ev1":0,"ev2":3,"key":1.5,"id":7)", false, "", 0},
+        {R"("ev1":0,"ev2":3,"key":1e30,"id":7)", true, "1000000000000000000000000000000", 7}, // as its digits
+        {R"("ev1":0,"ev2":3,"key":1,"id":9223372036854775808)", false, "", 0}, // beyond the id's range
+        // A nested member of the same name does not stand in for the top-level one.
+        {R"("x":{"key":5},"ev1":0,"ev2":3,"key":6,"id":1)", true, "6", 1},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral(R"({"type":"event","time":"2024-05-06 10:11:12",)") + QLatin1String(c.members)
+            + QLatin1Char('}');
+        SCOPED_TRACE(text.toStdString());
+        const auto p = ParseEventFrame(text);
+        ASSERT_EQ(bool(p), c.ok);
+        if (!p)
+            continue;
+        EXPECT_EQ(p->key, QString::fromLatin1(c.key));
+        EXPECT_EQ(p->id, c.id);
+        EXPECT_EQ(p->code, QStringLiteral("03"));
+    }
+}
+
+TEST_F(ReceptionTest, AKeySentAsAJsonNumberFindsItsHolder)
+{
+    // A key above 2^63 (stored with the sign bit set) issued to Sokolov.
+    const QString key = QStringLiteral("18446744073709551574");
+    vessar::db::Session m;
+    m.open(livetest::liveDatabases().mainParams());
+    m.exec(QStringLiteral("INSERT INTO fb_key (id, guid, gdate) VALUES (:k, 1700000000001, CURRENT_DATE)"),
+           {{"k", qint64(18446744073709551574ULL)}});
+    serversim::EventFrameFields e;
+    e.time = QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12));
+    e.dvs = livetest::kMainEntrance;
+    e.ev2 = 3;
+    e.key = key;
+    e.id = 9007199254740993LL;
+    e.numbersBare = true;
+    const QString text = serversim::EventLinkServer::eventFrame(e);
+    const auto ev = ReceiveEvent(text);
+    m.exec(QStringLiteral("DELETE FROM fb_key WHERE id=:k"), {{"k", qint64(18446744073709551574ULL)}});
+    ASSERT_TRUE(text.contains(QStringLiteral("\"key\":") + key)) << text.toStdString();
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->card.lname, QStringLiteral("Соколов"));
 }
 
 TEST_F(ReceptionTest, DropChainFollowsRightsFilterAndDirectory)

@@ -2,7 +2,9 @@
 #include "platform/db/db.h"
 #include "support/fbfixture.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vessar;
@@ -153,4 +155,70 @@ TEST(Db, OutOfRangeNumbersAreRefusedAndDdlRuns)
     EXPECT_THROW(s.exec("drop table t_ddl"), db::DbError);
     EXPECT_EQ(observed, 1);
     db::SetErrorObserver({});
+}
+
+// Connection values travel whole: a password with a space is that password, and text that looks
+// like further settings stays part of the value it was typed into.
+TEST(Db, ConnectionValuesAreNeverSplit)
+{
+    const db::ConnectionParams base = scratchParams();
+    const QString login = QStringLiteral("VESSAR_SPACED");
+    const QString connect = QStringLiteral("CONNECT '%1' USER 'SYSDBA' PASSWORD '%2';\n")
+                                .arg(base.databasePath(), testsupport::fbPassword());
+    testsupport::runIsql(connect + QStringLiteral("CREATE OR ALTER USER %1 PASSWORD 'two words';\nCOMMIT;\n").arg(login));
+    struct DropUser {
+        QString sql;
+        ~DropUser()
+        {
+            try {
+                testsupport::runIsql(sql);
+            } catch (...) {
+            }
+        }
+    } dropUser{connect + QStringLiteral("DROP USER %1;\nCOMMIT;\n").arg(login)};
+
+    struct Case {
+        QString user;
+        QString password;
+        bool opens;
+    };
+    const Case cases[] = {
+        {login, QStringLiteral("two words"), true},
+        {login, QStringLiteral("two"), false},
+        {login, QStringLiteral("two words user=SYSDBA"), false},
+        {QStringLiteral("SYSDBA"), QStringLiteral("x user=SYSDBA"), false},
+        {QStringLiteral("SYSDBA"), QStringLiteral("x password=") + testsupport::fbPassword(), false},
+        {login, QStringLiteral("two\" words"), false}, // cannot be written: refused, never cut
+    };
+    for (const Case& c : cases) {
+        db::ConnectionParams p = base;
+        p.user = c.user;
+        p.password = c.password;
+        db::Session s;
+        if (c.opens) {
+            ASSERT_NO_THROW(s.open(p)) << c.password.toStdString();
+            EXPECT_EQ(s.scalar("select current_user from rdb$database").toString().trimmed(), c.user);
+        } else {
+            EXPECT_THROW(s.open(p), db::DbError) << c.password.toStdString();
+            EXPECT_FALSE(s.isOpen());
+        }
+    }
+}
+
+TEST(Db, DatabaseInAFolderWithASpaceOpens)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/vessar test-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    // The server runs as its own user and must be able to write here.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    db::ConnectionParams p;
+    p.location = QStringLiteral("127.0.0.1:") + dir.path();
+    p.file = QStringLiteral("SPACED.FDB");
+    p.password = testsupport::fbPassword();
+    testsupport::runIsql(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2';\n")
+                             .arg(p.databasePath(), testsupport::fbPassword()));
+    db::Session s;
+    ASSERT_NO_THROW(s.open(p));
+    EXPECT_EQ(s.scalar("select 1 from rdb$database").toInt(), 1);
 }

@@ -125,6 +125,36 @@ TEST_F(ChannelTest, RepliesAreReadIntoTheRecord)
     }
 }
 
+TEST_F(ChannelTest, AStatusOtherThan200IsAnErrorWhateverTheBody)
+{
+    struct Case {
+        Reply reply;
+        bool raw;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {Reply::ok(QStringLiteral("ok")).withStatus(500), false, QStringLiteral("HTTP error #500")},
+        {Reply::ok(QStringLiteral("ok")).withStatus(500), true, QStringLiteral("HTTP error #500")},
+        {Reply::ok(QStringLiteral("ok"), QStringList{"1"}).withStatus(204), false, QStringLiteral("HTTP error #204")},
+        {Reply::raw("<html>Not Found</html>").withStatus(404), false, QStringLiteral("HTTP error #404")},
+        {Reply::raw(R"({"success":0})").withStatus(503), false, QStringLiteral("HTTP error #503")},
+        // The server's own error text says more than the status.
+        {Reply::fail(QStringLiteral("lib_error")).withStatus(500), false, QStringLiteral("lib_error")},
+        {Reply::ok(QStringLiteral("ok")), false, QString()},
+    };
+    for (const Case& c : cases) {
+        sim->setReply(QStringLiteral("probe"), c.reply);
+        jsonansw a;
+        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(),
+                    QStringLiteral("{\"command\":\"probe\"}"), a, c.raw);
+        EXPECT_EQ(a.error, c.error) << c.reply.status << " " << c.reply.body.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(a.answer, QString()) << c.reply.status;
+            EXPECT_EQ(a.params, QString()) << c.reply.status;
+        }
+    }
+}
+
 TEST_F(ChannelTest, RepliesInUtf8OrCp1251AndRawMode)
 {
     const QString text = QStringLiteral("Ошибка базы");
@@ -395,6 +425,7 @@ TEST_F(WaitedCommandTest, RejectedCommandRemovesTheRowWithoutWaiting)
         {Reply::fail(QStringLiteral("lib_error")), "lib_error", ""},
         {Reply::raw("<html/>"), kNotJsonError, ""},
         {Reply::broken(), kExchangeFailedError, ""},
+        {Reply::ok(QStringLiteral("ok")).withStatus(500), "HTTP error #500", ""},
     };
     for (const Case& c : cases) {
         vessar::session::state().setServerOffline(false);

@@ -4,6 +4,8 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
+#include "platform/text/cp1251.h"
+#include "session/loginprocess.h"
 #include "support/fbfixture.h"
 
 #include <QJsonDocument>
@@ -110,9 +112,25 @@ TEST_F(SimTest, SessionAnswers)
 
     EXPECT_EQ(ask("getdb").answer, testsupport::TestDatabases::shared().folder());
 
-    QByteArray plain;
-    ASSERT_TRUE(vessar::crypto::decryptFromBase64(clientConfig().dbPassKey.toUtf8(), ask("getdbpass").answer, &plain));
-    EXPECT_EQ(QString::fromUtf8(plain), testsupport::fbPassword());
+    // Encrypted over the password's cp1251 bytes, as the client decodes it.
+    EXPECT_EQ(DatabasePasswordFrom(ask("getdbpass").answer, QStringLiteral("dflt"), clientConfig().dbPassKey),
+              testsupport::fbPassword());
+    {
+        // A server whose database password has Cyrillic letters (no database behind it here).
+        serversim::Options o;
+        o.dbPassword = QStringLiteral("Пароль-1");
+        serversim::ServerSim cyr(o);
+        cyr.addUser(QStringLiteral("Кассир"), linktest::passHash(QStringLiteral("пароль 1")));
+        ASSERT_TRUE(cyr.start());
+        const QString k2 = login(cyr, QStringLiteral("Кассир"), QStringLiteral("пароль 1")).answer;
+        const jsonansw pass = send(cyr, {{"command", "getdbpass"}, {"accesskey", k2}});
+        ASSERT_EQ(pass.error, QString());
+        EXPECT_EQ(DatabasePasswordFrom(pass.answer, QStringLiteral("dflt"), clientConfig().dbPassKey),
+                  QStringLiteral("Пароль-1"));
+        QByteArray plain;
+        ASSERT_TRUE(vessar::crypto::decryptFromBase64(vessar::text::toCp1251(clientConfig().dbPassKey), pass.answer, &plain));
+        EXPECT_EQ(plain, vessar::text::toCp1251(QStringLiteral("Пароль-1")));
+    }
     sim->setEmptyDbPass(true);
     EXPECT_EQ(ask("getdbpass").answer, QString());
 

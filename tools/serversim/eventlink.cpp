@@ -27,11 +27,18 @@ QString jsonString(const QString& s)
 }
 
 // A JSON object of string members in the given order, without blanks.
-QString compactObject(const QList<std::pair<QString, QString>>& members)
+// One member of a frame; a numeric one is written as a bare JSON number when the frame asks so.
+struct FrameMember {
+    QString name;
+    QString value;
+    bool numeric = false;
+};
+
+QString compactObject(const QList<FrameMember>& members, bool numbersBare)
 {
     QStringList parts;
-    for (const auto& [name, value] : members)
-        parts << jsonString(name) + QLatin1Char(':') + jsonString(value);
+    for (const FrameMember& m : members)
+        parts << jsonString(m.name) + QLatin1Char(':') + (numbersBare && m.numeric && !m.value.isEmpty() ? m.value : jsonString(m.value));
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -499,32 +506,34 @@ int EventLinkServer::pushedCount() const
 
 QString EventLinkServer::eventFrame(const EventFrameFields& e)
 {
-    QList<std::pair<QString, QString>> m{
+    QList<FrameMember> m{
         {QStringLiteral("type"), QStringLiteral("event")},
         {QStringLiteral("time"), serverTime(e.time)},
         {QStringLiteral("dvs"), e.dvs},
-        {QStringLiteral("ev1"), QString::number(e.ev1)},
-        {QStringLiteral("ev2"), QString::number(e.ev2)},
+        {QStringLiteral("ev1"), QString::number(e.ev1), true},
+        {QStringLiteral("ev2"), QString::number(e.ev2), true},
     };
     if (!e.key.isEmpty())
-        m.push_back({QStringLiteral("key"), e.key});
-    m.push_back({QStringLiteral("id"), QString::number(e.id)});
-    return compactObject(m);
+        m.push_back({QStringLiteral("key"), e.key, true});
+    m.push_back({QStringLiteral("id"), QString::number(e.id), true});
+    return compactObject(m, e.numbersBare);
 }
 
 QString EventLinkServer::confirmFrame(const ConfirmFrameFields& c)
 {
-    return compactObject({
-        {QStringLiteral("type"), QStringLiteral("confirm")},
-        {QStringLiteral("time"), serverTime(c.time)},
-        {QStringLiteral("dvs"), c.dvs},
-        {QStringLiteral("oldwait"), QString::number(c.oldwait)},
-        {QStringLiteral("wait"), QString::number(c.wait)},
-        {QStringLiteral("key"), c.key},
-        {QStringLiteral("direction"), QString::number(c.direction)},
-        {QStringLiteral("reader"), QString::number(c.reader)},
-        {QStringLiteral("cid"), c.cid},
-    });
+    return compactObject(
+        {
+            {QStringLiteral("type"), QStringLiteral("confirm")},
+            {QStringLiteral("time"), serverTime(c.time)},
+            {QStringLiteral("dvs"), c.dvs},
+            {QStringLiteral("oldwait"), QString::number(c.oldwait), true},
+            {QStringLiteral("wait"), QString::number(c.wait), true},
+            {QStringLiteral("key"), c.key, true},
+            {QStringLiteral("direction"), QString::number(c.direction), true},
+            {QStringLiteral("reader"), QString::number(c.reader), true},
+            {QStringLiteral("cid"), c.cid},
+        },
+        c.numbersBare);
 }
 
 void EventLinkServer::startDemoStream(int intervalMs)

@@ -55,6 +55,7 @@ struct EventFrameFields {
     int ev2 = 0;        // code (fb_evn.evn)
     QString key;        // unsigned decimal key number; empty: no "key" member
     qint64 id = 0;      // fb_evn.id
+    bool numbersBare = false; // ev1, ev2, key and id as JSON numbers (exact digits), not strings
 };
 
 // One confirmation request.
@@ -67,6 +68,7 @@ struct ConfirmFrameFields {
     int direction = 1;  // 1 entry, 0 exit
     int reader = 1;
     QString cid;        // confirmation id
+    bool numbersBare = false; // oldwait, wait, key, direction and reader as JSON numbers
 };
 
 class EventLinkServer {
@@ -109,7 +111,8 @@ public:
     int pushedCount() const;
 
     // {"type":"event","time":"YYYY-MM-DD hh:mm:ss","dvs":...,"ev1":"<decimal>","ev2":...,
-    //  "key":...,"id":...}; every value a JSON string, written compactly.
+    //  "key":...,"id":...}; every value a JSON string (or, when asked, the numeric ones as JSON
+    //  numbers with their exact digits), written compactly.
     static QString eventFrame(const EventFrameFields& e);
     // {"type":"confirm","time":...,"dvs":...,"oldwait":...,"wait":...,"key":...,"direction":...,
     //  "reader":...,"cid":...}

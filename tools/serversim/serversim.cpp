@@ -4,6 +4,7 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
+#include "platform/text/cp1251.h"
 #include "session/clientconfig.h"
 
 #include <QDeadlineTimer>
@@ -55,6 +56,13 @@ Reply Reply::raw(const QByteArray& body)
     Reply r;
     r.kind = Kind::Body;
     r.body = body;
+    return r;
+}
+
+Reply Reply::withStatus(int code) const
+{
+    Reply r = *this;
+    r.status = code;
     return r;
 }
 
@@ -299,8 +307,9 @@ private:
         if (r.kind == Reply::Kind::Silent)
             return; // the connection stays open until the client gives up
         const qsizetype announced = r.kind == Reply::Kind::Broken ? r.body.size() + 100 : r.body.size();
-        QByteArray out = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                                           "Content-Length: ")
+        const QByteArray reason = r.status == 200 ? QByteArrayLiteral("OK") : QByteArrayLiteral("Failure");
+        QByteArray out = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(r.status) + ' ' + reason
+            + QByteArrayLiteral("\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ")
             + QByteArray::number(announced) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + r.body;
         s->write(out);
         s->disconnectFromHost();
@@ -416,7 +425,10 @@ private:
         if (command == QLatin1String("getdbpass")) {
             if (m_d->emptyDbPass)
                 return Reply::ok(QString());
-            return Reply::ok(vessar::crypto::encryptToBase64(dbPassKey().toUtf8(), m_d->opts.dbPassword.toUtf8()));
+            // The installation's server works in cp1251: the key and the password are taken as
+            // those bytes, as the client decodes them.
+            return Reply::ok(vessar::crypto::encryptToBase64(vessar::text::toCp1251(dbPassKey()),
+                                                             vessar::text::toCp1251(m_d->opts.dbPassword)));
         }
         if (command == QLatin1String("firmware"))
             return Reply::ok(m_d->firmwareUpdating ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -27,6 +27,10 @@ struct Reply {
     };
     Kind kind = Kind::Body;
     QByteArray body;
+    int status = 200; // the HTTP status line's code
+
+    // The same reply under another HTTP status (a failing server that still writes a body).
+    Reply withStatus(int code) const;
 
     // {"success":1,"answer":answer,"params":[...]}
     static Reply ok(const QString& answer, const QJsonArray& params = {});

@@ -6,6 +6,8 @@
 #include <soci/firebird/soci-firebird.h>
 #include <ibase.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <mutex>
 
@@ -91,6 +93,22 @@ ErrorObserver g_observer;
     if (obs)
         obs(err);
     throw err;
+}
+
+// One value of the client library's "key=value key=value" connection string. Values are always
+// double-quoted: a path or password holding a space would otherwise end early, and the rest
+// ("x user=SYSDBA") would be read as further settings. The reader knows no escape inside quotes,
+// so a value with a double quote can only travel unquoted, which it cannot when it also holds
+// white space or starts with the quote: such a value is refused rather than cut.
+std::string connectValue(const QString& value)
+{
+    const std::string v = value.toStdString();
+    if (v.find('"') == std::string::npos)
+        return '"' + v + '"';
+    const bool blank = std::any_of(v.begin(), v.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (!blank && v.front() != '"')
+        return v;
+    throw DbError(QStringLiteral("Параметр соединения с базой данных содержит кавычку и пробел"));
 }
 
 // The status vector and SQLCODE of a SOCI error (the error codes, not the arguments).
@@ -373,9 +391,10 @@ void Session::open(const ConnectionParams& params)
 {
     close();
     m_params = params;
-    std::string cs = "service=" + params.databasePath().toStdString() + " user=" + params.user.toStdString()
-        + " password=" + params.password.toStdString() + " charset=" + params.charset.toStdString();
+    std::string cs;
     try {
+        cs = "service=" + connectValue(params.databasePath()) + " user=" + connectValue(params.user)
+            + " password=" + connectValue(params.password) + " charset=" + connectValue(params.charset);
         m_sql = std::make_unique<soci::session>(*soci::factory_firebird(), cs);
     } catch (const soci::soci_error& e) {
         m_sql.reset();
