@@ -255,7 +255,8 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
              {QStringLiteral("u_dlist"), e.rights.u_dlist},
              {QStringLiteral("u_lo"), e.oldLogin}};
     QString sql;
-    if (e.password != QLatin1String(kOldPassPlaceholder)) {
+    const bool newPassword = e.password != QLatin1String(kOldPassPlaceholder);
+    if (newPassword) {
         sql = QStringLiteral("UPDATE fb_uzp SET u_login=:u_l,u_pass=:u_p,u_type=:u_t,u_set=:set,u_set2=:set2,"
                              "u_set3=:set3,u_key=:key,u_dlist=:u_dlist WHERE u_login=:u_lo");
         p.set(QStringLiteral("u_p"), passwordDigest(e.password));
@@ -269,10 +270,18 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
     WriteJournalRow(session, AccountChangedJournalText(e.login, e.oldLogin), 1);
     tr.commit();
 
+    // The session logs in again (keep-alive, event link, a forgotten access key) with what it holds,
+    // so the account in use takes its new login and new password digest together; an old digest
+    // would leave the station offline until the program is restarted.
     AccountWriteResult result;
-    if (IsAccountInUse(e.oldLogin, vessar::session::state().operatorLogin()) && e.login != vessar::session::state().operatorLogin()) {
-        vessar::session::state().setOperatorLogin(e.login);
-        result.operatorRenamed = true;
+    SessionState& current = vessar::session::state();
+    if (IsAccountInUse(e.oldLogin, current.operatorLogin())) {
+        if (newPassword)
+            current.setOperatorPassHash(passwordDigest(e.password));
+        if (e.login != current.operatorLogin()) {
+            current.setOperatorLogin(e.login);
+            result.operatorRenamed = true;
+        }
     }
     return result;
 }

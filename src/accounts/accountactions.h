@@ -138,7 +138,8 @@ QString AccountDeletedJournalText(const QString& login);
 AccountWriteResult AddOperatorAccount(vessar::db::Session& session, const AccountEdit& edit);
 // Save: an observer's applied rights go into u_dvsr first (null for an empty text), under the old
 // login; then the row (u_pass only for a new password). A row that no longer exists is refused.
-// When the account in use is renamed, vessar::session::state().operatorLogin() becomes the new login after the commit.
+// After the commit, a save of the account in use carries its new login and, with a new password,
+// the password's digest into the session state (operatorLogin(), operatorPassHash()).
 AccountWriteResult SaveOperatorAccount(vessar::db::Session& session, const AccountEdit& edit);
 // Delete the account; a row that no longer exists is refused.
 AccountWriteResult DeleteOperatorAccount(vessar::db::Session& session, const QString& login);

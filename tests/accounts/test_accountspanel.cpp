@@ -17,6 +17,7 @@
 #include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "support/fbfixture.h"
+#include "support/linkfixture.h"
 #include "support/shellfixture.h"
 
 #include <QAction>
@@ -695,6 +696,62 @@ TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
         p->onSaveAccount();
     }
     EXPECT_EQ(vessar::session::state().operatorLogin(), QStringLiteral("Главный_админ"));
+}
+
+TEST_F(AccountsSection, ANewOwnPasswordIsTheOneTheSessionLogsInWith)
+{
+    // A server that checks operators against fb_uzp, the session logged in as admin.
+    auto sim = linktest::startLoggedIn(s_dbs->location(), testsupport::fbPassword());
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::session::state().setOperatorPassHash(kAdminDigest);
+    // A command after the server forgot the session's access key logs in again with the session's
+    // login and digest (as the keep-alive and the event link do) and is then sent once more.
+    auto forcedRelogin = [] {
+        vessar::session::state().setServerAccessKey(QStringLiteral("forgotten"));
+        jsonansw a;
+        ExecServerCommand(QStringLiteral("beep|1"), false, QString(), a, 0);
+        return a.error;
+    };
+
+    struct Case {
+        const char* account;
+        const char* newLogin;
+        const char* password; // nullptr: unchanged
+        const char* sessionLogin;
+        QString sessionDigest;
+    };
+    const Case cases[] = {
+        // Another account's new password leaves the session alone.
+        {"operator", "operator", "чужой_1", "admin", kAdminDigest},
+        // Own login unchanged, new password.
+        {"admin", "admin", "новый_1", "admin", digest(QStringLiteral("новый_1"))},
+        // Own login and password changed in one save.
+        {"admin", "главный", "новый_2", "главный", digest(QStringLiteral("новый_2"))},
+        // Renamed, password kept: the digest stays the one logged in with.
+        {"главный", "админ", nullptr, "админ", digest(QStringLiteral("новый_2"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newLogin);
+        select(u8(c.account));
+        p->editLoginEdit->setText(u8(c.newLogin));
+        if (c.password) {
+            p->editPasswordEdit->setText(u8(c.password));
+            p->editConfirmationEdit->setText(u8(c.password));
+        }
+        {
+            MessageScript script;
+            p->onSaveAccount();
+            EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
+        }
+        EXPECT_EQ(vessar::session::state().operatorLogin(), u8(c.sessionLogin));
+        EXPECT_EQ(vessar::session::state().operatorPassHash(), c.sessionDigest);
+        EXPECT_EQ(forcedRelogin(), QString());
+    }
+
+    // The digest held before the change is refused now.
+    vessar::session::state().setOperatorPassHash(kAdminDigest);
+    EXPECT_FALSE(forcedRelogin().isEmpty());
+    linktest::resetLink();
 }
 
 TEST_F(AccountsSection, ObserverRowsLoadAsStored)
