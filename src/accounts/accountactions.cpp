@@ -64,6 +64,12 @@ QString ComposeObserverScope(int scope, const QString& personIds)
     return QString::number(scope) + QLatin1Char('|') + personIds;
 }
 
+bool ObserverScopeLacksPersons(const AccountRightsBoxes& b)
+{
+    return b.confirmMode != int(ConfirmMode::Never) && b.scope == int(ObserverScopeKind::OnlyListed)
+        && b.personIds.isEmpty();
+}
+
 AccountRightsTexts ComposeAccountRights(int type, const AccountRightsBoxes& b, bool editPage)
 {
     AccountRightsTexts t;
@@ -124,6 +130,8 @@ std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVecto
         return errorRefusal(kInvalidLoginOrPassword);
     if (e.password.isEmpty())
         return errorRefusal(kEmptyPassword);
+    if (e.scopeLacksPersons)
+        return errorRefusal(kNoPersonsChosen);
     return std::nullopt;
 }
 
@@ -157,6 +165,8 @@ std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QV
         if (own && own->u_type != e.type)
             return attentionRefusal(kOwnTypeChange);
     }
+    if (e.scopeLacksPersons)
+        return errorRefusal(kNoPersonsChosen);
     return std::nullopt;
 }
 

@@ -471,6 +471,81 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_TRUE(b->u_dvsr.isEmpty());
 }
 
+// "только для выбранных" with nobody chosen would be stored as "для всех пользователей": refused
+// until people are chosen, on both pages; the other scopes and the mode "не показывать" need nobody.
+TEST_F(AccountsSection, WindowOnlyForChosenPeopleNeedsPeopleChosen)
+{
+    SetAccountsPeoplePicker([](const QString&, QWidget*, const QString&, const auto& apply) { apply(kPersonA, 1); });
+    struct Case {
+        int mode;
+        int scope;
+        bool pick;
+        const char* refusal; // nullptr: saved
+        QString uSet3;
+    };
+    const Case cases[] = {
+        {0, 2, false, texts::kNoPersonsChosen, {}},
+        {4, 2, false, texts::kNoPersonsChosen, {}},
+        {0, 2, true, nullptr, QStringLiteral("2|") + kPersonA},
+        {0, 1, false, nullptr, {}}, // everybody but nobody: everybody
+        {0, 0, false, nullptr, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " scope " << c.scope << " pick " << c.pick
+                                            << (edit ? " edit" : " add"));
+            const QString login = QStringLiteral("obs") + QString::number(++n);
+            if (edit) {
+                select(QStringLiteral("operator"));
+                chooseType(p->editTypeChooser, 2);
+                p->editLoginEdit->setText(login);
+                p->editConfirmModeChooser->setCurrentIndex(c.mode);
+                p->onEditConfirmModeChanged();
+                p->editScopeChooser->setCurrentIndex(c.scope);
+                p->onEditScopeChanged();
+                if (c.pick)
+                    p->onEditPickPeople();
+            } else {
+                chooseType(p->addTypeChooser, 2);
+                p->addConfirmModeChooser->setCurrentIndex(c.mode);
+                p->onAddConfirmModeChanged();
+                p->addScopeChooser->setCurrentIndex(c.scope);
+                p->onAddScopeChanged();
+                if (c.pick)
+                    p->onAddPickPeople();
+                fillAddPage(login, QStringLiteral("n1"), QStringLiteral("n1"));
+            }
+            MessageScript script;
+            edit ? p->onSaveAccount() : p->onAddAccount();
+            if (c.refusal) {
+                expectMessage(script, u8(c.refusal), QStringLiteral("Ошибка"), Icon::Critical);
+                EXPECT_FALSE(account(login).has_value());
+                EXPECT_EQ((edit ? p->editScopeChooser : p->addScopeChooser)->currentIndex(), c.scope);
+                continue;
+            }
+            const auto a = account(login);
+            ASSERT_TRUE(a.has_value());
+            EXPECT_EQ(a->u_set3, c.uSet3);
+            if (edit) { // back to the name the next case selects
+                db().exec(QStringLiteral("update fb_uzp set u_login='operator' where u_login=:l"), {{"l", login}});
+                p->zapoln_grid3(QString());
+            }
+        }
+    }
+
+    // With the mode "не показывать" the hidden scope plays no part.
+    chooseType(p->addTypeChooser, 2);
+    p->addScopeChooser->setCurrentIndex(2);
+    p->addConfirmModeChooser->setCurrentIndex(1);
+    p->onAddConfirmModeChanged();
+    fillAddPage(QStringLiteral("obs_never"), QStringLiteral("n1"), QStringLiteral("n1"));
+    MessageScript script;
+    p->onAddAccount();
+    ASSERT_TRUE(account(QStringLiteral("obs_never")).has_value());
+    EXPECT_EQ(account(QStringLiteral("obs_never"))->u_set3, QString());
+}
+
 // A schedule mode whose schedules cannot be read: the error is shown where it happened and the
 // box stays as it was.
 TEST_F(AccountsSection, ADatabaseFailureWhileChoosingAScheduleModeIsShown)
