@@ -66,8 +66,9 @@ TEST(Controllers, SecondPointIdIsAlwaysAControllerId)
     for (const auto& c : cases) {
         const QString second = SecondPointId(QString::fromLatin1(c.first));
         EXPECT_EQ(second, QString::fromLatin1(c.second)) << c.first;
-        if (!second.isEmpty())
+        if (!second.isEmpty()) {
             EXPECT_TRUE(IsValidControllerId(second)) << c.first;
+        }
     }
 }
 
