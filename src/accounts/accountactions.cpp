@@ -64,6 +64,12 @@ QString ComposeObserverScope(int scope, const QString& personIds)
     return QString::number(scope) + QLatin1Char('|') + personIds;
 }
 
+bool ObserverScopeLacksPersons(const AccountRightsBoxes& b)
+{
+    return b.confirmMode != int(ConfirmMode::Never) && b.scope == int(ObserverScopeKind::OnlyListed)
+        && b.personIds.isEmpty();
+}
+
 AccountRightsTexts ComposeAccountRights(int type, const AccountRightsBoxes& b, bool editPage)
 {
     AccountRightsTexts t;
@@ -124,6 +130,8 @@ std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& e, const QVecto
         return errorRefusal(kInvalidLoginOrPassword);
     if (e.password.isEmpty())
         return errorRefusal(kEmptyPassword);
+    if (e.scopeLacksPersons)
+        return errorRefusal(kNoPersonsChosen);
     return std::nullopt;
 }
 
@@ -157,6 +165,8 @@ std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& e, const QV
         if (own && own->u_type != e.type)
             return attentionRefusal(kOwnTypeChange);
     }
+    if (e.scopeLacksPersons)
+        return errorRefusal(kNoPersonsChosen);
     return std::nullopt;
 }
 
@@ -255,7 +265,8 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
              {QStringLiteral("u_dlist"), e.rights.u_dlist},
              {QStringLiteral("u_lo"), e.oldLogin}};
     QString sql;
-    if (e.password != QLatin1String(kOldPassPlaceholder)) {
+    const bool newPassword = e.password != QLatin1String(kOldPassPlaceholder);
+    if (newPassword) {
         sql = QStringLiteral("UPDATE fb_uzp SET u_login=:u_l,u_pass=:u_p,u_type=:u_t,u_set=:set,u_set2=:set2,"
                              "u_set3=:set3,u_key=:key,u_dlist=:u_dlist WHERE u_login=:u_lo");
         p.set(QStringLiteral("u_p"), passwordDigest(e.password));
@@ -269,10 +280,18 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
     WriteJournalRow(session, AccountChangedJournalText(e.login, e.oldLogin), 1);
     tr.commit();
 
+    // The session logs in again (keep-alive, event link, a forgotten access key) with what it holds,
+    // so the account in use takes its new login and new password digest together; an old digest
+    // would leave the station offline until the program is restarted.
     AccountWriteResult result;
-    if (IsAccountInUse(e.oldLogin, vessar::session::state().operatorLogin()) && e.login != vessar::session::state().operatorLogin()) {
-        vessar::session::state().setOperatorLogin(e.login);
-        result.operatorRenamed = true;
+    SessionState& current = vessar::session::state();
+    if (IsAccountInUse(e.oldLogin, current.operatorLogin())) {
+        if (newPassword)
+            current.setOperatorPassHash(passwordDigest(e.password));
+        if (e.login != current.operatorLogin()) {
+            current.setOperatorLogin(e.login);
+            result.operatorRenamed = true;
+        }
     }
     return result;
 }

@@ -44,6 +44,8 @@ inline constexpr char kOwnTypeChange[] =
     "Нельзя изменить тип учетной записи, под которой выполнен вход в программу.";
 inline constexpr char kOwnDelete[] = "Нельзя удалить учетную запись, под которой выполнен вход в программу.";
 inline constexpr char kNothingSelected[] = "Выберите, пожалуйста, учетную запись в списке.";
+inline constexpr char kNoPersonsChosen[] =
+    "Выберите, пожалуйста, пользователей, для которых показывать окно подтверждения доступа.";
 inline constexpr char kCaptionError[] = "Ошибка";
 inline constexpr char kCaptionAttention[] = "Внимание";
 } // namespace texts
@@ -82,6 +84,10 @@ AccountRightsTexts ComposeAccountRights(int type, const AccountRightsBoxes& boxe
 QString ComposeDeviceList(bool allDevices, const QString& keptIds);
 // u_set3 of an observer: "1|" or "2|" followed by the ids for scopes 1 and 2 with ids; else empty.
 QString ComposeObserverScope(int scope, const QString& personIds);
+// Whether an observer's boxes ask for the window "только для выбранных" without anybody chosen.
+// Stored, that would read as "для всех пользователей", the opposite of what the operator chose;
+// with the mode "не показывать" the scope plays no part.
+bool ObserverScopeLacksPersons(const AccountRightsBoxes& boxes);
 
 // ---- Checks ----------------------------------------------------------------------------------
 
@@ -98,14 +104,17 @@ struct AccountEdit {
     AccountRightsTexts rights;
     bool rightsEdited = false; // observer: the per-controller rights were applied in the rights window
     QString rightsText;        // their text: 16 hexadecimal digits per controller; empty = all rights
+    bool scopeLacksPersons = false; // observer: ObserverScopeLacksPersons of the page's boxes
 };
 
 // Add: empty login, login taken (any letter case), key too short, key taken, password and
-// confirmation differ, invalid login, invalid password, empty password.
+// confirmation differ, invalid login, invalid password, empty password, observer scope without
+// people.
 std::optional<AccountRefusal> CheckNewAccount(const AccountEdit& edit, const QVector<OperatorAccount>& accounts);
 // Save: no row selected (oldLogin empty), empty login, login taken by another account, key too
 // short, key taken by another account, passwords differ, invalid login or changed password, empty
-// changed password, no administrator left, type of the account in use (currentOperator) changed.
+// changed password, no administrator left, type of the account in use (currentOperator) changed,
+// observer scope without people.
 std::optional<AccountRefusal> CheckChangedAccount(const AccountEdit& edit, const QVector<OperatorAccount>& accounts,
                                                   const QString& currentOperator);
 // Delete (after the confirmation question): no row selected, the account in use, no
@@ -138,7 +147,8 @@ QString AccountDeletedJournalText(const QString& login);
 AccountWriteResult AddOperatorAccount(vessar::db::Session& session, const AccountEdit& edit);
 // Save: an observer's applied rights go into u_dvsr first (null for an empty text), under the old
 // login; then the row (u_pass only for a new password). A row that no longer exists is refused.
-// When the account in use is renamed, vessar::session::state().operatorLogin() becomes the new login after the commit.
+// After the commit, a save of the account in use carries its new login and, with a new password,
+// the password's digest into the session state (operatorLogin(), operatorPassHash()).
 AccountWriteResult SaveOperatorAccount(vessar::db::Session& session, const AccountEdit& edit);
 // Delete the account; a row that no longer exists is refused.
 AccountWriteResult DeleteOperatorAccount(vessar::db::Session& session, const QString& login);

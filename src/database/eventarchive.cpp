@@ -1,10 +1,12 @@
 #include "database/eventarchive.h"
 
+#include "database/journalrows.h"
 #include "database/log.h"
 
 #include "session/servercommands.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <soci/soci.h>
@@ -62,23 +64,11 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
     out.records = n;
 
     vessar::db::Transaction tr(session);
-    // The journal's events over the file's span, as records. A stored time with a fraction of a
-    // second belongs to the second it starts.
-    QHash<QByteArray, int> held;
-    const Result journal = session.query(
-        QStringLiteral("SELECT ") + ArchiveEventColumns() + QStringLiteral(" FROM fb_evn WHERE dt>=:dt1 AND dt<:dt2"),
-        {{QStringLiteral("dt1"), first}, {QStringLiteral("dt2"), last.addSecs(1)}});
-    for (const auto& row : journal.rows)
-        ++held[EncodeArchiveRecord(ArchiveEventFromRow(row))];
-
+    QHash<QByteArray, int> held = JournalRecordCounts(session, first, last);
     QVector<int> missing;
-    for (int i = 0; i < n; ++i) {
-        auto it = held.find(records[i]);
-        if (it != held.end() && it.value() > 0)
-            --it.value();
-        else
+    for (int i = 0; i < n; ++i)
+        if (!TakeHeldRecord(held, records[i]))
             missing.push_back(i);
-    }
     if (missing.isEmpty()) {
         out.status = ArchiveLoadResult::Status::AlreadyPresent;
         return out;
@@ -169,6 +159,13 @@ QString QuotedArchiveTableName(const QString& name)
     return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
 }
 
+QString ArchiveFileNameWithExtension(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName.endsWith(QLatin1Char('.')) ? fileName + QStringLiteral("dbs") : fileName + QStringLiteral(".dbs");
+}
+
 QString ArchiveDateTimeText(const QDateTime& dt)
 {
     return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")) : QString();
@@ -241,6 +238,41 @@ bool tableExists(Session& session, const QString& tableName)
         > 0;
 }
 
+// Copies into fb_evn the rows of the archive table that the journal does not hold yet, by the
+// rule of the file load: after a ".dbs" file of the same period was loaded, or a restore was
+// interrupted after its copy, the events are not doubled. The rows go over whole (every column,
+// the fraction of a second), each picked by its key.
+void copyMissingEvents(Session& session, const QString& quotedTable)
+{
+    const std::vector<KeyedRecord> archived = ReadKeyedRecords(session, quotedTable);
+    QDateTime first, last;
+    for (const KeyedRecord& r : archived) {
+        if (!r.dt.isValid())
+            continue;
+        if (!first.isValid() || r.dt < first)
+            first = r.dt;
+        if (!last.isValid() || r.dt > last)
+            last = r.dt;
+    }
+    QHash<QByteArray, int> held;
+    if (first.isValid())
+        held = JournalRecordCounts(session, first, last);
+    try {
+        std::string key;
+        soci::statement st = (session.raw().prepare << ("insert into FB_EVN select * from " + quotedTable.toStdString()
+                                                        + " where RDB$DB_KEY=:k"),
+                              soci::use(key, "k"));
+        for (const KeyedRecord& r : archived) {
+            if (TakeHeldRecord(held, r.record))
+                continue;
+            key = r.dbKey;
+            st.execute(true);
+        }
+    } catch (const soci::soci_error& e) {
+        throw vessar::db::toDbError(e);
+    }
+}
+
 } // namespace
 
 void DeleteArchiveTable(Session& session, const QString& tableName)
@@ -262,7 +294,7 @@ void RestoreArchiveTable(Session& session, const QString& tableName)
     if (!tableExists(session, tableName))
         throw ArchiveError(QStringLiteral("Архивная таблица ") + tableName
                            + QStringLiteral(" отсутствует в базе данных."));
-    session.exec(QStringLiteral("insert into FB_EVN Select * from ") + quoted);
+    copyMissingEvents(session, quoted);
     execDdl(session, QStringLiteral("drop table ") + quoted);
     session.exec(QStringLiteral("delete from FB_EVN_ARCH where tablename=:tn"), {{QStringLiteral("tn"), tableName}});
     tr.commit();

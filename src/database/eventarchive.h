@@ -91,8 +91,9 @@ QVector<ArchiveTableRow> ListArchiveTables(vessar::db::Session& session);
 // transaction. Throws ArchiveError for a name not of the form or not registered, DbError when the
 // drop fails (then the table and its row stay).
 void DeleteArchiveTable(vessar::db::Session& session, const QString& tableName);
-// Copies the archive table's events into fb_evn, drops the table and removes its registry row,
-// in one transaction. Throws ArchiveError for a name not of the form, not registered or without
+// Copies the archive table's events that the journal does not hold yet into fb_evn (judged as
+// LoadArchiveFile judges the events of a file; the copied rows keep every column), drops the
+// table and removes its registry row, in one transaction. Throws ArchiveError for a name not of the form, not registered or without
 // its table, DbError when a step fails (then nothing has changed).
 void RestoreArchiveTable(vessar::db::Session& session, const QString& tableName);
 
@@ -107,6 +108,10 @@ struct JournalStatistics {
 JournalStatistics ReadJournalStatistics(vessar::db::Session& session);
 
 // ---- Texts ----------------------------------------------------------------------------------
+
+// The name the export writes to: the chosen name with ".dbs" appended when its file name has no
+// extension ("archive" and "archive." become "archive.dbs"); a name with an extension stays.
+QString ArchiveFileNameWithExtension(const QString& fileName);
 
 // "dd.MM.yyyy H:mm:ss"; empty for an invalid moment.
 QString ArchiveDateTimeText(const QDateTime& dt);

@@ -1,7 +1,9 @@
 #include "database/eventexport.h"
 
+#include "database/archivecolumnsfetch.h"
 #include "database/archiveerror.h"
 #include "database/archiverecord.h"
+#include "database/journalrows.h"
 #include "database/log.h"
 
 #include <QSaveFile>
@@ -18,11 +20,6 @@ using vessar::db::DbError;
 using vessar::db::Session;
 
 namespace {
-
-QDateTime fromTm(const std::tm& t)
-{
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
-}
 
 QString fileErrorText(const QString& fileName, const QString& reason)
 {
@@ -50,26 +47,25 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
     m_before = before;
     m_count = 0;
     m_written = false;
-    m_session->begin(); // a snapshot: the deletion later sees exactly these rows
+    m_exported.clear();
+    // One transaction for the read, ended before the operator is asked about the deletion.
+    m_session->begin();
     m_open = true;
 
     QSaveFile file(fileName);
     bool fileOpen = false;
     int count = 0;
     try {
-        soci::session& sql = m_session->raw();
         std::tm beforeTm = vessar::db::toTm(before);
         std::tm earliestTm = vessar::db::toTm(ArchiveEarliestTime());
-        long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
-        std::tm dt{};
-        std::string dvs, uid;
-        soci::indicator iid, idt, idvs, ievn, ievnh, iuid, iidh, iusr;
-        soci::statement st = (sql.prepare << ("SELECT " + ArchiveEventColumns().toStdString()
-                                              + " FROM fb_evn where dt<:dt and dt>=:dt0 ORDER BY dt"),
-                              soci::use(beforeTm, "dt"), soci::use(earliestTm, "dt0"), soci::into(id, iid),
-                              soci::into(dt, idt), soci::into(dvs, idvs), soci::into(evn, ievn),
-                              soci::into(evnh, ievnh), soci::into(uid, iuid), soci::into(idh, iidh),
-                              soci::into(usr, iusr));
+        ArchiveColumnsFetch columns;
+        soci::statement st(m_session->raw());
+        st.exchange(soci::use(beforeTm, "dt"));
+        st.exchange(soci::use(earliestTm, "dt0"));
+        columns.bindInto(st);
+        st.alloc();
+        st.prepare("SELECT " + ArchiveEventColumns().toStdString() + " FROM fb_evn where dt<:dt and dt>=:dt0 ORDER BY dt");
+        st.define_and_bind();
         st.execute();
         while (st.fetch()) {
             if (!fileOpen) {
@@ -79,17 +75,10 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
                 if (file.write(ArchiveHeaderRecord()) != kArchiveRecordSize)
                     throw ArchiveError(fileErrorText(fileName, file.errorString()));
             }
-            ArchiveEvent e;
-            e.id = iid == soci::i_null ? 0 : id;
-            e.dt = fromTm(dt);
-            e.dvs = idvs == soci::i_null ? QString() : QString::fromUtf8(dvs.c_str());
-            e.evn = ievn == soci::i_null ? 0 : static_cast<int>(evn);
-            e.evnh = ievnh == soci::i_null ? 0 : static_cast<int>(evnh);
-            e.uid = iuid == soci::i_null ? QString() : QString::fromUtf8(uid.c_str());
-            e.idh = iidh == soci::i_null ? 0 : idh;
-            e.usr = iusr == soci::i_null ? 0 : usr;
-            if (file.write(EncodeArchiveRecord(e)) != kArchiveRecordSize)
+            const QByteArray record = EncodeArchiveRecord(columns.event());
+            if (file.write(record) != kArchiveRecordSize)
                 throw ArchiveError(fileErrorText(fileName, file.errorString()));
+            ++m_exported[record];
             ++count;
         }
     } catch (const soci::soci_error& e) {
@@ -98,16 +87,16 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
         throw vessar::db::toDbError(e);
     } catch (...) {
         // Whatever ends the export (the file, the memory), the half-written file and the
-        // snapshot must go before the caller sees the failure; it is rethrown unchanged.
+        // read transaction must go before the caller sees the failure; it is rethrown unchanged.
         qCWarning(lcDatabase) << "event export into" << fileName << "failed";
         file.cancelWriting();
         finish();
         throw;
     }
+    finish();
     if (fileOpen && !file.commit()) {
-        const QString reason = file.errorString();
-        finish();
-        throw ArchiveError(fileErrorText(fileName, reason));
+        m_exported.clear();
+        throw ArchiveError(fileErrorText(fileName, file.errorString()));
     }
     m_count = count;
     m_written = fileOpen;
@@ -116,24 +105,34 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
 
 long long EventExport::deleteExported()
 {
-    if (!m_open || !canDelete())
+    if (!canDelete())
         throw ArchiveError(QStringLiteral("Нет выгруженных событий для удаления."));
+    vessar::db::Transaction tr(*m_session);
+    // The rows now in the exported span, matched against the file's records: a row the file holds
+    // goes, one stored meanwhile (a late event dated before the moment) stays.
+    QHash<QByteArray, int> exported = m_exported;
+    std::vector<std::string> keys;
+    for (const KeyedRecord& r : ReadKeyedRecords(*m_session, QStringLiteral("fb_evn"), m_before))
+        if (TakeHeldRecord(exported, r.record))
+            keys.push_back(r.dbKey);
+    if (static_cast<long long>(keys.size()) != m_count)
+        throw ArchiveError(QStringLiteral("Выгруженные события не совпадают с событиями в базе данных. "
+                                          "События не удалены."));
     long long deleted = 0;
     try {
-        deleted = m_session->exec(QStringLiteral("delete from fb_evn where dt<:dt and dt>=:dt0"),
-                                  {{QStringLiteral("dt"), m_before}, {QStringLiteral("dt0"), ArchiveEarliestTime()}});
-        if (deleted != m_count) {
-            finish();
-            throw ArchiveError(QStringLiteral("Выгруженные события не совпадают с событиями в базе данных. "
-                                              "События не удалены."));
+        std::string key;
+        soci::statement st = (m_session->raw().prepare << "delete from fb_evn where RDB$DB_KEY=:k", soci::use(key, "k"));
+        for (const std::string& k : keys) {
+            key = k;
+            st.execute(true);
+            deleted += st.get_affected_rows();
         }
-        m_session->commit();
-    } catch (const DbError&) {
-        finish();
-        throw;
+    } catch (const soci::soci_error& e) {
+        throw vessar::db::toDbError(e);
     }
-    m_open = false;
+    tr.commit();
     m_written = false;
+    m_exported.clear();
     return deleted;
 }
 

@@ -3,7 +3,9 @@
 // exactly the exported rows.
 #include "platform/db/db.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -11,8 +13,10 @@
 namespace vessar::database {
 
 // The export of every event before a moment, on a connection of its own. The events are read in
-// one snapshot transaction that stays open until deleteExported() or finish(): the deletion then
-// removes exactly the rows that were written to the file, never an event stored meanwhile.
+// one transaction that ends before run() returns, so nothing is held open while the operator
+// decides about the deletion. deleteExported() then removes, in a transaction of its own, exactly
+// the rows that were written to the file (each judged by its record, as the load of a file judges
+// events), never an event stored meanwhile.
 // Events dated before 2000 cannot be held by the file format; they are neither exported nor
 // deleted.
 class EventExport {
@@ -20,7 +24,7 @@ public:
     explicit EventExport(const vessar::db::ConnectionParams& params);
     // On an open connection of its own (e.g. a worker thread's); not shared with anything else.
     explicit EventExport(std::unique_ptr<vessar::db::Session> session);
-    ~EventExport(); // rolls back what was not finished
+    ~EventExport(); // rolls back a read that did not finish
     EventExport(const EventExport&) = delete;
     EventExport& operator=(const EventExport&) = delete;
 
@@ -35,10 +39,10 @@ public:
     bool canDelete() const { return m_written && m_count > 0; }
 
     // Deletes the exported rows and commits. Returns the number of rows deleted. Throws
-    // ArchiveError when there is nothing to delete or the rows no longer match the export
-    // (nothing is deleted then), DbError on a database failure (nothing is deleted).
+    // ArchiveError when there is nothing to delete or an exported event is no longer in the
+    // journal (nothing is deleted then), DbError on a database failure (nothing is deleted).
     long long deleteExported();
-    // Ends the snapshot without deleting.
+    // Rolls back a read left open; the export stays deletable.
     void finish();
 
 private:
@@ -47,6 +51,7 @@ private:
     int m_count = 0;
     bool m_written = false;
     bool m_open = false;
+    QHash<QByteArray, int> m_exported; // the records written, with their number
 };
 
 } // namespace vessar::database

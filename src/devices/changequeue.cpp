@@ -3,6 +3,7 @@
 #include "devices/controllers.h"
 #include "devices/log.h"
 #include "devices/warningcheckthread.h"
+#include "mainwindow/controllerwarnings.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -19,14 +20,6 @@ using vessar::db::Session;
 namespace ui = vessar::ui;
 
 namespace vessar::devices {
-
-namespace {
-
-const char kNoSchemeSql[] =
-    "SELECT name FROM fb_dvs WHERE stat=0 AND vtype<>9 AND vtype<>11 AND id not in (SELECT distinct kont FROM fb_odo2)";
-const char kStaleSql[] = "SELECT name FROM fb_dvs WHERE last_upd_id<(SELECT max(b.id) FROM FB_UPD b)";
-
-} // namespace
 
 void QueueServerChangeOn(Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace)
 {
@@ -92,9 +85,8 @@ bool RunWarningCheck(const ConnectionParams& params)
 {
     try {
         std::unique_ptr<Session> session = OpenWorkerSession(params);
-        bool hasWarnings = !DbQuery(*session, QString::fromLatin1(kNoSchemeSql)).isEmpty();
-        if (!hasWarnings)
-            hasWarnings = !DbQuery(*session, QString::fromLatin1(kStaleSql)).isEmpty();
+        // The warning picture appears exactly when the list it opens has a line.
+        const bool hasWarnings = !WithLinkHook([&] { return vessar::mainwindow::WarningsListText(*session); }).isEmpty();
         const PendingLoadState s = PendingLoadTest(*session);
         SetWarningCheckResult(s.pending, s.fullLoadNeeded, hasWarnings);
         return true;
@@ -124,18 +116,6 @@ bool StartWarningCheck() { return StartWarningCheck(MainConnectionParams()); }
 void RegisterWarningCheck()
 {
     SetWarningCheckStarter([] { StartWarningCheck(); });
-}
-
-QStringList ControllerWarningLines(Session& session)
-{
-    QStringList lines;
-    const Result none = DbQuery(session, QString::fromLatin1(kNoSchemeSql));
-    for (int i = 0; i < none.size(); ++i)
-        lines << QStringLiteral("Контроллер \"%1\" не закреплен ни за одной схемой доступа.").arg(none.value(i, 0).toString());
-    const Result stale = DbQuery(session, QString::fromLatin1(kStaleSql));
-    for (int i = 0; i < stale.size(); ++i)
-        lines << QStringLiteral("Контроллер \"%1\" может содержать неактуальные данные.").arg(stale.value(i, 0).toString());
-    return lines;
 }
 
 // ---- Full loads -----------------------------------------------------------------------------

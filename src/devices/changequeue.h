@@ -54,9 +54,9 @@ PendingLoadState waitupdate();
 
 // ---- The background check -------------------------------------------------------------------
 
-// One check on a connection of its own (opened under DbConnectLock): WarnHasWarnings from "a
-// controller in no access scheme" or, when there is none, "a controller with stale data", then the
-// pending-load test; the three flags are written together. Any failure leaves them as they were
+// One check on a connection of its own (opened under DbConnectLock): WarnHasWarnings when the
+// warnings list (WarningsListText: controllers in no access scheme, controllers with stale data)
+// has a line, then the pending-load test; the three flags are written together. Any failure leaves them as they were
 // and gives false. Does not touch WarnCheckRunning.
 bool RunWarningCheck(const vessar::db::ConnectionParams& params);
 
@@ -67,11 +67,6 @@ bool StartWarningCheck();
 bool StartWarningCheck(const vessar::db::ConnectionParams& params);
 // Makes the warning tick of the main window start the check (SetWarningCheckStarter).
 void RegisterWarningCheck();
-
-// The warning list's lines: "Контроллер "<name>" не закреплен ни за одной схемой доступа." for
-// every controller in no access scheme, then "Контроллер "<name>" может содержать неактуальные
-// данные." for every controller with stale data. Throws DbError.
-QStringList ControllerWarningLines(vessar::db::Session& session);
 
 // ---- Full loads -----------------------------------------------------------------------------
 

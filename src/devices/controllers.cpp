@@ -120,9 +120,15 @@ QString ControllerModelCode(const QString& id)
 
 QString SecondPointId(const QString& id)
 {
-    bool ok = false;
-    const int last = id.mid(10, 2).toInt(&ok, 16);
-    return id.left(10) + QStringLiteral("%1").arg(ok ? last + 1 : 1, 2, 16, QLatin1Char('0')).toUpper();
+    // The id read as one 48-bit number plus one: the same as the last two digits plus one while
+    // they are below FF, and still twelve digits after FF (the carry goes into the digits before),
+    // so the first point stays the second point's id minus one.
+    if (!IsValidControllerId(id))
+        return {};
+    const quint64 next = id.toULongLong(nullptr, 16) + 1;
+    if (next > 0xFFFFFFFFFFFFull)
+        return {};
+    return QStringLiteral("%1").arg(next, 12, 16, QLatin1Char('0')).toUpper();
 }
 
 // ---- Texts ----------------------------------------------------------------------------------
@@ -195,17 +201,6 @@ QString ControllerInputLabels(int stat, int ctr, bool brask1507)
 
 bool ControllerGuardOn(int ctr) { return (ctr & 0x01) != 0; }
 bool ControllerAlarm(int ctr) { return (ctr & 0xF8) != 0; }
-
-// ---- Visibility -----------------------------------------------------------------------------
-
-bool IsControllerVisible(const QString& id, const QString& allowedDevices, int operatorType, const QString& hiddenList)
-{
-    if (!allowedDevices.isEmpty() && !allowedDevices.contains(id))
-        return false;
-    if (operatorType == 3 && !id.isEmpty() && hiddenList.contains(id))
-        return false;
-    return true;
-}
 
 // ---- Key capacity ---------------------------------------------------------------------------
 

@@ -53,8 +53,9 @@ bool IsLeftOutOfLoadState(const QString& id);
 // The model code: "3BF0" or "3DF0" (characters 5-8), else "3A", "3B", "3C", "3D" (characters
 // 5-6), else empty.
 QString ControllerModelCode(const QString& id);
-// The id of the second passage point of a two-point controller: the first 10 characters and
-// characters 11-12 plus one, in upper-case hexadecimal of at least two digits.
+// The id of the second passage point of a two-point controller: the id plus one, as a 12-digit
+// upper-case hexadecimal number (00113A00000A -> 00113A00000B, 00113A0000FF -> 00113A000100).
+// Empty when `id` is no controller id or is the last one (FFFFFFFFFFFF).
 QString SecondPointId(const QString& id);
 
 // ---- Texts ----------------------------------------------------------------------------------
@@ -79,12 +80,6 @@ QString ControllerInputLabels(int stat, int ctr, bool brask1507);
 bool ControllerGuardOn(int ctr);
 // Any of bits 7 to 3 of ctr.
 bool ControllerAlarm(int ctr);
-
-// ---- Visibility -----------------------------------------------------------------------------
-
-// Shown when allowedDevices is empty or holds the id, and for an operator of type 3 the first
-// list of ObserverDeviceLists (hiddenList) does not hold it; both as a substring of the text.
-bool IsControllerVisible(const QString& id, const QString& allowedDevices, int operatorType, const QString& hiddenList);
 
 // ---- Key capacity ---------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "session/sessionstate.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "support/fbfixture.h"
+#include "support/linkfixture.h"
 #include "support/shellfixture.h"
 
 #include <QAction>
@@ -470,6 +471,81 @@ TEST_F(AccountsSection, AddAnObserverWithScheduleScopeAndRights)
     EXPECT_TRUE(b->u_dvsr.isEmpty());
 }
 
+// "только для выбранных" with nobody chosen would be stored as "для всех пользователей": refused
+// until people are chosen, on both pages; the other scopes and the mode "не показывать" need nobody.
+TEST_F(AccountsSection, WindowOnlyForChosenPeopleNeedsPeopleChosen)
+{
+    SetAccountsPeoplePicker([](const QString&, QWidget*, const QString&, const auto& apply) { apply(kPersonA, 1); });
+    struct Case {
+        int mode;
+        int scope;
+        bool pick;
+        const char* refusal; // nullptr: saved
+        QString uSet3;
+    };
+    const Case cases[] = {
+        {0, 2, false, texts::kNoPersonsChosen, {}},
+        {4, 2, false, texts::kNoPersonsChosen, {}},
+        {0, 2, true, nullptr, QStringLiteral("2|") + kPersonA},
+        {0, 1, false, nullptr, {}}, // everybody but nobody: everybody
+        {0, 0, false, nullptr, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " scope " << c.scope << " pick " << c.pick
+                                            << (edit ? " edit" : " add"));
+            const QString login = QStringLiteral("obs") + QString::number(++n);
+            if (edit) {
+                select(QStringLiteral("operator"));
+                chooseType(p->editTypeChooser, 2);
+                p->editLoginEdit->setText(login);
+                p->editConfirmModeChooser->setCurrentIndex(c.mode);
+                p->onEditConfirmModeChanged();
+                p->editScopeChooser->setCurrentIndex(c.scope);
+                p->onEditScopeChanged();
+                if (c.pick)
+                    p->onEditPickPeople();
+            } else {
+                chooseType(p->addTypeChooser, 2);
+                p->addConfirmModeChooser->setCurrentIndex(c.mode);
+                p->onAddConfirmModeChanged();
+                p->addScopeChooser->setCurrentIndex(c.scope);
+                p->onAddScopeChanged();
+                if (c.pick)
+                    p->onAddPickPeople();
+                fillAddPage(login, QStringLiteral("n1"), QStringLiteral("n1"));
+            }
+            MessageScript script;
+            edit ? p->onSaveAccount() : p->onAddAccount();
+            if (c.refusal) {
+                expectMessage(script, u8(c.refusal), QStringLiteral("Ошибка"), Icon::Critical);
+                EXPECT_FALSE(account(login).has_value());
+                EXPECT_EQ((edit ? p->editScopeChooser : p->addScopeChooser)->currentIndex(), c.scope);
+                continue;
+            }
+            const auto a = account(login);
+            ASSERT_TRUE(a.has_value());
+            EXPECT_EQ(a->u_set3, c.uSet3);
+            if (edit) { // back to the name the next case selects
+                db().exec(QStringLiteral("update fb_uzp set u_login='operator' where u_login=:l"), {{"l", login}});
+                p->zapoln_grid3(QString());
+            }
+        }
+    }
+
+    // With the mode "не показывать" the hidden scope plays no part.
+    chooseType(p->addTypeChooser, 2);
+    p->addScopeChooser->setCurrentIndex(2);
+    p->addConfirmModeChooser->setCurrentIndex(1);
+    p->onAddConfirmModeChanged();
+    fillAddPage(QStringLiteral("obs_never"), QStringLiteral("n1"), QStringLiteral("n1"));
+    MessageScript script;
+    p->onAddAccount();
+    ASSERT_TRUE(account(QStringLiteral("obs_never")).has_value());
+    EXPECT_EQ(account(QStringLiteral("obs_never"))->u_set3, QString());
+}
+
 // A schedule mode whose schedules cannot be read: the error is shown where it happened and the
 // box stays as it was.
 TEST_F(AccountsSection, ADatabaseFailureWhileChoosingAScheduleModeIsShown)
@@ -695,6 +771,62 @@ TEST_F(AccountsSection, RenamingTheLoggedInOperatorChangesTheSessionLogin)
         p->onSaveAccount();
     }
     EXPECT_EQ(vessar::session::state().operatorLogin(), QStringLiteral("Главный_админ"));
+}
+
+TEST_F(AccountsSection, ANewOwnPasswordIsTheOneTheSessionLogsInWith)
+{
+    // A server that checks operators against fb_uzp, the session logged in as admin.
+    auto sim = linktest::startLoggedIn(s_dbs->location(), testsupport::fbPassword());
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::session::state().setOperatorPassHash(kAdminDigest);
+    // A command after the server forgot the session's access key logs in again with the session's
+    // login and digest (as the keep-alive and the event link do) and is then sent once more.
+    auto forcedRelogin = [] {
+        vessar::session::state().setServerAccessKey(QStringLiteral("forgotten"));
+        jsonansw a;
+        ExecServerCommand(QStringLiteral("beep|1"), false, QString(), a, 0);
+        return a.error;
+    };
+
+    struct Case {
+        const char* account;
+        const char* newLogin;
+        const char* password; // nullptr: unchanged
+        const char* sessionLogin;
+        QString sessionDigest;
+    };
+    const Case cases[] = {
+        // Another account's new password leaves the session alone.
+        {"operator", "operator", "чужой_1", "admin", kAdminDigest},
+        // Own login unchanged, new password.
+        {"admin", "admin", "новый_1", "admin", digest(QStringLiteral("новый_1"))},
+        // Own login and password changed in one save.
+        {"admin", "главный", "новый_2", "главный", digest(QStringLiteral("новый_2"))},
+        // Renamed, password kept: the digest stays the one logged in with.
+        {"главный", "админ", nullptr, "админ", digest(QStringLiteral("новый_2"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newLogin);
+        select(u8(c.account));
+        p->editLoginEdit->setText(u8(c.newLogin));
+        if (c.password) {
+            p->editPasswordEdit->setText(u8(c.password));
+            p->editConfirmationEdit->setText(u8(c.password));
+        }
+        {
+            MessageScript script;
+            p->onSaveAccount();
+            EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
+        }
+        EXPECT_EQ(vessar::session::state().operatorLogin(), u8(c.sessionLogin));
+        EXPECT_EQ(vessar::session::state().operatorPassHash(), c.sessionDigest);
+        EXPECT_EQ(forcedRelogin(), QString());
+    }
+
+    // The digest held before the change is refused now.
+    vessar::session::state().setOperatorPassHash(kAdminDigest);
+    EXPECT_FALSE(forcedRelogin().isEmpty());
+    linktest::resetLink();
 }
 
 TEST_F(AccountsSection, ObserverRowsLoadAsStored)

@@ -167,11 +167,36 @@ TEST_F(ArchiveTest, DeletionRemovesExactlyTheExportedRows)
     other.open(archiveDb().mainParams());
     other.exec("insert into fb_evn (id,dt,dvs,evn,evnh,uid,idh,usr) values (77, cast('2023-01-01 10:00:00' as timestamp), "
                "'00112233AABB', 1, 1, '000000000001', 0, 0)");
+    // A late copy of an exported event: the file holds one of the two.
+    other.exec("insert into fb_evn (id,dt,dvs,evn,evnh,uid,idh,usr) values (1700000000001, "
+               "cast('2023-05-06 07:08:09' as timestamp), '00112233AABB', 3, 200, 'DEADBEEF0001', 42, 1700000000555)");
     EXPECT_EQ(exp.deleteExported(), 2);
-    // The late event was not exported and stays; so do the event after the date and the one the
+    // The late events were not exported and stay; so do the event after the date and the one the
     // file cannot hold (before 2000).
-    EXPECT_EQ(journalIds(), (QStringList{"3", "4", "77"}));
+    EXPECT_EQ(journalIds(), (QStringList{"3", "4", "77", "1700000000001"}));
     EXPECT_THROW(exp.deleteExported(), ArchiveError);
+}
+
+TEST_F(ArchiveTest, NoTransactionStaysOpenWhileTheDeletionIsAsked)
+{
+    addKnownRows();
+    auto session = std::make_unique<Session>();
+    session->open(archiveDb().mainParams());
+    const qint64 attachment = session->scalar("select current_connection from rdb$database").toLongLong();
+    const auto openTransactions = [&] {
+        return s.scalar("select count(*) from mon$transactions where mon$attachment_id = :a", {{"a", attachment}})
+            .toInt();
+    };
+    EventExport exp(std::move(session));
+    ASSERT_EQ(exp.run(kBefore, path("open.dbs")), 2);
+    EXPECT_EQ(openTransactions(), 0);
+    EXPECT_TRUE(exp.canDelete());
+
+    // An exported event removed meanwhile: the journal no longer matches the file, nothing goes.
+    s.exec("delete from fb_evn where id = 2");
+    EXPECT_THROW(exp.deleteExported(), ArchiveError);
+    EXPECT_EQ(journalIds(), (QStringList{"3", "4", "1700000000001"}));
+    EXPECT_EQ(openTransactions(), 0);
 }
 
 TEST_F(ArchiveTest, ExportWithoutEventsWritesNoFileAndOffersNoDeletion)
@@ -387,6 +412,34 @@ TEST_F(TransferTest, TransferListRestoreAndDelete)
     EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name starting with 'FB_EVN_ARCH_'").toInt(), 0);
 }
 
+TEST_F(TransferTest, RestoreAfterTheFileLoadLeavesEachEventOnce)
+{
+    addKnownRows();
+    s.exec("update fb_evn set ekey = 77, ekeyh = 'k77' where id = 4");
+    {
+        EventExport exp(archiveDb().mainParams());
+        ASSERT_EQ(exp.run(kBefore, path("same.dbs")), 2);
+    }
+    ASSERT_EQ(StartEventTransfer(s, QDate(2023, 6, 1)), TransferStart::Accepted);
+    ASSERT_EQ(behaviour->process(), 1);
+    const QString table = "FB_EVN_ARCH_20240315120000";
+    // An event held twice by the archive and once by the journal comes back once more.
+    for (int copy = 0; copy < 2; ++copy)
+        s.exec("insert into " + table + " (id,dt,dvs,evn,evnh,uid,idh,usr) values (5, "
+                   "cast('2023-05-07 00:00:01.5000' as timestamp), '00112233AABB', 1, 1, '000000000001', 0, 0)");
+    addEvent(5, "2023-05-07 00:00:01", "00112233AABB", 1, 1, "000000000001", 0, 0);
+
+    // The same events come back from the file first.
+    ASSERT_EQ(LoadArchiveFile(s, path("same.dbs")).inserted, 2);
+    RestoreArchiveTable(s, table);
+    EXPECT_EQ(journalIds(), (QStringList{"2", "3", "4", "5", "5", "1700000000001"}));
+    // What the journal lacked comes back whole: every column, the fraction of a second.
+    EXPECT_EQ(s.query("select ekey, ekeyh from fb_evn where id = 4").rows,
+              (QVector<vessar::db::Row>{{77LL, "k77"}}));
+    EXPECT_EQ(s.scalar("select count(*) from fb_evn where id = 5 and extract(millisecond from dt) = 500").toInt(), 1);
+    EXPECT_TRUE(ListArchiveTables(s).isEmpty());
+}
+
 TEST_F(TransferTest, TransferIsRefusedWhenItCannotStart)
 {
     // No event before the date: nothing is sent.
@@ -560,6 +613,32 @@ TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
     runAndWait([&] { panel->onArchiveRun(); });
     EXPECT_EQ(readFile(path("kept.dbs")).size(), 3 * 48);
     EXPECT_EQ(journalIds().size(), 4);
+}
+
+TEST_F(ArchivePanelTest, TheExportFileGetsItsExtension)
+{
+    const struct {
+        const char* chosen;
+        const char* written;
+    } names[] = {
+        {"/tmp/archive", "/tmp/archive.dbs"},
+        {"/tmp/archive.", "/tmp/archive.dbs"},
+        {"/tmp/old.v2/archive", "/tmp/old.v2/archive.dbs"},
+        {"/tmp/archive.dbs", "/tmp/archive.dbs"},
+        {"/tmp/archive.bak", "/tmp/archive.bak"},
+        {"", ""}, // the dialog was cancelled
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(ArchiveFileNameWithExtension(QString::fromUtf8(n.chosen)), QString::fromUtf8(n.written)) << n.chosen;
+
+    addKnownRows();
+    messages.answer(vessar::ui::Button::Yes);
+    messages.file(path("without_extension"));
+    messages.answer(vessar::ui::Button::No);
+    runAndWait([&] { panel->onArchiveRun(); });
+    EXPECT_EQ(readFile(path("without_extension.dbs")).size(), 3 * 48);
+    EXPECT_FALSE(QFile::exists(path("without_extension")));
+    EXPECT_TRUE(messages.lastText().startsWith("События успешно выгружены в файл " + path("without_extension.dbs") + "\r\n"));
 }
 
 TEST_F(ArchivePanelTest, TransferThenRestoreAndDeleteFromTheGrid)

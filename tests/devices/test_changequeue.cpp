@@ -2,6 +2,7 @@
 // its bar, the background check's flags, and the two full-load requests.
 #include "devices/changequeue.h"
 #include "devices/controllers.h"
+#include "mainwindow/controllerwarnings.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -223,12 +224,14 @@ TEST_F(ChangeQueue, WarningListLines)
     controller("00113A000002", 0, 0, 0);
     scheme(1, "00113A000002");
     db().exec(QStringLiteral("insert into fb_upd (type_upd,id_upd,flag_upd,time_upd) values (3,'1',1,'now')"));
-    const QStringList lines = ControllerWarningLines(db());
-    EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("Контроллер \"Дверь 00113A000001\" не закреплен ни за одной схемой доступа."),
-                         QStringLiteral("Контроллер \"Дверь 00113A000001\" может содержать неактуальные данные."),
-                         QStringLiteral("Контроллер \"Дверь 00113A000002\" может содержать неактуальные данные."),
-                     }));
+    // Neither a switched-off controller nor a passage point of types 9 and 11 needs a scheme.
+    controller("00113A000003", 3, 0, 1 << 30);
+    controller("00113A000004", 0, 0, 1 << 30, 9);
+    controller("00113A000005", 0, 0, 1 << 30, 11);
+    EXPECT_EQ(vessar::mainwindow::WarningsListText(db()),
+              QStringLiteral("Контроллер \"Дверь 00113A000001\" не закреплен ни за одной схемой доступа.\r\n"
+                             "Контроллер \"Дверь 00113A000001\" может содержать неактуальные данные.\r\n"
+                             "Контроллер \"Дверь 00113A000002\" может содержать неактуальные данные.\r\n"));
 }
 
 TEST_F(ChangeQueue, FullLoadOfAllControllers)

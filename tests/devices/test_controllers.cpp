@@ -1,4 +1,4 @@
-// The controller model: ids, texts, visibility, key capacity, the overfull check, temperatures.
+// The controller model: ids, texts, key capacity, the overfull check, temperatures.
 #include "devices/controllers.h"
 #include "session/dbconnections.h"
 #include "support/fbfixture.h"
@@ -46,8 +46,30 @@ TEST(Controllers, IdRules)
     EXPECT_EQ(ControllerModelCode(QStringLiteral("00113BF00001")), QStringLiteral("3BF0"));
     EXPECT_EQ(ControllerModelCode(QStringLiteral("00113B000001")), QStringLiteral("3B"));
     EXPECT_EQ(ControllerModelCode(QStringLiteral("001177000001")), QString());
-    EXPECT_EQ(SecondPointId(QStringLiteral("00113A000009")), QStringLiteral("00113A00000A"));
-    EXPECT_EQ(SecondPointId(QStringLiteral("00113A0000FF")), QStringLiteral("00113A0000100"));
+}
+
+TEST(Controllers, SecondPointIdIsAlwaysAControllerId)
+{
+    const struct {
+        const char* first;
+        const char* second; // empty: no second point
+    } cases[] = {
+        {"00113A000009", "00113A00000A"},
+        {"00113A00000A", "00113A00000B"}, // the first 10 characters unchanged
+        {"00113A0000FE", "00113A0000FF"},
+        {"00113A0000FF", "00113A000100"}, // the carry keeps 12 digits
+        {"FFFFFFFFFFFF", ""},             // no id follows
+        {"00113a000009", ""},             // not a controller id
+        {"00113A00009", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const QString second = SecondPointId(QString::fromLatin1(c.first));
+        EXPECT_EQ(second, QString::fromLatin1(c.second)) << c.first;
+        if (!second.isEmpty()) {
+            EXPECT_TRUE(IsValidControllerId(second)) << c.first;
+        }
+    }
 }
 
 TEST(Controllers, Texts)
@@ -75,16 +97,6 @@ TEST(Controllers, Texts)
     EXPECT_TRUE(ControllerAlarm(0x08));
     EXPECT_FALSE(ControllerAlarm(0x07));
     EXPECT_TRUE(ControllerGuardOn(1));
-}
-
-TEST(Controllers, Visibility)
-{
-    const QString id = QStringLiteral("00113A000001");
-    EXPECT_TRUE(IsControllerVisible(id, QString(), 2, QString()));
-    EXPECT_TRUE(IsControllerVisible(id, QStringLiteral("00113A000001,"), 2, QString()));
-    EXPECT_FALSE(IsControllerVisible(id, QStringLiteral("00113A000002,"), 2, QString()));
-    EXPECT_FALSE(IsControllerVisible(id, QString(), 3, QStringLiteral("B,00113A000001,")));
-    EXPECT_TRUE(IsControllerVisible(id, QString(), 2, QStringLiteral("B,00113A000001,"))); // only observers
 }
 
 TEST(Controllers, Temperature)

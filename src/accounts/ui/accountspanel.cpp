@@ -1100,7 +1100,9 @@ void AccountsPanel::onAddAccount()
     e.confirmation = addConfirmationEdit->text();
     e.key = addKeyEdit->text();
     e.type = OperatorTypeForChooserIndex(addTypeChooser->currentIndex());
-    e.rights = ComposeAccountRights(e.type, readBoxes(false), false);
+    const AccountRightsBoxes boxes = readBoxes(false);
+    e.rights = ComposeAccountRights(e.type, boxes, false);
+    e.scopeLacksPersons = e.type == OperatorObserver && ObserverScopeLacksPersons(boxes);
     e.rightsEdited = addRightsEdited;
     e.rightsText = addRightsText;
     try {
@@ -1127,8 +1129,11 @@ void AccountsPanel::onSaveAccount()
     e.key = editKeyEdit->text();
     const int index = editTypeChooser->currentIndex();
     e.type = index >= 0 ? OperatorTypeForChooserIndex(index) : 0;
-    if (e.type > 0)
-        e.rights = ComposeAccountRights(e.type, readBoxes(true), true);
+    if (e.type > 0) {
+        const AccountRightsBoxes boxes = readBoxes(true);
+        e.rights = ComposeAccountRights(e.type, boxes, true);
+        e.scopeLacksPersons = e.type == OperatorObserver && ObserverScopeLacksPersons(boxes);
+    }
     e.rightsEdited = editRightsEdited;
     e.rightsText = editRightsText;
     try {

@@ -429,7 +429,8 @@ void DatabaseSectionPanel::onArchiveRun()
 
 void DatabaseSectionPanel::exportToFile(const QDateTime& before)
 {
-    const QString fileName = saveFileName(QStringLiteral("Выгрузить события в файл"), QString(), QStringLiteral("*.dbs"), this);
+    const QString fileName = ArchiveFileNameWithExtension(
+        saveFileName(QStringLiteral("Выгрузить события в файл"), QString(), QStringLiteral("*.dbs"), this));
     if (fileName.isEmpty())
         return;
     m_export.reset();
