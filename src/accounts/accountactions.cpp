@@ -285,13 +285,10 @@ AccountWriteResult SaveOperatorAccount(Session& session, const AccountEdit& edit
     // would leave the station offline until the program is restarted.
     AccountWriteResult result;
     SessionState& current = vessar::session::state();
-    if (IsAccountInUse(e.oldLogin, current.operatorLogin())) {
-        if (newPassword)
-            current.setOperatorPassHash(passwordDigest(e.password));
-        if (e.login != current.operatorLogin()) {
-            current.setOperatorLogin(e.login);
-            result.operatorRenamed = true;
-        }
+    const auto [login, passHash] = current.operatorCredentials();
+    if (IsAccountInUse(e.oldLogin, login)) {
+        result.operatorRenamed = e.login != login;
+        current.setOperatorCredentials(e.login, newPassword ? passwordDigest(e.password) : passHash);
     }
     return result;
 }

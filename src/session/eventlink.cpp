@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <tuple>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrl>
@@ -210,7 +211,7 @@ void EventLink::OnEventClientOpen()
     setMonitoringButton(8);
     // 5.
     if (m_eventClient)
-        m_eventClient->sendTextMessage(EventLinkLoginFrame(vessar::session::state().operatorLogin(), vessar::session::state().operatorPassHash()));
+        m_eventClient->sendTextMessage(std::apply(EventLinkLoginFrame, vessar::session::state().operatorCredentials()));
 }
 
 void EventLink::OnEventClientRead(const QString& frame)
@@ -291,7 +292,7 @@ void EventLink::OnCaptureKeyClientOpen()
     m_captureConnected = true;
     vessar::session::state().setCaptureKeyClientConnected(true);
     if (m_captureClient)
-        m_captureClient->sendTextMessage(EventLinkLoginFrame(vessar::session::state().operatorLogin(), vessar::session::state().operatorPassHash()));
+        m_captureClient->sendTextMessage(std::apply(EventLinkLoginFrame, vessar::session::state().operatorCredentials()));
 }
 
 void EventLink::OnCaptureKeyClientClose()

@@ -60,10 +60,11 @@ bool KeepAliveThread::pause(std::chrono::milliseconds d)
 bool KeepAliveThread::relogin()
 {
     jsonansw a;
+    const auto [user, passHash] = vessar::session::state().operatorCredentials();
     jsonrequest(host, port,
                 MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("login")},
-                                    {QStringLiteral("user"), vessar::session::state().operatorLogin()},
-                                    {QStringLiteral("password"), vessar::session::state().operatorPassHash()},
+                                    {QStringLiteral("user"), user},
+                                    {QStringLiteral("password"), passHash},
                                     {QStringLiteral("uniqueid"), vessar::session::state().sessionUniqueId()},
                                     {QStringLiteral("client"), vessar::session::state().clientIdent()}}),
                 a);

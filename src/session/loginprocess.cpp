@@ -626,8 +626,7 @@ void LoginProcess::checkAccount()
 // Steps 17 to 19.
 void LoginProcess::finishLogin(int type, const QString& set, const QString& set2, const QString& set3)
 {
-    vessar::session::state().setOperatorLogin(m_in.login);
-    vessar::session::state().setOperatorPassHash(m_passHash);
+    vessar::session::state().setOperatorCredentials(m_in.login, m_passHash);
     vessar::session::state().setOperatorType(static_cast<quint16>(type));
     vessar::session::state().setOperatorSet(set);
     vessar::session::state().setOperatorSet2(set2);

@@ -426,9 +426,10 @@ ExecResult ExecServerCommand(const QString& command, bool wait, const QString& d
     send(result);
     if (result.error.contains(QLatin1String("unknown accesskey"))) {
         // The server has forgotten this session: log in again once and resend.
+        const auto [user, passHash] = vessar::session::state().operatorCredentials();
         const QString login = MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("login")},
-                                                  {QStringLiteral("user"), vessar::session::state().operatorLogin()},
-                                                  {QStringLiteral("password"), vessar::session::state().operatorPassHash()},
+                                                  {QStringLiteral("user"), user},
+                                                  {QStringLiteral("password"), passHash},
                                                   {QStringLiteral("uniqueid"), vessar::session::state().sessionUniqueId()},
                                                   {QStringLiteral("client"), vessar::session::state().clientIdent()}});
         jsonansw relogin;

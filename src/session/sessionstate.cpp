@@ -419,6 +419,19 @@ void SessionState::setCaptureKeyClientConnected(bool value)
     m_captureKeyClientConnected = value;
 }
 
+void SessionState::setOperatorCredentials(const QString& login, const QString& passHash)
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    m_operatorLogin = login;
+    m_operatorPassHash = passHash;
+}
+
+std::pair<QString, QString> SessionState::operatorCredentials() const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return {m_operatorLogin, m_operatorPassHash};
+}
+
 void SessionState::reset()
 {
     std::lock_guard<std::mutex> l(m_lock);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <mutex>
 
 namespace vessar::session {
@@ -86,6 +87,11 @@ public:
     // The workstation's switches, options and the operator's limits (user-interface thread).
     WorkstationState& workstation() { return m_workstation; }
     const WorkstationState& workstation() const { return m_workstation; }
+
+    // The operator's login and password digest together, so that a worker that logs in again
+    // never reads the new login with the old digest (or the other way round).
+    void setOperatorCredentials(const QString& login, const QString& passHash);
+    std::pair<QString, QString> operatorCredentials() const;
 
     // Back to the values before login (the configured defaults are applied by LoadClientConfig);
     // the settings folder and the client identifier stay.
