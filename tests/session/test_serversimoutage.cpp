@@ -1,9 +1,11 @@
 // The simulator rides out a restart of its database as the installation's server does: a command
 // that needs the database while it is down is refused with "lib_error", the first one after it is
-// back succeeds, sessions made before stay valid and the event link goes on serving.
+// back succeeds, sessions made before stay valid, the event link goes on serving and the server's
+// own database work (backups, event transfers) resumes.
 #include "support/fbfixture.h"
 #include "support/linkfixture.h"
 
+#include "serversim/archive_behaviour.h"
 #include "serversim/eventlink.h"
 
 #include <QProcess>
@@ -174,4 +176,35 @@ TEST_F(SimOutageTest, OutageNobodyAskedDuringLeavesNoStaleAttachmentBehind)
 
     EXPECT_EQ(login().error, QString());
     EXPECT_TRUE(client.eventsFlow());
+}
+
+TEST_F(SimOutageTest, BackupAskedDuringTheOutageIsDroppedAndTheNextOneIsRecorded)
+{
+    serversim::ArchiveBehaviour server(*sim, dbs->mainParams());
+    const QString key = login().answer;
+    // The server's answer to backup_now, its task followed to the end, then the server's database work.
+    auto backup = [&] {
+        const jsonansw a = send({{"command", "backup_now"}, {"accesskey", key}});
+        for (int turn = 0; turn < 10 && a.answer == QLatin1String("task"); ++turn)
+            if (send({{"command", "gettask"}, {"param1", a.params}, {"accesskey", key}}).answer == QLatin1String("done"))
+                break;
+        return a.error + a.answer + QLatin1Char('/') + QString::number(server.process());
+    };
+    auto lastBackup = [&] {
+        vessar::db::Session db;
+        db.open(dbs->mainParams());
+        return db.scalar(QStringLiteral("select lastr from fb_bkp")).toDateTime();
+    };
+    ASSERT_EQ(backup(), QStringLiteral("task/1"));
+    const QDateTime before = lastBackup();
+    ASSERT_TRUE(before.isValid());
+
+    Outage outage(dbs->mainParams());
+    outage.begin();
+    EXPECT_EQ(backup(), QStringLiteral("task/1"));
+    outage.end();
+    EXPECT_EQ(lastBackup(), before);
+
+    EXPECT_EQ(backup(), QStringLiteral("task/1"));
+    EXPECT_GT(lastBackup(), before);
 }

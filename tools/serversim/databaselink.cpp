@@ -20,6 +20,8 @@ DatabaseLink::DatabaseLink(const QString& location, const QString& password)
     m_params.password = password;
 }
 
+DatabaseLink::DatabaseLink(vessar::db::ConnectionParams params) : m_params(std::move(params)) {}
+
 DatabaseLink::~DatabaseLink() = default;
 
 void DatabaseLink::close() { m_session.reset(); }

@@ -17,6 +17,7 @@ public:
     // CBASE.FDB in the server's folder "host:folder", as SYSDBA with this password. An empty
     // location means the simulator serves no database.
     DatabaseLink(const QString& location, const QString& password);
+    explicit DatabaseLink(vessar::db::ConnectionParams params);
     ~DatabaseLink();
     DatabaseLink(const DatabaseLink&) = delete;
     DatabaseLink& operator=(const DatabaseLink&) = delete;
