@@ -7,9 +7,8 @@ namespace serversim {
 using vessar::db::Params;
 
 ArchiveBehaviour::ArchiveBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
-    : QObject(parent), m_sim(sim), m_db(std::make_unique<vessar::db::Session>())
+    : QObject(parent), m_sim(sim), m_db(database)
 {
-    m_db->open(database);
     m_seen = static_cast<int>(m_sim.requests().size());
     connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
     setBackupEnd(BackupEnd::Done);
@@ -76,7 +75,9 @@ int ArchiveBehaviour::process()
 
 void ArchiveBehaviour::backupDone()
 {
-    m_db->exec(QStringLiteral("update fb_bkp set lastr=:now"), {{QStringLiteral("now"), QDateTime::currentDateTime()}});
+    m_db.run([](vessar::db::Session& db) {
+        db.exec(QStringLiteral("update fb_bkp set lastr=:now"), {{QStringLiteral("now"), QDateTime::currentDateTime()}});
+    });
 }
 
 void ArchiveBehaviour::transfer(const QString& dateCode)
@@ -90,47 +91,57 @@ void ArchiveBehaviour::transfer(const QString& dateCode)
         return;
     const QDateTime before(day, QTime(0, 0));
 
-    QDateTime stamp = m_clock ? m_clock() : QDateTime::currentDateTime();
-    QString name;
-    do {
-        name = QStringLiteral("FB_EVN_ARCH_") + stamp.toString(QStringLiteral("yyyyMMddHHmmss"));
-        stamp = stamp.addSecs(1);
-    } while (m_tables.contains(name)
-             || m_db->scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:n"),
-                             {{QStringLiteral("n"), name}}, 0)
-                        .toInt()
-                 > 0);
+    const QDateTime stamp = m_clock ? m_clock() : QDateTime::currentDateTime();
+    QString made;
+    const bool done = m_db.run([&](vessar::db::Session& db) {
+        QDateTime at = stamp;
+        QString name;
+        do {
+            name = QStringLiteral("FB_EVN_ARCH_") + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+            at = at.addSecs(1);
+        } while (m_tables.contains(name)
+                 || db.scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:n"),
+                              {{QStringLiteral("n"), name}}, 0)
+                            .toInt()
+                     > 0);
+        made = name;
+        transferInto(db, name, before, day);
+    });
+    if (done)
+        m_tables << made;
+}
 
+void ArchiveBehaviour::transferInto(vessar::db::Session& db, const QString& name, const QDateTime& before, const QDate& day)
+{
     {
         // DDL goes straight to the connection and takes effect with the commit.
-        vessar::db::Transaction tr(*m_db);
-        m_db->raw() << (QStringLiteral("CREATE TABLE ") + name
-                        + QStringLiteral(" (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "
-                                         "UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))"))
-                               .toStdString();
+        vessar::db::Transaction tr(db);
+        db.raw() << (QStringLiteral("CREATE TABLE ") + name
+                     + QStringLiteral(" (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "
+                                      "UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))"))
+                            .toStdString();
         tr.commit();
     }
-    m_db->exec(QStringLiteral("insert into FB_EVN_ARCH (TABLENAME, EVNCOUNT, COMPLEATE) values (:n, 0, 0)"),
-               {{QStringLiteral("n"), name}});
-    m_tables << name;
+    db.exec(QStringLiteral("insert into FB_EVN_ARCH (TABLENAME, EVNCOUNT, COMPLEATE) values (:n, 0, 0)"),
+            {{QStringLiteral("n"), name}});
     if (m_stage == TransferStage::Started)
         return;
     if (m_stage == TransferStage::InProgress) {
         const QDate p = m_progressDay.isValid() ? m_progressDay : day;
         const int code = ((p.year() - 2000) << 16) | (p.month() << 8) | p.day();
-        m_db->exec(QStringLiteral("update FB_EVN_ARCH set COMPLEATE=:c where TABLENAME=:n"),
-                   {{QStringLiteral("c"), code}, {QStringLiteral("n"), name}});
+        db.exec(QStringLiteral("update FB_EVN_ARCH set COMPLEATE=:c where TABLENAME=:n"),
+                {{QStringLiteral("c"), code}, {QStringLiteral("n"), name}});
         return;
     }
-    vessar::db::Transaction tr(*m_db);
+    vessar::db::Transaction tr(db);
     const Params p{{QStringLiteral("dt"), before}};
-    m_db->exec(QStringLiteral("insert into ") + name + QStringLiteral(" select * from fb_evn where dt<:dt"), p);
-    m_db->exec(QStringLiteral("delete from fb_evn where dt<:dt"), p);
-    m_db->exec(QStringLiteral("update FB_EVN_ARCH set STARTTIME=(select min(dt) from ") + name
-                   + QStringLiteral("), FINISHTIME=(select max(dt) from ") + name
-                   + QStringLiteral("), EVNCOUNT=(select count(*) from ") + name
-                   + QStringLiteral("), COMPLEATE=1 where TABLENAME=:n"),
-               {{QStringLiteral("n"), name}});
+    db.exec(QStringLiteral("insert into ") + name + QStringLiteral(" select * from fb_evn where dt<:dt"), p);
+    db.exec(QStringLiteral("delete from fb_evn where dt<:dt"), p);
+    db.exec(QStringLiteral("update FB_EVN_ARCH set STARTTIME=(select min(dt) from ") + name
+                + QStringLiteral("), FINISHTIME=(select max(dt) from ") + name
+                + QStringLiteral("), EVNCOUNT=(select count(*) from ") + name
+                + QStringLiteral("), COMPLEATE=1 where TABLENAME=:n"),
+            {{QStringLiteral("n"), name}});
     tr.commit();
 }
 

@@ -7,7 +7,9 @@
 // The simulator answers both commands itself (a task for backup_now, "ok" for startevnarch); this
 // class does the database work for the requests that have arrived, either when process() is
 // called or, while watching, on a timer of the thread that owns it (so it also runs while a
-// modal window waits for the task).
+// modal window waits for the task). Work that meets the database down is dropped, as the server
+// drops a job it cannot do; the next request finds the database again once it is back.
+#include "serversim/databaselink.h"
 #include "serversim/serversim.h"
 
 #include "platform/db/db.h"
@@ -56,10 +58,11 @@ public:
 
 private:
     void transfer(const QString& dateCode);
+    void transferInto(vessar::db::Session& db, const QString& name, const QDateTime& before, const QDate& day);
     void backupDone();
 
     ServerSim& m_sim;
-    std::unique_ptr<vessar::db::Session> m_db;
+    DatabaseLink m_db;
     QTimer m_timer;
     int m_seen = 0;
     int m_refusals = 0;

@@ -1,4 +1,5 @@
 #include "serversim/eventlink.h"
+#include "serversim/databaselink.h"
 #include "serversim/workerthread.h"
 
 #include "platform/db/db.h"
@@ -78,7 +79,7 @@ struct EventLinkServer::Impl {
 
 class EventLinkWorker : public QObject {
 public:
-    explicit EventLinkWorker(EventLinkServer::Impl* d) : m_d(d) {}
+    explicit EventLinkWorker(EventLinkServer::Impl* d) : m_d(d), m_db(d->opts.dbLocation, d->opts.dbPassword) {}
 
     bool listen(quint16 port, QString* error)
     {
@@ -118,7 +119,7 @@ public:
         m_links.clear();
         delete m_server;
         m_server = nullptr;
-        m_db.reset();
+        m_db.close();
     }
 
     void dropAll()
@@ -302,58 +303,36 @@ private:
             return false;
         if (m_d->opts.extraUser && m_d->opts.extraUser(user, pass))
             return true;
-        vessar::db::Session* db = database();
-        if (!db)
-            return false;
-        try {
-            const vessar::db::Result r = db->query(
+        bool known = false;
+        m_db.run([&](vessar::db::Session& db) {
+            const vessar::db::Result r = db.query(
                 QStringLiteral("SELECT U_PASS FROM FB_UZP WHERE UPPER(U_LOGIN)=UPPER(:login)"), {{"login", user}});
-            for (int i = 0; i < r.size(); ++i)
-                if (r.value(i, 0).toString().trimmed().compare(pass, Qt::CaseInsensitive) == 0)
-                    return true;
-        } catch (const vessar::db::DbError&) {
-            m_db.reset();
-        }
-        return false;
+            known = false;
+            for (int i = 0; i < r.size() && !known; ++i)
+                known = r.value(i, 0).toString().trimmed().compare(pass, Qt::CaseInsensitive) == 0;
+        });
+        return known;
     }
 
     void loadDemoData()
     {
-        m_demoLoaded = true;
-        vessar::db::Session* db = database();
-        if (!db)
-            return;
-        try {
-            const vessar::db::Result dvs = db->query(QStringLiteral("SELECT id FROM fb_dvs ORDER BY id"));
+        // Until the database answers there is nothing to make events of; the next tick asks again.
+        QStringList controllers, keys;
+        qint64 lastId = 0;
+        m_demoLoaded = m_db.run([&](vessar::db::Session& db) {
+            controllers.clear();
+            keys.clear();
+            const vessar::db::Result dvs = db.query(QStringLiteral("SELECT id FROM fb_dvs ORDER BY id"));
             for (const auto& row : dvs.rows)
-                m_controllers << row.value(0).toString().trimmed();
-            const vessar::db::Result keys = db->query(QStringLiteral("SELECT id FROM fb_key WHERE guid>0 ORDER BY id"));
-            for (const auto& row : keys.rows)
-                m_keys << QString::number(quint64(row.value(0).toLongLong()));
-            m_nextEventId = db->scalar(QStringLiteral("SELECT MAX(id) FROM fb_evn"), {}, 0).toLongLong();
-        } catch (const vessar::db::DbError&) {
-            m_db.reset();
-        }
-    }
-
-    vessar::db::Session* database()
-    {
-        if (m_db && m_db->isOpen())
-            return m_db.get();
-        if (m_d->opts.dbLocation.isEmpty())
-            return nullptr;
-        auto s = std::make_unique<vessar::db::Session>();
-        vessar::db::ConnectionParams p;
-        p.location = m_d->opts.dbLocation;
-        p.file = QStringLiteral("CBASE.FDB");
-        p.password = m_d->opts.dbPassword;
-        try {
-            s->open(p);
-        } catch (const vessar::db::DbError&) {
-            return nullptr;
-        }
-        m_db = std::move(s);
-        return m_db.get();
+                controllers << row.value(0).toString().trimmed();
+            const vessar::db::Result issued = db.query(QStringLiteral("SELECT id FROM fb_key WHERE guid>0 ORDER BY id"));
+            for (const auto& row : issued.rows)
+                keys << QString::number(quint64(row.value(0).toLongLong()));
+            lastId = db.scalar(QStringLiteral("SELECT MAX(id) FROM fb_evn"), {}, 0).toLongLong();
+        });
+        m_controllers = controllers;
+        m_keys = keys;
+        m_nextEventId = lastId;
     }
 
     EventLinkServer::Impl* m_d;
@@ -361,7 +340,7 @@ private:
     quint16 m_port = 0;
     QHash<QWebSocket*, Link> m_links;
     int m_nextLinkId = 0;
-    std::unique_ptr<vessar::db::Session> m_db;
+    DatabaseLink m_db;
     QTimer* m_demoTimer = nullptr;
     bool m_demoLoaded = false;
     QStringList m_controllers;

@@ -1,4 +1,5 @@
 #include "serversim/serversim.h"
+#include "serversim/databaselink.h"
 #include "serversim/eventlink.h"
 #include "serversim/workerthread.h"
 
@@ -196,7 +197,7 @@ class Worker : public QObject {
     static constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
 
 public:
-    explicit Worker(ServerSim::Impl* d) : m_d(d) {}
+    explicit Worker(ServerSim::Impl* d) : m_d(d), m_db(d->opts.dbLocation, d->opts.dbPassword) {}
 
     bool listen(quint16 port, QString* error)
     {
@@ -234,7 +235,7 @@ public:
         m_buffers.clear();
         delete m_server;
         m_server = nullptr;
-        m_db.reset();
+        m_db.close();
     }
 
 private:
@@ -386,19 +387,17 @@ private:
             const auto u = m_d->users.constFind(user.toUpper());
             known = u != m_d->users.constEnd() && u.value().compare(pass, Qt::CaseInsensitive) == 0;
         }
-        if (!known && !m_d->opts.dbLocation.isEmpty()) {
-            vessar::db::Session* db = database();
-            if (!db)
-                return Reply::fail(QStringLiteral("lib_error"));
-            try {
-                const vessar::db::Result r = db->query(QStringLiteral("SELECT U_LOGIN, U_PASS FROM FB_UZP"));
+        if (!known && m_db.configured()) {
+            // The operators live in the database; while it is down the server cannot tell.
+            const bool reached = m_db.run([&](vessar::db::Session& db) {
+                known = false;
+                const vessar::db::Result r = db.query(QStringLiteral("SELECT U_LOGIN, U_PASS FROM FB_UZP"));
                 for (int i = 0; i < r.size() && !known; ++i)
                     known = r.value(i, 0).toString().compare(user, Qt::CaseInsensitive) == 0
                         && r.value(i, 1).toString().trimmed().compare(pass, Qt::CaseInsensitive) == 0;
-            } catch (const vessar::db::DbError&) {
-                m_db.reset();
+            });
+            if (!reached)
                 return Reply::fail(QStringLiteral("lib_error"));
-            }
         }
         if (!known || user.isEmpty())
             return Reply::fail(QStringLiteral("unknown command #1002"));
@@ -515,51 +514,22 @@ private:
             if (m_d->wttMode != WttMode::Confirm)
                 return;
         }
-        vessar::db::Session* db = database();
-        if (!db)
-            return;
-        try {
+        m_db.run([&devices](vessar::db::Session& db) {
             for (const QString& dev : devices)
-                db->exec(QStringLiteral("UPDATE FB_WTT SET ST=1 WHERE ST=0 AND DEV=:dev"), {{QStringLiteral("dev"), dev}});
-        } catch (const vessar::db::DbError&) {
-            m_db.reset();
-        }
+                db.exec(QStringLiteral("UPDATE FB_WTT SET ST=1 WHERE ST=0 AND DEV=:dev"), {{QStringLiteral("dev"), dev}});
+        });
     }
 
     // ---- helpers ----
 
-    vessar::db::Session* database()
-    {
-        if (m_db && m_db->isOpen())
-            return m_db.get();
-        if (m_d->opts.dbLocation.isEmpty())
-            return nullptr;
-        auto s = std::make_unique<vessar::db::Session>();
-        vessar::db::ConnectionParams p;
-        p.location = m_d->opts.dbLocation;
-        p.file = QStringLiteral("CBASE.FDB");
-        p.password = m_d->opts.dbPassword;
-        try {
-            s->open(p);
-        } catch (const vessar::db::DbError&) {
-            return nullptr;
-        }
-        m_db = std::move(s);
-        return m_db.get();
-    }
-
     QString engineVersion()
     {
-        vessar::db::Session* db = database();
-        if (!db)
-            return {};
-        try {
-            return db->scalar(QStringLiteral("SELECT rdb$get_context('SYSTEM','ENGINE_VERSION') FROM rdb$database"))
-                .toString();
-        } catch (const vessar::db::DbError&) {
-            m_db.reset();
-            return {};
-        }
+        QString version;
+        m_db.run([&version](vessar::db::Session& db) {
+            version = db.scalar(QStringLiteral("SELECT rdb$get_context('SYSTEM','ENGINE_VERSION') FROM rdb$database"))
+                          .toString();
+        });
+        return version;
     }
 
     QString clientIdent() const
@@ -572,7 +542,7 @@ private:
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     QHash<QTcpSocket*, Pending> m_buffers;
-    std::unique_ptr<vessar::db::Session> m_db;
+    DatabaseLink m_db;
 };
 
 // ---- ServerSim ------------------------------------------------------------------------------
