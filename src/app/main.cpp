@@ -16,6 +16,8 @@
 #include "platform/ui/messagebox.h"
 #include "app/startup.h"
 #include "app/ui/startupwindows.h"
+#include "app/terminationsignals.h"
+#include "app/ui/terminationcloser.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -30,6 +32,12 @@ using namespace vessar::session;
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    // SIGTERM and SIGINT close the program the operator's way (without the question) at any
+    // stage, instead of killing it with its links and threads in the middle of their work.
+    TerminationSignals terminationSignals;
+    TerminationCloser terminationCloser;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &terminationCloser,
+                     &TerminationCloser::request);
     vessar::ui::InstallMessageBoxes();
     ControllerUpdateDialog::installAsWaiter();
     // The session's state belongs to the application and lives as long as it does.
@@ -78,7 +86,7 @@ int main(int argc, char** argv)
         auto loginWindow = std::make_unique<LoginDialog>();
         keep(CreateStartupWindow(StartupWindow::PeopleDelete));
         keep(CreateStartupWindow(StartupWindow::PeopleFilter));
-        if (loginWindow->exec() != QDialog::Accepted)
+        if (loginWindow->exec() != QDialog::Accepted || terminationCloser.requested())
             return 0;
     }
 
@@ -122,6 +130,7 @@ int main(int argc, char** argv)
     if (ApplicationTerminationRequested())
         return 1;
     mainWindow->show();
+    terminationCloser.setMainWindow(mainWindow.get());
     const int rc = app.exec();
     mainWindow.reset();
     windows.clear();
