@@ -14,6 +14,7 @@
 #include "session/settings.h"
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "app/qttranslations.h"
 #include "app/startup.h"
 #include "app/ui/startupwindows.h"
 #include "app/terminationsignals.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
 
     // 1-2. Russian locale and the application title.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtTranslations(app);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
 
     // 3. The program's own folder; the client configuration lies beside the program.
