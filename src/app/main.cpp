@@ -14,8 +14,11 @@
 #include "session/settings.h"
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "app/qttranslations.h"
 #include "app/startup.h"
 #include "app/ui/startupwindows.h"
+#include "app/terminationsignals.h"
+#include "app/ui/terminationcloser.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -30,6 +33,12 @@ using namespace vessar::session;
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    // SIGTERM and SIGINT close the program the operator's way (without the question) at any
+    // stage, instead of killing it with its links and threads in the middle of their work.
+    TerminationSignals terminationSignals;
+    TerminationCloser terminationCloser;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &terminationCloser,
+                     &TerminationCloser::request);
     vessar::ui::InstallMessageBoxes();
     ControllerUpdateDialog::installAsWaiter();
     // The session's state belongs to the application and lives as long as it does.
@@ -41,6 +50,7 @@ int main(int argc, char** argv)
 
     // 1-2. Russian locale and the application title.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtTranslations(app);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
 
     // 3. The program's own folder; the client configuration lies beside the program.
@@ -78,7 +88,7 @@ int main(int argc, char** argv)
         auto loginWindow = std::make_unique<LoginDialog>();
         keep(CreateStartupWindow(StartupWindow::PeopleDelete));
         keep(CreateStartupWindow(StartupWindow::PeopleFilter));
-        if (loginWindow->exec() != QDialog::Accepted)
+        if (loginWindow->exec() != QDialog::Accepted || terminationCloser.requested())
             return 0;
     }
 
@@ -122,6 +132,7 @@ int main(int argc, char** argv)
     if (ApplicationTerminationRequested())
         return 1;
     mainWindow->show();
+    terminationCloser.setMainWindow(mainWindow.get());
     const int rc = app.exec();
     mainWindow.reset();
     windows.clear();

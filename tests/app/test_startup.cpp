@@ -129,7 +129,7 @@ TEST(StartupWindows, MainWindowFromTheRegistryOrThePlaceholder)
 }
 
 // The program itself: a second copy ends at once and silently unless [trespass] multiplerun
-// allows several.
+// allows several; SIGTERM ends the waiting copies.
 TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/../vessar-client";
@@ -169,10 +169,13 @@ TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
     QProcess third;
     ASSERT_TRUE(start(third));
     EXPECT_FALSE(third.waitForFinished(1500)); // shows its own login window
-    third.kill();
-    third.waitForFinished(5000);
-    first.kill();
-    first.waitForFinished(5000);
+    // SIGTERM ends a copy waiting in its login window as Cancel would: normally, with 0.
+    for (QProcess* copy : {&third, &first}) {
+        copy->terminate();
+        EXPECT_TRUE(copy->waitForFinished(10000));
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+    }
 }
 
 } // namespace

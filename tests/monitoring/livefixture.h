@@ -46,8 +46,9 @@ inline QByteArray jpeg(const QColor& colour, const QSize& size = QSize(60, 80))
 
 inline testsupport::TestDatabases& liveDatabases()
 {
-    static testsupport::TestDatabases* dbs = [] {
-        auto* d = new testsupport::TestDatabases(true);
+    // Made on first use; its folder goes with it when the program ends.
+    static const std::unique_ptr<testsupport::TestDatabases> dbs = [] {
+        auto d = std::make_unique<testsupport::TestDatabases>(true);
         vessar::db::Session m;
         m.open(d->mainParams());
         m.exec(QStringLiteral("INSERT INTO fb_dvs (id, name, vor) VALUES (:id, :n, 2)"),

@@ -66,8 +66,9 @@ const QDateTime kNow(kWorkDay, QTime(10, 40, 0));
 
 testsupport::TestDatabases& databases()
 {
-    static testsupport::TestDatabases* dbs = [] {
-        auto* d = new testsupport::TestDatabases(false);
+    // Made on first use; its folder goes with it when the program ends.
+    static const std::unique_ptr<testsupport::TestDatabases> dbs = [] {
+        auto d = std::make_unique<testsupport::TestDatabases>(false);
         vessar::db::Session m;
         m.open(d->mainParams());
         m.exec(QStringLiteral("INSERT INTO fb_dol (id, name) VALUES (91, 'Инженер')"));

@@ -1,0 +1,171 @@
+// SIGTERM and SIGINT: raised in this process with the program's handler installed, they close
+// the main window the operator's way (links closed, "bye" to the simulator, the keep-alive thread
+// joined) without the question, from the main loop, which then ends with 0.
+#include "app/terminationsignals.h"
+#include "app/ui/terminationcloser.h"
+#include "mainwindow/keepalive.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "mainwindow/ui/sectionregistry.h"
+#include "platform/dialogs/messages.h"
+#include "session/dbconnections.h"
+#include "session/linkmonitor.h"
+#include "session/sessionstate.h"
+#include "support/linkfixture.h"
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace vessar::app;
+using vessar::mainwindow::MainWindow;
+using vessar::mainwindow::WindowHook;
+
+namespace {
+
+// The main loop as the program runs it, with a limit so that a close that never comes fails the
+// test instead of hanging it.
+int runMainLoop()
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the main loop did not end";
+        QCoreApplication::exit(1);
+    });
+    limit.start(60000);
+    return QCoreApplication::exec();
+}
+
+bool modalDialogShown(const QDialog& d) { return d.isVisible() && QApplication::activeModalWidget() == &d; }
+
+class TerminationTest : public testsupport::DemoDatabasesSuite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_settings.isValid());
+        // An administrator's session on the demo databases, with the real keep-alive thread.
+        testsupport::UseTestSession(*s_dbs, m_settings.path());
+        vessar::session::state().setOperatorType(1);
+        vessar::mainwindow::SetKeepAliveFactory(nullptr);
+    }
+    void TearDown() override
+    {
+        vessar::session::CloseMainConnections();
+        vessar::mainwindow::ClearRegistry();
+        vessar::session::SetShuttingDown(false);
+        linktest::resetLink();
+    }
+
+    QTemporaryDir m_settings;
+};
+
+} // namespace
+
+TEST_F(TerminationTest, SignalClosesTheMainWindowWithByeAndTheLoopEndsWithZero)
+{
+    struct Case {
+        int signo;
+        bool dialogOpen; // a handler waits in a dialog when the signal comes
+    } cases[] = {{SIGTERM, true}, {SIGINT, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signo);
+        auto sim = linktest::startLoggedIn();
+        const QString key = vessar::session::state().serverAccessKey();
+        vessar::ui::MessageScript script; // any question would be recorded here
+        MainWindow window;
+        ASSERT_TRUE(window.create());
+        window.show();
+        ASSERT_TRUE(window.keepAliveRunning());
+
+        // The shut-down must not run inside the handler that waits in the dialog.
+        bool handlerInDialog = false;
+        bool shutDownInsideHandler = false;
+        int dialogResult = -1;
+        vessar::mainwindow::RegisterWindowHook(WindowHook::Closing, [&](QWidget*) {
+            shutDownInsideHandler = handlerInDialog;
+        });
+
+        TerminationSignals signalsTaken;
+        ASSERT_TRUE(signalsTaken.installed());
+        TerminationCloser closer;
+        QObject::connect(&signalsTaken, &TerminationSignals::received, &closer, &TerminationCloser::request);
+        closer.setMainWindow(&window);
+
+        QTimer::singleShot(0, &window, [&] {
+            if (c.dialogOpen) {
+                QDialog dialog(&window);
+                QTimer::singleShot(0, &dialog, [&] {
+                    ASSERT_TRUE(modalDialogShown(dialog));
+                    std::raise(c.signo);
+                });
+                handlerInDialog = true;
+                dialogResult = dialog.exec();
+                handlerInDialog = false;
+            } else {
+                std::raise(c.signo);
+            }
+        });
+        EXPECT_EQ(runMainLoop(), 0);
+
+        EXPECT_TRUE(closer.closed());
+        EXPECT_TRUE(window.closed());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(script.records().empty()) << "asked: " << script.lastText().toStdString();
+        EXPECT_FALSE(shutDownInsideHandler);
+        if (c.dialogOpen) {
+            EXPECT_EQ(dialogResult, QDialog::Rejected);
+        }
+        EXPECT_FALSE(window.keepAliveRunning());
+        EXPECT_EQ(window.links(), nullptr);
+        const auto bye = sim->requestsOf(QStringLiteral("bye"));
+        ASSERT_EQ(bye.size(), 1);
+        EXPECT_EQ(bye.first().value("accesskey").toString(), key);
+
+        vessar::mainwindow::ClearRegistry();
+        vessar::session::SetShuttingDown(false);
+        vessar::session::CloseMainConnections();
+    }
+}
+
+// During the login (no main window yet) the signal dismisses the login window and is kept: a
+// main window handed over afterwards closes as soon as the main loop runs. Once the handler
+// object is gone, the signals are back with their earlier handler.
+TEST(TerminationSignals, DuringStartUpTheLoginEndsAndTheLaterMainWindowCloses)
+{
+    static volatile sig_atomic_t earlierHandlerRuns = 0;
+    struct sigaction earlier {}, saved {};
+    earlier.sa_handler = [](int) { earlierHandlerRuns = earlierHandlerRuns + 1; };
+    sigemptyset(&earlier.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &earlier, &saved), 0);
+    {
+        TerminationSignals signalsTaken;
+        ASSERT_TRUE(signalsTaken.installed());
+        EXPECT_FALSE(TerminationSignals().installed()); // one taker at a time
+        TerminationCloser closer;
+        QObject::connect(&signalsTaken, &TerminationSignals::received, &closer, &TerminationCloser::request);
+
+        QDialog login;
+        QTimer::singleShot(0, &login, [&] { std::raise(SIGTERM); });
+        EXPECT_EQ(login.exec(), QDialog::Rejected);
+        EXPECT_TRUE(closer.requested());
+        EXPECT_FALSE(closer.closed());
+
+        QWidget mainWindow;
+        mainWindow.show();
+        closer.setMainWindow(&mainWindow);
+        EXPECT_EQ(runMainLoop(), 0);
+        EXPECT_TRUE(closer.closed());
+        EXPECT_FALSE(mainWindow.isVisible());
+        EXPECT_EQ(earlierHandlerRuns, 0);
+    }
+    std::raise(SIGTERM);
+    EXPECT_EQ(earlierHandlerRuns, 1);
+    ::sigaction(SIGTERM, &saved, nullptr);
+}
