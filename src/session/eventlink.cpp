@@ -94,7 +94,7 @@ EventLink::EventLink(QObject* parent) : QObject(parent)
     m_ownWatchdog->setInterval(5000);
     connect(m_ownWatchdog, &QTimer::timeout, this, [this] {
         if (!m_eventConnected)
-            toggleMonitoring();
+            reopenEventLink();
     });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -132,7 +132,7 @@ void EventLink::attachWatchdog(LinkMonitor* monitor)
     stopWatchdog();
     m_monitor = monitor;
     if (monitor)
-        monitor->setEventLink([this] { return m_eventConnected; }, [this] { toggleMonitoring(); });
+        monitor->setEventLink([this] { return m_eventConnected; }, [this] { reopenEventLink(); });
     if (running)
         startWatchdog();
 }
@@ -171,19 +171,40 @@ QWebSocket* EventLink::newClient(Kind open, Kind text, Kind close, quint64* numb
 void EventLink::toggleMonitoring()
 {
     if (m_monitoringImage == 7 && !m_eventConnected) {
-        // A client still trying to connect is replaced by the new one.
-        if (QWebSocket* old = m_eventClient) {
-            old->disconnect(this);
-            old->abort();
-            old->deleteLater();
+        if (wsconnectwd()->isActive()) {
+            // The link was lost and the reopen timer is bringing it back: the operator stops
+            // monitoring, so the reopening ends and an attempt under way is dropped. The next
+            // press opens a new link.
+            dropEventClient();
+            stopWatchdog();
+            return;
         }
-        m_eventClient = newClient(Kind::EventOpen, Kind::EventText, Kind::EventClose, &m_eventClientNo);
-        m_eventClient->open(linkUrl());
+        reopenEventLink();
         return;
     }
     if (m_eventConnected && m_eventClient)
         m_eventClient->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("bye"));
     stopWatchdog();
+}
+
+void EventLink::reopenEventLink()
+{
+    if (m_eventConnected)
+        return;
+    // A client still trying to connect is replaced by the new one.
+    dropEventClient();
+    m_eventClient = newClient(Kind::EventOpen, Kind::EventText, Kind::EventClose, &m_eventClientNo);
+    m_eventClient->open(linkUrl());
+}
+
+void EventLink::dropEventClient()
+{
+    if (QWebSocket* old = m_eventClient) {
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    m_eventClient = nullptr;
 }
 
 bool EventLink::sendEventFrame(const QString& text)

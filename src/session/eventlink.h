@@ -90,16 +90,20 @@ public:
 
     // ---- the reopen timer
     // Hands the reopen timer to the main window's link monitor (its wsconnectwd runs
-    // toggleMonitoring every watchdogMs while the link is not open).
+    // reopenEventLink every watchdogMs while the link is not open).
     void attachWatchdog(LinkMonitor* monitor);
     // The timer in use: the monitor's, or the link's own (5000 ms unless set).
     QTimer* wsconnectwd() const;
     void setWatchdogInterval(int ms);
 
     // ---- the event link and the monitoring button AdvToolBarButton5
-    // Start (image 7 and not connected: a new client is started) or stop (close with 1000
-    // "bye" when connected; the reopen timer stops in every case).
+    // The operator's press. Start (image 7, not connected, nothing being reopened: a new client
+    // is started) or stop (close with 1000 "bye" when connected; a lost link that the reopen
+    // timer is bringing back is given up; the reopen timer stops in every case).
     void toggleMonitoring();
+    // The reopen timer's call while the link is not open: a new client replaces any attempt
+    // still under way.
+    void reopenEventLink();
     bool EventClientConnected() const { return m_eventConnected; }
     int monitoringImage() const { return m_monitoringImage; } // 7 stopped, 8 running
     QString monitoringHint() const;
@@ -163,6 +167,7 @@ private:
     void handle(const Notice& n);
     void setMonitoringButton(int image);
     void setCaptureButton(int image, bool down);
+    void dropEventClient();
     void stopWatchdog();
     void startWatchdog();
 

@@ -174,6 +174,25 @@ TEST_F(EventLinkTest, DroppedLinkIsReopenedWithLoginAndWaitconfirmAgainUntilTheO
     server().setReachable(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return welcomes == 3; }, kWait));
 
+    // Stopped by the operator while the link is lost and being reopened: the reopening ends.
+    server().setReachable(false);
+    server().dropAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
+    EXPECT_TRUE(link->wsconnectwd()->isActive());
+    link->toggleMonitoring();
+    EXPECT_FALSE(link->wsconnectwd()->isActive());
+    server().setReachable(true);
+    {
+        const int before = server().welcomesSent();
+        QTest::qWait(500); // five periods
+        EXPECT_EQ(server().welcomesSent(), before);
+        EXPECT_FALSE(link->EventClientConnected());
+        EXPECT_EQ(link->monitoringImage(), 7);
+    }
+    // Pressed again: a new link.
+    startMonitoring(welcomes);
+    EXPECT_TRUE(link->EventClientConnected());
+
     // Stopped by the operator: closed with 1000 "bye" and never reopened.
     link->toggleMonitoring();
     EXPECT_FALSE(link->wsconnectwd()->isActive());
