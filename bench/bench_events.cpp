@@ -222,7 +222,8 @@ int main(int argc, char** argv)
                 handlerNs / 1e6 / frames, receptionNs / 1e6 / frames);
     std::printf("raw look-ups, one statement each: %lld ms, %.3f ms per frame\n", rawSingleMs, perSingle);
     std::printf("raw look-ups, prepared, one tx:   %lld ms, %.3f ms per frame\n", rawPreparedMs, perPrepared);
-    std::printf("end to end / prepared look-ups:   %.2fx\n", perPrepared > 0 ? perFrame / perPrepared : 0.0);
+    // The raw SQL of the same work is the prepared look-ups in one transaction (the faster of the two).
+    std::printf("end to end / raw SQL:             %.2fx\n", perPrepared > 0 ? perFrame / perPrepared : 0.0);
 
     link.toggleMonitoring();
     QTest::qWait(100);
