@@ -1,4 +1,5 @@
 // The shared widgets: the string grid, its spreadsheet export, the menu bar and the status bar.
+#include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
@@ -8,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -449,4 +454,42 @@ TEST(StatusBar, PanelsKeepTheirWidthsAndReportClicks)
     EXPECT_FALSE(s.HasPanelPixmap(0));
     QTest::mouseClick(s.Panel(0), Qt::LeftButton);
     EXPECT_EQ(clicks.last(), QVariantList({0}));
+}
+
+TEST(TextQuestion, ScriptAnswersInOrderAndTheRealBoxReturnsWhatWasTyped)
+{
+    {
+        MessageScript script;
+        script.text("Новый раздел");
+        script.cancelText();
+        script.text(QString(150, QChar(u'я')));
+        EXPECT_EQ(inputText("Раздел", "Имя раздела:"), std::optional<QString>("Новый раздел"));
+        EXPECT_EQ(inputText("Раздел", "Имя раздела:"), std::nullopt);
+        EXPECT_EQ(inputText("Раздел", "Имя раздела:", {}, 100)->size(), 100);
+        EXPECT_EQ(inputText("Раздел", "Имя раздела:"), std::nullopt); // nothing queued: cancelled
+        ASSERT_EQ(script.records().size(), 4u);
+        EXPECT_EQ(script.records()[0].kind, "input");
+        EXPECT_EQ(script.records()[0].text, "Имя раздела:");
+    }
+
+    // The real box: the offered text is there, the length is capped, OK returns the text.
+    auto typeAndPress = [](const QString& typed, bool ok) {
+        QTimer::singleShot(0, [typed, ok] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "InputQuery" || !d->isVisible())
+                    continue;
+                auto* edit = d->findChild<QLineEdit*>();
+                edit->setText(typed);
+                ok ? d->accept() : d->reject();
+            }
+        });
+    };
+    typeAndPress("Этаж 2" + QString(200, 'x'), true);
+    const auto typed = inputText("Раздел", "Имя раздела:", "Этаж 1", 100);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(typed->size(), 100);
+    EXPECT_TRUE(typed->startsWith("Этаж 2"));
+    typeAndPress("Этаж 3", false);
+    EXPECT_EQ(inputText("Раздел", "Имя раздела:", "Этаж 1"), std::nullopt);
 }

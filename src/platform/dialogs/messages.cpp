@@ -96,4 +96,23 @@ QString folderName(const QString& caption, const QString& dir, QWidget* parent)
     return presenter().file ? presenter().file(QStringLiteral("folder"), caption, dir, QString(), parent) : QString();
 }
 
+std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
+                                 int maxLength, QWidget* parent)
+{
+    if (g_script) {
+        g_script->m_records.push_back({QStringLiteral("input"), prompt, caption, Icon::Question});
+        if (g_script->m_texts.empty())
+            return std::nullopt;
+        std::optional<QString> typed = g_script->m_texts.front();
+        g_script->m_texts.pop_front();
+        if (typed && maxLength > 0)
+            typed->truncate(maxLength); // the real line edit takes no more
+        return typed;
+    }
+    if (presenter().input)
+        return presenter().input(caption, prompt, initial, maxLength, parent);
+    qCWarning(vessar::platform::lcPlatform) << "text question without a presenter:" << caption << prompt;
+    return std::nullopt;
+}
+
 } // namespace vessar::ui

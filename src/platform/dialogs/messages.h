@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -18,7 +19,7 @@ enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 enum class Icon { None, Information, Warning, Critical, Question };
 
 struct MessageRecord {
-    QString kind;    // "message", "open", "save", "folder"
+    QString kind;    // "message", "input", "open", "save", "folder"
     QString text;
     QString caption;
     Icon icon = Icon::None;
@@ -42,6 +43,11 @@ QString saveFileName(const QString& caption, const QString& dir = {}, const QStr
                      QWidget* parent = nullptr);
 QString folderName(const QString& caption, const QString& dir = {}, QWidget* parent = nullptr);
 
+// A one-line text question (caption, prompt, the text offered). Returns the text typed, or
+// nothing when cancelled. maxLength 0 leaves the length free.
+std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial = {},
+                                 int maxLength = 0, QWidget* parent = nullptr);
+
 // What shows a box or a file dialog for real. Without one (and without a script) a message is
 // only logged and answered with its default button, a file dialog with the empty text.
 struct MessagePresenter {
@@ -52,6 +58,9 @@ struct MessagePresenter {
     std::function<QString(const QString& kind, const QString& caption, const QString& dir, const QString& filter,
                           QWidget* parent)>
         file;
+    std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& initial,
+                                         int maxLength, QWidget* parent)>
+        input;
 };
 void SetMessagePresenter(MessagePresenter presenter);
 
@@ -67,6 +76,10 @@ public:
 
     void answer(Button b) { m_buttons.push_back(b); }
     void file(const QString& name) { m_files.push_back(name); }
+    // Answers for inputText(): a text typed, or a cancel (nothing). With the queue empty the
+    // question is cancelled.
+    void text(const QString& typed) { m_texts.push_back(typed); }
+    void cancelText() { m_texts.push_back(std::nullopt); }
     // Called for every message box when set (after recording); may return a button to override.
     std::function<Button(const MessageRecord&)> onMessage;
 
@@ -85,8 +98,10 @@ private:
     friend QString openFileName(const QString&, const QString&, const QString&, QWidget*);
     friend QString saveFileName(const QString&, const QString&, const QString&, QWidget*);
     friend QString folderName(const QString&, const QString&, QWidget*);
+    friend std::optional<QString> inputText(const QString&, const QString&, const QString&, int, QWidget*);
     std::deque<Button> m_buttons;
     std::deque<QString> m_files;
+    std::deque<std::optional<QString>> m_texts;
     std::vector<MessageRecord> m_records;
     MessageScript* m_previous = nullptr;
 };

@@ -3,7 +3,12 @@
 #include "platform/dialogs/messages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,11 +84,36 @@ QString showFileDialog(const QString& kind, const QString& caption, const QStrin
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
+std::optional<QString> showInput(const QString& caption, const QString& prompt, const QString& initial, int maxLength,
+                                 QWidget* parent)
+{
+    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(prompt, &dialog));
+    auto* edit = new QLineEdit(initial, &dialog);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    edit->setMinimumWidth(300);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(buttonText(Button::Ok));
+    buttons->button(QDialogButtonBox::Cancel)->setText(buttonText(Button::Cancel));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    edit->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
+}
+
 } // namespace
 
 void InstallMessageBoxes()
 {
-    SetMessagePresenter({showBox, showFileDialog});
+    SetMessagePresenter({showBox, showFileDialog, showInput});
 }
 
 } // namespace vessar::ui
