@@ -41,6 +41,11 @@ void QueueServerChangeOn(Session& session, int type_upd, const QString& id_upd, 
 void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace)
 {
     QueueServerChangeOn(pFIBDatabase1(), type_upd, id_upd, flag_upd, replace);
+    RefreshPendingLoadAfterQueue();
+}
+
+void RefreshPendingLoadAfterQueue()
+{
     // While the bar is shown the next background check refreshes the state.
     if (!PendingLoadBar::instance().barVisible())
         waitupdate();

@@ -34,6 +34,10 @@ enum UpdFlag : int { UpdAddedOrChanged = 1, UpdDeleted = 2 };
 void QueueServerChangeOn(vessar::db::Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.
 void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace);
+// What QueueServerChange does after queuing, for writers that queued inside their own
+// transaction: waitupdate() unless the pending-load bar is shown (then the next background check
+// refreshes the state).
+void RefreshPendingLoadAfterQueue();
 
 // ---- Pending-load state ---------------------------------------------------------------------
 

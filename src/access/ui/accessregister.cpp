@@ -1,0 +1,7 @@
+#include "access/ui/accessregister.h"
+
+namespace vessar::access {
+
+void RegisterAccessSchedulesSection() {}
+
+} // namespace vessar::access

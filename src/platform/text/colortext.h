@@ -1,0 +1,22 @@
+#pragma once
+// Colours stored as text, in the form the installation's tables hold them: the name of a named
+// colour ("clSkyBlue", "clRed", ...) or of a system colour ("clBtnFace", ...), else "$" followed by
+// eight hexadecimal digits 00BBGGRR. Time modes, departments and report schedules store colours so.
+#include <QColor>
+#include <QString>
+
+namespace vessar::text {
+
+// The name when the colour is one of the named colours (the sixteen basic colours, then
+// "clMoneyGreen", "clSkyBlue", "clCream", "clMedGray"), else "$00BBGGRR"; an invalid colour gives
+// "clNone".
+QString ColorToText(const QColor& color);
+// The colour a stored text stands for: the named colours, the system colours (their usual
+// desktop values), "clNone" and "clDefault" (invalid colour), "$" with up to eight hexadecimal
+// digits in the order 00BBGGRR, or a decimal number of that value. A text that is none of these
+// gives `fallback`.
+QColor TextToColor(const QString& text, const QColor& fallback = QColor());
+// The same with a report of success.
+bool TryTextToColor(const QString& text, QColor& color);
+
+} // namespace vessar::text
