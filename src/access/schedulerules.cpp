@@ -147,4 +147,17 @@ PeriodStatistics ComputePeriodStatistics(const DayAssignments& days, int year, i
 
 QString HoursText(qint64 minutes) { return QLocale().toString(double(minutes) / 60.0, 'f', 2); }
 
+int SectionOfItem(const QVector<int>& sectionSizes, int flatIndex)
+{
+    int sum = 0;
+    for (int i = 0; i < sectionSizes.size(); ++i) {
+        sum += sectionSizes[i];
+        if (sum > flatIndex)
+            return flatIndex >= 0 ? i : -1;
+    }
+    return -1;
+}
+
+bool ScheduleListWidthAccepted(int newWidth, int pageWidth) { return newWidth > 246 && pageWidth - newWidth >= 540; }
+
 } // namespace vessar::access

@@ -68,4 +68,13 @@ PeriodStatistics ComputePeriodStatistics(const DayAssignments& days, int year, i
 // Hours of a number of minutes with two decimals in the locale's form ("184,00").
 QString HoursText(qint64 minutes);
 
+// ---- The schedule list and its panel ------------------------------------------------------
+
+// The year section holding the item at a flat index (counted through all sections), given the
+// number of items of each section; -1 when the index lies beyond them.
+int SectionOfItem(const QVector<int>& sectionSizes, int flatIndex);
+// Whether the splitter may give the list panel this width: above 246, leaving at least 540 of
+// the page's width to the editor.
+bool ScheduleListWidthAccepted(int newWidth, int pageWidth);
+
 } // namespace vessar::access

@@ -145,3 +145,15 @@ TEST(StatisticsTest, PeriodsOfTheYear)
     EXPECT_EQ(StatisticsPeriodNames().size(), 17);
     QLocale::setDefault(QLocale::c());
 }
+
+TEST(ScheduleListTest, SectionsAndPanelWidths)
+{
+    const QVector<int> sizes{3, 1, 2};
+    const std::vector<std::pair<int, int>> items{{0, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 2}, {6, -1}, {-1, -1}};
+    for (const auto& [flat, section] : items)
+        EXPECT_EQ(SectionOfItem(sizes, flat), section) << flat;
+    const std::vector<std::tuple<int, int, bool>> widths{
+        {246, 1000, false}, {247, 1000, true}, {460, 1000, true}, {461, 1000, false}, {300, 700, false}};
+    for (const auto& [w, page, ok] : widths)
+        EXPECT_EQ(ScheduleListWidthAccepted(w, page), ok) << w << " of " << page;
+}

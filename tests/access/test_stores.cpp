@@ -4,7 +4,7 @@
 #include "access/access.h"
 
 #include "session/sessionstate.h"
-#include "support/fbfixture.h"
+#include "accessdb.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,13 @@ using vessar::db::Session;
 
 namespace {
 
-testsupport::TestDatabases& accessDb()
-{
-    static testsupport::TestDatabases dbs;
-    return dbs;
-}
-
 class AccessStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
         s.open(accessDb().mainParams());
-        for (const char* t : {"fb_trg", "fb_tin", "fb_gra", "fb_gra2", "fb_tdg", "fb_upd", "fb_SYL"})
-            s.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        clearAccessTables(s);
     }
     int count(const QString& sql) { return s.scalar(sql).toInt(); }
     QStringList queue()

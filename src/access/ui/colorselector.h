@@ -1,0 +1,24 @@
+#pragma once
+// The colour choice of a time mode: a button painted in the chosen colour that opens the colour
+// dialog.
+#include <QColor>
+#include <QToolButton>
+
+namespace vessar::access {
+
+class ColorSelector : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ColorSelector(QWidget* parent = nullptr);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+signals:
+    void colorChanged(const QColor& color);
+
+private:
+    void choose();
+    QColor m_color;
+};
+
+} // namespace vessar::access

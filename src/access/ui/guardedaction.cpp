@@ -1,0 +1,47 @@
+#include "access/ui/guardedaction.h"
+
+#include "access/accessrefusal.h"
+#include "access/log.h"
+#include "platform/db/db.h"
+#include "platform/dialogs/messages.h"
+
+namespace vessar::access {
+
+using ui::Button;
+using ui::Icon;
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    ui::message(text, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, parent);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, bool warningIcon)
+{
+    return ui::message(text, caption, warningIcon ? Icon::Warning : Icon::Question, {Button::Yes, Button::No},
+                       Button::No, parent)
+        == Button::Yes;
+}
+
+void ShowDone(QWidget* parent, const QString& text, const QString& caption)
+{
+    ui::message(text, caption, Icon::Information, {Button::Ok}, Button::Ok, parent);
+}
+
+bool RunGuarded(QWidget* parent, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const AccessRefusal& e) {
+        ShowError(parent, e.message());
+    } catch (const db::DbError& e) {
+        qCWarning(lcAccess) << "database error:" << e.message();
+        ShowError(parent, QStringLiteral("Ошибка Firebird: ") + e.message());
+    } catch (const std::exception& e) {
+        qCWarning(lcAccess) << "action failed:" << e.what();
+        ShowError(parent, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace vessar::access
