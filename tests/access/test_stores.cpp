@@ -3,6 +3,8 @@
 // old rows and no queue entry.
 #include "access/access.h"
 
+#include "devices/changequeue.h"
+#include "serversim/changequeueworker.h"
 #include "session/sessionstate.h"
 #include "accessdb.h"
 
@@ -266,4 +268,37 @@ TEST_F(AccessStoreTest, FailureMidSaveLeavesTheOldRows)
     EXPECT_FALSE(LoadScheduleFlags(s, graf).newEmployees);
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(AccessStoreTest, TheSimulatedServerTakesTheQueuedChanges)
+{
+    s.exec(QStringLiteral("delete from fb_dvs"));
+    s.exec(QStringLiteral("delete from fb_key"));
+    s.exec(QStringLiteral("insert into fb_dvs (id,name,stat,rel,last_upd_id) values ('0000AA000001','К1',1,2,0)"));
+    s.exec(QStringLiteral("insert into fb_dvs (id,name,stat,rel,last_upd_id) values ('0000AA000002','К2',1,1,0)"));
+    s.exec(QStringLiteral("insert into fb_key (id,uid) values (4242,'4242')"));
+    serversim::ChangeQueueWorker server(accessDb().mainParams());
+    server.process();
+    server.clearTaken();
+
+    const qint64 mode = modeWith(QStringLiteral("Режим"), {{60, 120}});
+    const qint64 graf = AddSchedule(s, QStringLiteral("График"), 2025);
+    SaveSchedule(s, graf, 2025, {{QDate(2025, 1, 1), mode}}, {});
+    vessar::devices::QueueServerChangeOn(s, vessar::devices::UpdKey, QStringLiteral("4242"), 1, true);
+    vessar::devices::QueueServerChangeOn(s, vessar::devices::UpdKey, QStringLiteral("777"), 1, true);
+    vessar::devices::QueueServerChangeOn(s, vessar::devices::UpdKey, QStringLiteral("778"), 2, true);
+    EXPECT_EQ(server.process(), 5);
+    EXPECT_EQ(server.takenTexts(), (QStringList{QStringLiteral("1/1/1"), QStringLiteral("2/1/1"), QStringLiteral("3/4242/1"),
+                                                QStringLiteral("3/777/1"), QStringLiteral("3/778/2")}));
+    QList<bool> unknown;
+    for (const auto& c : server.taken())
+        unknown << c.unknownKey;
+    EXPECT_EQ(unknown, (QList<bool>{false, false, false, true, false})) << "only an added key that is no key is flagged";
+
+    const qint64 newest = s.scalar(QStringLiteral("select max(id) from fb_upd")).toLongLong();
+    EXPECT_EQ(s.scalar(QStringLiteral("select count(*) from fb_dvs where last_upd_id=:id"), {{QStringLiteral("id"), newest}}).toInt(), 2);
+    EXPECT_EQ(s.scalar(QStringLiteral("select rel from fb_dvs where id='0000AA000001'")).toInt(), 0) << "a requested full load ends";
+    EXPECT_EQ(s.scalar(QStringLiteral("select rel from fb_dvs where id='0000AA000002'")).toInt(), 1) << "a needed one waits for its request";
+    EXPECT_TRUE(vessar::devices::PendingLoadTest(s).fullLoadNeeded);
+    EXPECT_EQ(server.process(), 0) << "nothing is taken twice";
 }

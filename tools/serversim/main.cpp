@@ -2,6 +2,7 @@
 // 127.0.0.1 for the databases in the given folder until it is stopped (SIGINT or SIGTERM).
 #include "serversim/eventlink.h"
 #include "serversim/archive_behaviour.h"
+#include "serversim/changequeueworker.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -84,8 +85,10 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(demoEvents))
         sim.events().startDemoStream();
-    // The server's own database work for backups (lastr) and event transfers (archive tables).
+    // The server's own database work: backups (lastr), event transfers (archive tables), and
+    // working off the change queue for the controllers.
     std::unique_ptr<serversim::ArchiveBehaviour> archive;
+    std::unique_ptr<serversim::ChangeQueueWorker> changeQueue;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -93,6 +96,8 @@ int main(int argc, char** argv)
         db.password = opts.dbPassword;
         archive = std::make_unique<serversim::ArchiveBehaviour>(sim, db);
         archive->startWatching(200);
+        changeQueue = std::make_unique<serversim::ChangeQueueWorker>(db);
+        changeQueue->startWatching(2000);
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     }
     const int rc = app.exec();
+    changeQueue.reset();
     archive.reset();
     sim.stop();
     return rc;
