@@ -174,6 +174,8 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     replaceFromCombo = named(new QComboBox(replacePage), "ComboBox34");
     replaceToCombo = named(new QComboBox(replacePage), "ComboBox62");
     replaceButton = named(new QPushButton(QStringLiteral("Заменить"), replacePage), "AdvGlowButton161");
+    replaceFromCombo->setMinimumWidth(220);
+    replaceToCombo->setMinimumWidth(220);
     auto* replaceLayout = new QGridLayout(replacePage);
     replaceLayout->addWidget(new QLabel(QStringLiteral("Заменить в текущем графике временной режим:"), replacePage), 0, 0);
     replaceLayout->addWidget(replaceFromCombo, 0, 1);

@@ -108,15 +108,19 @@ void MonthCalendar::paintEvent(QPaintEvent*)
     const int days = QDate(m_year, m_month, 1).daysInMonth();
     for (int d = 1; d <= days; ++d) {
         const QRect r = dayRect(d).adjusted(1, 1, -1, -1);
-        if (const auto it = m_colors.constFind(d); it != m_colors.constEnd())
+        bool darkDay = false;
+        if (const auto it = m_colors.constFind(d); it != m_colors.constEnd()) {
             p.fillRect(r, *it);
+            darkDay = it->lightness() < 110;
+        }
         const bool picked = m_highlight && m_selected == QDate(m_year, m_month, d);
         if (picked) {
             p.setPen(QPen(palette().highlight().color(), 2));
             p.drawRect(r.adjusted(1, 1, -1, -1));
         }
         const int column = (d - 1 + firstColumn()) % 7;
-        p.setPen(column >= 5 ? QColor(Qt::red) : palette().text().color());
+        // The number stays readable on a dark day colour.
+        p.setPen(darkDay ? QColor(Qt::white) : column >= 5 ? QColor(Qt::red) : palette().text().color());
         p.drawText(r, Qt::AlignCenter, QString::number(d));
     }
     p.setPen(palette().mid().color());
