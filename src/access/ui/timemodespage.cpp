@@ -3,6 +3,7 @@
 #include "access/newrecord.h"
 #include "access/ui/colorselector.h"
 #include "access/ui/guardedaction.h"
+#include "access/ui/intervaltimeedits.h"
 #include "devices/changequeue.h"
 #include "platform/text/colortext.h"
 #include "platform/ui/grid.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,8 +41,6 @@ QLineEdit* timeEdit(const char* name, QWidget* parent)
     e->setAlignment(Qt::AlignCenter);
     return e;
 }
-
-QString twoDigits(const QString& text) { return text.rightJustified(2, QLatin1Char('0')).right(2); }
 
 } // namespace
 
@@ -135,55 +133,13 @@ TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(modeGrid, 1);
     layout->addWidget(editorPager);
 
-    for (QLineEdit* e : {startHourEdit, startMinuteEdit, endHourEdit, endMinuteEdit})
-        e->installEventFilter(this);
+    timeEdits = new IntervalTimeEdits(startHourEdit, startMinuteEdit, endHourEdit, endMinuteEdit, this);
     connect(modeGrid, &ui::StringGrid::rowChanged, this, &TimeModesPage::onRowSelected);
     connect(addModeButton, &QPushButton::clicked, this, &TimeModesPage::onAddMode);
     connect(addIntervalButton, &QPushButton::clicked, this, &TimeModesPage::onAddInterval);
     connect(removeIntervalButton, &QPushButton::clicked, this, &TimeModesPage::onRemoveInterval);
     connect(saveModeButton, &QPushButton::clicked, this, &TimeModesPage::onSaveMode);
     connect(deleteModeButton, &QPushButton::clicked, this, &TimeModesPage::onDeleteMode);
-    resetTimeEdits();
-}
-
-bool TimeModesPage::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonRelease) {
-        edit->selectAll();
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool backspace = key->key() == Qt::Key_Backspace;
-        const bool navigation = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Left
-            || key->key() == Qt::Key_Right || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter;
-        if (navigation)
-            return false;
-        const QChar ch = key->text().isEmpty() ? QChar() : key->text().at(0);
-        if (!TimeEditAcceptsKey(ch, backspace, int(edit->text().size()), edit->hasSelectedText()))
-            return true;
-    } else if (event->type() == QEvent::KeyRelease) {
-        const TimeEdit which = edit == startHourEdit ? TimeEdit::StartHour
-            : edit == startMinuteEdit                ? TimeEdit::StartMinute
-            : edit == endHourEdit                    ? TimeEdit::EndHour
-                                                     : TimeEdit::EndMinute;
-        const QString clamped = ClampTimeEdit(which, edit->text());
-        if (clamped != edit->text())
-            edit->setText(clamped);
-        if ((edit == endHourEdit || edit == endMinuteEdit) && endHourEdit->text() == QLatin1String("24"))
-            endMinuteEdit->setText(QStringLiteral("00"));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TimeModesPage::resetTimeEdits()
-{
-    startHourEdit->setText(QStringLiteral("00"));
-    startMinuteEdit->setText(QStringLiteral("00"));
-    endHourEdit->setText(QStringLiteral("24"));
-    endMinuteEdit->setText(QStringLiteral("00"));
 }
 
 qint64 TimeModesPage::currentModeId() const
@@ -216,7 +172,7 @@ void TimeModesPage::loadtrglist(std::optional<qint64> selectId)
     nameEdit->clear();
     intervalList->clear();
     intervalIds->clear();
-    resetTimeEdits();
+    timeEdits->reset();
     totalLabel->setText(QStringLiteral("0:00"));
     colorSelector->setColor(QColor(0xA6, 0xCA, 0xF0));
     modeGrid->SetRow(-1);
@@ -246,7 +202,7 @@ void TimeModesPage::loadtinlist(int row)
         }
         colorSelector->setColor(text::TextToColor(LoadModeColor(db(), id), QColor(0xA6, 0xCA, 0xF0)));
     });
-    resetTimeEdits();
+    timeEdits->reset();
     totalLabel->setText(modeGrid->Cells(2, row));
 }
 
@@ -273,19 +229,18 @@ void TimeModesPage::onAddInterval()
         ShowError(this, QStringLiteral("Не выбран режим!"));
         return;
     }
-    const int start = TimeEditValue(startHourEdit->text()) * 60 + TimeEditValue(startMinuteEdit->text());
-    const int end = TimeEditValue(endHourEdit->text()) * 60 + TimeEditValue(endMinuteEdit->text());
+    const MinuteInterval typed = timeEdits->interval();
     QVector<MinuteInterval> listed;
     for (const StoredInterval& i : editorIntervals())
         listed.append(i.span);
-    const IntervalCheck check = CheckNewInterval({start, end}, listed);
+    const IntervalCheck check = CheckNewInterval(typed, listed);
     if (check != IntervalCheck::Ok) {
         ShowError(this, IntervalCheckMessage(check));
         return;
     }
-    intervalList->addItem(IntervalLine({start, end}));
+    intervalList->addItem(IntervalLine(typed));
     intervalIds->addItem(QString::number(NewRecordId()));
-    resetTimeEdits();
+    timeEdits->reset();
     startHourEdit->setFocus();
     startHourEdit->selectAll();
     sumtinlist();

@@ -18,6 +18,7 @@ namespace vessar::ui { class StringGrid; }
 namespace vessar::access {
 
 class ColorSelector;
+class IntervalTimeEdits;
 
 class TimeModesPage : public QWidget {
     Q_OBJECT
@@ -30,9 +31,6 @@ public:
     void loadtinlist(int row);
     void sumtinlist();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void onRowSelected(int row);
     void onAddMode();
@@ -40,7 +38,6 @@ private:
     void onRemoveInterval();
     void onSaveMode();
     void onDeleteMode();
-    void resetTimeEdits();
     QVector<StoredInterval> editorIntervals() const;
     qint64 currentModeId() const;
 
@@ -56,6 +53,7 @@ private:
     QLineEdit* startMinuteEdit;
     QLineEdit* endHourEdit;
     QLineEdit* endMinuteEdit;
+    IntervalTimeEdits* timeEdits;
     QPushButton* addIntervalButton;
     QPushButton* removeIntervalButton;
     QLabel* totalLabel;
