@@ -401,3 +401,38 @@ TEST_F(SectionTest, ScheduleDeletionAndHooks)
     EXPECT_EQ(db().scalar(QStringLiteral("select graph1 from fb_tdg")).toLongLong(), 0);
     EXPECT_EQ(queue(), QStringList{QStringLiteral("2/2/2")});
 }
+
+TEST(DemoSectionTest, TheDemoModesAndSchedulesOpen)
+{
+    // The demo's own data: its modes listed with their times, and this year's five-day week
+    // opened with every weekday in the first mode.
+    testsupport::TestDatabases demo(true);
+    vessar::session::OpenMainConnections(demo.mainParams(), demo.imageParams());
+    {
+        AccessSchedulesPanel panel;
+        panel.resize(1400, 900);
+        panel.show();
+        panel.OpenSection();
+        auto* grid = panel.findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid15"));
+        ASSERT_EQ(grid->DataRowCount(), 4);
+        EXPECT_EQ(grid->Cells(0, 4), QStringLiteral("Сокращённый день 09:00-16:00"));
+        EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("7:00"));
+        grid->SetRow(1);
+        const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            panel.grab().save(dir + QStringLiteral("/demo-timemodes.png"));
+
+        panel.findChild<QTabWidget*>(QStringLiteral("AdvOfficePager4"))->setCurrentIndex(1);
+        auto* list = panel.findChild<QTreeWidget*>(QStringLiteral("SectionListBox1"));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        emit list->itemClicked(list->topLevelItem(1)->child(0), 0);
+        const int year = QDate::currentDate().year();
+        int weekdays = 0;
+        for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+            weekdays += d.dayOfWeek() <= 5 ? 1 : 0;
+        EXPECT_EQ(panel.schedules()->days().size(), weekdays);
+        if (!dir.isEmpty())
+            panel.grab().save(dir + QStringLiteral("/demo-schedule.png"));
+    }
+    vessar::session::CloseMainConnections();
+}

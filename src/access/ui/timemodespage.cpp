@@ -92,6 +92,7 @@ TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
     removeIntervalButton->setToolTip(QStringLiteral("Удалить выбранный интервал"));
     totalLabel = new QLabel(QStringLiteral("0:00"), editPage);
     totalLabel->setObjectName(QStringLiteral("Label114"));
+    totalLabel->setMinimumWidth(60);
     saveModeButton = button("AdvGlowButton22", QStringLiteral("Изменить режим"), editPage);
     deleteModeButton = button("AdvGlowButton23", QStringLiteral("Удалить режим"), editPage);
 
