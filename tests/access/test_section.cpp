@@ -436,3 +436,58 @@ TEST(DemoSectionTest, TheDemoModesAndSchedulesOpen)
     }
     vessar::session::CloseMainConnections();
 }
+
+TEST_F(SectionTest, RepeatAndFillInTheEditor)
+{
+    MessageScript script;
+    addMode(QStringLiteral("Смена"), {{"08", "00", "20", "00"}}, QColor(Qt::yellow));
+    w<QTabWidget>("AdvOfficePager4")->setCurrentIndex(1);
+    for (const auto& [name, year] : std::vector<std::pair<QString, int>>{{QStringLiteral("Образец"), 2024},
+                                                                        {QStringLiteral("Копия"), 2025}}) {
+        typeInto("Edit23", name);
+        w<QSpinBox>("AdvSpinEdit5")->setValue(year);
+        click("AdvGlowButton29");
+    }
+    auto* list = w<QTreeWidget>("SectionListBox1");
+    auto* page = panel->findChild<SchedulesPage*>();
+
+    // "Образец" 2024: 7 and 9 January, repeated twice from the 10th; then 1 March; saved.
+    emit list->itemClicked(list->topLevelItem(1)->child(0), 0);
+    EXPECT_FALSE(w<QPushButton>("AdvGlowButton27")->isEnabled()) << "no day picked yet";
+    for (int day : {7, 9}) {
+        pickDay(1, day);
+        chooseMode(1);
+    }
+    pickDay(1, 2);
+    w<QSpinBox>("AdvSpinEdit1")->setValue(2);
+    script.clear();
+    click("AdvGlowButton27");
+    EXPECT_EQ(script.lastText(), QStringLiteral("Выбранный интервал выходит за 1 января"));
+    pickDay(1, 10);
+    EXPECT_EQ(w<QLabel>("Label113")->text(), QStringLiteral("10.01.2024"));
+    w<QSpinBox>("AdvSpinEdit1")->setValue(3);
+    w<QSpinBox>("AdvSpinEdit2")->setValue(2);
+    click("AdvGlowButton27");
+    EXPECT_EQ(page->days().keys(), (QList<QDate>{QDate(2024, 1, 7), QDate(2024, 1, 9), QDate(2024, 1, 10),
+                                                 QDate(2024, 1, 12), QDate(2024, 1, 13), QDate(2024, 1, 15)}));
+    pickDay(3, 1);
+    chooseMode(1);
+    click("AdvGlowButton26");
+
+    // "Копия" 2025 filled from it with no offset: 1 March of a leap year lands on 2 March.
+    emit list->itemClicked(list->topLevelItem(0)->child(0), 0);
+    EXPECT_EQ(w<QComboBox>("ComboBox5")->currentText(), QStringLiteral("[2024] Образец"));
+    click("AdvGlowButton32");
+    EXPECT_EQ(page->days().size(), 7);
+    EXPECT_TRUE(page->days().contains(QDate(2025, 3, 2)));
+    EXPECT_TRUE(page->days().contains(QDate(2025, 1, 7)));
+
+    // "Очистить график" asks; No keeps the days, Yes clears them (the database keeps nothing new).
+    script.answer(Button::No);
+    click("AdvGlowButton28");
+    EXPECT_EQ(page->days().size(), 7);
+    script.answer(Button::Yes);
+    click("AdvGlowButton28");
+    EXPECT_TRUE(page->days().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_gra2 where extract(year from dat)=2025")).toInt(), 0);
+}
