@@ -87,6 +87,7 @@ SchedulesPage::SchedulesPage(QWidget* parent) : QWidget(parent)
 
     connect(splitter, &QSplitter::splitterMoved, this, [this] { fitListPanel(); });
     connect(scheduleList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { onListItemClicked(item); });
+    connect(scheduleList, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) { onListItemClicked(item); });
     connect(scheduleList, &QTreeWidget::itemCollapsed, this, &SchedulesPage::onSectionFolded);
     connect(scheduleList, &QTreeWidget::itemExpanded, this, &SchedulesPage::onSectionUnfolded);
     connect(addButton, &QPushButton::clicked, this, &SchedulesPage::onAddSchedule);
