@@ -41,17 +41,74 @@ Params withParam(const SqlConditions& cond, const QString& name, const QVariant&
     return p;
 }
 
-// "term sorts strictly before key" and "term equals key" under the database's order, where NULL
-// comes first in an ascending and last in a descending sort.
-QString before(const SortTerm& t, const QString& key)
+// Whether the sort needs the position or department rows (the conditions never do).
+bool sortNeedsJoins(const UserSortList& sort)
 {
-    if (t.descending)
+    for (const SortTerm& t : sort.terms())
+        if (!t.expression.startsWith(QLatin1String("a.")))
+            return true;
+    return false;
+}
+
+// The people rows, joined only where the sort needs it.
+QString sortSource(const UserSortList& sort)
+{
+    return sortNeedsJoins(sort) ? kJoins : QStringLiteral("FROM fb_usr a");
+}
+
+// "term sorts strictly before (after) key" under the database's order, where NULL comes first in
+// an ascending and last in a descending sort.
+QString beyond(const SortTerm& t, const QString& key, bool after)
+{
+    if (t.descending != after)
         return QStringLiteral("(%1 > %2 OR (%1 IS NOT NULL AND %2 IS NULL))").arg(t.expression, key);
     return QStringLiteral("(%1 < %2 OR (%1 IS NULL AND %2 IS NOT NULL))").arg(t.expression, key);
 }
-QString same(const SortTerm& t, const QString& key)
+
+// The sort keys of one person as the derived table p (k0, k1, ...), and the condition that a row
+// sorts before (after) that person. The last key is the unique id, so no row ties with the person.
+struct PersonOrder {
+    QString source;    // " CROSS JOIN (SELECT ... WHERE a.id=:jperson) p"
+    QString condition; // "((..) OR (.. AND ..))"
+};
+PersonOrder personOrder(const UserSortList& sort, bool after)
 {
-    return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(t.expression, key);
+    const QVector<SortTerm> terms = sort.terms();
+    QStringList keys;
+    QStringList alternatives;
+    QStringList equalSoFar;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString key = QStringLiteral("p.k%1").arg(i);
+        keys << QStringLiteral("%1 AS k%2").arg(terms[i].expression).arg(i);
+        QStringList conj = equalSoFar;
+        conj << beyond(terms[i], key, after);
+        alternatives << QLatin1Char('(') + conj.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        equalSoFar << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(terms[i].expression, key);
+    }
+    return {QStringLiteral(" CROSS JOIN (SELECT ") + keys.join(QLatin1Char(',')) + QLatin1Char(' ') + sortSource(sort)
+                + QStringLiteral(" WHERE a.id=:jperson) p "),
+            QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')')};
+}
+
+// The search column's value in the joined rows.
+QString searchExpression(int col)
+{
+    switch (col) {
+    case 1:
+        return QStringLiteral("a.tabnum");
+    case 2:
+        return QStringLiteral("a.lname");
+    case 3:
+        return QStringLiteral("a.fname");
+    case 4:
+        return QStringLiteral("a.sname");
+    case 5:
+        return QStringLiteral("b.name");
+    case 7:
+        return QStringLiteral("c.name");
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -74,11 +131,18 @@ int CountUsers(Session& db, const SqlConditions& cond)
 QVector<QStringList> LoadUsersPage(Session& db, const SqlConditions& cond, const UserSortList& sort, int first,
                                    int last)
 {
+    // The window of ids is chosen on the sort keys alone (a narrow sort of the whole list); only
+    // the rows of the page are then read in full.
     const QString sql =
         QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,"
-                       "a.dop4,a.guest,a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,a.phone,a.email ")
-        + kJoins + QLatin1Char(' ') + cond.where + QStringLiteral(" ORDER BY ") + sort.orderBy()
-        + QStringLiteral(" ROWS %1 TO %2").arg(first).arg(last);
+                       "a.dop4,a.guest,a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,a.phone,a.email "
+                       "FROM (SELECT a.id AS pid ")
+        + sortSource(sort) + QLatin1Char(' ') + cond.where + QStringLiteral(" ORDER BY ") + sort.orderBy()
+        + QStringLiteral(" ROWS %1 TO %2) w JOIN fb_usr a ON (a.id=w.pid) left join fb_dol b  on (a.dolz=b.id) "
+                         "left join fb_pod c  on (a.podr=c.id) ORDER BY ")
+              .arg(first)
+              .arg(last)
+        + sort.orderBy();
     const auto r = DbQuery(db, sql, cond.params);
     QVector<QStringList> rows;
     rows.reserve(r.size());
@@ -107,22 +171,9 @@ int UserListNumber(Session& db, const SqlConditions& cond, const UserSortList& s
         return -1;
     // The list number is one more than the number of people that sort before the person. This
     // counts with the sort keys alone instead of numbering the whole sorted list.
-    const QVector<SortTerm> terms = sort.terms();
-    QStringList keys;
-    QStringList alternatives;
-    QStringList equalSoFar;
-    for (int i = 0; i < terms.size(); ++i) {
-        const QString key = QStringLiteral("p.k%1").arg(i);
-        keys << QStringLiteral("%1 AS k%2").arg(terms[i].expression).arg(i);
-        QStringList conj = equalSoFar;
-        conj << before(terms[i], key);
-        alternatives << QLatin1Char('(') + conj.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        equalSoFar << same(terms[i], key);
-    }
-    const QString sql = QStringLiteral("SELECT count(*) ") + kJoins + QStringLiteral(" CROSS JOIN (SELECT ")
-                        + keys.join(QLatin1Char(',')) + QLatin1Char(' ') + kJoins
-                        + QStringLiteral(" WHERE a.id=:jperson) p ")
-                        + whereAnd(cond, QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    const PersonOrder order = personOrder(sort, false);
+    const QString sql = QStringLiteral("SELECT count(*) ") + sortSource(sort) + order.source
+                        + whereAnd(cond, order.condition);
     return DbScalar(db, sql, withParam(cond, QStringLiteral("jperson"), personId), 0).toInt() + 1;
 }
 
@@ -131,28 +182,55 @@ bool IsSearchColumn(int col)
     return (col >= 1 && col <= 5) || col == 7;
 }
 
-QVector<UserMatch> UserMatches(Session& db, const SqlConditions& cond, const UserSortList& sort, int searchColumn,
-                            const QString& text)
+UserMatchWalk FindUserMatches(Session& db, const SqlConditions& cond, const UserSortList& sort, int searchColumn,
+                              const QString& text, qint64 afterId)
 {
-    static const char* const kColumns[] = {"", "tabnum", "lname", "fname", "sname", "dolz", "", "podr"};
+    UserMatchWalk walk;
     if (!IsSearchColumn(searchColumn) || text.isEmpty())
-        return {};
+        return walk;
     // The text is found literally: the LIKE signs in it are escaped.
     QString needle = text.toUpper().left(kMaxPatternLength / 2 - 2);
     needle.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     needle.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     needle.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     needle = QLatin1Char('%') + needle + QLatin1Char('%');
-    const QString sql = QStringLiteral("SELECT num,id FROM (SELECT ROW_NUMBER() OVER(ORDER BY ") + sort.orderBy()
-                        + QStringLiteral(") AS num, a.lname,a.tabnum,a.id,a.fname,a.sname,b.name as dolz,c.name as podr ")
-                        + kJoins + QLatin1Char(' ') + cond.where + QStringLiteral(") WHERE UPPER(")
-                        + QLatin1String(kColumns[searchColumn])
-                        + QStringLiteral(") LIKE CAST(:needle AS VARCHAR(%1)) ESCAPE '\\' ORDER BY num").arg(kMaxPatternLength);
-    const auto r = DbQuery(db, sql, withParam(cond, QStringLiteral("needle"), needle));
+    const QString match = QStringLiteral("UPPER(%1) LIKE CAST(:needle AS VARCHAR(%2)) ESCAPE '\\'")
+                              .arg(searchExpression(searchColumn))
+                              .arg(kMaxPatternLength);
+    const Params params = withParam(cond, QStringLiteral("needle"), needle);
+    auto firstOf = [&](const QString& from, const QString& condition, const Params& p) -> std::optional<UserMatch> {
+        const QVariant id = DbScalar(db, QStringLiteral("SELECT FIRST 1 a.id ") + from + whereAnd(cond, condition)
+                                             + QStringLiteral(" ORDER BY ") + sort.orderBy(),
+                                     p);
+        if (id.isNull())
+            return std::nullopt;
+        const int number = UserListNumber(db, cond, sort, id.toLongLong());
+        if (number < 1)
+            return std::nullopt;
+        return UserMatch{number, id.toLongLong()};
+    };
+    walk.first = firstOf(kJoins + QLatin1Char(' '), match, params);
+    if (walk.first && afterId != 0) {
+        const PersonOrder order = personOrder(sort, true);
+        Params p = params;
+        p.set(QStringLiteral("jperson"), afterId);
+        walk.next = firstOf(kJoins + order.source, match + QStringLiteral(" AND ") + order.condition, p);
+    }
+    return walk;
+}
+
+QVector<UserMatch> UserMatches(Session& db, const SqlConditions& cond, const UserSortList& sort, int searchColumn,
+                               const QString& text)
+{
     QVector<UserMatch> out;
-    out.reserve(r.size());
-    for (const auto& row : r.rows)
-        out.push_back({row.value(0).toInt(), row.value(1).toLongLong()});
+    UserMatchWalk walk = FindUserMatches(db, cond, sort, searchColumn, text, 0);
+    while (walk.first) {
+        const UserMatch m = walk.next ? *walk.next : *walk.first;
+        if (!out.isEmpty() && m.id == out.front().id)
+            break;
+        out.push_back(m);
+        walk.next = FindUserMatches(db, cond, sort, searchColumn, text, m.id).next;
+    }
     return out;
 }
 

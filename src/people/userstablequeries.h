@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 namespace vessar::db { class Session; }
 
 namespace vessar::people {
@@ -59,7 +61,16 @@ struct UserMatch {
     qint64 id = 0;
 };
 QVector<UserMatch> UserMatches(vessar::db::Session& db, const SqlConditions& cond, const UserSortList& sort,
-                            int searchColumn, const QString& text);
+                               int searchColumn, const QString& text);
+// What the next-match walk needs of the matches: the first in list order, and the first that
+// sorts after the person `afterId` (not asked when 0). Each is looked up on the matching rows
+// alone, and numbered by counting the people before it.
+struct UserMatchWalk {
+    std::optional<UserMatch> first;
+    std::optional<UserMatch> next;
+};
+UserMatchWalk FindUserMatches(vessar::db::Session& db, const SqlConditions& cond, const UserSortList& sort,
+                              int searchColumn, const QString& text, qint64 afterId);
 
 // A balance as the grid shows it ("12,5"; empty = "0").
 QString BalanceText(const QVariant& value);

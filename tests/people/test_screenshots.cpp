@@ -22,7 +22,15 @@
 
 using namespace vessar::people;
 
-class PeopleScreenshots : public testsupport::DemoDatabasesSuite {};
+class PeopleScreenshots : public testsupport::DemoDatabasesSuite {
+protected:
+    // The demo databases are only made when pictures are asked for.
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
+            DemoDatabasesSuite::SetUpTestSuite();
+    }
+};
 
 TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
 {

@@ -43,6 +43,11 @@ protected:
         for (const QStringList& row : LoadUsersPage(db(), cond, sort, 1, 1000))
             ids << row.value(ColId);
         EXPECT_EQ(CountUsers(db(), cond), ids.size());
+        // A window inside the list holds the same rows as that part of the whole list.
+        QStringList window;
+        for (const QStringList& row : LoadUsersPage(db(), cond, sort, 3, 5))
+            window << row.value(ColId);
+        EXPECT_EQ(window, ids.mid(2, 3));
         for (int i = 0; i < ids.size(); ++i) {
             EXPECT_EQ(UserListNumber(db(), cond, sort, ids[i].toLongLong()), i + 1) << ids[i].toStdString();
             EXPECT_EQ(documentedNumber(cond, sort, ids[i]), i + 1) << ids[i].toStdString();

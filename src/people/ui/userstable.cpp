@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -423,24 +424,32 @@ void UsersTable::findNext(const QString& text, int searchColumn)
             if (r != selected) {
                 m_grid->SetRow(r);
                 m_window.noteFound();
+                m_lastFoundId = m_grid->Cells(ColId, m_grid->Row()).toLongLong();
                 return;
             }
             break;
         }
     }
-    QVector<UserMatch> matches;
+    UserMatchWalk walk;
     try {
         vessar::ui::WaitCursor wait;
-        matches = UserMatches(db(), BuildUserConditions(m_filters, departmentFilter()), m_sort, searchColumn, text);
+        walk = FindUserMatches(db(), BuildUserConditions(m_filters, departmentFilter()), m_sort, searchColumn, text,
+                               m_window.lastFound() > 0 ? m_lastFoundId : 0);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "search in the users list failed:" << e.message();
         vessar::ui::error(QStringLiteral("Не удалось выполнить поиск:\n") + e.message(), this);
         return;
     }
+    // The walk only needs the first match and the one after the last shown.
     QList<int> numbers;
-    numbers.reserve(matches.size());
-    for (const auto& m : matches)
-        numbers << m.number;
+    QHash<int, qint64> ids;
+    for (const auto& m : {walk.first, walk.next}) {
+        if (m && !numbers.contains(m->number)) {
+            numbers << m->number;
+            ids.insert(m->number, m->id);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
     m_window.setVisibleRows(visibleRows());
     const Step step = m_window.findNext(numbers);
     if (step.kind == Step::Kind::NotFound) {
@@ -450,11 +459,8 @@ void UsersTable::findNext(const QString& text, int searchColumn)
     }
     if (step.kind != Step::Kind::Load)
         return;
-    QString id;
-    for (const auto& m : matches)
-        if (m.number == m_window.lastFound())
-            id = QString::number(m.id);
-    loadPage(step.page, id);
+    m_lastFoundId = ids.value(m_window.lastFound());
+    loadPage(step.page, QString::number(m_lastFoundId));
 }
 
 } // namespace vessar::people

@@ -101,6 +101,7 @@ private:
     UserFilters m_filters;
     UserSortList m_sort{UserSortList::defaultText()};
     qint64 m_loadMs = 0;
+    qint64 m_lastFoundId = 0; // the person of the window's last found number
     bool m_loading = false;
     bool m_settingScroll = false;
 };
