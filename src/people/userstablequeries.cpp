@@ -90,27 +90,6 @@ PersonOrder personOrder(const UserSortList& sort, bool after)
             QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')')};
 }
 
-// The search column's value in the joined rows.
-QString searchExpression(int col)
-{
-    switch (col) {
-    case 1:
-        return QStringLiteral("a.tabnum");
-    case 2:
-        return QStringLiteral("a.lname");
-    case 3:
-        return QStringLiteral("a.fname");
-    case 4:
-        return QStringLiteral("a.sname");
-    case 5:
-        return QStringLiteral("b.name");
-    case 7:
-        return QStringLiteral("c.name");
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 QString BalanceText(const QVariant& value)
@@ -195,7 +174,7 @@ UserMatchWalk FindUserMatches(Session& db, const SqlConditions& cond, const User
     needle.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     needle = QLatin1Char('%') + needle + QLatin1Char('%');
     const QString match = QStringLiteral("UPPER(%1) LIKE CAST(:needle AS VARCHAR(%2)) ESCAPE '\\'")
-                              .arg(searchExpression(searchColumn))
+                              .arg(UserSortList::columnTerm(searchColumn)) // the search columns sort by the same values
                               .arg(kMaxPatternLength);
     const Params params = withParam(cond, QStringLiteral("needle"), needle);
     auto firstOf = [&](const QString& from, const QString& condition, const Params& p) -> std::optional<UserMatch> {
