@@ -633,7 +633,12 @@ TEST_F(UsersSection, LongListPagedByTheScrollBar)
         EXPECT_EQ(grid()->Row(), c.selectedRow) << c.value;
         EXPECT_EQ(t->window().position(), c.value) << c.value;
         EXPECT_EQ(label(), positionText(c.value, 1000)) << c.value;
+        EXPECT_EQ(t->scrollBar()->toolTip(), QString::number(c.value));
     }
+    // While the thumb is dragged the label shows its place in grey.
+    t->onScrollDragged(777);
+    EXPECT_EQ(label(), QStringLiteral("<P align=\"right\"><FONT color=\"gray\"><b>777</b></font> из <b>1000</b></p>"));
+    t->onScrollReleased(50);
     // The last row of the page slides the window down with the same person selected.
     const QString hundredth = grid()->Cells(ColId, 100);
     grid()->SetRow(100);

@@ -296,6 +296,8 @@ void UsersTable::showScrollBar()
         m_scrollBar->setMaximum(total);
         m_scrollBar->setValue(std::max(1, m_window.position()));
     }
+    // The hint of the scroll bar is the list number it stands at.
+    m_scrollBar->setToolTip(QString::number(m_scrollBar->value()));
     m_scrollBar->setPageStep(std::max(1, visibleRows()));
     m_scrollBar->setVisible(m_window.scrollBarVisible());
     m_settingScroll = false;
@@ -351,6 +353,7 @@ void UsersTable::onEnd()
 
 void UsersTable::onScrollDragged(int value)
 {
+    m_scrollBar->setToolTip(QString::number(value));
     m_positionLabel->setText(
         QStringLiteral("<P align=\"right\"><FONT color=\"gray\"><b>%1</b></font> из <b>%2</b></p>")
             .arg(value)
