@@ -288,6 +288,8 @@ CREATE TABLE FB_DOL (
     ID          BIGINT NOT NULL,
     NAME        VARCHAR(255)
 );
+/* The people table joins positions and departments by id on every page. */
+CREATE INDEX FB_DOL_IDX_ID ON FB_DOL (ID);
 
 /* Departments: a tree under the virtual root 1001 (which has no row). */
 CREATE TABLE FB_POD (
@@ -297,6 +299,7 @@ CREATE TABLE FB_POD (
     SNAME       VARCHAR(100),
     COLOR       VARCHAR(64)
 );
+CREATE INDEX FB_POD_IDX_ID ON FB_POD (ID);
 
 /* Vehicles. */
 CREATE TABLE FB_CARS (

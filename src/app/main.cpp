@@ -5,6 +5,7 @@
 #include "accounts/ui/accountsregister.h"
 #include "database/ui/databaseregister.h"
 #include "access/ui/accessregister.h"
+#include "people/ui/peopleregister.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
 #include "app/ui/startupprogresswindow.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
     vessar::access::RegisterAccessSchedulesSection();
+    vessar::people::RegisterPeopleSections();
+    RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

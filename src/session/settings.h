@@ -37,6 +37,7 @@ enum class SettingKey {
     Dalmarsk2,           // [dops] dalmarsk2
     HoneywellKey,        // [dops] honeywellkey
     Tarvelprom,          // [dops] tarvelprom
+    BadgeColor,          // [badge] color: pass colour of people without a department
 };
 
 class Settings {

@@ -1,5 +1,6 @@
 // Numbers in texts: hexadecimal, decimal and binary texts, tag-length-value records.
 #include "platform/text/conversionerror.h"
+#include "platform/text/digits.h"
 #include "platform/text/numbers.h"
 #include "utf8text.h"
 
@@ -102,4 +103,20 @@ TEST(Numbers, TagLengthValueRecords)
     EXPECT_EQ(FindTlvValue(252, "FC026677", false, true), "fw");
     EXPECT_EQ(FindTlvValue(4, "", true, false), "");
     EXPECT_THROW(FindTlvValue(4, "XX020000", false, false), ConversionError);
+}
+
+TEST(Numbers, DigitsOnly)
+{
+    struct Case { const char* text; bool dropZeros; const char* digits; };
+    const Case cases[] = {
+        {"0170000000100", true, "170000000100"},
+        {"0170000000100", false, "0170000000100"},
+        {" 17000-0000-1007 ", true, "1700000001007"},
+        {"00a0b5", true, "5"},
+        {"0000", true, ""},
+        {"", false, ""},
+        {"١٢", false, ""}, // other scripts' digits are not 0-9
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DigitsOnly(Q(c.text), c.dropZeros), Q(c.digits)) << c.text;
 }

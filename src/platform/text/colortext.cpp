@@ -20,6 +20,8 @@ constexpr std::array kNamedColors{
     NamedColor{"clBlue", 0xFF0000},  NamedColor{"clFuchsia", 0xFF00FF}, NamedColor{"clAqua", 0xFFFF00},
     NamedColor{"clWhite", 0xFFFFFF}, NamedColor{"clMoneyGreen", 0xC0DCC0}, NamedColor{"clSkyBlue", 0xF0CAA6},
     NamedColor{"clCream", 0xF0FBFF}, NamedColor{"clMedGray", 0xA4A0A0},
+    // Aliases: read, never written (the names above come first).
+    NamedColor{"clLtGray", 0xC0C0C0}, NamedColor{"clDkGray", 0x808080},
 };
 
 // System colours are stored by name only; on reading they take the usual desktop values.
@@ -96,6 +98,12 @@ QColor TextToColor(const QString& text, const QColor& fallback)
 {
     QColor c;
     return TryTextToColor(text, c) ? c : fallback;
+}
+
+QColor ColorFromTextOrWhite(const QString& text)
+{
+    const QColor c = TextToColor(text);
+    return c.isValid() ? c : QColor(Qt::white);
 }
 
 } // namespace vessar::text

@@ -18,5 +18,8 @@ QString ColorToText(const QColor& color);
 QColor TextToColor(const QString& text, const QColor& fallback = QColor());
 // The same with a report of success.
 bool TryTextToColor(const QString& text, QColor& color);
+// A colour to paint with: white for the empty text, "clNone", "clDefault" and a text that is no
+// colour (department and badge colours fill cells and cards).
+QColor ColorFromTextOrWhite(const QString& text);
 
 } // namespace vessar::text

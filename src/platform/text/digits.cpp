@@ -52,4 +52,17 @@ bool AllDecimalDigits(const QString& text)
     return true;
 }
 
+QString DigitsOnly(const QString& text, bool dropLeadingZeros)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        if (dropLeadingZeros && out.isEmpty() && c == QLatin1Char('0'))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 } // namespace vessar::text

@@ -15,5 +15,8 @@ int HexByteAt(const QString& text, qsizetype pos);
 quint64 StrictHexValue(const QString& text);
 // True when every character is 0-9 (also for the empty text).
 bool AllDecimalDigits(const QString& text);
+// The characters 0-9 of the text, in order; with dropLeadingZeros a "0" is skipped while the
+// result is still empty.
+QString DigitsOnly(const QString& text, bool dropLeadingZeros);
 
 } // namespace vessar::text

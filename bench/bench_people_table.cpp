@@ -1,0 +1,237 @@
+// The users table on a register of 100 000 people (300 positions, 400 departments in three
+// levels, 100 000 keys, guests, property values): the time of each operator action from the call
+// to the painted grid, beside the raw SQL of the same page (the count and the page statement, or
+// the row number or match statement, the count and the page), run through the same database layer
+// and fetched completely. Medians of 10 runs.
+//
+//   bench_people_table [runs]     (default 10; needs the local Firebird server)
+#include "people/ui/usersectionpanel.h"
+#include "people/ui/userstable.h"
+#include "people/userfilters.h"
+#include "people/usersortlist.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace vessar::people;
+
+namespace {
+
+constexpr int kPeople = 100000;
+
+QString registerSql()
+{
+    return QStringLiteral(R"SQL(
+SET TERM ^ ;
+EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN
+  WHILE (n < 300) DO BEGIN
+    INSERT INTO fb_dol (id, name) VALUES (1950000000000 + :n, _UTF8 'Должность ' || LPAD(:n, 3, '0'));
+    n = n + 1;
+  END
+  n = 0;
+  WHILE (n < 10) DO BEGIN
+    INSERT INTO fb_pod (id, parent, name, sname, color) VALUES (1960000000000 + :n, 1001, _UTF8 'Отдел ' || :n, 'O' || :n, '');
+    n = n + 1;
+  END
+  n = 0;
+  WHILE (n < 40) DO BEGIN
+    INSERT INTO fb_pod (id, parent, name, sname, color)
+      VALUES (1960000001000 + :n, 1960000000000 + MOD(:n, 10), _UTF8 'Сектор ' || :n, 'S' || :n, '');
+    n = n + 1;
+  END
+  n = 0;
+  WHILE (n < 350) DO BEGIN
+    INSERT INTO fb_pod (id, parent, name, sname, color)
+      VALUES (1960000002000 + :n, 1960000001000 + MOD(:n, 40), _UTF8 'Группа ' || :n, 'G' || :n, '');
+    n = n + 1;
+  END
+  n = 0;
+  WHILE (n < %1) DO BEGIN
+    INSERT INTO fb_usr (id, tabnum, fname, lname, sname, dolz, podr, dop1, dop2, guest, balance)
+      VALUES (1900000000000 + :n, LPAD(:n, 6, '0'),
+        CASE MOD(:n, 5) WHEN 0 THEN _UTF8 'Иван' WHEN 1 THEN _UTF8 'Пётр' WHEN 2 THEN _UTF8 'Анна'
+          WHEN 3 THEN _UTF8 'Олег' ELSE _UTF8 'Мария' END,
+        CASE MOD(:n * 7919, 12) WHEN 0 THEN _UTF8 'Иванов' WHEN 1 THEN _UTF8 'Петров' WHEN 2 THEN _UTF8 'Сидоров'
+          WHEN 3 THEN _UTF8 'Кузнецов' WHEN 4 THEN _UTF8 'Смирнов' WHEN 5 THEN _UTF8 'Попов'
+          WHEN 6 THEN _UTF8 'Соколов' WHEN 7 THEN _UTF8 'Лебедев' WHEN 8 THEN _UTF8 'Новиков'
+          WHEN 9 THEN _UTF8 'Морозов' WHEN 10 THEN _UTF8 'Волков' ELSE _UTF8 'Ёлкин' END || ' ' || MOD(:n * 31, 9973),
+        _UTF8 'Петрович', 1950000000000 + MOD(:n * 17, 300),
+        CASE WHEN MOD(:n, 50) = 0 THEN 0 ELSE 1960000002000 + MOD(:n * 13, 350) END,
+        'D' || MOD(:n, 97), 'E' || MOD(:n, 13), CASE WHEN MOD(:n, 20) = 0 THEN 1 ELSE 0 END, MOD(:n, 500));
+    INSERT INTO fb_key (id, guid, gdate) VALUES (5000000 + :n, 1900000000000 + :n, CURRENT_DATE);
+    n = n + 1;
+  END
+END^
+SET TERM ; ^
+)SQL")
+        .arg(kPeople);
+}
+
+const QString kJoins = QStringLiteral(
+    " FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) ");
+
+// The documented count and page statements of one page.
+void rawPage(vessar::db::Session& db, const UserFilters& f, const QString& limit, const UserSortList& sort, int first)
+{
+    const SqlConditions cond = BuildUserConditions(f, limit);
+    const int total = db.scalar(QStringLiteral("SELECT count(id) FROM fb_usr a ") + cond.where, cond.params).toInt();
+    if (first < 0)
+        first = std::max(1, total - 99);
+    const auto r = db.query(
+        QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,"
+                       "a.guest,a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,a.phone,a.email")
+            + kJoins + cond.where + QStringLiteral(" ORDER BY ") + sort.orderBy()
+            + QStringLiteral(" ROWS %1 TO %2").arg(first).arg(first + 99),
+        cond.params);
+    (void)r;
+}
+
+// The documented row number of a person.
+int rawRowNumber(vessar::db::Session& db, const UserFilters& f, const QString& limit, const UserSortList& sort, qint64 id)
+{
+    const SqlConditions cond = BuildUserConditions(f, limit);
+    db.query(QStringLiteral("SELECT id FROM fb_usr WHERE id=:juser"), {{QStringLiteral("juser"), id}});
+    vessar::db::Params p = cond.params;
+    p.set(QStringLiteral("juser"), id);
+    const auto r = db.query(QStringLiteral("SELECT num FROM (SELECT ROW_NUMBER() OVER(ORDER BY ") + sort.orderBy()
+                                + QStringLiteral(") AS num, a.id") + kJoins + cond.where + QStringLiteral(") WHERE id=:juser"),
+                            p);
+    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
+}
+
+// The documented match statement.
+int rawFirstMatch(vessar::db::Session& db, const UserSortList& sort, const QString& text)
+{
+    const auto r = db.query(
+        QStringLiteral("SELECT num,id FROM (SELECT ROW_NUMBER() OVER(ORDER BY ") + sort.orderBy()
+            + QStringLiteral(") AS num, a.lname,a.tabnum,a.id,a.fname,a.sname,b.name as dolz,c.name as podr") + kJoins
+            + QStringLiteral(") WHERE UPPER(lname) LIKE :t"),
+        {{QStringLiteral("t"), QLatin1Char('%') + text.toUpper() + QLatin1Char('%')}});
+    return r.isEmpty() ? 0 : r.value(0, 0).toInt();
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    std::printf("preparing a register of %d people ...\n", kPeople);
+    std::fflush(stdout);
+    testsupport::TestDatabases dbs(false, registerSql());
+    QTemporaryDir settings;
+    testsupport::UseTestSession(dbs, settings.path());
+    vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    vessar::ui::MessageScript script; // no box may stop the bench
+    auto& db = vessar::session::pFIBDatabase1();
+
+    UsersSectionPanel panel;
+    panel.resize(1400, 900);
+    panel.show();
+    QApplication::processEvents();
+    UsersTable* t = panel.table();
+    const int v = t->visibleRows();
+    const QString deptLimit = QStringLiteral("1960000000003,1960000001003,1960000001013,1960000001023,1960000001033");
+
+    struct Action {
+        const char* name;
+        std::function<void()> setup;
+        std::function<void()> act;
+        std::function<void()> raw;
+    };
+    auto painted = [&] { panel.repaint(); };
+    const UserSortList bySurname(QStringLiteral("12"));
+    const UserFilters none;
+    const std::vector<Action> actions = {
+        {"section open to first page painted", [] {}, [&] { panel.OpenSection(); painted(); },
+         [&] { rawPage(db, none, {}, bySurname, 1); }},
+        {"slide down (onto row 100)", [&] { panel.OpenSection(); }, [&] { t->grid()->SetRow(100); painted(); },
+         [&] { rawPage(db, none, {}, bySurname, 100 - v + 1); }},
+        {"slide up (onto row 1 at 50 000)", [&] { panel.OpenSection(); t->onScrollReleased(50000); },
+         [&] { t->grid()->SetRow(1); painted(); },
+         [&] { rawPage(db, none, {}, bySurname, std::max(1, 49980 + v - 100)); }},
+        {"End", [&] { panel.OpenSection(); }, [&] { t->onEnd(); painted(); },
+         [&] { rawPage(db, none, {}, bySurname, -1); }},
+        {"scroll bar released at 50 000", [&] { panel.OpenSection(); }, [&] { t->onScrollReleased(50000); painted(); },
+         [&] { rawPage(db, none, {}, bySurname, 49980); }},
+        {"sort by position", [&] { panel.OpenSection(); }, [&] { t->sortBy(5, false); painted(); },
+         [&] { rawPage(db, none, {}, UserSortList(QStringLiteral("15")), 1); }},
+        {"then Shift + surname", [&] { panel.OpenSection(); t->sortList().setText(QStringLiteral("15")); },
+         [&] { t->sortBy(2, true); painted(); },
+         [&] { rawPage(db, none, {}, UserSortList(QStringLiteral("15\n12")), 1); }},
+        {"surname pattern and department limit",
+         [&] {
+             panel.OpenSection();
+             vessar::session::state().workstation().DepartmentFilter = deptLimit;
+             t->filters().setPattern(SurnameSlot, QStringLiteral("ИВАН%"));
+             panel.setFilterOn(true);
+         },
+         [&] { t->loadFirstPage(); painted(); },
+         [&] {
+             UserFilters f;
+             f.on = true;
+             f.setPattern(SurnameSlot, QStringLiteral("ИВАН%"));
+             rawPage(db, f, deptLimit, bySurname, 1);
+         }},
+        {"jump by id (person 60 000)",
+         [&] {
+             vessar::session::state().workstation().DepartmentFilter.clear();
+             panel.OpenSection();
+         },
+         [&] { t->jumpTo(QStringLiteral("1900000060000")); painted(); },
+         [&] {
+             const int n = rawRowNumber(db, none, {}, bySurname, 1900000060000LL);
+             rawPage(db, none, {}, bySurname, std::max(1, n - v + 1));
+         }},
+        {"next match (\"Морозов 5\")", [&] { panel.OpenSection(); },
+         [&] { t->findNext(QStringLiteral("Морозов 5"), 2); painted(); },
+         [&] {
+             const int n = rawFirstMatch(db, bySurname, QStringLiteral("Морозов 5"));
+             rawPage(db, none, {}, bySurname, std::max(1, n - v + 1));
+         }},
+    };
+
+    std::printf("visible rows: %d, runs per action: %d (medians)\n", v, runs);
+    for (const Action& a : actions) {
+        std::vector<qint64> ours;
+        std::vector<qint64> raw;
+        for (int i = 0; i < runs; ++i) {
+            a.setup();
+            QApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            a.act();
+            ours.push_back(clock.elapsed());
+            clock.restart();
+            a.raw();
+            raw.push_back(clock.elapsed());
+        }
+        const qint64 o = median(ours);
+        const qint64 r = median(raw);
+        std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
+        std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
+        std::fflush(stdout);
+    }
+    if (!script.records().empty())
+        std::printf("messages shown: %s\n", qPrintable(script.texts().join(QStringLiteral(" | "))));
+    vessar::session::CloseMainConnections();
+    return 0;
+}

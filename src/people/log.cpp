@@ -1,0 +1,5 @@
+#include "people/log.h"
+
+namespace vessar::people {
+Q_LOGGING_CATEGORY(lcPeople, "vessar.people")
+} // namespace vessar::people

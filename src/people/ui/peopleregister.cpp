@@ -1,0 +1,35 @@
+#include "people/ui/peopleregister.h"
+
+#include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/gridfilterdialog.h"
+#include "people/ui/peoplefilterdialog.h"
+#include "people/ui/usersectionpanel.h"
+
+namespace vessar::people {
+
+void RegisterPeopleSections()
+{
+    mainwindow::RegisterSection(mainwindow::Section::People, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
+        .load = [](QWidget* panel) {
+            if (auto* p = qobject_cast<UsersSectionPanel*>(panel))
+                p->OpenSection();
+        },
+        .beforeLeave = {},
+    });
+    // The filter dialogs are made before the captions of the properties are read; they take them
+    // once the main window has read them.
+    mainwindow::RegisterWindowHook(mainwindow::WindowHook::Created, [](QWidget*) {
+        if (auto* d = PeopleFilterDialog::instance())
+            d->svrename();
+        if (auto* d = GridFilterDialog::existing())
+            d->svrename();
+    });
+}
+
+QWidget* CreatePeopleFilterWindow()
+{
+    return PeopleFilterDialog::instance();
+}
+
+} // namespace vessar::people

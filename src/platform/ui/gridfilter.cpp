@@ -1,0 +1,173 @@
+#include "platform/ui/gridfilter.h"
+
+#include "platform/ui/grid.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace vessar::ui {
+
+namespace {
+
+// Splits at `sep` outside double quotes.
+QStringList splitOutsideQuotes(const QString& text, QChar sep)
+{
+    QStringList parts;
+    QString cur;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == sep && !quoted) {
+            parts << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur;
+    return parts;
+}
+
+// The pattern as a regular expression over the whole cell: quoted parts literal, * and ? outside.
+QRegularExpression wildcard(const QString& pattern)
+{
+    QString rx;
+    bool quoted = false;
+    for (QChar c : pattern) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('*'))
+            rx += QStringLiteral(".*");
+        else if (!quoted && c == QLatin1Char('?'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+QString unquoted(const QString& s)
+{
+    QString out = s;
+    out.remove(QLatin1Char('"'));
+    return out;
+}
+
+// <0, 0, >0: numbers as numbers, dates as dates, else texts without regard to case.
+int compareValues(const QString& cellIn, const QString& valueIn)
+{
+    const QString cell = cellIn.trimmed();
+    const QString value = valueIn.trimmed();
+    bool okA = false;
+    bool okB = false;
+    const double a = QString(cell).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&okA);
+    const double b = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&okB);
+    if (okA && okB)
+        return a < b ? -1 : (a > b ? 1 : 0);
+    const QDate da = QDate::fromString(cell.left(10), QStringLiteral("dd.MM.yyyy"));
+    const QDate db = QDate::fromString(value.left(10), QStringLiteral("dd.MM.yyyy"));
+    if (da.isValid() && db.isValid())
+        return da < db ? -1 : (da > db ? 1 : 0);
+    return QString::compare(cell, value, Qt::CaseInsensitive);
+}
+
+bool matchesTerm(const QString& cell, const QString& term)
+{
+    static const char* const kSigns[] = {">=", "<=", ">", "<", "=", "!"};
+    for (const char* sign : kSigns) {
+        const QString s = QLatin1String(sign);
+        if (!term.startsWith(s))
+            continue;
+        const QString value = term.mid(s.size());
+        if (s == QLatin1String("="))
+            return wildcard(value).match(cell).hasMatch();
+        if (s == QLatin1String("!"))
+            return !wildcard(value).match(cell).hasMatch();
+        const int c = compareValues(cell, unquoted(value));
+        if (s == QLatin1String(">="))
+            return c >= 0;
+        if (s == QLatin1String("<="))
+            return c <= 0;
+        if (s == QLatin1String(">"))
+            return c > 0;
+        return c < 0;
+    }
+    return wildcard(term).match(cell).hasMatch();
+}
+
+} // namespace
+
+bool MatchesGridWildcard(const QString& cell, const QString& pattern)
+{
+    return wildcard(pattern).match(cell).hasMatch();
+}
+
+bool MatchesGridCondition(const QString& cell, const QString& condition)
+{
+    for (const QString& alternative : splitOutsideQuotes(condition, QLatin1Char('^'))) {
+        bool all = true;
+        for (const QString& term : splitOutsideQuotes(alternative, QLatin1Char('&')))
+            all = all && matchesTerm(cell, term);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+GridFilter::GridFilter(StringGrid* grid)
+    : QObject(grid)
+    , m_grid(grid)
+{
+    setObjectName(QStringLiteral("gridfilter"));
+}
+
+GridFilter* GridFilter::of(StringGrid* grid)
+{
+    if (!grid)
+        return nullptr;
+    if (auto* f = grid->findChild<GridFilter*>(QStringLiteral("gridfilter"), Qt::FindDirectChildrenOnly))
+        return f;
+    return new GridFilter(grid);
+}
+
+void GridFilter::clearConditions()
+{
+    m_conditions.clear();
+    if (m_active)
+        apply();
+}
+
+void GridFilter::addCondition(int col, const QString& condition)
+{
+    m_conditions.push_back({col, condition});
+    if (m_active)
+        apply();
+}
+
+void GridFilter::setActive(bool on)
+{
+    m_active = on;
+    apply();
+}
+
+bool GridFilter::rowPasses(int row) const
+{
+    for (const auto& [col, condition] : m_conditions)
+        if (!MatchesGridCondition(m_grid->Cells(col, row), condition))
+            return false;
+    return true;
+}
+
+void GridFilter::apply()
+{
+    // Model row i is grid row i + 1.
+    for (int row = 1; row < m_grid->RowCount(); ++row)
+        m_grid->setRowHidden(row - 1, m_active && !rowPasses(row));
+}
+
+} // namespace vessar::ui
