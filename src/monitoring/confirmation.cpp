@@ -1,6 +1,6 @@
 #include "monitoring/confirmation.h"
 
-#include "monitoring/framemembers.h"
+#include "session/framemembers.h"
 #include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/text/conversionerror.h"
@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+using vessar::session::FrameMembers;
 using vessar::text::ConversionError;
 using vessar::text::RemoveColons;
 using vessar::text::HexToBinText;

@@ -5,6 +5,7 @@
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
+#include "session/framemembers.h"
 #include "session/linkmonitor.h"
 #include "session/log.h"
 #include "session/sessionstate.h"
@@ -65,18 +66,20 @@ QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb
     const QString text = frameText.trimmed();
     if (!text.contains(QLatin1String(kEventFrameMarker)))
         return {};
-    QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &perr);
-    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<FrameMembers> members = FrameMembers::parse(text);
+    if (!members)
         return {};
-    const QJsonValue v = doc.object().value(QLatin1String("key"));
-    const QString key = v.isString() ? v.toString() : QStringLiteral("0");
-    if (key == QLatin1String("0"))
-        return {};
+    const QJsonValue v = members->value("key");
+    QString key;
     qint64 uid = 0;
     try {
+        // A key sent as a bare JSON number is taken by its digits: a double would round it.
+        key = v.isString() ? v.toString() : v.isDouble() ? members->numberText("key") : QStringLiteral("0");
+        if (key == QLatin1String("0"))
+            return {};
         uid = TextToUid(key);
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcSession) << "captured key unreadable, the frame adds nothing:" << e.what();
         return {}; // not a key number: nothing to capture
     }
     if (uid == 0)

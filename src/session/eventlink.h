@@ -52,7 +52,8 @@ bool TakesConfirmations(quint16 operatorType, const QString& operatorSet);
 
 // The key number of an event frame of the key-capture link that is not yet in the key directory,
 // or an empty text when the frame adds nothing: it holds no "type":"event", is not a JSON object,
-// its "key" is not a JSON string of a decimal key number or is "0", or the key is found by
+// its "key" is neither a JSON string of a decimal key number nor a whole JSON number (taken by
+// its exact digits), or is 0, or the key is found by
 // SELECT id FROM fb_key WHERE id=:id. Throws DbError when the look-up fails.
 QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb);
 

@@ -343,7 +343,12 @@ TEST_F(EventLinkTest, CapturedKeyOfFrameKeepsOnlyKeysOutsideTheDirectory)
         {R"({"type":"event","key":"555001"})", ""},           // registered (issued or not)
         {R"({"type":"event","key":"0"})", ""},
         {R"({"type":"event"})", ""},                          // no key
-        {R"({"type":"event","key":555002})", ""},             // not a JSON string
+        {R"({"type":"event","key":555002})", "555002"},       // a JSON number, by its digits
+        {R"({"type":"event","key":18446744073709551615})", "18446744073709551615"},
+        {R"({"type":"event","key":5.55002e5})", "555002"},
+        {R"({"type":"event","key":555002.5})", ""},           // not a whole number
+        {R"({"type":"event","key":0})", ""},
+        {R"({"type":"event","key":true})", ""},
         {R"({"type":"event","key":"12x"})", ""},              // not a key number
         {R"({"type":"confirm","key":"555002"})", ""},         // not an event
         {R"("type":"event" but no JSON)", ""},
