@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 using vessar::session::FrameMembers;
@@ -357,6 +358,11 @@ ConfirmHooks& confirmHooks()
 {
     static ConfirmHooks h;
     return h;
+}
+
+int ConfirmWindowSeconds(int waitSeconds, qint64 waitedMs)
+{
+    return waitSeconds - 1 - int(std::clamp<qint64>(waitedMs, 0, 24 * 3600 * 1000LL) / 1000);
 }
 
 bool SendConfirmAnswer(const QString& frame)

@@ -9,6 +9,8 @@
 #include "session/eventlink.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -114,6 +116,36 @@ TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->monitoringImage() == 7; }, kWait));
     EXPECT_EQ(sim->events().closes().last().code, 1000);
     EXPECT_EQ(EventDatabase(), nullptr);
+}
+
+TEST_F(LiveTest, HundredFramesArrivingUnderAMessageBoxReachTheGridBeforeItCloses)
+{
+    startMonitoring();
+    using livetest::frame;
+    const QDateTime t0(QDate(2024, 5, 6), QTime(9, 0, 0));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Сообщение"), QStringLiteral("Операция выполнена"),
+                    QMessageBox::Ok);
+    QTimer::singleShot(0, &box, [&] {
+        QStringList frames;
+        for (int i = 0; i < 100; ++i)
+            frames << frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 1 + i, t0.addSecs(i));
+        sim->events().push(frames);
+    });
+    int rowsUnderTheBox = -1;
+    QString lastTimeUnderTheBox;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+        if (link->handledEventFrames() < 100)
+            return;
+        rowsUnderTheBox = grid->RowCount();
+        lastTimeUnderTheBox = grid->Cells(0, grid->RowCount() - 1);
+        box.accept();
+    });
+    watch.start(10);
+    QTimer::singleShot(kWait, &box, &QMessageBox::reject); // events held back would end here
+    box.exec();
+    EXPECT_EQ(rowsUnderTheBox, 100); // the grid keeps the newest 99
+    EXPECT_EQ(lastTimeUnderTheBox, t0.addSecs(99).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
 }
 
 TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)

@@ -5,6 +5,7 @@
 #include "platform/text/timeidsource.h"
 #include "monitoring/log.h"
 #include "session/dbconnections.h"
+#include "session/eventlink.h"
 #include "session/sessionstate.h"
 
 #include <QCloseEvent>
@@ -249,12 +250,15 @@ void reciveconfirm(const QString& frame)
         qCWarning(lcMonitoring) << "confirmation request dropped:" << e.what();
         return;
     }
-    if (req->waitSeconds < 2)
+    // The wait counts from the frame's arrival, not from the moment its turn came.
+    const EventLink* link = EventLink::current();
+    const int seconds = ConfirmWindowSeconds(req->waitSeconds, link ? link->handledNoticeAgeMs() : 0);
+    if (seconds < 1)
         return;
     data.caption = req->direction == 1 ? QStringLiteral("вход") : QStringLiteral("выход");
     data.dvs = req->dvs;
     data.cid = req->cid;
-    data.seconds = req->waitSeconds - 1;
+    data.seconds = seconds;
     ShowConfirmDialog(data);
 }
 
