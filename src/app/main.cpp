@@ -66,7 +66,6 @@ int main(int argc, char** argv)
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 
-    SetApplicationTerminator([] { RequestApplicationTermination(); });
     RegisterProgramWindows();
     // The sections and services of the subsystems (registered by name here, so the shell never
     // includes them).

@@ -3,6 +3,7 @@
 #include "platform/dialogs/messages.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
+#include "session/log.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -48,27 +49,17 @@ bool g_mainKnown = false;
 
 std::unique_ptr<Session> g_eventDb;
 std::unique_ptr<Session> g_eventImageDb;
-std::function<void()> g_terminate;
-
-void terminateApplication()
-{
-    if (g_terminate) {
-        g_terminate();
-        return;
-    }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-}
-
-std::unique_ptr<Session> openOrTerminate(const ConnectionParams& params)
+std::unique_ptr<Session> openOrRecover(const ConnectionParams& params)
 {
     auto s = std::make_unique<Session>();
     try {
         ConnectSession(*s, params);
     } catch (const DbError& e) {
-        pFibErrorHandler1FIBErrorEvent(e);
-        vessar::ui::message(QString::fromUtf8(kDbConnectFailedText), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
-        terminateApplication();
+        // A database restarting behind a server whose event link is already up: the workstation
+        // rides it out with the banner and the reconnect timer instead of ending.
+        qCWarning(lcSession) << "event-side connection not opened, the link recovery starts:" << e.message();
+        if (!pFibErrorHandler1FIBErrorEvent(e))
+            StartDbLinkRecovery();
     }
     return s;
 }
@@ -158,13 +149,15 @@ std::unique_ptr<Session> OpenWorkerSession(const ConnectionParams& params)
     return s;
 }
 
-std::unique_ptr<Session> OpenEventDatabase() { return openOrTerminate(MainConnectionParams()); }
-std::unique_ptr<Session> OpenEventImageDatabase() { return openOrTerminate(ImageConnectionParams()); }
+std::unique_ptr<Session> OpenEventDatabase() { return openOrRecover(MainConnectionParams()); }
+std::unique_ptr<Session> OpenEventImageDatabase() { return openOrRecover(ImageConnectionParams()); }
 
 void CreateEventsDB()
 {
     if (g_eventDb)
         CloseEventsDB();
+    if (vessar::session::state().dbLost())
+        return;
     std::unique_ptr<Session> s = OpenEventDatabase();
     if (s->isOpen())
         g_eventDb = std::move(s);
@@ -174,6 +167,8 @@ void CreateEventsGDB()
 {
     if (g_eventImageDb)
         CloseEventsGDB();
+    if (vessar::session::state().dbLost())
+        return;
     std::unique_ptr<Session> s = OpenEventImageDatabase();
     if (s->isOpen())
         g_eventImageDb = std::move(s);
@@ -195,7 +190,5 @@ void CloseEventsGDB()
 
 Session* EventDatabase() { return g_eventDb.get(); }
 Session* EventImageDatabase() { return g_eventImageDb.get(); }
-
-void SetApplicationTerminator(std::function<void()> terminate) { g_terminate = std::move(terminate); }
 
 } // namespace vessar::session

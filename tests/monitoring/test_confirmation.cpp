@@ -536,7 +536,6 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     vessar::session::state().setOperatorPassHash(QStringLiteral("4B583376B2767B923C3E1DA60D10DE59"));
     vessar::session::state().setOperatorType(3);
     vessar::session::state().setOperatorSet(QStringLiteral("0002"));
-    SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     vessar::mainwindow::ClearRegistry();
@@ -746,7 +745,6 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     testsupport::UseTestSession(dbs, settings.path(), 1); // nothing listens on port 1: the start does not depend on the server here
     vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
-    SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     vessar::mainwindow::ClearRegistry();

@@ -1,12 +1,16 @@
 // The connections of the process: standard parameters, DbConnectLock around every connect, the
 // main pair, worker sessions and the event-side pair.
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include "platform/dialogs/messages.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,6 @@ protected:
         CloseEventsDB();
         CloseEventsGDB();
         CloseMainConnections();
-        SetApplicationTerminator({});
         vessar::session::state().setDbLost(false);
     }
 };
@@ -163,7 +166,7 @@ TEST_F(DbConnections, EventPairIsBuiltReplacedAndClosed)
     EXPECT_TRUE(photo->isOpen());
 }
 
-TEST_F(DbConnections, EventConnectFailureEndsTheProgram)
+TEST_F(DbConnections, EventConnectFailureStartsTheLinkRecoveryInsteadOfEndingTheProgram)
 {
     testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
     db::ConnectionParams missing = dbs.mainParams();
@@ -171,22 +174,48 @@ TEST_F(DbConnections, EventConnectFailureEndsTheProgram)
     OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     CreateEventsDB();
     ASSERT_NE(EventDatabase(), nullptr);
-    // The main connection moves to a database that cannot be opened.
+    // The main connection moves to a database that cannot be opened (not a lost-link error).
     CloseMainConnections();
     EXPECT_THROW(OpenMainConnections(missing, dbs.imageParams()), db::DbError);
 
-    int terminated = 0;
-    SetApplicationTerminator([&] { ++terminated; });
+    LinkMonitor monitor;
+    QSignalSpy lost(&monitor, &LinkMonitor::dbLinkLost);
     vessar::ui::MessageScript script;
-    CreateEventsDB();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        CreateEventsDB();
+        loop.exit(0);
+    });
+    EXPECT_EQ(loop.exec(), 0); // nothing told the program to end
     EXPECT_EQ(EventDatabase(), nullptr); // the old pair was closed, the new one is empty
-    EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(script.records().size(), 1u);
-    EXPECT_EQ(script.records()[0].text, QString::fromUtf8(kDbConnectFailedText));
-    EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_EQ(script.records()[0].icon, vessar::ui::Icon::Critical);
+    EXPECT_TRUE(script.records().empty());
+    EXPECT_TRUE(vessar::session::state().dbLost());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(monitor.dbreconnect()->isActive());
+    monitor.offpantimerTimer();
+    EXPECT_EQ(monitor.banner().text, QString::fromUtf8(kBannerDbLostText));
 
+    // While the link is lost no connect is tried: the pair stays empty and nothing more starts.
+    OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    CreateEventsDB();
+    CreateEventsGDB();
+    EXPECT_EQ(EventDatabase(), nullptr);
+    EXPECT_EQ(EventImageDatabase(), nullptr);
+    EXPECT_EQ(lost.count(), 1);
+
+    // Once the link is back the pair opens again.
+    vessar::session::state().setDbLost(false);
+    CreateEventsDB();
+    ASSERT_NE(EventDatabase(), nullptr);
+    EXPECT_TRUE(EventDatabase()->isOpen());
+
+    // A connect that fails still hands back the unconnected session.
+    CloseEventsDB();
+    CloseMainConnections();
+    EXPECT_THROW(OpenMainConnections(missing, dbs.imageParams()), db::DbError);
+    vessar::session::state().setDbLost(false);
     std::unique_ptr<db::Session> s = OpenEventDatabase();
-    EXPECT_FALSE(s->isOpen()); // the unconnected object is still returned
-    EXPECT_EQ(terminated, 2);
+    EXPECT_FALSE(s->isOpen());
+    EXPECT_TRUE(vessar::session::state().dbLost());
+    EXPECT_TRUE(script.records().empty());
 }
