@@ -4,6 +4,7 @@
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 #include "session/log.h"
+#include "session/workerwait.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -34,12 +35,18 @@ ConnectionParams standardParams(const QString& file)
     return p;
 }
 
-Session& mainSession(int which)
-{
-    static Session s1;
-    static Session s2;
-    return which == 1 ? s1 : s2;
-}
+// The main pair. A reconnect opens a fresh pair on a worker thread and puts it in place here on
+// the user-interface thread; the pair it replaces (closed by the lost-link hook) is kept until
+// the next reconnect, so that a caller still holding a reference to it meets a closed connection
+// rather than a freed one.
+struct MainPair {
+    std::unique_ptr<Session> main = std::make_unique<Session>();
+    std::unique_ptr<Session> image = std::make_unique<Session>();
+};
+MainPair g_pair;
+MainPair g_retired;
+
+Session& mainSession(int which) { return which == 1 ? *g_pair.main : *g_pair.image; }
 
 // The parameters each main connection was last opened with (a closed Session keeps them too,
 // but an unopened one has none).
@@ -112,16 +119,24 @@ void ReconnectMainConnections(std::chrono::milliseconds lockWait)
 {
     const ConnectionParams main = MainConnectionParams();
     const ConnectionParams image = ImageConnectionParams();
-    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
-    if (!lock.try_lock_for(lockWait))
-        throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+    MainPair fresh;
     try {
-        pFIBDatabase1().open(main);
-        pFIBDatabase2().open(image);
+        // The connects may wait for the lock and the server for seconds: on a worker, while the
+        // window keeps painting and the event link's frames are handled.
+        RunOnWorkerAndWait([&] {
+            std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+            if (!lock.try_lock_for(lockWait))
+                throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+            fresh.main->open(main);
+            fresh.image->open(image);
+        });
     } catch (const DbError&) {
         CloseMainConnections();
         throw;
     }
+    CloseMainConnections();
+    g_retired = std::move(g_pair);
+    g_pair = std::move(fresh);
 }
 
 ConnectionParams MainConnectionParams() { return g_mainKnown ? g_mainParams : StandardMainParams(); }

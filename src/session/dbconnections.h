@@ -47,8 +47,9 @@ void OpenMainConnections(); // with StandardMainParams() and StandardImageParams
 // Disconnects both (the lost-link hook does this on the user-interface thread).
 void CloseMainConnections();
 // Connects both again with the parameters they were last opened with, main first, while
-// DbConnectLock is held (waiting at most lockWait for it). Throws DbError; a failure leaves both
-// closed.
+// DbConnectLock is held (waiting at most lockWait for it). The connects run on a worker thread
+// while the calling (user-interface) thread waits with its event loop running; the new pair then
+// takes the place of the old one. Throws DbError; a failure leaves both closed.
 void ReconnectMainConnections(std::chrono::milliseconds lockWait = std::chrono::milliseconds(10000));
 
 // The parameters worker threads and clones copy: those the main connection was last opened with

@@ -117,6 +117,39 @@ TEST_F(DbConnections, MainPairOpensClosesAndReconnects)
     EXPECT_TRUE(pFIBDatabase2().isOpen());
 }
 
+TEST_F(DbConnections, ReconnectWaitsWithTheEventLoopRunning)
+{
+    testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
+    OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    CloseMainConnections();
+    // Another thread is connecting: the reconnect waits for it, the window meanwhile goes on.
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        std::lock_guard<std::timed_mutex> l(DbConnectLock());
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ReconnectMainConnections();
+    other.join();
+    EXPECT_GE(ticks, 5);
+    ASSERT_TRUE(pFIBDatabase1().isOpen());
+    ASSERT_TRUE(pFIBDatabase2().isOpen());
+    EXPECT_EQ(DbScalar(pFIBDatabase1(), QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='FB_DVS'")).toInt(), 1);
+
+    // The lock stays taken: the reconnect gives up and leaves both closed.
+    CloseMainConnections();
+    std::unique_lock<std::timed_mutex> held(DbConnectLock());
+    EXPECT_THROW(ReconnectMainConnections(std::chrono::milliseconds(100)), db::DbError);
+    EXPECT_FALSE(pFIBDatabase1().isOpen());
+    EXPECT_FALSE(pFIBDatabase2().isOpen());
+}
+
 TEST_F(DbConnections, FailedMainConnectLeavesBothClosed)
 {
     testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
