@@ -661,6 +661,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             sim.setReply(QStringLiteral("gettask"), serversim::Reply::ok(QStringLiteral("process")));
             bool requested = false;
             bool shownUnderTheTask = false;
+            bool reachable = false;
             bool answeredUnderTheTask = false;
             QString secondsShown;
             QTimer act;
@@ -673,6 +674,8 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
                 }
                 if (!shownUnderTheTask && OpenConfirmDialogs().size() == 1) {
                     shownUnderTheTask = true;
+                    // Above the task window, where the operator's click reaches it.
+                    reachable = QApplication::activeModalWidget() == OpenConfirmDialogs().first();
                     secondsShown = OpenConfirmDialogs().first()->secondsLabel->text();
                     OpenConfirmDialogs().first()->allowButton->click();
                 }
@@ -689,6 +692,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             sim.clearReplies();
             EXPECT_EQ(out.kind, TaskOutcome::Kind::TimedOut) << out.message.toStdString();
             EXPECT_TRUE(shownUnderTheTask);
+            EXPECT_TRUE(reachable);
             EXPECT_EQ(secondsShown, QStringLiteral("9"));
             EXPECT_TRUE(answeredUnderTheTask);
             EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("t1")));

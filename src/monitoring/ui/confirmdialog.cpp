@@ -8,6 +8,7 @@
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
@@ -185,6 +186,11 @@ ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data)
 {
     const ConfirmHooks& h = confirmHooks();
     auto* dlg = new ConfirmDialog(data, windowOwner().data());
+    // A modal window (a task window, a message box) keeps the input of every window shown before
+    // it: a request arriving meanwhile is shown modal itself, so that the operator can answer it
+    // in its time.
+    if (QApplication::activeModalWidget())
+        dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
     dlg->raise();
     if (h.playSound)
