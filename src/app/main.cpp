@@ -128,8 +128,6 @@ int main(int argc, char** argv)
     progress.reset();
 
     // 11. The message loop, until the main window closes.
-    if (ApplicationTerminationRequested())
-        return 1;
     mainWindow->show();
     terminationCloser.setMainWindow(mainWindow.get());
     const int rc = app.exec();

@@ -318,6 +318,36 @@ TEST_F(EventLinkTest, AHandlerLearnsHowLongItsFrameWaitedBehindAnotherHandler)
     EXPECT_EQ(link->handledNoticeAgeMs(), 0); // outside a handler
 }
 
+TEST_F(EventLinkTest, QueueBehindAWaitingHandlerIsCappedAndTheLinkStaysUsable)
+{
+    startMonitoring();
+    const int extra = 25;
+    bool waited = false;
+    link->hooks().reciveevent = [&](const QString& t) {
+        events << t;
+        if (waited)
+            return;
+        waited = true;
+        // A box nobody answers, while the server keeps sending.
+        QStringList burst;
+        for (int i = 0; i < kMaxQueuedNotifications + extra; ++i)
+            burst << QStringLiteral("{\"type\":\"event\",\"id\":\"%1\"}").arg(i);
+        server().push(burst);
+        QTest::qWaitFor([&] { return link->droppedFrames() >= extra; }, 60000);
+    };
+    server().push(eventFrame(QStringLiteral("1"), 3, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, kWait));
+    EXPECT_EQ(link->droppedFrames(), extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1 + kMaxQueuedNotifications; }, 60000));
+    // The oldest are kept, in order; the newest beyond the cap went.
+    EXPECT_EQ(events.at(1), QStringLiteral("{\"type\":\"event\",\"id\":\"0\"}"));
+    EXPECT_EQ(events.last(), QStringLiteral("{\"type\":\"event\",\"id\":\"%1\"}").arg(kMaxQueuedNotifications - 1));
+    // Afterwards frames are taken again.
+    server().push(eventFrame(QStringLiteral("2"), 3, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2 + kMaxQueuedNotifications; }, kWait));
+    EXPECT_EQ(link->droppedFrames(), extra);
+}
+
 TEST_F(EventLinkTest, OversizedMessageClosesTheLinkWhichIsReopened)
 {
     startMonitoring();
