@@ -79,23 +79,24 @@ bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pol
     if (done())
         return true;
     QDeadlineTimer deadline(limitMs);
-    if (!onUiThread()) {
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(pollMs);
-        }
-        return true;
+    if (onUiThread()) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || deadline.hasExpired())
+                loop.exit(0);
+        });
+        poll.start(pollMs);
+        loop.exec(kWaitFlags);
     }
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.exit(0);
-    });
-    poll.start(pollMs);
-    loop.exec(kWaitFlags);
-    return done();
+    // Off the user-interface thread, or when the loop could not run (the program was already
+    // told to end), the wait goes on without one.
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(pollMs);
+    }
+    return true;
 }
 
 } // namespace vessar::session

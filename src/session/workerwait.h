@@ -15,7 +15,8 @@ namespace vessar::session {
 void RunOnWorkerAndWait(const std::function<void()>& work);
 
 // Returns once done() is true or limitMs have passed (false then), checking every pollMs while
-// the event loop runs as above. Without an application object it checks without waiting between.
+// the event loop runs as above. Off the user-interface thread, or once the program has been told
+// to end (no loop runs then), it checks every pollMs without one.
 bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pollMs = 10);
 
 } // namespace vessar::session
