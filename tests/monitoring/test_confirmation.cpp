@@ -698,6 +698,27 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("t1")));
         }
 
+        // A request that waited 3 s in the link's queue behind another frame's handler gets
+        // 3 s less on its window.
+        {
+            qint64 clock = 0;
+            link->setClock([&clock] { return clock; });
+            const auto shown = link->hooks().reciveevent;
+            link->hooks().reciveevent = [&](const QString& frame) {
+                request(QStringLiteral("late"));
+                QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, 10000);
+                clock += 3000;
+                shown(frame);
+            };
+            sim.events().push(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 800));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+            link->hooks().reciveevent = shown;
+            link->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+            EXPECT_EQ(OpenConfirmDialogs().first()->cid(), QStringLiteral("late"));
+            EXPECT_EQ(OpenConfirmDialogs().first()->secondsLabel->text(), QStringLiteral("6")); // 10 - 1 - 3
+            OpenConfirmDialogs().first()->close();
+        }
+
         confirmHooks().now = nullptr;
 
         // The filter over the link: the store's events are dropped, the entrance's shown.
