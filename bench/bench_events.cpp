@@ -101,7 +101,6 @@ int main(int argc, char** argv)
     std::printf("preparing databases with %d people and keys ...\n", kPeople);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(true, peopleSql());
-    SetApplicationTerminator([] {});
     OpenMainConnections(dbs.mainParams(), dbs.imageParams());
 
     serversim::Options o;

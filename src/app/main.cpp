@@ -68,7 +68,6 @@ int main(int argc, char** argv)
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 
-    SetApplicationTerminator([] { RequestApplicationTermination(); });
     RegisterProgramWindows();
     // The sections and services of the subsystems (registered by name here, so the shell never
     // includes them).
@@ -134,8 +133,6 @@ int main(int argc, char** argv)
     progress.reset();
 
     // 11. The message loop, until the main window closes.
-    if (ApplicationTerminationRequested())
-        return 1;
     mainWindow->show();
     terminationCloser.setMainWindow(mainWindow.get());
     const int rc = app.exec();

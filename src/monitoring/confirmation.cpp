@@ -1,6 +1,6 @@
 #include "monitoring/confirmation.h"
 
-#include "monitoring/framemembers.h"
+#include "session/framemembers.h"
 #include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/text/conversionerror.h"
@@ -12,8 +12,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
+using vessar::session::FrameMembers;
 using vessar::text::ConversionError;
 using vessar::text::RemoveColons;
 using vessar::text::HexToBinText;
@@ -356,6 +358,11 @@ ConfirmHooks& confirmHooks()
 {
     static ConfirmHooks h;
     return h;
+}
+
+int ConfirmWindowSeconds(int waitSeconds, qint64 waitedMs)
+{
+    return waitSeconds - 1 - int(std::clamp<qint64>(waitedMs, 0, 24 * 3600 * 1000LL) / 1000);
 }
 
 bool SendConfirmAnswer(const QString& frame)

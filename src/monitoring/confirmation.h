@@ -99,6 +99,11 @@ std::optional<QDateTime> LastEntryTime(vessar::db::Session& db, const QString& d
 
 // ---- the window's data and the process hooks ------------------------------------------------
 
+// The seconds the window shows at its start: the request's waiting time minus 1, less the whole
+// seconds the request already waited since its frame arrived (a frame may wait in the link's queue
+// behind another frame's handler). Below 1 the request's time is over and no window opens.
+int ConfirmWindowSeconds(int waitSeconds, qint64 waitedMs);
+
 struct ConfirmWindowData {
     QString caption;        // "вход" / "выход"
     QString dvs;

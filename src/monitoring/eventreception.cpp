@@ -1,7 +1,7 @@
 #include "monitoring/eventreception.h"
 
 #include "monitoring/eventlookups.h"
-#include "monitoring/framemembers.h"
+#include "session/framemembers.h"
 #include "monitoring/log.h"
 
 #include "platform/db/db.h"

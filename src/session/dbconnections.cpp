@@ -3,6 +3,8 @@
 #include "platform/dialogs/messages.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
+#include "session/log.h"
+#include "session/workerwait.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -33,12 +35,18 @@ ConnectionParams standardParams(const QString& file)
     return p;
 }
 
-Session& mainSession(int which)
-{
-    static Session s1;
-    static Session s2;
-    return which == 1 ? s1 : s2;
-}
+// The main pair. A reconnect opens a fresh pair on a worker thread and puts it in place here on
+// the user-interface thread; the pair it replaces (closed by the lost-link hook) is kept until
+// the next reconnect, so that a caller still holding a reference to it meets a closed connection
+// rather than a freed one.
+struct MainPair {
+    std::unique_ptr<Session> main = std::make_unique<Session>();
+    std::unique_ptr<Session> image = std::make_unique<Session>();
+};
+MainPair g_pair;
+MainPair g_retired;
+
+Session& mainSession(int which) { return which == 1 ? *g_pair.main : *g_pair.image; }
 
 // The parameters each main connection was last opened with (a closed Session keeps them too,
 // but an unopened one has none).
@@ -48,27 +56,17 @@ bool g_mainKnown = false;
 
 std::unique_ptr<Session> g_eventDb;
 std::unique_ptr<Session> g_eventImageDb;
-std::function<void()> g_terminate;
-
-void terminateApplication()
-{
-    if (g_terminate) {
-        g_terminate();
-        return;
-    }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-}
-
-std::unique_ptr<Session> openOrTerminate(const ConnectionParams& params)
+std::unique_ptr<Session> openOrRecover(const ConnectionParams& params)
 {
     auto s = std::make_unique<Session>();
     try {
         ConnectSession(*s, params);
     } catch (const DbError& e) {
-        pFibErrorHandler1FIBErrorEvent(e);
-        vessar::ui::message(QString::fromUtf8(kDbConnectFailedText), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
-        terminateApplication();
+        // A database restarting behind a server whose event link is already up: the workstation
+        // rides it out with the banner and the reconnect timer instead of ending.
+        qCWarning(lcSession) << "event-side connection not opened, the link recovery starts:" << e.message();
+        if (!pFibErrorHandler1FIBErrorEvent(e))
+            StartDbLinkRecovery();
     }
     return s;
 }
@@ -121,16 +119,24 @@ void ReconnectMainConnections(std::chrono::milliseconds lockWait)
 {
     const ConnectionParams main = MainConnectionParams();
     const ConnectionParams image = ImageConnectionParams();
-    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
-    if (!lock.try_lock_for(lockWait))
-        throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+    MainPair fresh;
     try {
-        pFIBDatabase1().open(main);
-        pFIBDatabase2().open(image);
+        // The connects may wait for the lock and the server for seconds: on a worker, while the
+        // window keeps painting and the event link's frames are handled.
+        RunOnWorkerAndWait([&] {
+            std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+            if (!lock.try_lock_for(lockWait))
+                throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+            fresh.main->open(main);
+            fresh.image->open(image);
+        });
     } catch (const DbError&) {
         CloseMainConnections();
         throw;
     }
+    CloseMainConnections();
+    g_retired = std::move(g_pair);
+    g_pair = std::move(fresh);
 }
 
 ConnectionParams MainConnectionParams() { return g_mainKnown ? g_mainParams : StandardMainParams(); }
@@ -158,13 +164,15 @@ std::unique_ptr<Session> OpenWorkerSession(const ConnectionParams& params)
     return s;
 }
 
-std::unique_ptr<Session> OpenEventDatabase() { return openOrTerminate(MainConnectionParams()); }
-std::unique_ptr<Session> OpenEventImageDatabase() { return openOrTerminate(ImageConnectionParams()); }
+std::unique_ptr<Session> OpenEventDatabase() { return openOrRecover(MainConnectionParams()); }
+std::unique_ptr<Session> OpenEventImageDatabase() { return openOrRecover(ImageConnectionParams()); }
 
 void CreateEventsDB()
 {
     if (g_eventDb)
         CloseEventsDB();
+    if (vessar::session::state().dbLost())
+        return;
     std::unique_ptr<Session> s = OpenEventDatabase();
     if (s->isOpen())
         g_eventDb = std::move(s);
@@ -174,6 +182,8 @@ void CreateEventsGDB()
 {
     if (g_eventImageDb)
         CloseEventsGDB();
+    if (vessar::session::state().dbLost())
+        return;
     std::unique_ptr<Session> s = OpenEventImageDatabase();
     if (s->isOpen())
         g_eventImageDb = std::move(s);
@@ -195,7 +205,5 @@ void CloseEventsGDB()
 
 Session* EventDatabase() { return g_eventDb.get(); }
 Session* EventImageDatabase() { return g_eventImageDb.get(); }
-
-void SetApplicationTerminator(std::function<void()> terminate) { g_terminate = std::move(terminate); }
 
 } // namespace vessar::session

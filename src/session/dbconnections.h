@@ -47,8 +47,9 @@ void OpenMainConnections(); // with StandardMainParams() and StandardImageParams
 // Disconnects both (the lost-link hook does this on the user-interface thread).
 void CloseMainConnections();
 // Connects both again with the parameters they were last opened with, main first, while
-// DbConnectLock is held (waiting at most lockWait for it). Throws DbError; a failure leaves both
-// closed.
+// DbConnectLock is held (waiting at most lockWait for it). The connects run on a worker thread
+// while the calling (user-interface) thread waits with its event loop running; the new pair then
+// takes the place of the old one. Throws DbError; a failure leaves both closed.
 void ReconnectMainConnections(std::chrono::milliseconds lockWait = std::chrono::milliseconds(10000));
 
 // The parameters worker threads and clones copy: those the main connection was last opened with
@@ -73,14 +74,16 @@ std::unique_ptr<vessar::db::Session> OpenWorkerSession(const vessar::db::Connect
 // ---- The event-side pair and the photo monitor's pair (user-interface thread) ----------------
 
 // A new connection to the main (image) database with the parameters of pFIBDatabase1
-// (pFIBDatabase2), connected under DbConnectLock. When the connect fails: the message
-// "Невозможно соединиться с базой данных. Приложение будет закрыто!" (caption "Ошибка", error
-// icon), then the application is told to terminate; the unconnected session is still returned.
+// (pFIBDatabase2), connected under DbConnectLock. The main window is up when these run: a connect
+// that fails does not end the program but starts the lost-link recovery (the banner, the retries
+// of the reconnect timer); the unconnected session is still returned.
 std::unique_ptr<vessar::db::Session> OpenEventDatabase();
 std::unique_ptr<vessar::db::Session> OpenEventImageDatabase();
 
 // Rebuilds the event-side connection (closing an existing one first). When the connect fails
-// the pair stays empty.
+// the pair stays empty. While the database link is lost (DbLost) no connect is tried and the
+// pair stays empty: the recovery probes the database, not each event; the first event after it
+// opens the pair again.
 void CreateEventsDB();
 void CreateEventsGDB();
 // Disconnects and frees the pair; nothing when there is none.
@@ -89,10 +92,6 @@ void CloseEventsGDB();
 // The event-side connections; nullptr while the pair is empty.
 vessar::db::Session* EventDatabase();
 vessar::db::Session* EventImageDatabase();
-
-// What "the application is told to terminate" does; by default QCoreApplication::exit(1) on the
-// user-interface thread. Tests replace it.
-void SetApplicationTerminator(std::function<void()> terminate);
 
 inline constexpr char kDbConnectFailedText[] = "Невозможно соединиться с базой данных. Приложение будет закрыто!";
 

@@ -5,13 +5,14 @@
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
+#include "session/framemembers.h"
 #include "session/linkmonitor.h"
 #include "session/log.h"
 #include "session/sessionstate.h"
 #include "session/servercommands.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QJsonDocument>
 #include <tuple>
 #include <QJsonObject>
@@ -65,18 +66,20 @@ QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb
     const QString text = frameText.trimmed();
     if (!text.contains(QLatin1String(kEventFrameMarker)))
         return {};
-    QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &perr);
-    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<FrameMembers> members = FrameMembers::parse(text);
+    if (!members)
         return {};
-    const QJsonValue v = doc.object().value(QLatin1String("key"));
-    const QString key = v.isString() ? v.toString() : QStringLiteral("0");
-    if (key == QLatin1String("0"))
-        return {};
+    const QJsonValue v = members->value("key");
+    QString key;
     qint64 uid = 0;
     try {
+        // A key sent as a bare JSON number is taken by its digits: a double would round it.
+        key = v.isString() ? v.toString() : v.isDouble() ? members->numberText("key") : QStringLiteral("0");
+        if (key == QLatin1String("0"))
+            return {};
         uid = TextToUid(key);
-    } catch (const ConversionError&) {
+    } catch (const ConversionError& e) {
+        qCWarning(lcSession) << "captured key unreadable, the frame adds nothing:" << e.what();
         return {}; // not a key number: nothing to capture
     }
     if (uid == 0)
@@ -96,10 +99,14 @@ EventLink::EventLink(QObject* parent) : QObject(parent)
         if (!m_eventConnected)
             reopenEventLink();
     });
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    m_retry->setInterval(20);
-    connect(m_retry, &QTimer::timeout, this, [this] { drain(); });
+    m_clock = [] {
+        static QElapsedTimer monotonic = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return monotonic.elapsed();
+    };
     m_previous = g_current;
     g_current = this;
 }
@@ -162,9 +169,15 @@ QWebSocket* EventLink::newClient(Kind open, Kind text, Kind close, quint64* numb
     const quint64 no = ++m_clientCount;
     *number = no;
     auto* c = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    c->setMaxAllowedIncomingMessageSize(kMaxLinkFrameBytes);
+    c->setMaxAllowedIncomingFrameSize(kMaxLinkFrameBytes);
     connect(c, &QWebSocket::connected, this, [this, no, open] { enqueue({open, {}, no}); });
     connect(c, &QWebSocket::textMessageReceived, this, [this, no, text](const QString& t) { enqueue({text, t, no}); });
-    connect(c, &QWebSocket::disconnected, this, [this, no, close] { enqueue({close, {}, no}); });
+    connect(c, &QWebSocket::disconnected, this, [this, no, close, c] {
+        if (c->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            qCWarning(lcSession) << "link closed: a message exceeded" << kMaxLinkFrameBytes << "bytes";
+        enqueue({close, {}, no});
+    });
     return c;
 }
 
@@ -357,8 +370,28 @@ void EventLink::closeAll()
 
 void EventLink::enqueue(Notice n)
 {
+    const bool textFrame = n.kind == Kind::EventText || n.kind == Kind::CaptureText;
+    if (textFrame && int(m_queue.size()) >= kMaxQueuedNotifications) {
+        // A handler has been waiting long (a box nobody answers): the queue must not grow
+        // without end. Open and close notifications are still taken, so the links' state holds.
+        ++m_droppedFrames;
+        if (!m_overflowing)
+            qCWarning(lcSession) << "link queue full at" << kMaxQueuedNotifications << "notifications: frames are dropped";
+        m_overflowing = true;
+        return;
+    }
+    if (m_overflowing && int(m_queue.size()) < kMaxQueuedNotifications / 2) {
+        qCWarning(lcSession) << "link queue has room again;" << m_droppedFrames << "frames dropped so far";
+        m_overflowing = false;
+    }
+    n.arrivedMs = m_clock();
     m_queue.push_back(std::move(n));
     scheduleDrain();
+}
+
+qint64 EventLink::handledNoticeAgeMs() const
+{
+    return m_handlingArrivedMs < 0 ? 0 : std::max<qint64>(0, m_clock() - m_handlingArrivedMs);
 }
 
 void EventLink::scheduleDrain()
@@ -375,36 +408,23 @@ void EventLink::scheduleDrain()
         Qt::QueuedConnection);
 }
 
-bool EventLink::held() const
-{
-    // Nothing is handled while a modal window is open: a frame arriving meanwhile is handled
-    // after it closes, never inside its event loop.
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::modalWindow();
-}
-
 void EventLink::drain()
 {
     if (m_draining)
         return; // a handler waits in a nested loop; the pass that runs it goes on afterwards
-    if (held()) {
-        m_retry->start();
-        return;
-    }
     m_draining = true;
     QElapsedTimer slice;
     slice.start();
     while (!m_queue.empty()) {
-        if (held()) {
-            m_retry->start();
-            break;
-        }
         if (slice.elapsed() >= m_sliceMs) {
             scheduleDrain(); // let the window paint and take input first
             break;
         }
         const Notice n = std::move(m_queue.front());
         m_queue.pop_front();
+        m_handlingArrivedMs = n.arrivedMs;
         handle(n);
+        m_handlingArrivedMs = -1;
     }
     m_draining = false;
 }

@@ -6,9 +6,13 @@
 //
 // Both clients live on the user-interface thread. Every notification of either link (opened, a
 // text frame, closed) goes into one queue and is handled there one at a time, in arrival order,
-// each completely before the next. A handler that opens a modal box or waits is never re-entered:
-// what arrives meanwhile waits in the queue, and nothing is handled while any modal window is
-// open. Long bursts are handled in slices so the window keeps painting and taking input.
+// each completely before the next, whenever the event loop runs: also while a message box, a wait
+// window or a task window is open, so the grid keeps filling and confirmation requests are
+// answered in their time. The one rule: a handler is never entered inside another handler. A
+// handler that opens a box or waits is not re-entered; what arrives meanwhile waits in the queue
+// until it returns. Long bursts are handled in slices so the window keeps painting and taking
+// input. A frame larger than kMaxLinkFrameBytes closes the link (it is reopened as after any
+// loss); beyond kMaxQueuedNotifications waiting notifications further text frames are dropped.
 //
 // The monitoring code sets the handlers of the event frames (reciveevent, reciveconfirm) and the
 // other reactions through EventLink::Hooks; the monitoring panel mirrors the button states from
@@ -33,6 +37,12 @@ class LinkMonitor;
 
 // ---- Frames ---------------------------------------------------------------------------------
 
+// The largest message either link accepts; the server's frames are a few hundred bytes.
+inline constexpr quint64 kMaxLinkFrameBytes = 1024 * 1024;
+// The most notifications that wait in the queue while a handler waits; text frames beyond it are
+// dropped (with a log line), open and close notifications are always kept.
+inline constexpr int kMaxQueuedNotifications = 20000;
+
 // The markers that tell the received frames apart (substrings of the trimmed frame text).
 inline constexpr char kEventFrameMarker[] = "\"type\":\"event\"";
 inline constexpr char kWelcomeFrameMarker[] = "\"answer\":\"welcome\"";
@@ -52,7 +62,8 @@ bool TakesConfirmations(quint16 operatorType, const QString& operatorSet);
 
 // The key number of an event frame of the key-capture link that is not yet in the key directory,
 // or an empty text when the frame adds nothing: it holds no "type":"event", is not a JSON object,
-// its "key" is not a JSON string of a decimal key number or is "0", or the key is found by
+// its "key" is neither a JSON string of a decimal key number nor a whole JSON number (taken by
+// its exact digits), or is 0, or the key is found by
 // SELECT id FROM fb_key WHERE id=:id. Throws DbError when the look-up fails.
 QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb);
 
@@ -140,6 +151,13 @@ public:
     qint64 handledEventFrames() const { return m_handledEvents; }
     // The longest time one pass of the queue runs before the window gets its turn (ms).
     void setQueueSlice(int ms) { m_sliceMs = ms; }
+    // Text frames dropped because the queue was full.
+    qint64 droppedFrames() const { return m_droppedFrames; }
+    // How long ago (ms) the notification being handled arrived; 0 outside a handler. A handler
+    // that counts a wait from the frame's arrival (the confirmation window) subtracts it.
+    qint64 handledNoticeAgeMs() const;
+    // The monotonic clock the arrival times are read from (ms); tests put in their own.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 signals:
     void monitoringButtonChanged(int image, const QString& hint);
@@ -157,13 +175,13 @@ private:
         Kind kind;
         QString text;
         quint64 client; // the number of the client that sent it
+        qint64 arrivedMs = 0;
     };
 
     QWebSocket* newClient(Kind open, Kind text, Kind close, quint64* number);
     void enqueue(Notice n);
     void scheduleDrain();
     void drain();
-    bool held() const;
     void handle(const Notice& n);
     void setMonitoringButton(int image);
     void setCaptureButton(int image, bool down);
@@ -189,9 +207,12 @@ private:
     std::deque<Notice> m_queue;
     bool m_draining = false;
     bool m_drainPosted = false;
-    QTimer* m_retry;
     int m_sliceMs = 40;
     qint64 m_handledEvents = 0;
+    qint64 m_droppedFrames = 0;
+    bool m_overflowing = false;
+    std::function<qint64()> m_clock;
+    qint64 m_handlingArrivedMs = -1;
     EventLink* m_previous = nullptr;
 };
 

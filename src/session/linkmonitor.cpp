@@ -44,6 +44,11 @@ bool pFibErrorHandler1FIBErrorEvent(const vessar::db::DbError& error)
 {
     if (!error.lostLink())
         return false;
+    return StartDbLinkRecovery();
+}
+
+bool StartDbLinkRecovery()
+{
     {
         // DbLost is tested and set by one hook call at a time, so that two threads meeting the
         // lost link at once start one recovery only (DbLost itself is read and written under

@@ -41,6 +41,12 @@ void SetShuttingDown(bool on);
 // already set or the window is closing.
 bool pFibErrorHandler1FIBErrorEvent(const vessar::db::DbError& error);
 
+// Starts the recovery as a lost link does, whatever the error: for a connection that could not
+// be opened at all once the main window is up (the event side), where the program goes on with
+// the banner and the retries. Returns true when this call started it; false while DbLost is
+// already set or the window is closing.
+bool StartDbLinkRecovery();
+
 // Runs f; a DbError thrown by it passes the hook and is thrown on.
 template <class F>
 decltype(auto) WithLinkHook(F&& f)

@@ -5,6 +5,7 @@
 #include "platform/text/timeidsource.h"
 #include "session/pendingcommandwait.h"
 #include "session/log.h"
+#include "session/workerwait.h"
 #include "session/sessionstate.h"
 
 #include <QCoreApplication>
@@ -383,6 +384,43 @@ JsonMembers SplitServerCommand(const QString& command)
     return members;
 }
 
+namespace {
+
+// The command with the access key, and once more after a new login when the server has forgotten
+// the key. Any thread.
+jsonansw ExchangeServerCommand(const JsonMembers& members)
+{
+    auto send = [&members](jsonansw& reply) {
+        JsonMembers m = members;
+        m.push_back({QStringLiteral("accesskey"), vessar::session::state().serverAccessKey()});
+        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), MakeJsonObjectText(m), reply);
+    };
+
+    jsonansw result;
+    send(result);
+    if (result.error.contains(QLatin1String("unknown accesskey"))) {
+        // The server has forgotten this session: log in again once and resend.
+        const auto [user, passHash] = vessar::session::state().operatorCredentials();
+        const QString login = MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("login")},
+                                                  {QStringLiteral("user"), user},
+                                                  {QStringLiteral("password"), passHash},
+                                                  {QStringLiteral("uniqueid"), vessar::session::state().sessionUniqueId()},
+                                                  {QStringLiteral("client"), vessar::session::state().clientIdent()}});
+        jsonansw relogin;
+        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), login, relogin);
+        if (relogin.error.isEmpty()) {
+            vessar::session::state().setServerAccessKey(relogin.answer);
+            send(result);
+        } else {
+            result = relogin;
+        }
+    }
+
+    return result;
+}
+
+} // namespace
+
 ExecResult ExecServerCommand(const QString& command, bool wait, const QString& deviceId, jsonansw& answ,
                              int commandCode)
 {
@@ -416,31 +454,10 @@ ExecResult ExecServerCommand(const QString& command, bool wait, const QString& d
         pendingId = id;
     }
 
-    auto send = [&members](jsonansw& reply) {
-        JsonMembers m = members;
-        m.push_back({QStringLiteral("accesskey"), vessar::session::state().serverAccessKey()});
-        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), MakeJsonObjectText(m), reply);
-    };
-
+    // The exchange (with a re-login) may take the request time-out two or three times over: it
+    // runs on a worker while the window keeps painting and the event link's frames are handled.
     jsonansw result;
-    send(result);
-    if (result.error.contains(QLatin1String("unknown accesskey"))) {
-        // The server has forgotten this session: log in again once and resend.
-        const auto [user, passHash] = vessar::session::state().operatorCredentials();
-        const QString login = MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("login")},
-                                                  {QStringLiteral("user"), user},
-                                                  {QStringLiteral("password"), passHash},
-                                                  {QStringLiteral("uniqueid"), vessar::session::state().sessionUniqueId()},
-                                                  {QStringLiteral("client"), vessar::session::state().clientIdent()}});
-        jsonansw relogin;
-        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), login, relogin);
-        if (relogin.error.isEmpty()) {
-            vessar::session::state().setServerAccessKey(relogin.answer);
-            send(result);
-        } else {
-            result = relogin;
-        }
-    }
+    RunOnWorkerAndWait([&members, &result] { result = ExchangeServerCommand(members); });
 
     if (result.error == QLatin1String(kExchangeFailedError)) {
         vessar::session::state().setServerOffline(true);

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -486,6 +487,25 @@ TEST_F(MainWindowTest, CloseSaysByeAndLeavesNoThreadRunning)
     EXPECT_EQ(bye.first().value("uniqueid").toString(), vessar::session::state().sessionUniqueId());
     EXPECT_EQ(bye.first().value("accesskey").toString(), key);
     EXPECT_EQ(ByeRequestText("AB", "CD"), "{\"command\":\"bye\",\"uniqueid\":\"AB\",\"accesskey\":\"CD\"}");
+}
+
+TEST_F(MainWindowTest, CloseWaitsForARunningControllerCheckWithTheEventLoopRunning)
+{
+    auto sim = linktest::startLoggedIn();
+    vessar::ui::MessageScript script;
+    script.answer(Button::Yes);
+    MainWindow* w = open(1);
+    ASSERT_TRUE(TryStartWarningCheck());
+    // The check reports its end through the event loop, as the real one does from its thread.
+    QTimer::singleShot(300, [] { FinishWarningCheck(); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w->close());
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_LT(t.elapsed(), 10000); // a busy wait would sit out its 30 s
+    EXPECT_FALSE(ReadWarningFlags().checkRunning);
+    EXPECT_TRUE(w->byeSent());
+    EXPECT_EQ(sim->requestsOf(QStringLiteral("bye")).size(), 1);
 }
 
 TEST_F(MainWindowTest, CloseWhileTheServerIsOfflineSendsNoBye)

@@ -88,11 +88,9 @@ inline testsupport::TestDatabases& liveDatabases()
     return *dbs;
 }
 
-// The main connections on the live databases (the event-side pair clones them); a failing
-// event-side connect must not end the test program.
+// The main connections on the live databases (the event-side pair clones them).
 inline void openConnections()
 {
-    SetApplicationTerminator([] {});
     auto& dbs = liveDatabases();
     OpenMainConnections(dbs.mainParams(), dbs.imageParams());
 }

@@ -169,6 +169,16 @@ TEST(ConfirmFrameTest, RequestsThatAreIgnoredAndWaitingTimes)
         EXPECT_FALSE(ParseConfirmFrame(c.text)) << c.why;
 }
 
+TEST(ConfirmFrameTest, WindowTimeCountsFromTheRequestsArrival)
+{
+    const struct { int wait; qint64 waitedMs; int seconds; } cases[] = {
+        {10, 0, 9}, {10, 999, 9}, {10, 1000, 8}, {10, 8500, 1}, {10, 9000, 0}, {10, 60000, -51},
+        {2, 0, 1}, {3, 1200, 1}, {10, -5, 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfirmWindowSeconds(c.wait, c.waitedMs), c.seconds) << c.wait << " " << c.waitedMs;
+}
+
 TEST(ConfirmFrameTest, NumbersAreTakenByTheirExactDigits)
 {
     serversim::ConfirmFrameFields c;
@@ -476,6 +486,8 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 #include <QListWidget>
 #include <QToolButton>
 #include "monitoring/ui/monitoringregister.h"
+#include "session/ui/servertaskdialog.h"
+#include <QApplication>
 #include "monitoring/monitoringlayout.h"
 #include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
@@ -524,7 +536,6 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
     vessar::session::state().setOperatorPassHash(QStringLiteral("4B583376B2767B923C3E1DA60D10DE59"));
     vessar::session::state().setOperatorType(3);
     vessar::session::state().setOperatorSet(QStringLiteral("0002"));
-    SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     vessar::mainwindow::ClearRegistry();
@@ -641,6 +652,73 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         OpenConfirmDialogs().first()->close();
         QTest::qWait(50);
         EXPECT_EQ(answers().size(), 5); // s2, short and the closed window sent nothing
+        // A request arriving while a task window waits for the server is shown and answered
+        // within its wait, the task window still open.
+        {
+            SetTaskTiming({10, 5, 2, 20});
+            // A task that never ends, whatever the session's access key.
+            sim.setReply(QStringLiteral("backup_now"), serversim::Reply::ok(QStringLiteral("task"), QStringList{QStringLiteral("77")}));
+            sim.setReply(QStringLiteral("gettask"), serversim::Reply::ok(QStringLiteral("process")));
+            bool requested = false;
+            bool shownUnderTheTask = false;
+            bool reachable = false;
+            bool answeredUnderTheTask = false;
+            QString secondsShown;
+            QTimer act;
+            QObject::connect(&act, &QTimer::timeout, [&] {
+                if (!QApplication::activeModalWidget())
+                    return; // the task window is not up yet
+                if (!requested) {
+                    requested = true;
+                    request(QStringLiteral("t1"));
+                }
+                if (!shownUnderTheTask && OpenConfirmDialogs().size() == 1) {
+                    shownUnderTheTask = true;
+                    // Above the task window, where the operator's click reaches it.
+                    reachable = QApplication::activeModalWidget() == OpenConfirmDialogs().first();
+                    secondsShown = OpenConfirmDialogs().first()->secondsLabel->text();
+                    OpenConfirmDialogs().first()->allowButton->click();
+                }
+                if (answers().size() == 6)
+                    answeredUnderTheTask = true;
+            });
+            act.start(10);
+            const TaskOutcome out = ServerTaskDialog::run(
+                MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("backup_now")},
+                                    {QStringLiteral("accesskey"), vessar::session::state().serverAccessKey()}}),
+                150);
+            act.stop();
+            SetTaskTiming({});
+            sim.clearReplies();
+            EXPECT_EQ(out.kind, TaskOutcome::Kind::TimedOut) << out.message.toStdString();
+            EXPECT_TRUE(shownUnderTheTask);
+            EXPECT_TRUE(reachable);
+            EXPECT_EQ(secondsShown, QStringLiteral("9"));
+            EXPECT_TRUE(answeredUnderTheTask);
+            EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("t1")));
+        }
+
+        // A request that waited 3 s in the link's queue behind another frame's handler gets
+        // 3 s less on its window.
+        {
+            qint64 clock = 0;
+            link->setClock([&clock] { return clock; });
+            const auto shown = link->hooks().reciveevent;
+            link->hooks().reciveevent = [&](const QString& frame) {
+                request(QStringLiteral("late"));
+                QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, 10000);
+                clock += 3000;
+                shown(frame);
+            };
+            sim.events().push(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 800));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
+            link->hooks().reciveevent = shown;
+            link->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+            EXPECT_EQ(OpenConfirmDialogs().first()->cid(), QStringLiteral("late"));
+            EXPECT_EQ(OpenConfirmDialogs().first()->secondsLabel->text(), QStringLiteral("6")); // 10 - 1 - 3
+            OpenConfirmDialogs().first()->close();
+        }
+
         confirmHooks().now = nullptr;
 
         // The filter over the link: the store's events are dropped, the entrance's shown.
@@ -692,7 +770,6 @@ TEST(LayoutAtStart, OpensMonitoringOnlyWithALayoutAndTheEventsGroup)
     testsupport::UseTestSession(dbs, settings.path(), 1); // nothing listens on port 1: the start does not depend on the server here
     vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
-    SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     vessar::mainwindow::ClearRegistry();

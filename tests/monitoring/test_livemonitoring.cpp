@@ -7,8 +7,13 @@
 #include "platform/ui/grid.h"
 #include "serversim/serversim.h"
 #include "session/eventlink.h"
+#include "session/linkmonitor.h"
+#include "platform/dialogs/messages.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -114,6 +119,125 @@ TEST_F(LiveTest, BurstIsShownInOrderWithHolderControllerTextAndDirection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->monitoringImage() == 7; }, kWait));
     EXPECT_EQ(sim->events().closes().last().code, 1000);
     EXPECT_EQ(EventDatabase(), nullptr);
+}
+
+TEST_F(LiveTest, HundredFramesArrivingUnderAMessageBoxReachTheGridBeforeItCloses)
+{
+    startMonitoring();
+    using livetest::frame;
+    const QDateTime t0(QDate(2024, 5, 6), QTime(9, 0, 0));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Сообщение"), QStringLiteral("Операция выполнена"),
+                    QMessageBox::Ok);
+    QTimer::singleShot(0, &box, [&] {
+        QStringList frames;
+        for (int i = 0; i < 100; ++i)
+            frames << frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 1 + i, t0.addSecs(i));
+        sim->events().push(frames);
+    });
+    int rowsUnderTheBox = -1;
+    QString lastTimeUnderTheBox;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+        if (link->handledEventFrames() < 100)
+            return;
+        rowsUnderTheBox = grid->RowCount();
+        lastTimeUnderTheBox = grid->Cells(0, grid->RowCount() - 1);
+        box.accept();
+    });
+    watch.start(10);
+    QTimer::singleShot(kWait, &box, &QMessageBox::reject); // events held back would end here
+    box.exec();
+    EXPECT_EQ(rowsUnderTheBox, 100); // the grid keeps the newest 99
+    EXPECT_EQ(lastTimeUnderTheBox, t0.addSecs(99).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
+}
+
+// Runs a local event loop until done() or the time is up; its exit code (0 when it ended by
+// done(), 2 by the time), so that a program told to end (QCoreApplication::exit) shows as 1.
+int runUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.exit(0);
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, [&] { loop.exit(2); });
+    return loop.exec();
+}
+
+TEST_F(LiveTest, DatabaseDownWhileTheLinkReopensGivesTheBannerAndEventsFlowWhenItIsBack)
+{
+    // The simulator keeps its own operators here: its login must not depend on the database that
+    // goes down.
+    sim = std::make_unique<serversim::ServerSim>(serversim::Options{});
+    ASSERT_TRUE(sim->start());
+    sim->addUser(QStringLiteral("admin"), QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
+    vessar::session::state().setEventPort(sim->eventPort());
+    // A window closed by an earlier test leaves the process in its closing state.
+    SetShuttingDown(false);
+    vessar::session::state().setDbLost(false);
+    LinkTimings timings;
+    timings.reconnectMs = 100;
+    timings.bannerMs = 20;
+    timings.watchdogMs = 100;
+    timings.probeConnectTimeoutSec = 5;
+    LinkMonitor monitor(timings);
+    link->attachWatchdog(&monitor);
+    monitor.offpantimer()->start();
+    vessar::ui::MessageScript script;
+    const QString dbPath = livetest::liveDatabases().mainParams().databasePath();
+    struct OnlineAgain {
+        QString path;
+        bool down = false;
+        ~OnlineAgain()
+        {
+            try {
+                if (down)
+                    testsupport::BringDatabaseOnline(path);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    } online{dbPath};
+
+    using livetest::frame;
+    const QDateTime t0(QDate(2024, 5, 6), QTime(9, 0, 0));
+    startMonitoring();
+    sim->events().push(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 1, t0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 2; }, kWait));
+
+    // The server restarts: its link goes first, then the database, and the link is back before
+    // the database is.
+    sim->events().setReachable(false);
+    sim->events().dropAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
+    CloseMainConnections(); // no open attachment is thrown out under the program here
+    testsupport::ShutDownDatabase(dbPath);
+    online.down = true;
+    sim->events().setReachable(true);
+    EXPECT_EQ(runUntil([&] { return sim->events().welcomedLinks() == 1 && monitor.banner().visible; }, kWait), 0);
+    EXPECT_TRUE(link->EventClientConnected());
+    EXPECT_TRUE(vessar::session::state().dbLost());
+    EXPECT_EQ(monitor.banner().text, QString::fromUtf8(kBannerDbLostText));
+    EXPECT_EQ(EventDatabase(), nullptr);
+    EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
+
+    // An event while the database is down is not shown, and nothing ends.
+    sim->events().push(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 2, t0.addSecs(1)));
+    EXPECT_EQ(runUntil([&] { return link->handledEventFrames() == 2; }, kWait), 0);
+    EXPECT_EQ(grid->RowCount(), 2);
+
+    // The database is back: the retries reconnect, the banner goes, events flow again.
+    testsupport::BringDatabaseOnline(dbPath);
+    online.down = false;
+    EXPECT_EQ(runUntil([&] { return !vessar::session::state().dbLost() && !monitor.banner().visible; }, 30000), 0);
+    EXPECT_TRUE(pFIBDatabase1().isOpen());
+    sim->events().push(frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey, 3, t0.addSecs(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 3; }, kWait));
+    EXPECT_EQ(grid->Cells(0, 2), t0.addSecs(2).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
+    EXPECT_NE(EventDatabase(), nullptr);
+    link->attachWatchdog(nullptr);
 }
 
 TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)

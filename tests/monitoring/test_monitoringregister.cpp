@@ -39,7 +39,6 @@ TEST(MonitoringSection, RegisteredInTheMainWindowWithItsEventLink)
     vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
     vessar::session::state().setOperatorPassHash(QStringLiteral("21232F297A57A5A743894A0E4A801FC3"));
     vessar::session::state().setOperatorType(1);
-    SetApplicationTerminator([] {});
     vessar::mainwindow::SetKeepAliveFactory([] { return vessar::mainwindow::KeepAlive{}; });
     vessar::ui::MessageScript script;
     vessar::mainwindow::ClearRegistry();

@@ -1,12 +1,16 @@
 // The connections of the process: standard parameters, DbConnectLock around every connect, the
 // main pair, worker sessions and the event-side pair.
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
 #include "platform/dialogs/messages.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,6 @@ protected:
         CloseEventsDB();
         CloseEventsGDB();
         CloseMainConnections();
-        SetApplicationTerminator({});
         vessar::session::state().setDbLost(false);
     }
 };
@@ -114,6 +117,39 @@ TEST_F(DbConnections, MainPairOpensClosesAndReconnects)
     EXPECT_TRUE(pFIBDatabase2().isOpen());
 }
 
+TEST_F(DbConnections, ReconnectWaitsWithTheEventLoopRunning)
+{
+    testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
+    OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    CloseMainConnections();
+    // Another thread is connecting: the reconnect waits for it, the window meanwhile goes on.
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        std::lock_guard<std::timed_mutex> l(DbConnectLock());
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ReconnectMainConnections();
+    other.join();
+    EXPECT_GE(ticks, 5);
+    ASSERT_TRUE(pFIBDatabase1().isOpen());
+    ASSERT_TRUE(pFIBDatabase2().isOpen());
+    EXPECT_EQ(DbScalar(pFIBDatabase1(), QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='FB_DVS'")).toInt(), 1);
+
+    // The lock stays taken: the reconnect gives up and leaves both closed.
+    CloseMainConnections();
+    std::unique_lock<std::timed_mutex> held(DbConnectLock());
+    EXPECT_THROW(ReconnectMainConnections(std::chrono::milliseconds(100)), db::DbError);
+    EXPECT_FALSE(pFIBDatabase1().isOpen());
+    EXPECT_FALSE(pFIBDatabase2().isOpen());
+}
+
 TEST_F(DbConnections, FailedMainConnectLeavesBothClosed)
 {
     testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
@@ -163,7 +199,7 @@ TEST_F(DbConnections, EventPairIsBuiltReplacedAndClosed)
     EXPECT_TRUE(photo->isOpen());
 }
 
-TEST_F(DbConnections, EventConnectFailureEndsTheProgram)
+TEST_F(DbConnections, EventConnectFailureStartsTheLinkRecoveryInsteadOfEndingTheProgram)
 {
     testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
     db::ConnectionParams missing = dbs.mainParams();
@@ -171,22 +207,48 @@ TEST_F(DbConnections, EventConnectFailureEndsTheProgram)
     OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     CreateEventsDB();
     ASSERT_NE(EventDatabase(), nullptr);
-    // The main connection moves to a database that cannot be opened.
+    // The main connection moves to a database that cannot be opened (not a lost-link error).
     CloseMainConnections();
     EXPECT_THROW(OpenMainConnections(missing, dbs.imageParams()), db::DbError);
 
-    int terminated = 0;
-    SetApplicationTerminator([&] { ++terminated; });
+    LinkMonitor monitor;
+    QSignalSpy lost(&monitor, &LinkMonitor::dbLinkLost);
     vessar::ui::MessageScript script;
-    CreateEventsDB();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        CreateEventsDB();
+        loop.exit(0);
+    });
+    EXPECT_EQ(loop.exec(), 0); // nothing told the program to end
     EXPECT_EQ(EventDatabase(), nullptr); // the old pair was closed, the new one is empty
-    EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(script.records().size(), 1u);
-    EXPECT_EQ(script.records()[0].text, QString::fromUtf8(kDbConnectFailedText));
-    EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_EQ(script.records()[0].icon, vessar::ui::Icon::Critical);
+    EXPECT_TRUE(script.records().empty());
+    EXPECT_TRUE(vessar::session::state().dbLost());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(monitor.dbreconnect()->isActive());
+    monitor.offpantimerTimer();
+    EXPECT_EQ(monitor.banner().text, QString::fromUtf8(kBannerDbLostText));
 
+    // While the link is lost no connect is tried: the pair stays empty and nothing more starts.
+    OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    CreateEventsDB();
+    CreateEventsGDB();
+    EXPECT_EQ(EventDatabase(), nullptr);
+    EXPECT_EQ(EventImageDatabase(), nullptr);
+    EXPECT_EQ(lost.count(), 1);
+
+    // Once the link is back the pair opens again.
+    vessar::session::state().setDbLost(false);
+    CreateEventsDB();
+    ASSERT_NE(EventDatabase(), nullptr);
+    EXPECT_TRUE(EventDatabase()->isOpen());
+
+    // A connect that fails still hands back the unconnected session.
+    CloseEventsDB();
+    CloseMainConnections();
+    EXPECT_THROW(OpenMainConnections(missing, dbs.imageParams()), db::DbError);
+    vessar::session::state().setDbLost(false);
     std::unique_ptr<db::Session> s = OpenEventDatabase();
-    EXPECT_FALSE(s->isOpen()); // the unconnected object is still returned
-    EXPECT_EQ(terminated, 2);
+    EXPECT_FALSE(s->isOpen());
+    EXPECT_TRUE(vessar::session::state().dbLost());
+    EXPECT_TRUE(script.records().empty());
 }

@@ -1,6 +1,6 @@
 // The event link and the key-capture link against the simulator's event link over real sockets:
 // login frame, welcome and waitconfirm, dispatch by marker, the reopen timer, the close with
-// 1000 "bye", frames held while a modal window is open, and the key-capture feed.
+// 1000 "bye", frames handled while a modal window is open, the caps, and the key-capture feed.
 #include "support/linkfixture.h"
 
 #include "platform/db/db.h"
@@ -268,25 +268,96 @@ TEST_F(EventLinkTest, BadLoginGetsNoWelcomeAndNoEvents)
     EXPECT_EQ(server().welcomedLinks(), 0);
 }
 
-TEST_F(EventLinkTest, FrameArrivingWhileAModalBoxIsOpenIsHandledAfterIt)
+TEST_F(EventLinkTest, FramesArrivingWhileAModalBoxIsOpenAreHandledBeforeItCloses)
 {
     startMonitoring();
     QDialog box;
     box.setModal(true);
-    qint64 handledInside = -1;
-    int pendingInside = -1;
+    QStringList seenInside;
     QTimer::singleShot(0, &box, [&] {
-        server().push({eventFrame(QStringLiteral("1"), 3, 1), eventFrame(QStringLiteral("2"), 3, 2)});
-        QTimer::singleShot(300, &box, [&] {
-            handledInside = link->handledEventFrames();
-            pendingInside = link->pendingNotifications();
-            box.accept();
-        });
+        QStringList frames;
+        for (int i = 1; i <= 100; ++i)
+            frames << eventFrame(QString::number(i), 3, i);
+        server().push(frames);
     });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+        if (events.size() == 100)
+            seenInside = events;
+        if (events.size() == 100 || !box.isVisible())
+            box.accept();
+    });
+    watch.start(10);
+    QTimer::singleShot(kWait, &box, &QDialog::reject); // a hold would end here with nothing seen
     box.exec();
-    EXPECT_EQ(handledInside, 0);
-    EXPECT_EQ(pendingInside, 2); // both arrived and wait in the queue
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWait));
+    ASSERT_EQ(seenInside.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(seenInside.at(i), eventFrame(QString::number(i + 1), 3, i + 1)) << i;
+    EXPECT_EQ(link->pendingNotifications(), 0);
+}
+
+TEST_F(EventLinkTest, AHandlerLearnsHowLongItsFrameWaitedBehindAnotherHandler)
+{
+    qint64 now = 1000;
+    link->setClock([&] { return now; });
+    startMonitoring();
+    QList<qint64> ages;
+    link->hooks().reciveevent = [&](const QString& t) {
+        const QString id = QJsonDocument::fromJson(t.toUtf8()).object().value(QStringLiteral("id")).toString();
+        ages << link->handledNoticeAgeMs();
+        if (id == QLatin1String("1")) {
+            // A box shown by this handler: the next frame arrives and waits for it to return.
+            server().push(eventFrame(QStringLiteral("2"), 3, 2));
+            QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, kWait);
+            now += 2500;
+        }
+    };
+    server().push(eventFrame(QStringLiteral("1"), 3, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ages.size() == 2; }, kWait));
+    EXPECT_EQ(ages, (QList<qint64>{0, 2500}));
+    EXPECT_EQ(link->handledNoticeAgeMs(), 0); // outside a handler
+}
+
+TEST_F(EventLinkTest, QueueBehindAWaitingHandlerIsCappedAndTheLinkStaysUsable)
+{
+    startMonitoring();
+    const int extra = 25;
+    bool waited = false;
+    link->hooks().reciveevent = [&](const QString& t) {
+        events << t;
+        if (waited)
+            return;
+        waited = true;
+        // A box nobody answers, while the server keeps sending.
+        QStringList burst;
+        for (int i = 0; i < kMaxQueuedNotifications + extra; ++i)
+            burst << QStringLiteral("{\"type\":\"event\",\"id\":\"%1\"}").arg(i);
+        server().push(burst);
+        QTest::qWaitFor([&] { return link->droppedFrames() >= extra; }, 60000);
+    };
+    server().push(eventFrame(QStringLiteral("1"), 3, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, kWait));
+    EXPECT_EQ(link->droppedFrames(), extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1 + kMaxQueuedNotifications; }, 60000));
+    // The oldest are kept, in order; the newest beyond the cap went.
+    EXPECT_EQ(events.at(1), QStringLiteral("{\"type\":\"event\",\"id\":\"0\"}"));
+    EXPECT_EQ(events.last(), QStringLiteral("{\"type\":\"event\",\"id\":\"%1\"}").arg(kMaxQueuedNotifications - 1));
+    // Afterwards frames are taken again.
+    server().push(eventFrame(QStringLiteral("2"), 3, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2 + kMaxQueuedNotifications; }, kWait));
+    EXPECT_EQ(link->droppedFrames(), extra);
+}
+
+TEST_F(EventLinkTest, OversizedMessageClosesTheLinkWhichIsReopened)
+{
+    startMonitoring();
+    const QString huge = QStringLiteral("{\"type\":\"event\",\"pad\":\"") + QString(int(kMaxLinkFrameBytes), u'x')
+                         + QStringLiteral("\"}");
+    server().push({huge});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomes == 2; }, kWait)); // lost and logged in again
+    server().push(eventFrame(QStringLiteral("7"), 3, 7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, kWait));
+    EXPECT_EQ(events.at(0), eventFrame(QStringLiteral("7"), 3, 7));
 }
 
 TEST_F(EventLinkTest, HandlerWaitingInANestedLoopIsNotReentered)
@@ -343,7 +414,12 @@ TEST_F(EventLinkTest, CapturedKeyOfFrameKeepsOnlyKeysOutsideTheDirectory)
         {R"({"type":"event","key":"555001"})", ""},           // registered (issued or not)
         {R"({"type":"event","key":"0"})", ""},
         {R"({"type":"event"})", ""},                          // no key
-        {R"({"type":"event","key":555002})", ""},             // not a JSON string
+        {R"({"type":"event","key":555002})", "555002"},       // a JSON number, by its digits
+        {R"({"type":"event","key":18446744073709551615})", "18446744073709551615"},
+        {R"({"type":"event","key":5.55002e5})", "555002"},
+        {R"({"type":"event","key":555002.5})", ""},           // not a whole number
+        {R"({"type":"event","key":0})", ""},
+        {R"({"type":"event","key":true})", ""},
         {R"({"type":"event","key":"12x"})", ""},              // not a key number
         {R"({"type":"confirm","key":"555002"})", ""},         // not an event
         {R"("type":"event" but no JSON)", ""},

@@ -329,6 +329,27 @@ TEST_F(ChannelTest, TransportFailuresOfACommand)
     EXPECT_EQ(ExecServerCommand(QStringLiteral("beep|1"), false, QString(), a, 0), ExecResult::Offline);
 }
 
+TEST_F(ChannelTest, TheWindowKeepsRunningWhileACommandWaitsForItsReply)
+{
+    SetJsonRequestTimeoutMs(400);
+    sim->setReply(QStringLiteral("beep"), Reply::silent());
+    int ticksDuringTheCall = 0;
+    bool calling = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (calling)
+            ++ticksDuringTheCall;
+    });
+    tick.start(20);
+    jsonansw a;
+    calling = true;
+    EXPECT_EQ(ExecServerCommand(QStringLiteral("beep|1"), false, QString(), a, 0), ExecResult::Sent);
+    calling = false;
+    EXPECT_EQ(a.error, QString::fromLatin1(kNoExchangeError));
+    EXPECT_GE(ticksDuringTheCall, 5); // the event loop ran all along
+    EXPECT_FALSE(CommandBusy());
+}
+
 // ---- waited controller commands against the database ----------------------------------------
 
 class WaitedCommandTest : public ::testing::Test {

@@ -39,6 +39,27 @@ QString runIsql(const QString& script)
 
 namespace {
 
+void runGfix(const QStringList& args, const QString& databasePath)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gfix"), args + QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                       QStringLiteral("-password"), fbPassword(), databasePath});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("gfix failed: " + p.readAll().toStdString());
+}
+
+} // namespace
+
+void ShutDownDatabase(const QString& databasePath)
+{
+    runGfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, databasePath);
+}
+
+void BringDatabaseOnline(const QString& databasePath) { runGfix({QStringLiteral("-online")}, databasePath); }
+
+namespace {
+
 QString createDatabaseSql(const QString& path)
 {
     return QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' "

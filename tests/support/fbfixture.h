@@ -37,4 +37,10 @@ private:
 QString runIsql(const QString& script);
 QString readSchemaFile(const QString& name);
 
+// gfix on a database of the local server: "-shut full -force 0" throws every attachment out and
+// refuses new ones, as a database going down under the program; "-online" brings it back.
+// Throws std::runtime_error with gfix's output when it fails.
+void ShutDownDatabase(const QString& databasePath);
+void BringDatabaseOnline(const QString& databasePath);
+
 } // namespace testsupport

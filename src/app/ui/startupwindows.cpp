@@ -3,13 +3,11 @@
 #include "mainwindow/ui/mainwindow.h"
 #include "app/startup.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <atomic>
 
 namespace vessar::app {
 
@@ -20,8 +18,6 @@ QMap<StartupWindow, WindowFactory>& registry()
     static QMap<StartupWindow, WindowFactory> r;
     return r;
 }
-
-std::atomic<bool> g_terminate{false};
 
 } // namespace
 
@@ -73,17 +69,6 @@ QWidget* CreatePlaceholderMainWindow()
     lay->addWidget(label);
     ApplyMainWindowMinimumSize(w);
     return w;
-}
-
-void RequestApplicationTermination()
-{
-    g_terminate = true;
-    QCoreApplication::exit(1);
-}
-
-bool ApplicationTerminationRequested()
-{
-    return g_terminate.load();
 }
 
 } // namespace vessar::app

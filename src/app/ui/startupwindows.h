@@ -45,9 +45,4 @@ void ApplyMainWindowMinimumSize(QWidget* window);
 // The stand-in main window: empty, titled with the application title, at least 1000 x 750.
 QWidget* CreatePlaceholderMainWindow();
 
-// The program was told to end (for example while the windows were built): the message loop is
-// not entered, or ends at once when it runs.
-void RequestApplicationTermination();
-bool ApplicationTerminationRequested();
-
 } // namespace vessar::app

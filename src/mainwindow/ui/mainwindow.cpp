@@ -18,14 +18,14 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "session/servercommands.h"
 #include "session/settings.h"
+#include "session/workerwait.h"
+#include "mainwindow/log.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -795,14 +795,17 @@ void MainWindow::shutDown()
     // is waited for until it reports its end (it gives up on its own connect time-out).
     delete m_links;
     m_links = nullptr;
-    QElapsedTimer waited;
-    waited.start();
-    while (ReadWarningFlags().checkRunning && waited.elapsed() < 30000)
-        QThread::msleep(10);
+    // The waits below run the event loop instead of blocking it (the check reports its end
+    // through it).
+    if (!WaitWithEventsUntil([] { return !ReadWarningFlags().checkRunning; }, 30000))
+        qCWarning(lcMainwindow) << "the controller check did not end within 30 s; the program ends anyway";
     // 11. Tell the server the session is over.
     if (!offline) {
-        jsonansw a;
-        jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), ByeRequestText(vessar::session::state().sessionUniqueId(), vessar::session::state().serverAccessKey()), a);
+        const QString bye = ByeRequestText(vessar::session::state().sessionUniqueId(), vessar::session::state().serverAccessKey());
+        RunOnWorkerAndWait([&bye] {
+            jsonansw a;
+            jsonrequest(vessar::session::state().serverHost(), vessar::session::state().serverPort(), bye, a);
+        });
         m_byeSent = true;
     }
     // 12. The observer lists.

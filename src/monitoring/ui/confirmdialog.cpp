@@ -5,8 +5,10 @@
 #include "platform/text/timeidsource.h"
 #include "monitoring/log.h"
 #include "session/dbconnections.h"
+#include "session/eventlink.h"
 #include "session/sessionstate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
@@ -184,6 +186,11 @@ ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data)
 {
     const ConfirmHooks& h = confirmHooks();
     auto* dlg = new ConfirmDialog(data, windowOwner().data());
+    // A modal window (a task window, a message box) keeps the input of every window shown before
+    // it: a request arriving meanwhile is shown modal itself, so that the operator can answer it
+    // in its time.
+    if (QApplication::activeModalWidget())
+        dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
     dlg->raise();
     if (h.playSound)
@@ -249,12 +256,15 @@ void reciveconfirm(const QString& frame)
         qCWarning(lcMonitoring) << "confirmation request dropped:" << e.what();
         return;
     }
-    if (req->waitSeconds < 2)
+    // The wait counts from the frame's arrival, not from the moment its turn came.
+    const EventLink* link = EventLink::current();
+    const int seconds = ConfirmWindowSeconds(req->waitSeconds, link ? link->handledNoticeAgeMs() : 0);
+    if (seconds < 1)
         return;
     data.caption = req->direction == 1 ? QStringLiteral("вход") : QStringLiteral("выход");
     data.dvs = req->dvs;
     data.cid = req->cid;
-    data.seconds = req->waitSeconds - 1;
+    data.seconds = seconds;
     ShowConfirmDialog(data);
 }
 

@@ -1,4 +1,4 @@
-#include "monitoring/framemembers.h"
+#include "session/framemembers.h"
 
 #include "platform/text/conversionerror.h"
 
@@ -7,7 +7,7 @@
 #include <QJsonParseError>
 
 
-namespace vessar::monitoring {
+namespace vessar::session {
 
 namespace {
 
@@ -174,4 +174,4 @@ QString FrameMembers::numberText(const char* name) const
                                     .arg(raw, QLatin1String(name)));
 }
 
-} // namespace vessar::monitoring
+} // namespace vessar::session

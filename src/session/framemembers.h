@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace vessar::monitoring {
+namespace vessar::session {
 
 class FrameMembers {
 public:
@@ -27,4 +27,4 @@ private:
     QHash<QString, QString> m_numbers; // top-level numeric members: name -> the number's text
 };
 
-} // namespace vessar::monitoring
+} // namespace vessar::session
