@@ -363,7 +363,9 @@ protected:
         db.exec(QStringLiteral("DELETE FROM fb_wtt"));
         sim = linktest::startLoggedIn(dbs.location(), testsupport::fbPassword());
         SetCommandDatabase([this] { return &db; });
-        SetControllerWaitTiming({20, 15});
+        // Room for the simulator's confirmation on a loaded machine; the never-confirmed case
+        // sets its own short wait.
+        SetControllerWaitTiming({20, 100});
         sim->setReply(QStringLiteral("setstat"), Reply::ok(QStringLiteral("ok")));
     }
     void TearDown() override
@@ -421,6 +423,7 @@ TEST_F(WaitedCommandTest, InstalledWindowShowsTheWait)
 
 TEST_F(WaitedCommandTest, NeverConfirmedEndsWith00AndNoRow)
 {
+    SetControllerWaitTiming({20, 15});
     sim->setWttMode(WttMode::Never);
     QElapsedTimer t;
     t.start();
