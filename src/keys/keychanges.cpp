@@ -3,6 +3,7 @@
 #include "devices/changequeue.h"
 #include "devices/controllers.h"
 #include "keys/keytablequery.h"
+#include "keys/log.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
@@ -254,6 +255,22 @@ KeyWriteResult SaveKeyTerms(Session& db, qint64 id, const KeyTerms& terms, const
     session::WriteJournalRow(db, ChangedKeyText(decimal, terms.unlimited ? std::nullopt : std::optional<int>(terms.limit)), 1);
     tx.commit();
     return result;
+}
+
+} // namespace vessar::keys
+
+namespace vessar::keys {
+
+void RefreshPendingLoad(const KeyWriteResult& result)
+{
+    if (!result.queued)
+        return;
+    try {
+        devices::waitupdate();
+    } catch (const vessar::db::DbError& e) {
+        // The change is committed and queued; only the bar may lag until the next check.
+        qCWarning(lcKeys) << "pending-load state after a key change:" << e.message();
+    }
 }
 
 } // namespace vessar::keys

@@ -86,6 +86,10 @@ KeyWriteResult DeleteKey(vessar::db::Session& db, qint64 id, bool hadHolder);
 // The key edit dialog's save: expiry, comment, blocked flag and limit only.
 KeyWriteResult SaveKeyTerms(vessar::db::Session& db, qint64 id, const KeyTerms& terms, const QString& comment);
 
+// After a write that queued a change: the pending-load state of the controllers is read afresh
+// (the bar under the menu). The write stands whatever happens here; a failure is logged.
+void RefreshPendingLoad(const KeyWriteResult& result);
+
 // The refusal of a save or delete whose key is no longer in the directory.
 QString KeyGoneText(const QString& decimal);
 
