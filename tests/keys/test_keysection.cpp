@@ -8,11 +8,14 @@
 #include "keys/ui/keyeditdialog.h"
 #include "keys/ui/keyrangedialog.h"
 #include "keys/ui/keysectionpanel.h"
+#include "keys/ui/keysregister.h"
+#include "mainwindow/ui/sectionregistry.h"
 #include "keys/ui/normalkeyfields.h"
 #include "keysfixture.h"
 #include "mainwindow/ui/clicklabel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
+#include "session/sessionstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,4 +380,125 @@ TEST_F(KeySection, EditDialogAndExtCodeDialog)
     field->runDialog = [](const QString&) { return 70000; };
     field->button()->click();
     EXPECT_EQ(field->text(), QStringLiteral("0"));
+}
+
+TEST_F(KeySection, CardFollowsTheTableAndGuestSchemes)
+{
+    MessageScript script;
+    KeyCard* card = panel->card;
+    // A row chosen while the add page is open brings the edit page.
+    card->showPage(KeyCard::AddPage);
+    panel->keyGrid->SetRow(5);
+    card->loadCardNow();
+    EXPECT_EQ(card->pager->currentIndex(), KeyCard::EditPage);
+    EXPECT_EQ(card->keyLabel->text(), QStringLiteral("4"));
+
+    // Schemes that share a controller cannot both be ticked.
+    scheme(1690000000403, u8("Склад"), {QStringLiteral("00003A000002")});
+    card->showPage(KeyCard::AddPage);
+    card->addTypeCombo->setCurrentIndex(int(KeyType::Guest));
+    card->onAddTypeChanged();
+    QListWidget* list = card->addSchemeList;
+    ASSERT_EQ(list->count(), 3);
+    list->item(0)->setCheckState(Qt::Checked); // "Все двери": 00003A000001, 00003A000002
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    list->item(2)->setCheckState(Qt::Checked); // "Склад": 00003A000002 again
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(script.lastText(), u8("Данное действие вызовет пересечение схем доступа."));
+    list->item(0)->setCheckState(Qt::Unchecked);
+    list->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+
+    // A guest key with its scheme in odo only shows it ticked; the save writes its row.
+    db().exec(QStringLiteral("update fb_key set odo=:o where id=37"), {{"o", qlonglong(kSchemeA)}});
+    panel->JumpToKey(QStringLiteral("37"));
+    ASSERT_EQ(card->typeLabel->text(), u8("Гостевой ключ"));
+    int ticked = 0;
+    for (int i = 0; i < card->editSchemeList->count(); ++i)
+        if (card->editSchemeList->item(i)->checkState() == Qt::Checked) {
+            ++ticked;
+            EXPECT_EQ(card->editSchemeList->item(i)->text(), u8("Все двери"));
+        }
+    EXPECT_EQ(ticked, 1);
+    card->onSave();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_gkey_odo where keyid=37 and odo=1690000000401")), 1);
+    EXPECT_TRUE(queue().isEmpty()); // the same scheme and EXT-code as loaded
+}
+
+TEST_F(KeySection, AnEmptyDirectoryLeavesOnlyTheAddPage)
+{
+    db().exec(QStringLiteral("delete from fb_key"));
+    panel->OpenSection();
+    EXPECT_EQ(panel->keyGrid->RowCount(), 1);
+    EXPECT_EQ(panel->Paging().total(), 0);
+    EXPECT_EQ(panel->Paging().position(), 0);
+    EXPECT_EQ(footer(), QStringLiteral("<P align=\"right\"><b>0</b> из <b>0</b></p>"));
+    EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::AddPage);
+    EXPECT_FALSE(panel->card->pager->isTabEnabled(KeyCard::EditPage));
+    EXPECT_FALSE(panel->card->pager->isTabEnabled(KeyCard::GroupPage));
+    QTest::keyClick(panel->keyGrid, Qt::Key_End);
+    QTest::keyClick(panel->keyGrid, Qt::Key_Delete);
+    EXPECT_EQ(panel->keyGrid->RowCount(), 1);
+}
+
+TEST_F(KeySection, FacilityCardView)
+{
+    vessar::session::state().workstation().WiegandKeyView = true;
+    MessageScript script;
+    panel->OpenSection();
+    // A key above 24 bits has no facility-card form.
+    EXPECT_EQ(selectedKey(), QStringLiteral("*error*"));
+    panel->card->onBarcode();
+    EXPECT_EQ(script.lastText(), QStringLiteral("*error*"));
+    // The range filter is not offered.
+    bool shown = false;
+    panel->runDialog = [&](QDialog*) {
+        shown = true;
+        return 0;
+    };
+    panel->onRange();
+    EXPECT_FALSE(shown);
+
+    KeyCard* card = panel->card;
+    card->showPage(KeyCard::AddPage);
+    card->addKeyEdit->setText(QStringLiteral("12345678"));
+    card->onRegister();
+    EXPECT_EQ(script.lastText(), u8("Укажите ключ в формате 999-99999"));
+    card->addKeyEdit->setText(QStringLiteral("123-45678"));
+    card->onRegister();
+    EXPECT_EQ(script.lastText(), u8("Ключ успешно добавлен!"));
+    EXPECT_EQ(selectedKey(), QStringLiteral("123-45678"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select uid from fb_key where id=8106606")).toString(), QStringLiteral("123-45678"));
+    // The card reads the number back from the facility-card text.
+    card->editNormal->comment->setText(u8("проверка"));
+    card->onSave();
+    EXPECT_EQ(db().scalar(QStringLiteral("select descr from fb_key where id=8106606")).toString(), u8("проверка"));
+    vessar::session::state().workstation().WiegandKeyView = false;
+}
+
+TEST_F(KeySection, TheUnpagedLoaderKeepsHoldersOfTheOperatorsDepartments)
+{
+    person(1690000000902, u8("Петров"), u8("Пётр"), 7);
+    db().exec(QStringLiteral("update fb_usr set podr=17 where id=:id"), {{"id", qlonglong(kPerson)}});
+    db().exec(QStringLiteral("update fb_key set guid=1690000000902 where id=15"));
+    vessar::session::state().workstation().DepartmentFilter = QStringLiteral("7,8");
+    panel->UpdateKeyTable(QStringLiteral("15"));
+    vessar::session::state().workstation().DepartmentFilter.clear();
+    // Keys of the person in department 17 are left out (17 is no member of "7,8"), free keys stay.
+    EXPECT_EQ(panel->keyGrid->DataRowCount(), 250 - 24);
+    EXPECT_EQ(selectedKey(), QStringLiteral("15"));
+    EXPECT_EQ(footer(), u8("<P align=\"right\">Показано ключей: <b>226</b></p>"));
+    EXPECT_EQ(panel->card->addTypeCombo->currentIndex(), 0);
+}
+
+TEST(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
+{
+    vessar::mainwindow::ClearRegistry();
+    RegisterKeysSection();
+    const vessar::mainwindow::SectionHandlers* h = vessar::mainwindow::RegisteredSection(vessar::mainwindow::Section::Keys);
+    ASSERT_NE(h, nullptr);
+    QWidget parent;
+    QWidget* panel = h->createPanel(&parent);
+    EXPECT_NE(qobject_cast<KeySectionPanel*>(panel), nullptr);
+    vessar::mainwindow::ClearRegistry();
 }
