@@ -502,3 +502,31 @@ TEST(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
     EXPECT_NE(qobject_cast<KeySectionPanel*>(panel), nullptr);
     vessar::mainwindow::ClearRegistry();
 }
+
+TEST_F(KeySection, TypingIntoTheKeyFieldAndTheLimitHistory)
+{
+    MessageScript script;
+    KeyCard* card = panel->card;
+    card->showPage(KeyCard::AddPage);
+    card->addKeyEdit->setFocus();
+    QTest::keyClicks(card->addKeyEdit, QStringLiteral("0a1-2-3x"));
+    EXPECT_EQ(card->addKeyEdit->text(), QStringLiteral("1-23"));
+    card->addKeyClearButton->click();
+    EXPECT_TRUE(card->addKeyEdit->text().isEmpty());
+
+    // The newest limited passage sets the limit field when no one changed the key since.
+    db().exec(QStringLiteral("update fb_key set flag1=9 where id=12"));
+    db().exec(QStringLiteral("insert into fb_evn (id,dt,dvs,evn,evnh,ekey) values (1,'2026-03-01 08:00:00','00003A000001',4,119,12)"));
+    panel->JumpToKey(QStringLiteral("12"));
+    EXPECT_FALSE(card->editNormal->unlimitedBox->isChecked());
+    EXPECT_EQ(card->editNormal->limitSpin->value(), 9);
+    card->editNormal->limitHistoryButton->click();
+    EXPECT_EQ(card->editNormal->limitSpin->value(), 4);
+    EXPECT_EQ(script.lastText(), u8("Дата и время прохода повлекшего изменение лимита: 01.03.2026 08:00:00"));
+    // After a save the journal holds the change, and the history has nothing to offer.
+    card->onSave();
+    script.clear();
+    card->editNormal->limitHistoryButton->click();
+    EXPECT_EQ(card->editNormal->limitSpin->value(), 4);
+    EXPECT_FALSE(script.contains(u8("Дата и время прохода повлекшего изменение лимита: 01.03.2026 08:00:00")));
+}
