@@ -491,15 +491,25 @@ TEST_F(KeySection, TheUnpagedLoaderKeepsHoldersOfTheOperatorsDepartments)
     EXPECT_EQ(panel->card->addTypeCombo->currentIndex(), 0);
 }
 
-TEST(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
+using KeysRegistration = KeysDb;
+
+TEST_F(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
 {
+    key(5);
+    key(6);
     vessar::mainwindow::ClearRegistry();
     RegisterKeysSection();
     const vessar::mainwindow::SectionHandlers* h = vessar::mainwindow::RegisteredSection(vessar::mainwindow::Section::Keys);
-    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h && h->createPanel && h->load);
     QWidget parent;
-    QWidget* panel = h->createPanel(&parent);
-    EXPECT_NE(qobject_cast<KeySectionPanel*>(panel), nullptr);
+    auto* panel = qobject_cast<KeySectionPanel*>(h->createPanel(&parent));
+    ASSERT_NE(panel, nullptr);
+    panel->typeFilterCombo->setCurrentIndex(3);
+    panel->card->showPage(KeyCard::AddPage);
+    h->load(panel);
+    EXPECT_EQ(panel->typeFilterCombo->currentIndex(), 0);
+    EXPECT_EQ(panel->Paging().total(), 2);
+    EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::EditPage);
     vessar::mainwindow::ClearRegistry();
 }
 
