@@ -910,3 +910,46 @@ INSERT INTO FB_USR (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOP1, GUEST, BA
 INSERT INTO FB_USR (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOP1, GUEST, BALANCE, PHONE) VALUES (1700000100300, 'G0300', _UTF8 'Татьяна', _UTF8 'Комарова', _UTF8 'Михайловна', 1690000000103, 1690000000005, _UTF8 '', 1, 0, '+7 (900) 568-93-10');
 
 COMMIT;
+
+/* More keys for the key table: free normal keys (some blocked, limited, expired or running out),
+   guest keys with their scheme in ODO only (as the key picker registers them), system keys, and
+   one key above 2^63 (stored negative): 250 keys with those above. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 1;
+  DECLARE id BIGINT;
+  DECLARE v BIGINT;
+  DECLARE hx VARCHAR(12);
+  DECLARE guest SMALLINT;
+  DECLARE sys SMALLINT;
+BEGIN
+  WHILE (i <= 203) DO
+  BEGIN
+    id = IIF(i = 203, -9223372036854775807, 3000000 + i);
+    v = id;
+    hx = '';
+    IF (v < 0) THEN hx = '000000000001';
+    ELSE
+      WHILE (v > 0) DO
+      BEGIN
+        hx = SUBSTRING('0123456789ABCDEF' FROM MOD(v, 16) + 1 FOR 1) || hx;
+        v = v / 16;
+      END
+    hx = LPAD(hx, 12, '0');
+    guest = IIF(MOD(i, 20) = 0, 1, 0);
+    sys = IIF(MOD(i, 31) = 0, 1 + MOD(i, 11), 0);
+    INSERT INTO FB_KEY (ID, UID, EXPD, EXPT, DESCR, FBLOCK, GDATE, TIP, GUID, INHEX, FLAG1, FLAG2, FLAG3, FLAG4, ODO, EXTCODE, CID, DN)
+      VALUES (:id, '',
+              IIF(:guest = 0 AND :sys = 0 AND MOD(:i, 11) = 0, CURRENT_DATE - :i,
+                  IIF(:guest = 0 AND :sys = 0 AND MOD(:i, 9) = 0, CURRENT_DATE + :i, DATE '1900-01-01')),
+              IIF(:guest = 0 AND :sys = 0 AND (MOD(:i, 11) = 0 OR MOD(:i, 9) = 0), 1080, -1),
+              IIF(:guest = 1, _UTF8 'Гостевой ключ', IIF(:sys > 0, _UTF8 'Ключ охраны', _UTF8 'Резерв ' || :i)),
+              IIF(:guest = 0 AND :sys = 0 AND MOD(:i, 17) = 0, 1, 0), DATE '1900-01-01', 1, 0, :hx,
+              IIF(:guest = 0 AND :sys = 0 AND MOD(:i, 13) = 0, MOD(:i, 50), 255), :sys, :guest,
+              IIF(:guest = 1 OR :sys > 0, 1, 0), IIF(:guest = 1, 1690000000403, 0), 0, 0, 1);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+
+COMMIT;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QFile>
 #include <QHeaderView>
 #include <QApplication>
@@ -315,6 +316,41 @@ TEST(StringGrid, SelectionClicksAndRowChanges)
     EXPECT_EQ(g.SelectedRows(), QList<int>({1, 2}));
     g.SetRow(-1);
     EXPECT_TRUE(g.SelectedRows().isEmpty());
+}
+
+TEST(StringGrid, CellFontStyleAndAGuardThatCanRefuseARowMove)
+{
+    StringGrid g;
+    fill(g, {{"a"}, {"b"}, {"c"}, {"d"}});
+    g.SetCellFontStyle(0, 2, true, false);
+    g.SetCellFontStyle(0, 3, false, true);
+    EXPECT_TRUE(g.CellBold(0, 2));
+    EXPECT_FALSE(g.CellItalic(0, 2));
+    EXPECT_TRUE(g.model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(g.model()->index(2, 0).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(g.model()->index(0, 0).data(Qt::FontRole).isValid());
+    g.SetCellFontStyle(0, 2, false, false);
+    EXPECT_FALSE(g.model()->index(1, 0).data(Qt::FontRole).isValid());
+
+    g.resize(600, 300);
+    g.show();
+    g.setFocus();
+    QList<int> asked;
+    g.SetRowChangeGuard([&](int row) {
+        asked << row;
+        return row != 3;
+    });
+    g.SetRow(1);
+    EXPECT_TRUE(asked.isEmpty()); // the program's own selection is never asked
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 2);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 2); // refused
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(2, 0)).center());
+    EXPECT_EQ(g.Row(), 2);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(3, 0)).center());
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(asked, QList<int>({2, 3, 3, 4}));
 }
 
 #ifdef VESSAR_HAVE_XLSXWRITER

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QFont>
 #include <QtDebug>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace vessar::ui {
 
 namespace {
 
-enum CellFlag : quint8 { HasBg = 1, HasFg = 2, HasCheck = 4, Checked = 8 };
+enum CellFlag : quint8 { HasBg = 1, HasFg = 2, HasCheck = 4, Checked = 8, Bold = 16, Italic = 32 };
 
 struct Cell {
     QString text;
@@ -123,6 +125,14 @@ public:
         case Qt::ForegroundRole:
             if (c.flags & HasFg)
                 return QBrush(QColor::fromRgba(c.fg));
+            return {};
+        case Qt::FontRole:
+            if (c.flags & (Bold | Italic)) {
+                QFont f = m_grid->font();
+                f.setBold(c.flags & Bold);
+                f.setItalic(c.flags & Italic);
+                return f;
+            }
             return {};
         default: return {};
         }
@@ -608,7 +618,53 @@ QColor StringGrid::CellFontColor(int col, int row) const
     return c && (c->flags & HasFg) ? QColor::fromRgba(c->fg) : QColor();
 }
 
+void StringGrid::SetCellFontStyle(int col, int row, bool bold, bool italic)
+{
+    if (Cell* c = m_model->cellAt(col, row)) {
+        c->flags = quint8((c->flags & ~(Bold | Italic)) | (bold ? Bold : 0) | (italic ? Italic : 0));
+        m_model->cellChanged(col, row);
+    }
+}
+
+bool StringGrid::CellBold(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & Bold);
+}
+
+bool StringGrid::CellItalic(int col, int row) const
+{
+    const Cell* c = m_model->cellAt(col, row);
+    return c && (c->flags & Italic);
+}
+
 // --- selection ----------------------------------------------------------------------------
+
+void StringGrid::SetRowChangeGuard(std::function<bool(int)> guard) { m_rowGuard = std::move(guard); }
+
+bool StringGrid::rowChangeAllowed(const QModelIndex& target)
+{
+    if (!m_rowGuard || !target.isValid() || target.row() + 1 == Row())
+        return true;
+    return m_rowGuard(target.row() + 1);
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(action, modifiers);
+    // A refused move keeps the current cell; the guard may have reloaded the rows meanwhile, so
+    // the current cell is asked for afresh.
+    return rowChangeAllowed(target) ? target : currentIndex();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (!rowChangeAllowed(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
 
 int StringGrid::Row() const
 {

@@ -83,6 +83,10 @@ public:
     void SetRowFontColor(int row, const QColor& color);
     void SetCellFontColor(int col, int row, const QColor& color);
     QColor CellFontColor(int col, int row) const;
+    // Bold and italic text of one cell (for example a kind of row told apart by its key column).
+    void SetCellFontStyle(int col, int row, bool bold, bool italic);
+    bool CellBold(int col, int row) const;
+    bool CellItalic(int col, int row) const;
 
     // --- selection ----------------------------------------------------------------------
     // The selected row (>= 1), or -1 while no row is selected.
@@ -91,6 +95,10 @@ public:
     void SetRow(int row);
     QList<int> SelectedRows() const;             // ascending
     void SetMultiSelect(bool on);                // several rows with Ctrl/Shift
+    // Asked before the operator moves the selection to another row (keys, mouse); false refuses
+    // the move. A grid that holds one page of a longer list slides its page there. SetRow() is
+    // never asked.
+    void SetRowChangeGuard(std::function<bool(int newRow)> guard);
 
     // --- sorting ------------------------------------------------------------------------
     // With sorting on header click on, a click on the title of a column whose sort type is not
@@ -119,7 +127,12 @@ signals:
     void headerClicked(int col);
     void rowChanged(int row);                            // the selected row changed (-1: none)
 
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    bool rowChangeAllowed(const QModelIndex& target);
     void emitRowChangedIfNeeded();
     void onHeaderClicked(int col);
 
@@ -130,6 +143,7 @@ private:
     int m_updateDepth = 0;
     bool m_updatesWereEnabled = true;
     int m_lastRow = -1;
+    std::function<bool(int)> m_rowGuard;
 };
 
 } // namespace vessar::ui

@@ -1,0 +1,23 @@
+#include "keys/keyhooks.h"
+
+namespace vessar::keys {
+
+namespace {
+HolderJump& jumpSlot()
+{
+    static HolderJump jump;
+    return jump;
+}
+BarcodePreview& previewSlot()
+{
+    static BarcodePreview preview;
+    return preview;
+}
+} // namespace
+
+void SetHolderJump(HolderJump jump) { jumpSlot() = std::move(jump); }
+const HolderJump& holderJump() { return jumpSlot(); }
+void SetBarcodePreview(BarcodePreview preview) { previewSlot() = std::move(preview); }
+const BarcodePreview& barcodePreview() { return previewSlot(); }
+
+} // namespace vessar::keys

@@ -1,0 +1,15 @@
+#pragma once
+// Runs one write of the key directory for a window: a refusal or a database error is shown as the
+// operator's error message, a queued change refreshes the pending-load state. True when the write
+// was done.
+#include "keys/keychanges.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace vessar::keys {
+
+bool RunKeyWrite(const std::function<KeyWriteResult()>& write, QWidget* parent);
+
+} // namespace vessar::keys
