@@ -14,6 +14,13 @@ QString run(const QString& program, const QStringList& args) {
 }
 } // namespace
 
+Band& OneBandReport(Report& report, QSizeF paper, double bandHeight, int rows) {
+    ReportPage& p = report.addPage(QStringLiteral("Page1"), paper);
+    Band& b = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), bandHeight);
+    b.rowCount = rows;
+    return b;
+}
+
 QString PdfText(const QString& pdfPath) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}); }
 
 QStringList PdfPages(const QString& pdfPath, const QString& outDir, int dpi) {

@@ -9,6 +9,9 @@
 
 namespace vessar::report::testing {
 
+// A report of one page with one data band shown `rows` times.
+Band& OneBandReport(Report& report, QSizeF paper, double bandHeight, int rows = 1);
+
 // The text of a PDF as pdftotext lays it out; page breaks are form feeds.
 QString PdfText(const QString& pdfPath);
 // The pages of a PDF rasterised by pdftoppm (PNG files, in page order).

@@ -15,6 +15,11 @@ void drawFrame(QPainter& painter, const Frame& frame, const QRectF& r) {
     QPen pen(frame.color, frame.width);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
+    if (frame.left && frame.right && frame.top && frame.bottom) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        return;
+    }
     if (frame.left) painter.drawLine(r.topLeft(), r.bottomLeft());
     if (frame.right) painter.drawLine(r.topRight(), r.bottomRight());
     if (frame.top) painter.drawLine(r.topLeft(), r.topRight());

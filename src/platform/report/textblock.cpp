@@ -246,7 +246,11 @@ void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, cons
         }
     }
     painter.setPen(memo.textColor);
-    painter.setClipRect(inner.adjusted(-pad, -pad, pad, pad), Qt::IntersectClip);
+    // Clip only a text that overflows its box: a clip per memo makes long PDFs slow and large.
+    bool overflow = used > inner.height() + pad;
+    for (int i = 0; i < layout.lineCount() && !overflow; ++i)
+        overflow = layout.lineAt(i).naturalTextWidth() > inner.width() + pad;
+    if (overflow) painter.setClipRect(inner.adjusted(-pad, -pad, pad, pad), Qt::IntersectClip);
     layout.draw(&painter, QPointF(inner.left(), top));
     painter.restore();
 }
