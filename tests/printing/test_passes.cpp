@@ -327,3 +327,22 @@ TEST_F(Passes, CardPageFollowsTheInputAfterItIsStillAndStoresBadge) {
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("ООО Лютик"));
     EXPECT_EQ(w.findChild<ColorSelector*>(QStringLiteral("AdvOfficeColorSelector1"))->color(), QColor(Qt::magenta));
 }
+
+TEST_F(Passes, OurSampleTemplatePrintsEverything) {
+    vessar::ui::MessageScript script;
+    const QString dir = QStringLiteral(VESSAR_SOURCE_DIR "/templates");
+    const QStringList names = PassLayoutNames(dir);
+    ASSERT_TRUE(names.contains(QStringLiteral("Пропуск с ключом.fr3")));
+    addKey(123, 1001, 1, QDate(2030, 12, 31), 1080);
+    PassBuild b = oneBuild(static_cast<int>(names.indexOf(QStringLiteral("Пропуск с ключом.fr3"))), jpeg(markedPhoto()));
+    b.barcodes = true;
+    b.people[0].keys = ReadPassKeys(main(), 1001, true);
+    b.people[0].company = QStringLiteral("ООО Ромашка");
+    auto rep = PreparePasses(dir, names, b);
+    ASSERT_TRUE(rep);
+    EXPECT_TRUE(script.records().empty()) << "nothing in it goes unprinted";
+    const QStringList texts = rep->pageTexts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Иванов Иван Иванович")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ключ 123, до 31.12.2030 18:00")));
+    EXPECT_NE(placed(*rep, 0, "Picture1"), nullptr);
+}

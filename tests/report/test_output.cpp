@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -142,4 +143,28 @@ TEST(ReportPreviewWidget, PaintsOnlyThePagesInViewAndFindsText) {
     ASSERT_TRUE(preview.find(QStringLiteral("Лист 31")));
     EXPECT_EQ(preview.currentPage(), 30);
     EXPECT_FALSE(preview.find(QStringLiteral("нет такого текста")));
+}
+
+TEST(ReportOutput, SpreadsheetKeepsTheTableShape) {
+    Report r;
+    Band& b = OneBandReport(r, {210, 297}, 5);
+    auto& obj = b.add<CrossTabObject>(QStringLiteral("Cross"), {0, 0, 10, 5});
+    CrossTab& ct = *obj.crossTab;
+    ct.aggregate = Aggregate::None;
+    ct.showRowHeader = false;
+    for (int row = 1; row <= 3; ++row)
+        for (const char* col : {"Фамилия", "Имя"}) ct.addValue(row, QString::fromUtf8(col), QStringLiteral("%1-%2").arg(QString::fromUtf8(col)).arg(row));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.xlsx"));
+    ASSERT_EQ(ExportXlsx(PrepareReport(r), file), QString());
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    // Four rows (header and three lines) of two columns.
+    for (const char* cell : {"r=\"A1\"", "r=\"B1\"", "r=\"A4\"", "r=\"B4\""}) EXPECT_TRUE(xml.contains(QLatin1String(cell))) << cell;
+    EXPECT_FALSE(xml.contains(QLatin1String("r=\"C1\"")));
+    EXPECT_FALSE(xml.contains(QLatin1String("r=\"A5\"")));
+    for (const char* text : {"Фамилия", "Имя", "Фамилия-3", "Имя-1"}) EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(ExportXlsx(PrepareReport(r), dir.filePath(QStringLiteral("нет/list.xlsx"))).isEmpty());
 }
