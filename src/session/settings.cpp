@@ -75,7 +75,7 @@ QString Settings::nameOf(SettingKey key)
 
 QString Settings::defaultOf(SettingKey key)
 {
-    return QString::fromLatin1(def(key).def);
+    return QString::fromUtf8(def(key).def);
 }
 
 QString Settings::text(SettingKey key)

@@ -1,5 +1,6 @@
 #pragma once
 // Fresh databases with the main pair open and a settings folder of the test's own.
+#include "printing/passperson.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
@@ -47,6 +48,21 @@ protected:
     static void storePhoto(qint64 id, const QByteArray& data, const char* table = "uph") {
         image().exec(QStringLiteral("insert into %1 (userid,photo) values (:id,:p)").arg(QLatin1String(table)),
                      {{QStringLiteral("id"), id}, {QStringLiteral("p"), data}});
+    }
+
+    // Иванов Иван Иванович, "T-7", of department 5.
+    static vessar::printing::PassPerson samplePerson() {
+        vessar::printing::PassPerson p;
+        p.id = 1001;
+        p.tabnum = QStringLiteral("T-7");
+        p.lname = QStringLiteral("Иванов");
+        p.fname = QStringLiteral("Иван");
+        p.sname = QStringLiteral("Иванович");
+        p.position = QStringLiteral("Инженер");
+        p.department = QStringLiteral("Отдел");
+        p.props = {QStringLiteral("с1"), QStringLiteral("с2"), QStringLiteral("с3"), QStringLiteral("с4")};
+        p.departmentId = QStringLiteral("5");
+        return p;
     }
 
     QTemporaryDir m_settings;

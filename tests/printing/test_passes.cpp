@@ -32,19 +32,7 @@ protected:
         main().exec(QStringLiteral("insert into fb_key (id,guid,dn,expd,expt) values (:id,:g,:dn,:d,:t)"),
                     {{"id", id}, {"g", person}, {"dn", dn}, {"d", expd}, {"t", expt}});
     }
-    static PassPerson ivanov() {
-        PassPerson p;
-        p.id = 1001;
-        p.tabnum = QStringLiteral("T-7");
-        p.lname = QStringLiteral("Иванов");
-        p.fname = QStringLiteral("Иван");
-        p.sname = QStringLiteral("Иванович");
-        p.position = QStringLiteral("Инженер");
-        p.department = QStringLiteral("Отдел");
-        p.props = {QStringLiteral("с1"), QStringLiteral("с2"), QStringLiteral("с3"), QStringLiteral("с4")};
-        p.departmentId = QStringLiteral("5");
-        return p;
-    }
+    static PassPerson ivanov() { return samplePerson(); }
     static PassBuild oneBuild(int layout, const QByteArray& photo, int* photoReads = nullptr) {
         PassBuild b;
         b.layout = layout;

@@ -241,7 +241,9 @@ CrossTabGrid CrossTab::build() const {
             const auto& cell = g.cells[r][c];
             if (cell.covered || cell.colSpan > 1) continue;
             const bool header = r < g.headerRows && c >= g.headerCols;
-            const double w = header && turned ? LineHeight(fontOf(cell)) + pad2 : MeasureTextWidth(fontOf(cell), cell.text) + pad2;
+            // A little slack: line breaking measures with kerning, the width without.
+            const double w = header && turned ? LineHeight(fontOf(cell)) + pad2
+                                              : MeasureTextWidth(fontOf(cell), cell.text) * 1.02 + 0.3 + pad2;
             g.colWidths[c] = std::max(g.colWidths[c], std::min(w, maxColumnWidth));
         }
     Memo probe;
@@ -258,7 +260,7 @@ CrossTabGrid CrossTab::build() const {
             } else {
                 double w = 0;
                 for (int k = 0; k < cell.colSpan; ++k) w += g.colWidths[c + k];
-                if (MeasureTextWidth(f, cell.text) + pad2 <= w) {
+                if (MeasureTextWidth(f, cell.text) * 1.02 + 0.3 + pad2 <= w) {
                     h = LineHeight(f) + pad2;
                 } else {
                     probe.font = f;

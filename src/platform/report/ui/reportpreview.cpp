@@ -31,6 +31,7 @@ void ReportPreview::setReport(std::shared_ptr<const PreparedReport> report) {
     m_canvas->highlighted = -1;
     m_canvas->painted = 0;
     if (m_fitWidth) zoomToWidth();
+    if (m_fitPage) zoomToPage();
     relayout();
     verticalScrollBar()->setValue(0);
     emit pageChanged(0);
@@ -40,12 +41,14 @@ void ReportPreview::clear() { setReport(nullptr); }
 
 void ReportPreview::setZoom(double zoom) {
     m_fitWidth = false;
+    m_fitPage = false;
     m_zoom = std::clamp(zoom, 0.1, 8.0);
     relayout();
 }
 
 void ReportPreview::zoomToWidth() {
     m_fitWidth = true;
+    m_fitPage = false;
     if (!m_report || m_report->pageCount() == 0) return;
     double widest = 0;
     for (const auto& p : m_report->pages) widest = std::max(widest, p.size.width());
@@ -56,8 +59,9 @@ void ReportPreview::zoomToWidth() {
 
 void ReportPreview::zoomToPage() {
     m_fitWidth = false;
+    m_fitPage = true;
     if (!m_report || m_report->pageCount() == 0) return;
-    const QSizeF mm = m_report->pages[currentPage()].size;
+    const QSizeF mm = m_report->pages[std::clamp(currentPage(), 0, m_report->pageCount() - 1)].size;
     const double dpmm = m_canvas->logicalDpiX() / 25.4;
     m_zoom = std::clamp(std::min((viewport()->width() - 2 * kGap) / (mm.width() * dpmm),
                                  (viewport()->height() - 2 * kGap) / (mm.height() * dpmm)),
@@ -85,7 +89,9 @@ void ReportPreview::relayout() {
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    // A fitted zoom follows the size of the view.
     if (m_fitWidth) zoomToWidth();
+    if (m_fitPage) zoomToPage();
 }
 
 int ReportPreview::currentPage() const {

@@ -52,6 +52,7 @@ private:
     PreviewCanvas* m_canvas = nullptr;
     double m_zoom = 1.0;
     bool m_fitWidth = false;
+    bool m_fitPage = false;
     int m_findFrom = 0;
 };
 
