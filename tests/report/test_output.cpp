@@ -2,10 +2,13 @@
 // pdftotext; barcodes through zbarimg; the preview paints only the pages in view.
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
+#include "platform/dialogs/messages.h"
+#include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reporttools.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -167,4 +170,37 @@ TEST(ReportOutput, SpreadsheetKeepsTheTableShape) {
     EXPECT_FALSE(xml.contains(QLatin1String("r=\"A5\"")));
     for (const char* text : {"Фамилия", "Имя", "Фамилия-3", "Имя-1"}) EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(ExportXlsx(PrepareReport(r), dir.filePath(QStringLiteral("нет/list.xlsx"))).isEmpty());
+}
+
+TEST(ReportPreviewWindowActions, ExportsGoWhereTheOperatorSaysAndFailuresAreTold) {
+    vessar::ui::MessageScript script;
+    Report r;
+    OneBandReport(r, {100, 100}, 10).add<Memo>(QStringLiteral("M"), {0, 0, 80, 10}).text = QStringLiteral("Экспорт");
+    PreviewWindow w;
+    w.setReport(std::make_shared<PreparedReport>(PrepareReport(r)), QStringLiteral("Отчёт"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf")), png = dir.filePath(QStringLiteral("out.png")),
+                  xlsx = dir.filePath(QStringLiteral("out.xlsx"));
+    script.file(pdf);
+    w.onExportPdf();
+    script.file(png);
+    w.onExportPng();
+    script.file(xlsx);
+    w.onExportXlsx();
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Экспорт")));
+    EXPECT_FALSE(QImage(png).isNull());
+    EXPECT_TRUE(QFileInfo(xlsx).size() > 0);
+    const auto messages = [&] {
+        QStringList out;
+        for (const auto& r : script.records())
+            if (r.kind == QLatin1String("message")) out << r.text;
+        return out;
+    };
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    script.file(dir.filePath(QStringLiteral("нет/out.png")));
+    w.onExportPng();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
+    w.onExportPdf(); // cancelled: nothing happens
+    EXPECT_EQ(messages().size(), 1);
 }
