@@ -14,9 +14,9 @@ void drawFrame(QPainter& painter, const Frame& frame, const QRectF& r) {
     if (!frame.any()) return;
     QPen pen(frame.color, frame.width);
     pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
+    if (painter.pen() != pen) painter.setPen(pen);
     if (frame.left && frame.right && frame.top && frame.bottom) {
-        painter.setBrush(Qt::NoBrush);
+        if (painter.brush().style() != Qt::NoBrush) painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
         return;
     }

@@ -221,7 +221,9 @@ double MeasureMemoHeight(const Memo& memo, const QString& text) {
 
 void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect) {
     if (text.isEmpty()) return;
-    painter.save();
+    // Only the transform, the pen and a clip change: saving the whole painter state per memo
+    // makes long PDFs slow.
+    const QTransform saved = painter.worldTransform();
     // Move to the box's centre, turn, and work in a box whose sides follow the text.
     painter.translate(rect.center());
     painter.rotate(-memo.rotation);
@@ -245,14 +247,20 @@ void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, cons
             l.setPosition(QPointF(memo.hAlign == HAlign::Right ? free : free / 2, l.position().y()));
         }
     }
-    painter.setPen(memo.textColor);
+    if (painter.pen().color() != memo.textColor || painter.pen().style() != Qt::SolidLine) painter.setPen(memo.textColor);
     // Clip only a text that overflows its box: a clip per memo makes long PDFs slow and large.
     bool overflow = used > inner.height() + pad;
     for (int i = 0; i < layout.lineCount() && !overflow; ++i)
         overflow = layout.lineAt(i).naturalTextWidth() > inner.width() + pad;
-    if (overflow) painter.setClipRect(inner.adjusted(-pad, -pad, pad, pad), Qt::IntersectClip);
-    layout.draw(&painter, QPointF(inner.left(), top));
-    painter.restore();
+    if (overflow) {
+        painter.save();
+        painter.setClipRect(inner.adjusted(-pad, -pad, pad, pad), Qt::IntersectClip);
+        layout.draw(&painter, QPointF(inner.left(), top));
+        painter.restore();
+    } else {
+        layout.draw(&painter, QPointF(inner.left(), top));
+    }
+    painter.setWorldTransform(saved);
 }
 
 } // namespace vessar::report
