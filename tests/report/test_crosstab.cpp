@@ -2,7 +2,10 @@
 // of a large table over pages both ways with its headers repeated.
 #include "platform/report/crosstab.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportexport.h"
 #include "reporttools.h"
+
+#include <QDir>
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -89,6 +92,9 @@ TEST(CrossTab, LargeTableSplitsOverPagesWithHeadersRepeated) {
         for (int n = 1; n <= people; ++n) ct.addValue(QStringLiteral("Человек %1").arg(n, 2, 10, QLatin1Char('0')), d, n * 100 + d);
     const PreparedReport rep = PrepareReport(r);
     ASSERT_GT(rep.pageCount(), 3);
+    if (!qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
+        for (int i : {0, rep.pageCount() - 1})
+            RenderPageImage(rep, i, 100).save(QDir(qEnvironmentVariable("VESSAR_SCREENSHOT_DIR")).filePath(QStringLiteral("crosstab_%1.png").arg(i + 1)));
     QSet<QString> seen;
     int lastColumnChunkStart = 0;
     for (int i = 0; i < rep.pageCount(); ++i) {
@@ -117,4 +123,27 @@ TEST(CrossTab, LargeTableSplitsOverPagesWithHeadersRepeated) {
         }
     }
     EXPECT_EQ(seen.size(), people * days);
+}
+
+TEST(CrossTab, EndlessPageGrowsBothWaysForTheWholeTable) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 120});
+    p.endless = true;
+    p.endlessWidth = true;
+    Band& b = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    b.rowCount = 1;
+    CrossTab& ct = *b.add<CrossTabObject>(QStringLiteral("Cross"), {0, 0, 10, 5}).crossTab;
+    for (int d = 1; d <= 31; ++d)
+        for (int n = 1; n <= 60; ++n) ct.addValue(n, d, n * 100 + d);
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_EQ(rep.pageCount(), 1);
+    EXPECT_GT(rep.pages[0].size.width(), 100);
+    EXPECT_GT(rep.pages[0].size.height(), 120);
+    int cells = 0;
+    for (const auto& placed : rep.pages[0].objects) {
+        if (placed.text.toInt() >= 100) ++cells;
+        EXPECT_LE(placed.object->rect.right(), rep.pages[0].size.width() - 10 + 1e-6);
+        EXPECT_LE(placed.object->rect.bottom(), rep.pages[0].size.height() - 10 + 1e-6);
+    }
+    EXPECT_EQ(cells, 31 * 60);
 }

@@ -258,6 +258,7 @@ Fr3Result ReadFr3(const QByteArray& data, Report& report) {
                 page->margins = QMarginsF(num(a, "LeftMargin", 10), num(a, "TopMargin", 10), num(a, "RightMargin", 10),
                                           num(a, "BottomMargin", 10));
                 page->endless = flag(a, "EndlessHeight", false);
+                page->endlessWidth = flag(a, "EndlessWidth", false);
                 page->visible = flag(a, "Visible", true);
             } else if (page && depth == pageDepth + 1) {
                 if (auto t = bandType(tag)) {

@@ -99,6 +99,11 @@ void ReportEngine::finishPage() {
             footerHeight += footers.back().height;
         }
     if (p.endless) m_out.pages.back().size.setHeight(m_y + footerHeight + p.margins.bottom());
+    if (p.endlessWidth) {
+        double right = 0;
+        for (const auto& o : m_out.pages.back().objects) right = std::max(right, o.object->rect.right());
+        m_out.pages.back().size.setWidth(std::max(p.size().width(), right + p.margins.right()));
+    }
     double y = m_out.pages.back().size.height() - p.margins.bottom() - footerHeight;
     for (auto& f : footers) {
         place(f, y);
@@ -217,7 +222,7 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
     if (nRows == 0 || nCols == 0) return;
     const double x0 = m_design->margins.left() + object.rect.left();
     const double pageRight = m_design->size().width() - m_design->margins.right();
-    const double available = std::max(1.0, pageRight - x0);
+    const double available = m_design->endlessWidth ? 1e9 : std::max(1.0, pageRight - x0);
 
     double headerWidth = 0, headerHeight = 0;
     for (int c = 0; c < g.headerCols; ++c) headerWidth += g.colWidths[c];

@@ -52,7 +52,8 @@ struct ReportPage {
     QSizeF paper{210, 297}; // mm, portrait sides; landscape swaps them
     bool landscape = false;
     QMarginsF margins{10, 10, 10, 10};
-    bool endless = false;   // one page that grows to hold everything
+    bool endless = false;   // one page that grows downwards to hold everything
+    bool endlessWidth = false; // the page grows sideways to hold a wide cross-tab
     bool visible = true;
     std::vector<Band> bands;
 
