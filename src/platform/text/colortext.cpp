@@ -32,7 +32,8 @@ QColor systemColor(qint64 value) {
 
 QColor ColorFromNumber(qint64 value) {
     if (value == kNone || value == kDefault) return {};
-    if (value < 0 || (value & 0xFF000000) == 0x80000000) return systemColor(value);
+    // System colours carry 0x80 (older) or 0xFF (newer) in their high byte.
+    if (value < 0 || (value & 0xFF000000) == 0x80000000 || (value & 0xFF000000) == 0xFF000000) return systemColor(value);
     const auto v = static_cast<quint32>(value);
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
