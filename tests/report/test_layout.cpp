@@ -164,3 +164,19 @@ TEST(ReportTexts, VariablesAreFilledAndMarkupValuesEscaped) {
     EXPECT_EQ(f.formats[0].length, 4) << "only the caption is bold";
     EXPECT_EQ(ParseMarkup(QStringLiteral("a <x> b")).plain, QStringLiteral("a <x> b")) << "unknown tags print as they stand";
 }
+
+TEST(ReportLayout, AutomaticGroupsOpenAndCloseWhereTheirValueChanges) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 200});
+    Band& group = p.addBand(BandType::GroupHeader, QStringLiteral("GroupHeader1"), 5);
+    group.groupCondition = [](int record) { return record / 3; };
+    group.add<Memo>(QStringLiteral("G"), {0, 0, 50, 5}).text = QStringLiteral("H[Line#]");
+    Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    data.rowCount = 7;
+    data.add<Memo>(QStringLiteral("D"), {0, 0, 50, 5}).text = QStringLiteral("[Line#]");
+    p.addBand(BandType::GroupFooter, QStringLiteral("GroupFooter1"), 5).add<Memo>(QStringLiteral("F"), {0, 0, 50, 5}).text =
+        QStringLiteral("F[Line#]");
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_EQ(rep.pageCount(), 1);
+    EXPECT_EQ(rep.pageTexts(0).join(QLatin1Char(' ')), QStringLiteral("H1 1 2 F2 H3 3 4 5 F5 H6 6 7 F7"));
+}

@@ -39,9 +39,34 @@ PreparedReport ReportEngine::prepare() {
             for (size_t i = 0; i < page.bands.size(); ++i) {
                 const Band& b = page.bands[i];
                 if (b.type != BandType::MasterData || !b.visible) continue;
-                // A Header band right before its data band opens the list.
-                if (i > 0 && page.bands[i - 1].type == BandType::Header) showBand(page.bands[i - 1]);
-                for (m_row = 1; m_row <= b.rowCount; ++m_row) showBand(b);
+                // The bands right before a data band: a Header, then its GroupHeader; a
+                // GroupFooter right after it closes each group.
+                size_t first = i;
+                const Band* group = nullptr;
+                if (first > 0 && page.bands[first - 1].type == BandType::GroupHeader) group = &page.bands[--first];
+                if (first > 0 && page.bands[first - 1].type == BandType::Header) showBand(page.bands[first - 1]);
+                const Band* footer =
+                    i + 1 < page.bands.size() && page.bands[i + 1].type == BandType::GroupFooter ? &page.bands[i + 1] : nullptr;
+                QVariant groupValue;
+                for (m_row = 1; m_row <= b.rowCount; ++m_row) {
+                    if (group && group->groupCondition) {
+                        const QVariant v = group->groupCondition(m_row);
+                        if (m_row == 1 || v != groupValue) {
+                            if (m_row > 1 && footer) {
+                                --m_row; // the footer belongs to the last record of its group
+                                showBand(*footer);
+                                ++m_row;
+                            }
+                            groupValue = v;
+                            showBand(*group);
+                        }
+                    }
+                    showBand(b);
+                }
+                if (group && group->groupCondition && footer && b.rowCount > 0) {
+                    m_row = b.rowCount;
+                    showBand(*footer);
+                }
                 m_row = 0;
             }
             if (auto* summary = page.bandOf(BandType::Summary)) showBand(*summary);

@@ -20,7 +20,7 @@ CrossTabObject::CrossTabObject(const CrossTabObject& other) = default;
 
 Band::Band(const Band& other)
     : type(other.type), name(other.name), height(other.height), visible(other.visible), stretch(other.stretch),
-      reprintOnNewPage(other.reprintOnNewPage), rowCount(other.rowCount) {
+      reprintOnNewPage(other.reprintOnNewPage), rowCount(other.rowCount), groupCondition(other.groupCondition) {
     for (const auto& o : other.objects) objects.push_back(o->clone());
 }
 

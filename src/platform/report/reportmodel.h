@@ -34,6 +34,9 @@ struct Band {
     bool stretch = false;   // grows with its stretching memos
     bool reprintOnNewPage = false; // a Header or GroupHeader repeated on every page
     int rowCount = 0;       // a MasterData band of an automatic build is shown this many times
+    // A GroupHeader of an automatic build: the group's value for a record (1-based); a new group
+    // starts where it changes, and the GroupFooter after the data band closes the previous one.
+    std::function<QVariant(int record)> groupCondition;
     std::vector<std::unique_ptr<ReportObject>> objects;
 
     template <class T> T& add(QString objectName, QRectF rect) {
