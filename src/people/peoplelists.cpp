@@ -1,6 +1,6 @@
 #include "people/peoplelists.h"
 
-#include "platform/text/colortext.h"
+#include "printing/departmentcolors.h"
 #include "session/dbconnections.h"
 
 #include <QSet>
@@ -67,15 +67,12 @@ QString DepartmentName(Session& db, qint64 id)
     return r.isEmpty() ? QString() : r.value(0, 1).toString();
 }
 
-QHash<QString, QColor> LoadDepartmentColors(Session& db, const QString& badgeColorText)
+QHash<QString, QColor> LoadDepartmentColors(Session& db)
 {
+    // The pass printing reads the same list; one reading of the stored colours for both.
     QHash<QString, QColor> out;
-    const QColor badge = vessar::text::ColorFromTextOrWhite(badgeColorText);
-    out.insert(QString(), badge);
-    out.insert(QStringLiteral("0"), badge);
-    const auto r = DbQuery(db, QStringLiteral("SELECT id,color FROM fb_pod"));
-    for (const auto& row : r.rows)
-        out.insert(row.value(0).toString(), vessar::text::ColorFromTextOrWhite(row.value(1).toString()));
+    for (const auto& entry : printing::LoadDepartmentColors(db))
+        out.insert(entry.id, entry.color);
     return out;
 }
 

@@ -42,7 +42,7 @@ QString DepartmentName(vessar::db::Session& db, qint64 id);
 
 // Pass colours by department id: "" and "0" get the badge colour, every department its own colour
 // (white when empty or unreadable).
-QHash<QString, QColor> LoadDepartmentColors(vessar::db::Session& db, const QString& badgeColorText);
+QHash<QString, QColor> LoadDepartmentColors(vessar::db::Session& db);
 
 // The report-schedule choice of the person card: "не выбран" with id 0, then
 // "[" + vyear + "] " + name per schedule, newest year first.

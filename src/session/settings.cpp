@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 26> kSettings{{
+constexpr std::array<SettingDef, 30> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -42,7 +42,11 @@ constexpr std::array<SettingDef, 26> kSettings{{
     {SettingKey::Dalmarsk2, "dops", "dalmarsk2", ""},
     {SettingKey::HoneywellKey, "dops", "honeywellkey", ""},
     {SettingKey::Tarvelprom, "dops", "tarvelprom", ""},
+    {SettingKey::BadgeCompany, "badge", "company", "Компания"},
+    {SettingKey::BadgePhone, "badge", "phone", "(000) 000-00-00"},
     {SettingKey::BadgeColor, "badge", "color", "clWhite"},
+    {SettingKey::BadgeExtraLine, "badge", "dop", "0"},
+    {SettingKey::BadgeLayout, "badge", "type", "0"},
 }};
 
 const SettingDef& def(SettingKey key)
@@ -71,7 +75,7 @@ QString Settings::nameOf(SettingKey key)
 
 QString Settings::defaultOf(SettingKey key)
 {
-    return QString::fromLatin1(def(key).def);
+    return QString::fromUtf8(def(key).def);
 }
 
 QString Settings::text(SettingKey key)

@@ -37,7 +37,11 @@ enum class SettingKey {
     Dalmarsk2,           // [dops] dalmarsk2
     HoneywellKey,        // [dops] honeywellkey
     Tarvelprom,          // [dops] tarvelprom
+    BadgeCompany,        // [badge] company
+    BadgePhone,          // [badge] phone
     BadgeColor,          // [badge] color: pass colour of people without a department
+    BadgeExtraLine,      // [badge] dop
+    BadgeLayout,         // [badge] type
 };
 
 class Settings {

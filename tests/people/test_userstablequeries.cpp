@@ -7,6 +7,10 @@
 #include "people/usersortlist.h"
 #include "people/userstablequeries.h"
 #include "mainwindow/mainwindowcreation.h"
+#include "session/sessionstate.h"
+#include "session/settings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -329,7 +333,12 @@ TEST_F(UsersQueries, DepartmentListsAndLimits)
     EXPECT_EQ(DepartmentName(db(), kUchastok.toLongLong()), QStringLiteral("Участок"));
     EXPECT_EQ(DepartmentName(db(), 42), QString());
 
-    const auto colors = LoadDepartmentColors(db(), QStringLiteral("clYellow"));
+    QTemporaryDir settingsDir;
+    const QString previousDir = vessar::session::state().settingsDir();
+    vessar::session::state().setSettingsDir(settingsDir.path());
+    vessar::session::Settings::setText(vessar::session::SettingKey::BadgeColor, QStringLiteral("clYellow"));
+    const auto colors = LoadDepartmentColors(db());
+    vessar::session::state().setSettingsDir(previousDir);
     EXPECT_EQ(colors.value(QString()), QColor(255, 255, 0));
     EXPECT_EQ(colors.value(QStringLiteral("0")), QColor(255, 255, 0));
     EXPECT_EQ(colors.value(kUchastok), QColor(255, 0, 0));

@@ -38,3 +38,31 @@ TEST(ColorText, TextsAndColours)
     EXPECT_EQ(TextToColor("clLtGray"), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(ColorFromTextOrWhite("clNone"), QColor(Qt::white));
 }
+
+TEST(ColorText, TemplateFormsWithNumbersOfSystemColours) {
+    struct Case {
+        const char* text;
+        QColor color;       // invalid: no colour
+        const char* written; // what ColorToText gives back
+    };
+    const Case cases[] = {
+        {"clRed", QColor(255, 0, 0), "clRed"},
+        {"CLWHITE", QColor(255, 255, 255), "clWhite"},
+        {"clNone", QColor(), "clNone"},
+        {"$00C0FFC0", QColor(192, 255, 192), "$00C0FFC0"},
+        {"$0000FFFF", QColor(255, 255, 0), "clYellow"},
+        {"255", QColor(255, 0, 0), "clRed"},          // red in the lowest byte
+        {"16711680", QColor(0, 0, 255), "clBlue"},
+        {"536870911", QColor(), "clNone"},            // the designer's "no colour"
+        {"-16777208", QColor(0, 0, 0), "clBlack"},    // a system colour (window text)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto color = StringToColor(QString::fromLatin1(c.text));
+        ASSERT_TRUE(color.has_value());
+        EXPECT_EQ(color->isValid(), c.color.isValid());
+        if (c.color.isValid()) EXPECT_EQ(*color, c.color);
+        EXPECT_EQ(ColorToText(*color), QString::fromLatin1(c.written));
+    }
+    for (const char* bad : {"", "красный", "$GG", "clSomething"}) EXPECT_FALSE(StringToColor(QString::fromUtf8(bad)).has_value()) << bad;
+}

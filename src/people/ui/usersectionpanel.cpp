@@ -392,8 +392,7 @@ void UsersSectionPanel::OpenSection()
     if (auto* d = GridFilterDialog::existing())
         d->clearAll();
     // 3. The pass colours of the departments.
-    SetDepartmentColors(LoadDepartmentColors(vessar::session::pFIBDatabase1(),
-                                             vessar::session::Settings::text(vessar::session::SettingKey::BadgeColor)));
+    SetDepartmentColors(LoadDepartmentColors(vessar::session::pFIBDatabase1()));
     // 4. The card's own lists.
     if (userCardHooks().sectionOpened)
         userCardHooks().sectionOpened(m_host);

@@ -106,4 +106,58 @@ QColor ColorFromTextOrWhite(const QString& text)
     return c.isValid() ? c : QColor(Qt::white);
 }
 
+namespace {
+constexpr qint64 kNoColor = 0x1FFFFFFF;
+constexpr qint64 kDefaultColor = 0x20000000;
+
+QColor systemColorOfIndex(qint64 value)
+{
+    switch (value & 0xFF) {
+    case 5: return QColor(255, 255, 255);                 // window
+    case 8: case 9: case 18: return QColor(0, 0, 0);      // window text, caption text, button text
+    case 15: return QColor(240, 240, 240);                // button face
+    case 16: return QColor(160, 160, 160);                // button shadow
+    case 13: return QColor(0, 120, 215);                  // highlight
+    case 14: return QColor(255, 255, 255);                // highlight text
+    default: return QColor(240, 240, 240);
+    }
+}
+} // namespace
+
+QColor ColorFromNumber(qint64 value)
+{
+    if (value == kNoColor || value == kDefaultColor)
+        return {};
+    // System colours carry 0x80 (older) or 0xFF (newer) in their high byte.
+    if (value < 0 || (value & 0xFF000000) == 0x80000000 || (value & 0xFF000000) == 0xFF000000)
+        return systemColorOfIndex(value);
+    return fromBgr(quint32(value));
+}
+
+qint64 ColorToNumber(const QColor& color)
+{
+    return color.isValid() ? qint64(toBgr(color)) : kNoColor;
+}
+
+std::optional<QColor> StringToColor(const QString& text)
+{
+    QColor c;
+    if (TryTextToColor(text, c))
+        return c;
+    const QString t = text.trimmed();
+    bool ok = false;
+    qint64 n = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        n = t.mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        n = t.mid(2).toLongLong(&ok, 16);
+    else
+        n = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    if (n < 0) // a 32-bit system colour written as a signed number
+        n = qint64(quint32(qint32(n)));
+    return ColorFromNumber(n);
+}
+
 } // namespace vessar::text

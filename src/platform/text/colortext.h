@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 namespace vessar::text {
 
 // The name when the colour is one of the named colours (the sixteen basic colours, then
@@ -21,5 +23,14 @@ bool TryTextToColor(const QString& text, QColor& color);
 // A colour to paint with: white for the empty text, "clNone", "clDefault" and a text that is no
 // colour (department and badge colours fill cells and cards).
 QColor ColorFromTextOrWhite(const QString& text);
+
+// Colours as numbers (red in the lowest byte), as report templates write them: 0x1FFFFFFF
+// ("no colour") and 0x20000000 ("default") give the invalid colour; system colours (high byte
+// 0x80 or 0xFF, or a negative number) take their usual light-theme values.
+QColor ColorFromNumber(qint64 value);
+qint64 ColorToNumber(const QColor& color);
+// The wider reading templates need: what TextToColor reads, plus "0x" hexadecimal and the numbers
+// of system colours and of "no colour". Nothing when the text is none of these.
+std::optional<QColor> StringToColor(const QString& text);
 
 } // namespace vessar::text

@@ -1,0 +1,355 @@
+#include "platform/report/reportengine.h"
+
+#include "platform/report/reportlog.h"
+#include "platform/report/textblock.h"
+
+#include <cmath>
+
+namespace vessar::report {
+
+namespace {
+constexpr double kEndlessHeight = 1e6;
+} // namespace
+
+ReportEngine::ReportEngine(Report& report) : m_report(report) {}
+
+PreparedReport PrepareReport(Report& report) { return ReportEngine(report).prepare(); }
+
+PreparedReport ReportEngine::prepare() {
+    m_out = {};
+    m_reportSums.clear();
+    m_totalNames.clear();
+    for (const auto& p : m_report.pages)
+        for (const auto& b : p.bands)
+            for (const auto& o : b.objects)
+                if (o->kind == ObjectKind::Memo) {
+                    const auto& m = static_cast<const Memo&>(*o);
+                    if (m.totalScope != TotalScope::None && !m.totalOf.isEmpty()) m_totalNames.insert(m.totalOf.toLower(), 0);
+                }
+    for (auto& page : m_report.pages) {
+        if (!page.visible) continue;
+        m_design = &page;
+        m_repeat.clear();
+        m_row = 0;
+        startPage();
+        if (m_report.manualBuild) {
+            m_report.manualBuild(*this);
+        } else {
+            if (auto* title = page.bandOf(BandType::ReportTitle)) showBand(*title);
+            for (size_t i = 0; i < page.bands.size(); ++i) {
+                const Band& b = page.bands[i];
+                if (b.type != BandType::MasterData || !b.visible) continue;
+                // The bands right before a data band: a Header, then its GroupHeader; a
+                // GroupFooter right after it closes each group.
+                size_t first = i;
+                const Band* group = nullptr;
+                if (first > 0 && page.bands[first - 1].type == BandType::GroupHeader) group = &page.bands[--first];
+                if (first > 0 && page.bands[first - 1].type == BandType::Header) showBand(page.bands[first - 1]);
+                const Band* footer =
+                    i + 1 < page.bands.size() && page.bands[i + 1].type == BandType::GroupFooter ? &page.bands[i + 1] : nullptr;
+                QVariant groupValue;
+                for (m_row = 1; m_row <= b.rowCount; ++m_row) {
+                    if (group && group->groupCondition) {
+                        const QVariant v = group->groupCondition(m_row);
+                        if (m_row == 1 || v != groupValue) {
+                            if (m_row > 1 && footer) {
+                                --m_row; // the footer belongs to the last record of its group
+                                showBand(*footer);
+                                ++m_row;
+                            }
+                            groupValue = v;
+                            showBand(*group);
+                        }
+                    }
+                    showBand(b);
+                }
+                if (group && group->groupCondition && footer && b.rowCount > 0) {
+                    m_row = b.rowCount;
+                    showBand(*footer);
+                }
+                m_row = 0;
+            }
+            if (auto* summary = page.bandOf(BandType::Summary)) showBand(*summary);
+        }
+        finishPage();
+    }
+    // Second pass: the page numbers and the page count are known now.
+    const int total = m_out.pageCount();
+    for (int i = 0; i < total; ++i)
+        for (auto& placed : m_out.pages[i].objects)
+            if (placed.object->kind == ObjectKind::Memo && placed.text.contains(QLatin1Char('[')))
+                placed.text = ExpandPageTokens(placed.text, i + 1, total);
+    m_design = nullptr;
+    return std::move(m_out);
+}
+
+double ReportEngine::contentTop() const { return m_pageTop; }
+
+void ReportEngine::startPage() {
+    const ReportPage& p = *m_design;
+    PreparedPage page;
+    page.size = p.size();
+    if (p.endless) page.size.setHeight(kEndlessHeight);
+    m_out.pages.push_back(std::move(page));
+    m_open = true;
+    m_pageSums.clear();
+    m_y = p.margins.top();
+    double footer = 0;
+    for (const auto& b : p.bands)
+        if (b.type == BandType::PageFooter && b.visible) footer += b.height;
+    m_bottom = (p.endless ? kEndlessHeight : p.size().height()) - p.margins.bottom() - footer;
+    for (const auto& b : p.bands)
+        if (b.type == BandType::PageHeader && b.visible) {
+            Placed placed = layOut(b);
+            place(placed, m_y);
+            m_y += placed.height;
+        }
+    m_pageTop = m_y;
+    const std::vector<Band> again = m_repeat;
+    for (const auto& b : again) {
+        Placed placed = layOut(b);
+        place(placed, m_y);
+        m_y += placed.height;
+    }
+}
+
+void ReportEngine::finishPage() {
+    if (!m_open) return;
+    const ReportPage& p = *m_design;
+    double footerHeight = 0;
+    std::vector<Placed> footers;
+    for (const auto& b : p.bands)
+        if (b.type == BandType::PageFooter && b.visible) {
+            footers.push_back(layOut(b));
+            footerHeight += footers.back().height;
+        }
+    if (p.endless) m_out.pages.back().size.setHeight(m_y + footerHeight + p.margins.bottom());
+    if (p.endlessWidth) {
+        double right = 0;
+        for (const auto& o : m_out.pages.back().objects) right = std::max(right, o.object->rect.right());
+        m_out.pages.back().size.setWidth(std::max(p.size().width(), right + p.margins.right()));
+    }
+    double y = m_out.pages.back().size.height() - p.margins.bottom() - footerHeight;
+    for (auto& f : footers) {
+        place(f, y);
+        y += f.height;
+    }
+    m_open = false;
+}
+
+void ReportEngine::newPage() {
+    finishPage();
+    startPage();
+}
+
+void ReportEngine::showBand(const QString& bandName) {
+    const Band* band = m_design ? m_design->band(bandName) : nullptr;
+    if (!band) band = m_report.findBand(bandName);
+    if (!band) {
+        qCWarning(lcReport) << "no band named" << bandName;
+        return;
+    }
+    showBand(*band);
+}
+
+void ReportEngine::showBand(const Band& band) {
+    if (!band.visible || !m_design) return;
+    if (!m_open) startPage();
+    if ((band.type == BandType::Header || band.type == BandType::GroupHeader)) {
+        // A new header replaces the one of its kind that was repeated so far.
+        std::erase_if(m_repeat, [&](const Band& b) { return b.type == band.type; });
+        if (band.reprintOnNewPage) m_repeat.push_back(band);
+    }
+    Placed placed = layOut(band);
+    // A band that does not fit moves whole to the next page, unless it would not fit there either.
+    if (m_y + placed.height > m_bottom + 1e-6 && m_y > contentTop() + 1e-6) {
+        finishPage();
+        // The band itself is shown below; it must not appear twice as a repeated header.
+        std::vector<Band> keep = m_repeat;
+        std::erase_if(m_repeat, [&](const Band& b) { return b.name == band.name; });
+        startPage();
+        m_repeat = std::move(keep);
+        placed = layOut(band);
+    }
+    const double top = m_y;
+    place(placed, top);
+    m_y += placed.height;
+    for (const auto& o : band.objects)
+        if (o->kind == ObjectKind::CrossTab && o->visible) {
+            auto copy = o->clone();
+            if (m_report.beforePrint) m_report.beforePrint(*copy);
+            showCrossTab(static_cast<const CrossTabObject&>(*copy), top);
+        }
+}
+
+ReportEngine::Placed ReportEngine::layOut(const Band& band) {
+    Placed out;
+    out.height = band.height;
+    const double left = m_design->margins.left();
+    for (const auto& o : band.objects) {
+        if (o->kind == ObjectKind::CrossTab) continue;
+        PlacedObject p;
+        p.object = std::shared_ptr<ReportObject>(o->clone());
+        if (o->kind == ObjectKind::Memo) {
+            auto& m = static_cast<Memo&>(*p.object);
+            if (!m.literal) {
+                if (m_row > 0) m.text.replace(QLatin1String("[Line#]"), QString::number(m_row), Qt::CaseInsensitive);
+                m.text = ExpandVariables(m.text, m_report.getValue, m.markup);
+            }
+        }
+        if (m_report.beforePrint) m_report.beforePrint(*p.object);
+        if (!p.object->visible) continue;
+        if (p.object->kind == ObjectKind::Memo) {
+            auto& m = static_cast<Memo&>(*p.object);
+            p.text = m.text;
+            if (m.totalScope != TotalScope::None)
+                p.text.replace(QLatin1String("[Total#]"),
+                               NumberText((m.totalScope == TotalScope::Page ? m_pageSums : m_reportSums).value(m.totalOf.toLower())),
+                               Qt::CaseInsensitive);
+            if (m.stretch) {
+                const double need = MeasureMemoHeight(m, p.text);
+                if (need > m.rect.height()) m.rect.setHeight(need);
+                if (band.stretch) out.height = std::max(out.height, m.rect.bottom());
+            }
+        }
+        p.object->rect.translate(left, 0);
+        out.objects.push_back(std::move(p));
+    }
+    return out;
+}
+
+void ReportEngine::track(PlacedObject& p) {
+    if (p.object->kind != ObjectKind::Memo || m_totalNames.isEmpty()) return;
+    const QString key = p.object->name.toLower();
+    if (!m_totalNames.contains(key)) return;
+    double v = 0;
+    if (ParseNumberText(p.text, v)) {
+        m_pageSums[key] += v;
+        m_reportSums[key] += v;
+    }
+}
+
+void ReportEngine::place(Placed& placed, double y) {
+    auto& objects = m_out.pages.back().objects;
+    for (auto& p : placed.objects) {
+        p.object->rect.translate(0, y);
+        track(p);
+        objects.push_back(std::move(p));
+    }
+    placed.objects.clear();
+}
+
+void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
+    const CrossTab& ct = *object.crossTab;
+    const CrossTabGrid g = ct.build();
+    const int nRows = static_cast<int>(g.rowHeights.size());
+    const int nCols = static_cast<int>(g.colWidths.size());
+    if (nRows == 0 || nCols == 0) return;
+    const double x0 = m_design->margins.left() + object.rect.left();
+    const double pageRight = m_design->size().width() - m_design->margins.right();
+    const double available = m_design->endlessWidth ? 1e9 : std::max(1.0, pageRight - x0);
+
+    double headerWidth = 0, headerHeight = 0;
+    for (int c = 0; c < g.headerCols; ++c) headerWidth += g.colWidths[c];
+    for (int r = 0; r < g.headerRows; ++r) headerHeight += g.rowHeights[r];
+
+    // Column chunks: the row headers on every chunk, then as many columns as fit.
+    std::vector<std::pair<int, int>> colChunks;
+    for (int c = g.headerCols; c < nCols;) {
+        double w = headerWidth;
+        int end = c;
+        while (end < nCols && (end == c || w + g.colWidths[end] <= available + 1e-6)) w += g.colWidths[end++];
+        colChunks.push_back({c, end});
+        c = end;
+    }
+    if (colChunks.empty()) colChunks.push_back({nCols, nCols});
+
+    // The cell that holds (r, c): itself, or the spanning header that covers it.
+    auto ownerOf = [&](int r, int c) -> std::pair<int, int> {
+        for (int rr = r; rr >= 0; --rr)
+            for (int cc = c; cc >= 0; --cc) {
+                const auto& cand = g.cells[rr][cc];
+                if (!cand.covered && rr + cand.rowSpan > r && cc + cand.colSpan > c) return {rr, cc};
+            }
+        return {r, c};
+    };
+    // Places the rows [from, to) of the columns `visible` with their top at `top`. A spanning cell
+    // is cut to the piece; a covered cell whose owner lies outside the piece repeats its text.
+    auto emitRows = [&](int from, int to, double top, const std::vector<int>& visible) {
+        double ty = top;
+        for (int row = from; row < to; ++row) {
+            double tx = x0;
+            for (size_t vi = 0; vi < visible.size(); ++vi) {
+                const int c = visible[vi];
+                const auto [orow, ocol] = ownerOf(row, c);
+                const bool ownerInPiece = orow >= from && std::find(visible.begin(), visible.end(), ocol) != visible.end();
+                const bool draw = (orow == row && ocol == c) || !ownerInPiece;
+                // Only the first covered cell of a row or column run starts a repeated owner.
+                const bool startsRun = (orow == row && ocol == c) ||
+                                       ((row == from || ownerOf(row - 1, c) != std::make_pair(orow, ocol)) &&
+                                        (vi == 0 || ownerOf(row, visible[vi - 1]) != std::make_pair(orow, ocol)));
+                if (draw && startsRun) {
+                    const CrossTabCell& cell = g.cells[orow][ocol];
+                    double width = 0, height = 0;
+                    for (size_t k = vi; k < visible.size() && visible[k] < ocol + cell.colSpan; ++k) width += g.colWidths[visible[k]];
+                    for (int k = row; k < to && k < orow + cell.rowSpan; ++k) height += g.rowHeights[k];
+                    auto memo = std::make_shared<Memo>();
+                    memo->name = object.name;
+                    memo->font = cell.bold ? ct.headerFont : ct.cellFont;
+                    memo->textColor = cell.textColor;
+                    memo->fill = cell.fill;
+                    memo->frame = ct.cellFrame;
+                    memo->padding = ct.padding;
+                    memo->vAlign = ct.vAlign;
+                    const bool header = cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
+                                        cell.kind == CellKind::Corner;
+                    memo->hAlign = header ? ct.headerAlign : ct.cellAlign;
+                    if (orow < g.headerRows && ocol >= g.headerCols) memo->rotation = ct.columnHeaderRotation;
+                    memo->literal = true;
+                    memo->text = cell.text;
+                    memo->rect = QRectF(tx, ty, width, height);
+                    m_out.pages.back().objects.push_back(PlacedObject{memo, cell.text});
+                }
+                tx += g.colWidths[c];
+            }
+            ty += g.rowHeights[row];
+        }
+    };
+
+    bool firstPiece = true;
+    double y = bandTop + object.rect.top();
+    for (const auto& [cBegin, cEnd] : colChunks) {
+        std::vector<int> visible;
+        for (int c = 0; c < g.headerCols; ++c) visible.push_back(c);
+        for (int c = cBegin; c < cEnd; ++c) visible.push_back(c);
+        if (!firstPiece) {
+            finishPage();
+            startPage();
+            y = m_y;
+        }
+        int r = g.headerRows;
+        for (;;) {
+            // The headers and at least one row must fit, else the piece starts on a new page.
+            if (y + headerHeight + (r < nRows ? g.rowHeights[r] : 0) > m_bottom + 1e-6 && y > contentTop() + 1e-6) {
+                finishPage();
+                startPage();
+                y = m_y;
+            }
+            double yy = y + headerHeight;
+            int end = r;
+            while (end < nRows && (end == r || yy + g.rowHeights[end] <= m_bottom + 1e-6)) yy += g.rowHeights[end++];
+            emitRows(0, g.headerRows, y, visible);
+            emitRows(r, end, y + headerHeight, visible);
+            y = yy;
+            r = end;
+            if (r >= nRows) break;
+            finishPage();
+            startPage();
+            y = m_y;
+        }
+        firstPiece = false;
+    }
+    m_y = std::max(m_y, y);
+}
+
+} // namespace vessar::report

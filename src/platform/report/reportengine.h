@@ -1,0 +1,61 @@
+#pragma once
+// Lays a Report out into pages. An automatic build shows the title, every MasterData band over
+// its row count, and the summary; a manual build hook calls showBand itself. Page headers and
+// footers, repeated headers, band moves to the next page, totals and the page count are the
+// engine's.
+#include "platform/report/crosstab.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportmodel.h"
+
+#include <QHash>
+
+namespace vessar::report {
+
+class ReportEngine {
+public:
+    explicit ReportEngine(Report& report);
+
+    // Builds every visible page of the report afresh.
+    PreparedReport prepare();
+
+    // Build calls for the manual build hook.
+    // Shows a copy of the band (found by name on the page being built, then on any page) with the
+    // texts as they are now. Unknown names are logged and ignored.
+    void showBand(const QString& bandName);
+    void showBand(const Band& band);
+    void newPage();
+    // The record (1-based) of the MasterData band in an automatic build.
+    int row() const { return m_row; }
+    Report& report() { return m_report; }
+    ReportPage& designPage() { return *m_design; }
+
+private:
+    struct Placed {
+        std::vector<PlacedObject> objects;
+        double height = 0;
+    };
+    Placed layOut(const Band& band);
+    void place(Placed& placed, double y);
+    void startPage();
+    void finishPage();
+    double contentTop() const;
+    void showCrossTab(const CrossTabObject& object, double bandTop);
+    void track(PlacedObject& p);
+
+    Report& m_report;
+    ReportPage* m_design = nullptr;
+    PreparedReport m_out;
+    bool m_open = false;
+    double m_y = 0;
+    double m_bottom = 0;
+    double m_pageTop = 0; // where bands start after the page header
+    int m_row = 0;
+    std::vector<Band> m_repeat; // headers shown again on every new page
+    QHash<QString, double> m_pageSums, m_reportSums;
+    QHash<QString, int> m_totalNames; // memos whose numbers some total adds up
+};
+
+// Convenience: builds the report and returns the pages.
+PreparedReport PrepareReport(Report& report);
+
+} // namespace vessar::report

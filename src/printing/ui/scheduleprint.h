@@ -1,0 +1,21 @@
+#pragma once
+// The yearly schedule print (the hidden print window of the schedule editor): reads the interval
+// texts of every time mode and opens the year in the preview window.
+#include "printing/schedulereport.h"
+
+class QWidget;
+
+namespace vessar::report {
+class PreviewWindow;
+}
+
+namespace vessar::printing {
+
+class SchedulePrint {
+public:
+    // Button1Click: the title is the schedule's name; the codes are what the editor holds now.
+    static vessar::report::PreviewWindow* Button1Click(const QString& title, const YearSchedule& schedule,
+                                                       QWidget* parent = nullptr);
+};
+
+} // namespace vessar::printing

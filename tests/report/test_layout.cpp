@@ -1,0 +1,182 @@
+// Pagination of banded reports: headers, title, moving bands, totals, endless pages, page count.
+#include "platform/report/reportengine.h"
+#include "platform/report/textblock.h"
+#include "reporttools.h"
+
+#include <gtest/gtest.h>
+
+using namespace vessar::report;
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    int rows;
+    double rowHeight;
+    int stretchEvery; // every n-th row carries a long text that stretches its band (0: none)
+    bool endless;
+    int expectedPages;
+};
+
+// A 100 x 100 mm page: page header 5, title 10, repeated column header 6, rows, footer 6 with the
+// page count and a page total of the "Amount" column, and a summary with the report total.
+Report listReport(const ListCase& c) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 100});
+    p.endless = c.endless;
+    p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 5)
+        .add<Memo>(QStringLiteral("PH"), {0, 0, 80, 5}).text = QStringLiteral("Верх страницы");
+    p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 10)
+        .add<Memo>(QStringLiteral("Title"), {0, 0, 80, 10}).text = QStringLiteral("Заголовок отчёта");
+    Band& header = p.addBand(BandType::Header, QStringLiteral("Header1"), 6);
+    header.reprintOnNewPage = true;
+    header.add<Memo>(QStringLiteral("ColumnHeader"), {0, 0, 80, 6}).text = QStringLiteral("Номер");
+    Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), c.rowHeight);
+    data.rowCount = c.rows;
+    data.stretch = true;
+    Memo& amount = data.add<Memo>(QStringLiteral("Amount"), {0, 0, 20, c.rowHeight});
+    amount.text = QStringLiteral("[Line#]");
+    amount.frame = Frame::all();
+    Memo& note = data.add<Memo>(QStringLiteral("Note"), {20, 0, 60, c.rowHeight});
+    note.text = QStringLiteral("[note]");
+    note.stretch = true;
+    Band& footer = p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 6);
+    footer.add<Memo>(QStringLiteral("PageNo"), {0, 0, 50, 6}).text = QStringLiteral("Страница [Page#] из [TotalPages#]");
+    Memo& pageSum = footer.add<Memo>(QStringLiteral("PageSum"), {50, 0, 30, 6});
+    pageSum.text = QStringLiteral("[Total#]");
+    pageSum.totalOf = QStringLiteral("Amount");
+    pageSum.totalScope = TotalScope::Page;
+    Memo& sum = p.addBand(BandType::Summary, QStringLiteral("Summary1"), 6).add<Memo>(QStringLiteral("ReportSum"), {0, 0, 80, 6});
+    sum.text = QStringLiteral("Всего: [Total#]");
+    sum.totalOf = QStringLiteral("Amount");
+    sum.totalScope = TotalScope::Report;
+    return r;
+}
+
+std::vector<const PlacedObject*> named(const PreparedReport& rep, int page, const char* name) {
+    return rep.objectsNamed(page, QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(ReportLayout, ListPaginationKeepsItsRules) {
+    const ListCase cases[] = {
+        {"one page", 3, 8, 0, false, 1},
+        {"rows fill the first page, the summary moves", 6, 8, 0, false, 2},
+        {"rows and summary fill the first page", 5, 8, 0, false, 1},
+        {"spills to a second page", 7, 8, 0, false, 2},
+        {"three pages of fixed rows", 20, 8, 0, false, 3},
+        {"stretching rows", 20, 6, 3, false, 0},
+        {"endless page", 40, 8, 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r = listReport(c);
+        int row = 0;
+        r.beforePrint = [&](ReportObject& o) {
+            if (o.name == QLatin1String("Amount")) row = static_cast<Memo&>(o).text.toInt();
+        };
+        r.getValue = [&](const QString& name) -> QVariant {
+            if (name.compare(QLatin1String("note"), Qt::CaseInsensitive) != 0) return {};
+            // Amount is laid out before Note in the band, so `row` is this band's record.
+            const int n = row + 1;
+            if (c.stretchEvery && n % c.stretchEvery == 0)
+                return QStringLiteral("длинное примечание, которое не помещается в одну строку и растягивает полосу данных");
+            return QStringLiteral("кратко");
+        };
+        const PreparedReport rep = PrepareReport(r);
+        if (c.expectedPages) EXPECT_EQ(rep.pageCount(), c.expectedPages);
+        const int pages = rep.pageCount();
+        ASSERT_GE(pages, 1);
+        int expectedRow = 1;
+        double reportSum = 0;
+        for (int i = 0; i < pages; ++i) {
+            SCOPED_TRACE(i + 1);
+            const auto& page = rep.pages[i];
+            EXPECT_EQ(named(rep, i, "PH").size(), 1u) << "a page header on every page";
+            EXPECT_EQ(named(rep, i, "Title").size(), i == 0 ? 1u : 0u) << "the title once";
+            const auto rows = named(rep, i, "Amount");
+            if (!rows.empty()) EXPECT_EQ(named(rep, i, "ColumnHeader").size(), 1u) << "the column header on every page";
+            const auto footer = named(rep, i, "PageNo");
+            ASSERT_EQ(footer.size(), 1u);
+            EXPECT_EQ(footer[0]->text, QStringLiteral("Страница %1 из %2").arg(i + 1).arg(pages));
+            const double footerTop = footer[0]->object->rect.top();
+            EXPECT_NEAR(footer[0]->object->rect.bottom(), page.size.height() - 10, 1e-6) << "the footer at the bottom";
+            double pageSum = 0;
+            for (const auto* o : rows) {
+                EXPECT_EQ(o->text.toInt(), expectedRow++) << "rows in order, none lost or doubled";
+                pageSum += o->text.toInt();
+            }
+            for (const auto* o : named(rep, i, "Note"))
+                EXPECT_LE(o->object->rect.bottom(), footerTop + 1e-6) << "a band that does not fit moves whole";
+            EXPECT_EQ(named(rep, i, "PageSum")[0]->text, QString::number(static_cast<qint64>(pageSum)));
+            reportSum += pageSum;
+        }
+        EXPECT_EQ(expectedRow, c.rows + 1);
+        const auto total = named(rep, pages - 1, "ReportSum");
+        ASSERT_EQ(total.size(), 1u);
+        EXPECT_EQ(total[0]->text, QStringLiteral("Всего: %1").arg(static_cast<qint64>(reportSum)));
+        if (c.endless) EXPECT_LT(rep.pages[0].size.height(), 1000) << "an endless page ends after its content";
+        if (c.stretchEvery) {
+            double tallest = 0;
+            for (int i = 0; i < pages; ++i)
+                for (const auto* o : named(rep, i, "Note")) tallest = std::max(tallest, o->object->rect.height());
+            EXPECT_GT(tallest, c.rowHeight + 2) << "a long note stretches its band";
+        }
+    }
+}
+
+TEST(ReportLayout, ManualBuildShowsCopiesWithTheTextsOfTheMoment) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 50});
+    p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 10).add<Memo>(QStringLiteral("Memo1"), {0, 0, 50, 10});
+    p.addBand(BandType::MasterData, QStringLiteral("Hidden"), 10).visible = false;
+    r.manualBuild = [&](ReportEngine& e) {
+        for (const char* t : {"первый", "второй"}) {
+            r.findAs<Memo>(QStringLiteral("memo1"))->text = QString::fromUtf8(t);
+            e.showBand(QStringLiteral("MasterData1"));
+        }
+        e.showBand(QStringLiteral("Hidden"));
+        e.showBand(QStringLiteral("NoSuchBand"));
+    };
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_EQ(rep.pageCount(), 1);
+    EXPECT_EQ(rep.pageTexts(0), (QStringList{QStringLiteral("первый"), QStringLiteral("второй")}));
+    const auto memos = rep.objectsNamed(0, QStringLiteral("Memo1"));
+    EXPECT_DOUBLE_EQ(memos[1]->object->rect.top() - memos[0]->object->rect.top(), 10);
+}
+
+TEST(ReportTexts, VariablesAreFilledAndMarkupValuesEscaped) {
+    const auto values = [](const QString& name) -> QVariant {
+        if (name.compare(QLatin1String("org"), Qt::CaseInsensitive) == 0) return QStringLiteral("ООО <Ромашка> & Ко");
+        if (name == QLatin1String("n")) return 12.5;
+        return {};
+    };
+    EXPECT_EQ(ExpandVariables(QStringLiteral("[ORG]!"), values, false), QStringLiteral("ООО <Ромашка> & Ко!"));
+    EXPECT_EQ(ExpandVariables(QStringLiteral("<b>Орг:</b><br>[org]"), values, true),
+              QStringLiteral("<b>Орг:</b><br>ООО &lt;Ромашка&gt; &amp; Ко"));
+    EXPECT_EQ(ExpandVariables(QStringLiteral("[n] [unknown] [Page#] [open"), values, false),
+              QStringLiteral("12,5  [Page#] [open"));
+    const FormattedText f = ParseMarkup(QStringLiteral("<b>Орг:</b><br>ООО &lt;Ромашка&gt;"));
+    EXPECT_EQ(f.plain, QStringLiteral("Орг:") + QChar::LineSeparator + QStringLiteral("ООО <Ромашка>"));
+    ASSERT_EQ(f.formats.size(), 1);
+    EXPECT_EQ(f.formats[0].start, 0);
+    EXPECT_EQ(f.formats[0].length, 4) << "only the caption is bold";
+    EXPECT_EQ(ParseMarkup(QStringLiteral("a <x> b")).plain, QStringLiteral("a <x> b")) << "unknown tags print as they stand";
+}
+
+TEST(ReportLayout, AutomaticGroupsOpenAndCloseWhereTheirValueChanges) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 200});
+    Band& group = p.addBand(BandType::GroupHeader, QStringLiteral("GroupHeader1"), 5);
+    group.groupCondition = [](int record) { return record / 3; };
+    group.add<Memo>(QStringLiteral("G"), {0, 0, 50, 5}).text = QStringLiteral("H[Line#]");
+    Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    data.rowCount = 7;
+    data.add<Memo>(QStringLiteral("D"), {0, 0, 50, 5}).text = QStringLiteral("[Line#]");
+    p.addBand(BandType::GroupFooter, QStringLiteral("GroupFooter1"), 5).add<Memo>(QStringLiteral("F"), {0, 0, 50, 5}).text =
+        QStringLiteral("F[Line#]");
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_EQ(rep.pageCount(), 1);
+    EXPECT_EQ(rep.pageTexts(0).join(QLatin1Char(' ')), QStringLiteral("H1 1 2 F2 H3 3 4 5 F5 H6 6 7 F7"));
+}
