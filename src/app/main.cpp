@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     vessar::database::RegisterDatabaseSection();
     vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
+    vessar::devices::RegisterDevicesSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;
