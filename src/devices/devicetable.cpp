@@ -110,8 +110,8 @@ QStringList SearchControllers(Session& session, const QString& text)
     // CONTAINING matches without regard to letter case and takes the text as it stands: no
     // wildcard or quote of the operator's text reaches the statement.
     const Result r = DbQuery(session,
-                             QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING :t OR id CONTAINING :t ORDER BY name"),
-                             {{QStringLiteral("t"), t}});
+                             QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING :t1 OR id CONTAINING :t2 ORDER BY name"),
+                             {{QStringLiteral("t1"), t}, {QStringLiteral("t2"), t}});
     QStringList ids;
     for (int i = 0; i < r.size(); ++i) {
         const QString id = r.value(i, 0).toString();
