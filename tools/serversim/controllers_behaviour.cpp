@@ -116,6 +116,7 @@ bool ControllersBehaviour::driveState(const QString& id, int stat, int ctr)
 
 int ControllersBehaviour::process()
 {
+    loadFromDatabase(); // controllers added since are the server's too
     QStringList reachable;
     {
         QMutexLocker l(&m_lock);

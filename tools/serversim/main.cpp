@@ -2,6 +2,7 @@
 // 127.0.0.1 for the databases in the given folder until it is stopped (SIGINT or SIGTERM).
 #include "serversim/eventlink.h"
 #include "serversim/archive_behaviour.h"
+#include "serversim/controllers_behaviour.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         sim.events().startDemoStream();
     // The server's own database work for backups (lastr) and event transfers (archive tables).
     std::unique_ptr<serversim::ArchiveBehaviour> archive;
+    std::unique_ptr<serversim::ControllersBehaviour> controllers;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -93,6 +95,12 @@ int main(int argc, char** argv)
         db.password = opts.dbPassword;
         archive = std::make_unique<serversim::ArchiveBehaviour>(sim, db);
         archive->startWatching(200);
+        // The controllers behind the server: their commands, and full loads that end.
+        controllers = std::make_unique<serversim::ControllersBehaviour>(sim, db);
+        controllers->loadFromDatabase();
+        controllers->setSyncCounters(QStringLiteral("00003C1B2C03"), 12, 3, false, QStringLiteral("5"),
+                                     QStringLiteral("нет ответа от контроллера"));
+        controllers->startWatching(3000);
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -106,6 +114,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     }
     const int rc = app.exec();
+    controllers.reset();
     archive.reset();
     sim.stop();
     return rc;

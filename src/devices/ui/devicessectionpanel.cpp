@@ -189,6 +189,7 @@ void DevicesSectionPanel::buildTable()
     footer = new QLabel(gridPanel);
     footer->setObjectName(QStringLiteral("HTMLabel1"));
     footer->setTextFormat(Qt::RichText);
+    footer->setContentsMargins(4, 2, 8, 2);
     footer->setText(DeviceFooterText(0));
     l->addWidget(footer);
     connect(grid, &ui::StringGrid::rowChanged, this, &DevicesSectionPanel::onGridRowChanged);

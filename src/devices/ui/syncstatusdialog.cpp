@@ -77,6 +77,8 @@ void SyncStatusDialog::updatestat()
 {
     ui::WaitCursor wait;
     refreshButton->setEnabled(false);
+    // A second run never lists a controller twice.
+    grid->Clear();
     QHash<QString, QString> known;
     try {
         known = SyncStatusControllers(db());
