@@ -55,11 +55,9 @@ QVector<QStringList> LoadDeviceTableRows(Session& session)
     const Result r = DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs ORDER by name"));
     QVector<QStringList> rows;
     rows.reserve(r.size());
-    for (int i = 0; i < r.size(); ++i) {
-        const DvsRow d = DvsRowFromResult(r, i);
+    for (const DvsRow& d : DvsRowsFromResult(r))
         if (ControllerVisible(d.id))
             rows << DeviceRowCells(d);
-    }
     return rows;
 }
 
