@@ -214,3 +214,37 @@ TEST_F(DeviceTable, ChoiceListsOfCamerasAndReadersKeepIdsBesideNames)
     EXPECT_EQ(readers.names, (QStringList{QStringLiteral("не назначен"), QStringLiteral("А-считыватель"), QStringLiteral("Б-считыватель")}));
     EXPECT_EQ(readers.ids, (QStringList{QStringLiteral("0"), QStringLiteral("11"), QStringLiteral("12")}));
 }
+
+TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
+{
+    controller({.id = "00113A000001"});
+    struct Case {
+        int type;
+        QString set;
+        QList<int> tabs;      // visible pager tabs
+        bool pager;           // pager shown after filling
+        bool toolbar;
+        bool fullLoadAll;
+    };
+    const Case cases[] = {
+        {1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, true, true, true},
+        {2, {}, {2, 3}, true, true, true},
+        {3, {}, {2}, true, true, false},
+        {3, QStringLiteral("1"), {2}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        operatorIs(c.type);
+        vessar::session::state().setOperatorSet(c.set);
+        DevicesSectionPanel& p = shownPanel();
+        p.FillDeviceTable(QString(), true);
+        QList<int> tabs;
+        for (int i = 0; i < p.pager->count(); ++i)
+            if (p.pager->isTabVisible(i))
+                tabs << i;
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(p.pager->isVisible(), c.pager);
+        EXPECT_EQ(p.toolBar->isVisible(), c.toolbar);
+        EXPECT_EQ(p.allFullLoadButton->isEnabled(), c.fullLoadAll);
+    }
+}

@@ -97,6 +97,29 @@ DevicesSectionPanel::DevicesSectionPanel(QWidget* parent) : QWidget(parent)
     searchTimer->setInterval(500);
     connect(searchTimer, &QTimer::timeout, this, &DevicesSectionPanel::onSearchTick);
     connect(pager->extraRunButton, &QPushButton::clicked, this, &DevicesSectionPanel::onExtraCommand);
+    ApplyOperatorLimits();
+}
+
+void DevicesSectionPanel::ApplyOperatorLimits()
+{
+    const int type = operatorType();
+    for (int i = 0; i < pager->count(); ++i) {
+        const auto page = static_cast<DevicePage>(i);
+        const bool shown = type == 1 || page == DevicePage::Mode || (type == 2 && page == DevicePage::Extra);
+        pager->setTabVisible(i, shown);
+    }
+    allFullLoadButton->setEnabled(type != 3);
+    // An observer whose first right says no sees the controllers only.
+    m_pagerBarred = type == 3 && vessar::session::state().operatorSet().startsWith(QLatin1Char('1'));
+    toolBar->setVisible(!m_pagerBarred);
+    if (m_pagerBarred)
+        pager->hide();
+}
+
+void DevicesSectionPanel::showPager()
+{
+    if (!m_pagerBarred)
+        pager->show();
 }
 
 DevicesSectionPanel::~DevicesSectionPanel() = default;
@@ -118,7 +141,7 @@ vessar::db::Session& DevicesSectionPanel::db() const { return m_db ? m_db() : ve
 void DevicesSectionPanel::buildToolBar()
 {
     toolBar = new QWidget(this);
-    toolBar->setObjectName(QStringLiteral("AdvToolBar1"));
+    toolBar->setObjectName(QStringLiteral("AdvDockPanel12"));
     auto* l = new QHBoxLayout(toolBar);
     l->setContentsMargins(4, 2, 4, 2);
     viewSwitchButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton95"), QStringLiteral("Таблица / Дерево"),
@@ -130,7 +153,7 @@ void DevicesSectionPanel::buildToolBar()
                                QStringLiteral("Перевести ВСЕ контроллеры в режим \"Открыт\""));
     allClosedButton = toolButton(toolBar, QStringLiteral("allClosedButton"), QStringLiteral("ВСЕ: Закрыт"),
                                  QStringLiteral("Перевести ВСЕ контроллеры в режим \"Закрыт\""));
-    allFullLoadButton = toolButton(toolBar, QStringLiteral("allFullLoadButton"), QStringLiteral("Загрузка во ВСЕ"),
+    allFullLoadButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton72"), QStringLiteral("Загрузка во ВСЕ"),
                                    QStringLiteral("Выполнить принудительную загрузку данных во ВСЕ контроллеры"));
     syncStatusButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton78"), QStringLiteral("Статус синхронизации"));
     for (QToolButton* b : {viewSwitchButton, allControlButton, allOpenButton, allClosedButton, allFullLoadButton, syncStatusButton})
@@ -323,7 +346,7 @@ bool DevicesSectionPanel::treeViewShown() const { return !treePanel->isHidden();
 void DevicesSectionPanel::FillDeviceTable(const QString& focusId, bool loadPages)
 {
     footer->show();
-    pager->show();
+    showPager();
     pollTimer->stop();
     pagesTimer->stop();
     grid->BeginUpdate();
@@ -351,7 +374,7 @@ void DevicesSectionPanel::FillDeviceTable(const QString& focusId, bool loadPages
     if (shown > 0) {
         const int found = focusId.isEmpty() ? -1 : grid->FindRow(ColMac, FormatMac(focusId));
         grid->SetRow(found > 0 ? found : 1);
-        pager->show();
+        showPager();
         if (operatorType() == 1) {
             pager->setTabEnabled(0, true);
             pager->setEditTabsEnabled(true);
@@ -377,7 +400,7 @@ void DevicesSectionPanel::showTableEmptyState()
     pager->clearIdentity();
     footer->setText(DeviceFooterText(0));
     if (operatorType() == 1) {
-        pager->show();
+        showPager();
         pager->setTabEnabled(0, true);
         pager->showPage(DevicePage::Add);
         pager->setEditTabsEnabled(false);
@@ -637,7 +660,7 @@ void DevicesSectionPanel::onTreePagesTimer()
     const TVSTDvsRecord* r = m_treeModel->record(focusedNode());
     if (!r || !r->isController())
         return;
-    pager->show();
+    showPager();
     pager->showPage(operatorType() == 1 ? DevicePage::Edit : DevicePage::Mode);
     pager->setTabEnabled(0, operatorType() == 1);
     pager->setEditTabsEnabled(true);

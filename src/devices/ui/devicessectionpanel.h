@@ -46,6 +46,11 @@ public:
     void SetTaskRunner(ServiceTaskRunner runner);
 
     // ---- routines
+    // What the operator's type allows (read from the session when the panel is made): type 2 sees
+    // the pages " Изменить режим работы контроллера " and " Дополнительно " only, type 3 the mode
+    // page only and no full load of all controllers, and an observer whose first right is "1"
+    // neither the pager nor the toolbar.
+    void ApplyOperatorLimits();
     // The section loader: the table or the tree, whichever is on view.
     void OpenSection();
     void FillDeviceTable(const QString& focusId, bool loadPages);
@@ -96,12 +101,12 @@ public:
     bool searchFailed() const { return m_searchFailed; }
 
     // ---- widgets (each keeps its documented name as objectName)
-    QWidget* toolBar = nullptr;
+    QWidget* toolBar = nullptr;                // "AdvDockPanel12"
     QToolButton* viewSwitchButton = nullptr;   // "AdvToolBarButton95"
     QToolButton* allControlButton = nullptr;
     QToolButton* allOpenButton = nullptr;
     QToolButton* allClosedButton = nullptr;
-    QToolButton* allFullLoadButton = nullptr;
+    QToolButton* allFullLoadButton = nullptr;  // "AdvToolBarButton72"
     QToolButton* syncStatusButton = nullptr;   // "AdvToolBarButton78"
     QLineEdit* searchEdit = nullptr;           // "Edit104"
     QToolButton* searchNextButton = nullptr;   // "AdvToolBarButton74"
@@ -135,6 +140,7 @@ private:
     void buildTree();
     void buildMenus();
     void showTableEmptyState();
+    void showPager();
     void loadChildren(const QModelIndex& index);
     void selectNode(const QModelIndex& index);
     void showFoundController(const QString& id);
@@ -156,6 +162,7 @@ private:
     // kept here rather than in the header cell of column 0, which the operator sees.
     bool m_chosen = false;
     bool m_filling = false;
+    bool m_pagerBarred = false;
 };
 
 } // namespace vessar::devices
