@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     vessar::people::RegisterPeopleSections();
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();
+    vessar::devices::RegisterDevicesSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

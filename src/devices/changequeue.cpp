@@ -125,18 +125,25 @@ void RegisterWarningCheck()
 
 // ---- Full loads -----------------------------------------------------------------------------
 
-bool RequestFullLoad()
+bool CheckFullLoadRight()
 {
-    if (vessar::session::state().serverOffline()) {
-        ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);
-        return false;
-    }
     const int type = vessar::session::state().operatorType();
     if (type == 3 || type == 4 || (type == 2 && vessar::session::state().operatorSet().startsWith(QLatin1Char('1')))) {
         ui::message(QStringLiteral("Недостаточно прав для полной загрузки данных в контроллеры"),
                     QStringLiteral("Ограничение"), ui::Icon::Warning);
         return false;
     }
+    return true;
+}
+
+bool RequestFullLoad()
+{
+    if (vessar::session::state().serverOffline()) {
+        ui::message(QStringLiteral("Связь с сервером отсутствует."), QStringLiteral("Ошибка"), ui::Icon::Critical);
+        return false;
+    }
+    if (!CheckFullLoadRight())
+        return false;
     const ui::Button answer = ui::message(
         QStringLiteral("Внимание! Полная загрузка данных может занять значительное время.\nНачать полную загрузку данных?"),
         QStringLiteral("Загрузка данных"), ui::Icon::Information, {ui::Button::Yes, ui::Button::No}, ui::Button::No);

@@ -74,6 +74,11 @@ void RegisterWarningCheck();
 
 // ---- Full loads -----------------------------------------------------------------------------
 
+// True when the operator may request full loads (not an observer or type 4, not a type 2 whose
+// first right says no); otherwise "Недостаточно прав для полной загрузки данных в контроллеры"
+// (caption "Ограничение") is shown and the result is false. Every road to a full load asks it.
+bool CheckFullLoadRight();
+
 // "Начать полную загрузку данных" (the button AdvGlowButton57): refused while the server is
 // offline or for an operator without the right; after the operator's Yes, "UPDATE fb_dvs SET
 // rel=2 WHERE rel=1", WarnFullLoadNeeded cleared and the button hidden. Returns true when the

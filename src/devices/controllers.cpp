@@ -14,79 +14,120 @@ using vessar::db::Session;
 
 namespace vessar::devices {
 
-DvsRow DvsRowFromResult(const Result& r, int i)
+namespace {
+
+// The columns of fb_dvs and the members they fill. A result is read by column position, found
+// once per result, so that reading many rows costs no look-up by name per cell.
+template <typename T>
+struct DvsField {
+    const char* column;
+    T DvsRow::*member;
+};
+const DvsField<QString> kTextFields[] = {
+    {"ID", &DvsRow::id},
+    {"NAME", &DvsRow::name},
+    {"RFID", &DvsRow::rfid},
+    {"TEMP_SENS", &DvsRow::temp_sens},
+    {"ASEC", &DvsRow::asec},
+    {"IP", &DvsRow::ip},
+};
+const DvsField<int> kIntFields[] = {
+    {"STAT", &DvsRow::stat},
+    {"CTR", &DvsRow::ctr},
+    {"VTYPE", &DvsRow::vtype},
+    {"VOR", &DvsRow::vor},
+    {"VGK", &DvsRow::vgk},
+    {"FLAG2", &DvsRow::flag2},
+    {"VBK", &DvsRow::vbk},
+    {"VTI", &DvsRow::vti},
+    {"VTO", &DvsRow::vto},
+    {"VTC", &DvsRow::vtc},
+    {"VBT", &DvsRow::vbt},
+    {"VSD", &DvsRow::vsd},
+    {"WINT", &DvsRow::wint},
+    {"FLAG1", &DvsRow::flag1},
+    {"FLAG3", &DvsRow::flag3},
+    {"FLAG5", &DvsRow::flag5},
+    {"FLAG6", &DvsRow::flag6},
+    {"FLAG7", &DvsRow::flag7},
+    {"FLAG8", &DvsRow::flag8},
+    {"FLAG9", &DvsRow::flag9},
+    {"VOT", &DvsRow::vot},
+    {"FALARM", &DvsRow::falarm},
+    {"CFR_T", &DvsRow::cfr_t},
+    {"CFR_B", &DvsRow::cfr_b},
+    {"CFR_T1", &DvsRow::cfr_T1},
+    {"CFR_A1", &DvsRow::cfr_A1},
+    {"CFR_TD", &DvsRow::cfr_td},
+    {"CFR_PORT", &DvsRow::cfr_port},
+    {"CFR_B2", &DvsRow::cfr_b2},
+    {"CFR_T2", &DvsRow::cfr_T2},
+    {"CFR_A2", &DvsRow::cfr_A2},
+    {"CFR_TD2", &DvsRow::cfr_td2},
+    {"CFR_PORT2", &DvsRow::cfr_port2},
+    {"HST_O", &DvsRow::hst_o},
+    {"HST_C", &DvsRow::hst_c},
+    {"HST_U", &DvsRow::hst_u},
+    {"THR", &DvsRow::thr},
+    {"TDF", &DvsRow::tdf},
+    {"MMACOFF", &DvsRow::mmacoff},
+    {"PORT", &DvsRow::port},
+    {"NMODE", &DvsRow::nmode},
+    {"REMOTE", &DvsRow::remote},
+    {"TPN", &DvsRow::tpn},
+    {"KCAP", &DvsRow::kcap},
+    {"REL", &DvsRow::rel},
+};
+const DvsField<qint64> kInt64Fields[] = {
+    {"LAST_UPD_ID", &DvsRow::last_upd_id},
+    {"LAST_EVN_ID", &DvsRow::last_evn_id},
+    {"GROUP_ID", &DvsRow::group_id},
+};
+
+class DvsReader {
+public:
+    explicit DvsReader(const Result& r)
+    {
+        for (const auto& f : kTextFields)
+            m_text << r.column(QString::fromLatin1(f.column));
+        for (const auto& f : kIntFields)
+            m_int << r.column(QString::fromLatin1(f.column));
+        for (const auto& f : kInt64Fields)
+            m_int64 << r.column(QString::fromLatin1(f.column));
+    }
+    DvsRow read(const Result& r, int i) const
+    {
+        DvsRow d;
+        const vessar::db::Row& row = r.rows.at(i);
+        auto at = [&row](int c) { return c >= 0 && c < row.size() ? row.at(c) : QVariant(); };
+        for (qsizetype k = 0; k < m_text.size(); ++k)
+            if (const QVariant v = at(m_text[k]); !v.isNull())
+                d.*(kTextFields[k].member) = v.toString();
+        for (qsizetype k = 0; k < m_int.size(); ++k)
+            if (const QVariant v = at(m_int[k]); !v.isNull())
+                d.*(kIntFields[k].member) = v.toInt();
+        for (qsizetype k = 0; k < m_int64.size(); ++k)
+            if (const QVariant v = at(m_int64[k]); !v.isNull())
+                d.*(kInt64Fields[k].member) = v.toLongLong();
+        return d;
+    }
+
+private:
+    QVector<int> m_text, m_int, m_int64;
+};
+
+} // namespace
+
+DvsRow DvsRowFromResult(const Result& r, int i) { return DvsReader(r).read(r, i); }
+
+QVector<DvsRow> DvsRowsFromResult(const Result& r)
 {
-    DvsRow d;
-    auto text = [&](const char* col, QString& out) {
-        const QVariant v = r.value(i, QString::fromLatin1(col));
-        if (!v.isNull())
-            out = v.toString();
-    };
-    auto num = [&](const char* col, int& out) {
-        const QVariant v = r.value(i, QString::fromLatin1(col));
-        if (!v.isNull())
-            out = v.toInt();
-    };
-    auto num64 = [&](const char* col, qint64& out) {
-        const QVariant v = r.value(i, QString::fromLatin1(col));
-        if (!v.isNull())
-            out = v.toLongLong();
-    };
-    text("ID", d.id);
-    text("NAME", d.name);
-    num("STAT", d.stat);
-    num("CTR", d.ctr);
-    num("VTYPE", d.vtype);
-    num("VOR", d.vor);
-    num("VGK", d.vgk);
-    num("FLAG2", d.flag2);
-    num("VBK", d.vbk);
-    num("VTI", d.vti);
-    num("VTO", d.vto);
-    num("VTC", d.vtc);
-    num("VBT", d.vbt);
-    num("VSD", d.vsd);
-    num("WINT", d.wint);
-    num("FLAG1", d.flag1);
-    num("FLAG3", d.flag3);
-    num("FLAG5", d.flag5);
-    num("FLAG6", d.flag6);
-    num("FLAG7", d.flag7);
-    num("FLAG8", d.flag8);
-    num("FLAG9", d.flag9);
-    num("VOT", d.vot);
-    num("FALARM", d.falarm);
-    num("CFR_T", d.cfr_t);
-    num("CFR_B", d.cfr_b);
-    num("CFR_T1", d.cfr_T1);
-    num("CFR_A1", d.cfr_A1);
-    num("CFR_TD", d.cfr_td);
-    num("CFR_PORT", d.cfr_port);
-    num("CFR_B2", d.cfr_b2);
-    num("CFR_T2", d.cfr_T2);
-    num("CFR_A2", d.cfr_A2);
-    num("CFR_TD2", d.cfr_td2);
-    num("CFR_PORT2", d.cfr_port2);
-    text("RFID", d.rfid);
-    num("HST_O", d.hst_o);
-    num("HST_C", d.hst_c);
-    num("HST_U", d.hst_u);
-    num("THR", d.thr);
-    num("TDF", d.tdf);
-    text("TEMP_SENS", d.temp_sens);
-    text("ASEC", d.asec);
-    num("MMACOFF", d.mmacoff);
-    text("IP", d.ip);
-    num("PORT", d.port);
-    num("NMODE", d.nmode);
-    num("REMOTE", d.remote);
-    num("TPN", d.tpn);
-    num("KCAP", d.kcap);
-    num("REL", d.rel);
-    num64("LAST_UPD_ID", d.last_upd_id);
-    num64("LAST_EVN_ID", d.last_evn_id);
-    num64("GROUP_ID", d.group_id);
-    return d;
+    const DvsReader reader(r);
+    QVector<DvsRow> rows;
+    rows.reserve(r.size());
+    for (int i = 0; i < r.size(); ++i)
+        rows << reader.read(r, i);
+    return rows;
 }
 
 DvsRow LoadDvsRow(Session& session, const QString& id)

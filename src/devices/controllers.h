@@ -37,6 +37,8 @@ struct DvsRow {
 // The row at index i of a result read by column name ("SELECT * FROM fb_dvs ..."); columns the
 // result lacks keep their defaults.
 DvsRow DvsRowFromResult(const vessar::db::Result& r, int i);
+// Every row of such a result, in order.
+QVector<DvsRow> DvsRowsFromResult(const vessar::db::Result& r);
 // The controller's row, or an empty id when there is none.
 DvsRow LoadDvsRow(vessar::db::Session& session, const QString& id);
 

@@ -3,6 +3,7 @@
 #include "serversim/eventlink.h"
 #include "serversim/archive_behaviour.h"
 #include "serversim/changequeueworker.h"
+#include "serversim/controllers_behaviour.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     // working off the change queue for the controllers.
     std::unique_ptr<serversim::ArchiveBehaviour> archive;
     std::unique_ptr<serversim::ChangeQueueWorker> changeQueue;
+    std::unique_ptr<serversim::ControllersBehaviour> controllers;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -97,7 +99,15 @@ int main(int argc, char** argv)
         archive = std::make_unique<serversim::ArchiveBehaviour>(sim, db);
         archive->startWatching(200);
         changeQueue = std::make_unique<serversim::ChangeQueueWorker>(db);
+        // The simulated controllers end full loads themselves, and only where they answer.
+        changeQueue->setFinishFullLoads(false);
         changeQueue->startWatching(2000);
+        // The controllers behind the server: their commands, and full loads that end.
+        controllers = std::make_unique<serversim::ControllersBehaviour>(sim, db);
+        controllers->loadFromDatabase();
+        controllers->setSyncCounters(QStringLiteral("00003C1B2C03"), 12, 3, false, QStringLiteral("5"),
+                                     QStringLiteral("нет ответа от контроллера"));
+        controllers->startWatching(3000);
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -112,6 +122,7 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     changeQueue.reset();
+    controllers.reset();
     archive.reset();
     sim.stop();
     return rc;

@@ -182,6 +182,7 @@ struct ServerSim::Impl {
     int nextTaskId = 101;
     WttMode wttMode = WttMode::Confirm;
     int wttDelayMs = 50;
+    ServerSim::CommandHandler handler;
     QList<Request> requests;
     // --- owned by the scripting side
     QThread thread;
@@ -335,7 +336,12 @@ private:
         if (req.object.isEmpty())
             return Reply::fail(QStringLiteral("bad request"));
 
-        if (!isSessionCommand(command))
+        bool handled = false;
+        {
+            QMutexLocker l(&m_d->lock);
+            handled = m_d->handler.handle && m_d->handler.commands.contains(command);
+        }
+        if (!isSessionCommand(command) && !handled)
             scheduleWttConfirm(req.object);
 
         {
@@ -365,6 +371,15 @@ private:
             QMutexLocker l(&m_d->lock);
             if (key.isEmpty() || !m_d->keys.contains(key))
                 return Reply::fail(QStringLiteral("unknown accesskey"));
+        }
+        if (handled) {
+            std::function<Reply(const QString&, const QJsonObject&)> handle;
+            {
+                QMutexLocker l(&m_d->lock);
+                handle = m_d->handler.handle;
+            }
+            if (handle)
+                return handle(command, req.object);
         }
         return command_(command, key, req.object);
     }
@@ -716,6 +731,20 @@ void ServerSim::setWttMode(WttMode mode, int delayMs)
     QMutexLocker l(&d->lock);
     d->wttMode = mode;
     d->wttDelayMs = delayMs;
+}
+
+void ServerSim::setCommandHandler(CommandHandler handler)
+{
+    QMutexLocker l(&d->lock);
+    d->handler = std::move(handler);
+}
+
+QString ServerSim::startTask(const QString& command, const TaskScript& script)
+{
+    QMutexLocker l(&d->lock);
+    const QString id = QString::number(d->nextTaskId++);
+    d->tasks.insert(id, TaskRun{command, script});
+    return id;
 }
 
 QList<Request> ServerSim::requests() const

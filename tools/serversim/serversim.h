@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace serversim {
@@ -130,6 +131,18 @@ public:
 
     // ---- pending controller commands
     void setWttMode(WttMode mode, int delayMs = 50);
+
+    // ---- commands answered by a behaviour of the simulator (controllers behind the server)
+    // The handler runs on the server thread for every request of one of its commands that has a
+    // known access key and no scripted reply; for those commands the simulator leaves the pending
+    // rows of fb_wtt to the handler. An empty handler gives the commands back.
+    struct CommandHandler {
+        QStringList commands;
+        std::function<Reply(const QString& command, const QJsonObject& request)> handle;
+    };
+    void setCommandHandler(CommandHandler handler);
+    // Starts a task as a scripted command would (callable from a handler); returns its id.
+    QString startTask(const QString& command, const TaskScript& script);
 
     // ---- what arrived, in order
     QList<Request> requests() const;

@@ -1,5 +1,8 @@
 #include "monitoring/ui/monitoringregister.h"
 
+#include "devices/ui/devicesregister.h"
+#include "monitoring/monitoringhooks.h"
+
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringfilter.h"
@@ -37,6 +40,13 @@ void RegisterMonitoringSections()
         if (auto* link = mainWindow->findChild<EventLink*>(QString(), Qt::FindDirectChildrenOnly))
             link->closeAll();
     });
+    // Opening monitoring runs the controller-state poll once, so the live plans show the states
+    // at once rather than 3 s later; whatever else the section's opening does runs first.
+    monitoringHooks().sectionOpened = [before = monitoringHooks().sectionOpened](QWidget* panel) {
+        if (before)
+            before(panel);
+        vessar::devices::RunStatePollOnce(panel);
+    };
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
     RegisterMonitoringControls();
 }

@@ -1,0 +1,190 @@
+// The devices section on a large installation: 2 000 controllers (a tenth CAN devices, a fifth
+// two-point controllers) in 300 sections five deep, 10 000 people with keys in access schemes.
+// Each figure stands beside the raw SQL of the same work read into memory.
+//
+//   bench_devices [runs]        (default 5, the best run counts; needs the local Firebird server)
+#include "devices/devicetable.h"
+#include "devices/devicetree.h"
+#include "devices/groupoperations.h"
+#include "devices/controllers.h"
+#include "devices/ui/devicessectionpanel.h"
+#include "devices/ui/devicetreemodel.h"
+#include "mainwindow/mainwindowcreation.h"
+#include "platform/db/db.h"
+#include "platform/text/network.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace vessar::devices;
+using vessar::db::Session;
+
+namespace {
+
+constexpr qint64 kBigSection = 1800000000000;
+
+QString dataSql()
+{
+    return QStringLiteral(
+        "CREATE TABLE FB_DVS_TREE (NAME VARCHAR(100),HINT VARCHAR(100), ID BIGINT, PARENT BIGINT, DTYPE SMALLINT, "
+        "HASDVS SMALLINT, HASDIR SMALLINT, FLAG SMALLINT);\n"
+        "CREATE INDEX FB_DVS_TREE_IDX1 ON FB_DVS_TREE (PARENT);\n"
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE c INTEGER = 0; DECLARE l INTEGER; DECLARE n INTEGER = 0; DECLARE k INTEGER = 0;\n"
+        "DECLARE id VARCHAR(12); DECLARE g BIGINT; BEGIN\n"
+        // 60 chains of five nested sections: 300 sections, five deep.
+        "  WHILE (c < 60) DO BEGIN l = 0;\n"
+        "    WHILE (l < 5) DO BEGIN\n"
+        "      INSERT INTO FB_DVS_TREE (NAME, ID, PARENT, HASDVS, HASDIR) VALUES (_UTF8 'Раздел ' || :c || '.' || :l,\n"
+        "        1800000000000 + :c * 10 + :l, IIF(:l = 0, 0, 1800000000000 + :c * 10 + :l - 1), 1, IIF(:l < 4, 1, 0));\n"
+        "      l = l + 1; END\n"
+        "    c = c + 1; END\n"
+        // 2 000 controllers: every tenth a CAN device, a fifth two-point; 500 in the first section.
+        "  WHILE (n < 2000) DO BEGIN\n"
+        "    id = IIF(MOD(n, 10) = 0, '00CA3A', IIF(MOD(n, 5) = 1, '00003B', '00003A')) || LPAD(n, 6, '0');\n"
+        "    g = IIF(n < 500, 1800000000000, 1800000000000 + (MOD(n, 59) + 1) * 10 + MOD(n, 5));\n"
+        "    INSERT INTO fb_dvs (id, name, stat, ctr, vtype, tpn, kcap, rel, group_id)\n"
+        "      VALUES (:id, _UTF8 'Контроллер ' || :n, MOD(:n, 4), 137, 1, IIF(MOD(:n, 5) = 1, 1, 0), 0, 0, :g);\n"
+        "    INSERT INTO fb_odo2 (ob, kont) VALUES (500 + MOD(:n, 20), :id);\n"
+        "    n = n + 1; END\n"
+        // 10 000 people with a key each, the key's access number on one of 20 schemes.
+        "  WHILE (k < 10000) DO BEGIN\n"
+        "    INSERT INTO fb_key (id, guid, gdate, flag3, dn) VALUES (4000000 + :k, 1900000000000 + :k, CURRENT_DATE, 0, 1);\n"
+        "    INSERT INTO fb_tdg (userid, td, flag1) VALUES (1900000000000 + :k, 500 + MOD(:k, 20), 1);\n"
+        "    k = k + 1; END\n"
+        "END^\n"
+        "SET TERM ; ^\n");
+}
+
+// The best of `runs` runs in milliseconds (fractions kept).
+double best(int runs, const std::function<void()>& work)
+{
+    double b = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        b = std::min(b, t.nsecsElapsed() / 1e6);
+    }
+    return b;
+}
+
+void report(const char* what, double ours, double raw)
+{
+    std::printf("%-44s %9.2f ms\n", what, ours);
+    std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", raw);
+    std::printf("%s / raw SQL: %.2fx\n", what, raw > 0 ? ours / raw : 0.0);
+}
+
+// Reads every row and column into memory, as the raw side of each figure.
+int rawRows(Session& s, const QString& sql, const vessar::db::Params& p = {}) { return s.query(sql, p).size(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    vessar::ui::MessageScript quiet; // no box may wait for an answer
+    std::printf("preparing 2000 controllers in 300 sections and 10000 people with keys ...\n");
+    testsupport::TestDatabases dbs(false, dataSql());
+    vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    Session& db = vessar::session::pFIBDatabase1();
+    Session raw;
+    raw.open(dbs.mainParams());
+    vessar::session::state().setOperatorType(1);
+
+    DevicesSectionPanel panel;
+    panel.resize(1200, 800);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    // The table.
+    const double table = best(runs, [&] { panel.FillDeviceTable(QString(), false); });
+    const double tableRaw = best(runs, [&] { rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs ORDER by name")); });
+    std::printf("table rows: %d\n", panel.grid->DataRowCount());
+    report("FillDeviceTable", table, tableRaw);
+
+    // A poll tick of the rows in view.
+    QStringList inView;
+    for (int r = 1; r <= 30; ++r)
+        inView << vessar::text::RemoveColons(panel.grid->Cells(ColMac, r));
+    QStringList quoted;
+    for (const QString& id : inView)
+        quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
+    const double tick = best(runs * 4, [&] { panel.wathdogTimer(); });
+    const double tickRaw = best(runs * 4, [&] {
+        rawRows(raw, QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + quoted.join(QLatin1Char(','))
+                         + QStringLiteral(") ORDER by name"));
+    });
+    report("poll tick (rows in view)", tick, tickRaw);
+
+    // Search "3B".
+    const double search = best(runs, [&] { SearchControllers(db, QStringLiteral("3B")); });
+    const double searchRaw = best(runs, [&] {
+        rawRows(raw, QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING '3B' OR id CONTAINING '3B' ORDER BY name"));
+    });
+    std::printf("search hits: %lld\n", static_cast<long long>(SearchControllers(db, QStringLiteral("3B")).size()));
+    report("search \"3B\"", search, searchRaw);
+
+    // The tree, and the opening of the section of 500 controllers.
+    panel.viewSwitchButton->setChecked(true);
+    const double tree = best(runs, [&] { panel.FillDeviceTree(QString()); });
+    const double treeRaw = best(runs, [&] {
+        rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
+        rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
+    });
+    report("FillDeviceTree", tree, treeRaw);
+    double open = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        panel.FillDeviceTree(QString());
+        DeviceTreeModel* m = panel.treeModel();
+        const QModelIndex big = m->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
+        QElapsedTimer t;
+        t.start();
+        panel.tree->expand(big);
+        open = std::min(open, t.nsecsElapsed() / 1e6);
+    }
+    const double openRaw = best(runs, [&] {
+        const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
+        rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
+        rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
+    });
+    std::printf("children of the big section: %d\n",
+                panel.treeModel()->rowCount(panel.treeModel()->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; })));
+    report("opening a section of 500 controllers", open, openRaw);
+
+    // The capacity pass of the group load: the work list, every key count, every capacity.
+    int fits = 0;
+    const double capacity = best(runs, [&] {
+        const QVector<dvsforload> list = LoadGroupWorkList(db, 0);
+        const QHash<QString, qint64> counts = ControllerKeyCounts(db);
+        fits = 0;
+        for (const dvsforload& d : list)
+            fits += ControllerKeyCapacity(d.id, d.kcap, d.tpn, false) >= counts.value(d.id, 0) ? 1 : 0;
+    });
+    const double capacityRaw = best(runs, [&] {
+        rawRows(raw, QStringLiteral(
+            "select c.kont, count(a.id) from fb_odo2 c join fb_tdg b on (b.td=c.ob) join fb_key a on (a.guid=b.userid) "
+            "where a.flag3=0 and b.flag1=a.dn group by c.kont"));
+    });
+    std::printf("controllers whose keys fit: %d\n", fits);
+    report("capacity pass of the group load", capacity, capacityRaw);
+
+    panel.hide();
+    raw.close();
+    vessar::session::CloseMainConnections();
+    return 0;
+}
