@@ -75,6 +75,8 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A button keeps its whole text; the toolbar wraps to a second row instead.
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
 
@@ -149,9 +151,17 @@ UsersSectionPanel::~UsersSectionPanel()
 
 void UsersSectionPanel::buildToolbar(QFrame* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
+    // Two rows: the search and the view on the first, the register's actions on the second, so
+    // every text stays whole on a 1280-pixel screen.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->setSpacing(4);
+    rows->addLayout(row);
+    rows->addLayout(actionRow);
 
     row->addWidget(new QLabel(QStringLiteral("Поиск:"), bar));
     searchField = new QLineEdit(bar);
@@ -232,12 +242,13 @@ void UsersSectionPanel::buildToolbar(QFrame* bar)
         b->setEnabled(bool(action));
         if (action)
             connect(b, &QToolButton::clicked, this, [this, action] { action(this); });
-        row->addWidget(b);
+        actionRow->addWidget(b);
     }
     jumpButton = toolButton(bar, QStringLiteral("AdvToolBarButton38"), QStringLiteral("ID"),
                             QStringLiteral("Перейти к пользователю по ID"));
     connect(jumpButton, &QToolButton::clicked, this, &UsersSectionPanel::onJumpById);
-    row->addWidget(jumpButton);
+    actionRow->addWidget(jumpButton);
+    actionRow->addStretch(1);
     row->addStretch(1);
     row->addWidget(m_table->positionLabel());
     row->addWidget(m_table->timeLabel());
