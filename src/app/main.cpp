@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "accounts/ui/accountsregister.h"
 #include "database/ui/databaseregister.h"
+#include "monitoring/ui/journalregister.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
 #include "app/ui/startupprogresswindow.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     vessar::database::RegisterDatabaseSection();
     vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
+    vessar::monitoring::RegisterJournalSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;
