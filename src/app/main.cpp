@@ -5,6 +5,7 @@
 #include "accounts/ui/accountsregister.h"
 #include "database/ui/databaseregister.h"
 #include "monitoring/ui/journalregister.h"
+#include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
 #include "app/ui/startupprogresswindow.h"
@@ -33,6 +34,7 @@ using namespace vessar::session;
 
 int main(int argc, char** argv)
 {
+    vessar::media::SelectSoundBackend();
     Application app(argc, argv);
     // SIGTERM and SIGINT close the program the operator's way (without the question) at any
     // stage, instead of killing it with its links and threads in the middle of their work.
