@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 25> kSettings{{
+constexpr std::array<SettingDef, 26> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -42,6 +42,7 @@ constexpr std::array<SettingDef, 25> kSettings{{
     {SettingKey::Dalmarsk2, "dops", "dalmarsk2", ""},
     {SettingKey::HoneywellKey, "dops", "honeywellkey", ""},
     {SettingKey::Tarvelprom, "dops", "tarvelprom", ""},
+    {SettingKey::VideoServerPort, "videoserver", "port", "7727"},
 }};
 
 const SettingDef& def(SettingKey key)

@@ -37,6 +37,7 @@ enum class SettingKey {
     Dalmarsk2,           // [dops] dalmarsk2
     HoneywellKey,        // [dops] honeywellkey
     Tarvelprom,          // [dops] tarvelprom
+    VideoServerPort,     // [videoserver] port (not shown anywhere; tests and stand-ins move it)
 };
 
 class Settings {

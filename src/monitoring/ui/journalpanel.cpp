@@ -5,7 +5,13 @@
 #include "monitoring/log.h"
 #include "monitoring/ui/gridcolumnstate.h"
 #include "monitoring/ui/toolbarbutton.h"
+#include "monitoring/eventimage.h"
 #include "monitoring/ui/journalfilterdialog.h"
+#include "monitoring/ui/offthread.h"
+#include "monitoring/ui/photoarchivedialog.h"
+#include "mainwindow/ui/imageviewerdialog.h"
+#include "mainwindow/ui/imagezoomview.h"
+#include "session/settings.h"
 #include "mainwindow/ui/progresspanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
@@ -41,6 +47,7 @@ namespace vessar::monitoring {
 namespace {
 
 const char kTagProperty[] = "tag";
+int g_exchangeTimeoutMs = 5000;
 const char kImageProperty[] = "imageIndex";
 
 // Column chooser items and the column each shows (ticked at start: the first eight).
@@ -94,6 +101,8 @@ JournalDecodeOptions decodeOptionsFromSession()
 }
 
 } // namespace
+
+void JournalPanel::setExchangeTimeoutMs(int ms) { g_exchangeTimeoutMs = ms > 0 ? ms : 5000; }
 
 JournalPanel::JournalPanel(QWidget* parent) : QWidget(parent)
 {
@@ -527,6 +536,110 @@ void JournalPanel::onExport()
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical);
 }
 
-void JournalPanel::onPhotoArchive() {}
+void JournalPanel::onPhotoArchive()
+{
+    const int row = grid->Row();
+    if (row < 1)
+        return;
+    photoArchiveButton->setEnabled(false);
+    if (grid->Cells(kJcSource, row) == QLatin1String("1"))
+        showEventImage(row);
+    else
+        showVideoServerFrames(row);
+    photoArchiveButton->setEnabled(true);
+}
+
+void JournalPanel::showVideoServerFrames(int row)
+{
+    const QString frameName = grid->Cells(kJcFrame, row);
+    if (frameName.isEmpty())
+        return;
+    vessar::session::SessionState& st = vessar::session::state();
+    if (st.videoServerHost().isEmpty())
+        st.setVideoServerHost(QStringLiteral("127.0.0.1"));
+    VideoServerAddress address;
+    address.host = st.videoServerHost();
+    address.timeoutMs = g_exchangeTimeoutMs;
+    address.port = static_cast<quint16>(
+        vessar::session::Settings::text(vessar::session::SettingKey::VideoServerPort).toUInt());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FrameLookup lookup = RunOffUiThread([address, frameName] { return LookupEventFrames(address, frameName); });
+    QApplication::restoreOverrideCursor();
+    if (lookup.status == VideoServerStatus::ConnectFailed) {
+        const std::optional<QString> host = vessar::ui::inputText(
+            QStringLiteral("Ошибка соединения"), QStringLiteral("Укажите IP адрес видеосервера:"), address.host, 0, this);
+        if (host) {
+            st.setVideoServerHost(host->trimmed());
+            m_videoHostChanged = true;
+        }
+        return;
+    }
+    if (m_videoHostChanged) {
+        try {
+            vessar::session::Settings::setText(vessar::session::SettingKey::VideoServerHost, st.videoServerHost());
+            m_videoHostChanged = false;
+        } catch (const std::exception& e) {
+            // The host stays in use for this run; the next good connection tries to store it again.
+            qCWarning(lcMonitoring) << "video server host not stored:" << e.what();
+        }
+    }
+    if (lookup.status != VideoServerStatus::Ok) {
+        vessar::ui::message(QStringLiteral("Файл не найден!"), QStringLiteral("Ошибка"), Icon::Critical);
+        return;
+    }
+    if (!m_archiveViewer)
+        m_archiveViewer = new PhotoArchiveDialog(window());
+    m_archiveViewer->setArchive(address, lookup.path);
+    m_archiveViewer->setWindowTitle(grid->Cells(kJcTime, row) + QLatin1Char(' ') + grid->Cells(kJcController, row));
+    if (m_archiveViewer->isVisible())
+        m_archiveViewer->close();
+    m_archiveViewer->exec();
+}
+
+void JournalPanel::showEventImage(int row)
+{
+    vessar::session::SessionState& st = vessar::session::state();
+    if (st.eventImageHost().isEmpty())
+        st.setEventImageHost(QStringLiteral("127.0.0.1"));
+    if (st.eventImagePort().isEmpty())
+        st.setEventImagePort(QStringLiteral("8044"));
+    const QString eventId = grid->Cells(kJcEventId, row);
+    auto fetch = [eventId](const QString& host, const QString& port) {
+        const int timeout = g_exchangeTimeoutMs;
+        return RunOffUiThread([=] { return FetchEventImage(host, port, eventId, timeout); });
+    };
+    EventImage image = fetch(st.eventImageHost(), st.eventImagePort());
+    if (image.kind == EventImage::Kind::NoAnswer) {
+        const std::optional<QString> host = vessar::ui::inputText(QStringLiteral("Ошибка соединения"),
+            QStringLiteral("Укажите IP адрес сервера событий:"), st.eventImageHost(), 0, this);
+        const std::optional<QString> port = vessar::ui::inputText(QStringLiteral("Ошибка соединения"),
+            QStringLiteral("Укажите Порт сервера событий:"), st.eventImagePort(), 0, this);
+        if (host)
+            st.setEventImageHost(host->trimmed());
+        if (port)
+            st.setEventImagePort(port->trimmed());
+        image = fetch(st.eventImageHost(), st.eventImagePort());
+        if (image.kind == EventImage::Kind::NoAnswer) {
+            vessar::ui::message(QString::fromUtf8(kEventImageUnreachableText), QStringLiteral("Ошибка"), Icon::Critical);
+            return;
+        }
+        try {
+            vessar::session::Settings::setText(vessar::session::SettingKey::DahuaEventHost, st.eventImageHost());
+            vessar::session::Settings::setText(vessar::session::SettingKey::DahuaEventPort, st.eventImagePort());
+        } catch (const std::exception& e) {
+            // The values stay in use for this run.
+            qCWarning(lcMonitoring) << "event-image server not stored:" << e.what();
+        }
+    }
+    if (image.kind != EventImage::Kind::Picture) {
+        vessar::ui::message(EventImageMessage(image), QStringLiteral("Ошибка"), Icon::Critical);
+        return;
+    }
+    QPixmap pix;
+    pix.loadFromData(image.jpeg);
+    auto* viewer = vessar::mainwindow::ImageViewerDialog::instance(window());
+    viewer->imageView->setPicture(pix);
+    viewer->show();
+}
 
 } // namespace vessar::monitoring

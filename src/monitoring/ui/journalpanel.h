@@ -5,6 +5,7 @@
 // panel shows its progress; rows reach the grid in batches. Below the grid the information panel
 // Panel40 shows the selected row's time, person, event and photo and offers the photo archive.
 #include "monitoring/journalsearch.h"
+#include "monitoring/ui/photoarchivedialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +28,7 @@ namespace vessar::ui { class StringGrid; }
 namespace vessar::monitoring {
 
 class JournalFilterDialog;
+class PhotoArchiveDialog;
 
 class JournalPanel : public QWidget {
     Q_OBJECT
@@ -45,6 +47,11 @@ public:
     // The filter window (made on first use).
     JournalFilterDialog* filterDialog();
     bool filterOn() const;
+    // How long the photo archive and the event-image server may take per wait (5000 ms; tests
+    // shorten it).
+    static void setExchangeTimeoutMs(int ms);
+    // The photo-archive viewer, once it was opened.
+    PhotoArchiveDialog* archiveViewer() const { return m_archiveViewer; }
 
     // ---- handlers
     void onFilter();              // AdvToolBarButton97
@@ -93,7 +100,12 @@ private:
     void finishSearch(const JournalSearchOutcome& outcome, const QString& error);
     void setFilterState(bool on);
 
+    void showVideoServerFrames(int row);
+    void showEventImage(int row);
+
     QPointer<JournalFilterDialog> m_filter;
+    QPointer<PhotoArchiveDialog> m_archiveViewer;
+    bool m_videoHostChanged = false; // typed after a failed connection, stored after a good one
     QThread* m_thread = nullptr;
     std::atomic_bool m_cancel{false};
 };
