@@ -7,6 +7,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
 
 namespace journaltest {
 
@@ -62,6 +65,17 @@ END^
 SET TERM ; ^
 )SQL");
     return sql;
+}
+
+// With VESSAR_SCREENSHOT_DIR set, the window's picture goes there as <name>.png (a look at the
+// layout; no test reads it).
+inline void screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 inline testsupport::TestDatabases& databases()

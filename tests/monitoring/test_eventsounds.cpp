@@ -1,6 +1,8 @@
 // Event sounds: the kind each live event and the confirmation window plays, a new sound cutting
 // the last, missing files and a missing output device, the settings window's copy of changed
 // files, and the shipped sounds loading in the real player.
+#include "journalfixture.h"
+
 #include "monitoring/confirmation.h"
 #include "monitoring/eventsounds.h"
 #include "monitoring/monitoringhooks.h"
@@ -130,6 +132,7 @@ TEST_F(EventSoundsTest, ApplyCopiesOnlyChangedFilesAndReportsFailures)
     dlg.fileEdit(EventSoundKind::Alarm)->setText(newAlarm);
     dlg.fileEdit(EventSoundKind::Gerkon)->setText(newGerkon);
     dlg.fileEdit(EventSoundKind::Denied)->setText(other.path() + "/missing.mp3");
+    journaltest::screenshot(&dlg, "Form44");
     dlg.onPlay(EventSoundKind::Alarm);
     EXPECT_EQ(player->playing(SoundStream::Preview), newAlarm);
     dlg.onApply();

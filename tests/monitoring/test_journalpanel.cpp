@@ -114,6 +114,9 @@ TEST_F(JournalPanelTest, FilterWindowSetsTheFilterStateAndNarrowsTheSearch)
     ASSERT_EQ(dlg->controllerList->count(), 2);
     EXPECT_EQ(dlg->eventKindBox->count(), 10);
     dlg->controllerList->item(0)->setCheckState(Qt::Unchecked); // "Вход" (name order)
+    dlg->show();
+    screenshot(dlg, QStringLiteral("Form177"));
+    dlg->hide();
     QTimer::singleShot(0, dlg, &QDialog::accept);
     panel->onFilter();
     EXPECT_TRUE(panel->filterOn());
@@ -147,6 +150,7 @@ TEST_F(JournalPanelTest, DetailsColumnsAndThePanelToggle)
     EXPECT_EQ(panel->personLabel->text(), QStringLiteral("Иванов Иван Иванович [ключ: 1000001]"));
     EXPECT_EQ(panel->timeLabel->text(), QStringLiteral("05.03.2024 10:00:00"));
     EXPECT_TRUE(panel->photoArchiveButton->isEnabled());
+    screenshot(panel.get(), QStringLiteral("journal"));
 
     panel->grid->SetRow(panel->grid->FindRow(kJcEventId, QStringLiteral("4")));
     panel->onDetails();

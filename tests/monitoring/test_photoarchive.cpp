@@ -145,6 +145,7 @@ TEST_F(VideoServerTest, ViewerFetchesPlaysAndSteps)
     QCoreApplication::sendEvent(&dlg, &left); // ignored while a frame plays
     dlg.onPlayTick();
     EXPECT_EQ(dlg.frameText(), "Кадр 2 из ?");
+    journaltest::screenshot(&dlg, "Form34");
     dlg.onPlayTick();
     EXPECT_EQ(dlg.frameText(), "Кадр 3 из ?");
     EXPECT_TRUE(dlg.hasPicture());
