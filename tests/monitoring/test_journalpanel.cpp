@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,4 +218,31 @@ TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
 
     // Put back for the other tests.
     db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 09:00:00.250' WHERE id=9"));
+}
+
+TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
+{
+    search();
+    QTemporaryDir dir;
+    const QString name = dir.path() + "/journal";
+    script.file(name);
+    panel->onExport();
+    ASSERT_TRUE(QFile::exists(name + ".xlsx"));
+    const auto saveRecord = std::find_if(script.records().begin(), script.records().end(),
+                                         [](const vessar::ui::MessageRecord& r) { return r.kind == "save"; });
+    ASSERT_NE(saveRecord, script.records().end());
+    const qint64 size = QFileInfo(name + ".xlsx").size();
+
+    // The file exists: "No" keeps it as it was.
+    QFile::resize(name + ".xlsx", 10);
+    script.clear();
+    script.file(name + ".xlsx");
+    script.answer(vessar::ui::Button::No);
+    panel->onExport();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Файл %1 уже существует\rЗаменить его?").arg(name + ".xlsx"));
+    EXPECT_EQ(QFileInfo(name + ".xlsx").size(), 10);
+    script.file(name + ".xlsx");
+    script.answer(vessar::ui::Button::Yes);
+    panel->onExport();
+    EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
 }
