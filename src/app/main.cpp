@@ -7,6 +7,8 @@
 #include "access/ui/accessregister.h"
 #include "people/ui/peopleregister.h"
 #include "keys/ui/keysregister.h"
+#include "monitoring/ui/journalregister.h"
+#include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
 #include "app/ui/startupprogresswindow.h"
@@ -35,6 +37,7 @@ using namespace vessar::session;
 
 int main(int argc, char** argv)
 {
+    vessar::media::SelectSoundBackend();
     Application app(argc, argv);
     // SIGTERM and SIGINT close the program the operator's way (without the question) at any
     // stage, instead of killing it with its links and threads in the middle of their work.
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();
     vessar::devices::RegisterDevicesSection();
+    vessar::monitoring::RegisterJournalSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -1,5 +1,7 @@
 #include "session/servercommands.h"
 
+#include "platform/net/httpget.h"
+
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "platform/text/timeidsource.h"
@@ -179,12 +181,6 @@ size_t collectBody(char* data, size_t size, size_t count, void* userp)
     return n;
 }
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Failures in which no reply came at all; anything else broke an exchange under way.
 bool isNoExchange(CURLcode rc)
 {
@@ -218,7 +214,7 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
 {
     answ = jsonansw{};
     try {
-        initCurlOnce();
+        vessar::net::InitCurlOnce();
         CURL* curl = curl_easy_init();
         if (!curl) {
             answ.error = QString::fromLatin1(kExchangeFailedError);

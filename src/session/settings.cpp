@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 30> kSettings{{
+constexpr std::array<SettingDef, 31> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -47,6 +47,7 @@ constexpr std::array<SettingDef, 30> kSettings{{
     {SettingKey::BadgeColor, "badge", "color", "clWhite"},
     {SettingKey::BadgeExtraLine, "badge", "dop", "0"},
     {SettingKey::BadgeLayout, "badge", "type", "0"},
+    {SettingKey::VideoServerPort, "videoserver", "port", "7727"},
 }};
 
 const SettingDef& def(SettingKey key)

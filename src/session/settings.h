@@ -42,6 +42,7 @@ enum class SettingKey {
     BadgeColor,          // [badge] color: pass colour of people without a department
     BadgeExtraLine,      // [badge] dop
     BadgeLayout,         // [badge] type
+    VideoServerPort,     // [videoserver] port (not shown anywhere; tests and stand-ins move it)
 };
 
 class Settings {

@@ -6,7 +6,11 @@ namespace vessar::session {
 
 bool DeviceAllowed(const QString& deviceId)
 {
-    const QString& allowed = state().workstation().AllowedDevices;
+    return DeviceAllowedIn(state().workstation().AllowedDevices, deviceId);
+}
+
+bool DeviceAllowedIn(const QString& allowed, const QString& deviceId)
+{
     if (allowed.isEmpty())
         return true;
     const QString id = deviceId.trimmed().toUpper();
@@ -17,7 +21,11 @@ bool DeviceAllowed(const QString& deviceId)
 
 bool ObserverDenied(int right, const QString& deviceId)
 {
-    const QStringList& lists = state().workstation().ObserverDeviceLists;
+    return ObserverDeniedIn(state().workstation().ObserverDeviceLists, right, deviceId);
+}
+
+bool ObserverDeniedIn(const QStringList& lists, int right, const QString& deviceId)
+{
     if (right < 0 || right >= lists.size())
         return false;
     const QString id = deviceId.trimmed();

@@ -75,5 +75,8 @@ struct WorkstationState {
 bool DeviceAllowed(const QString& deviceId);
 // True when an observer's entry `right` (0..5) of ObserverDeviceLists denies the controller.
 bool ObserverDenied(int right, const QString& deviceId);
+// The same rules on copies of the lists (worker threads, which may not read the state).
+bool DeviceAllowedIn(const QString& allowedDevices, const QString& deviceId);
+bool ObserverDeniedIn(const QStringList& observerDeviceLists, int right, const QString& deviceId);
 
 } // namespace vessar::session

@@ -120,6 +120,9 @@ void ArchiveBehaviour::transferInto(vessar::db::Session& db, const QString& name
                      + QStringLiteral(" (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "
                                       "UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))"))
                             .toStdString();
+        // The journal searches archive tables by time, as it does the event table.
+        db.raw() << (QStringLiteral("CREATE INDEX ") + name + QStringLiteral("_DT ON ") + name + QStringLiteral(" (DT)"))
+                        .toStdString();
         tr.commit();
     }
     db.exec(QStringLiteral("insert into FB_EVN_ARCH (TABLENAME, EVNCOUNT, COMPLEATE) values (:n, 0, 0)"),

@@ -1,5 +1,8 @@
 #include "monitoring/ui/gridcolumnstate.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "monitoring/monitoringlayout.h"
 #include "platform/ui/grid.h"
 
@@ -41,6 +44,26 @@ bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state)
         }
     }
     return true;
+}
+
+void ToggleColumnFromMenu(vessar::ui::StringGrid& grid, QMenu& menu, int column)
+{
+    QAction* item = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->data().toInt() == column)
+            item = a;
+    if (!item)
+        return;
+    if (!grid.IsHiddenColumn(column)) {
+        if (grid.VisibleColumns().size() <= 1) {
+            item->setChecked(true); // the last shown column stays
+            return;
+        }
+        grid.HideColumn(column);
+    } else {
+        grid.UnHideColumn(column);
+    }
+    item->setChecked(!grid.IsHiddenColumn(column));
 }
 
 } // namespace vessar::monitoring

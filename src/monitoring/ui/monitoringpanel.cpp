@@ -1,5 +1,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 
+#include "monitoring/ui/gridcolumnstate.h"
+
 #include "monitoring/ui/gridupdateblock.h"
 
 #include "monitoring/holderphoto.h"
@@ -397,23 +399,7 @@ void MonitoringPanel::onCellDoubleClicked(int row, int col)
 
 void MonitoringPanel::onColumnMenuItem(int column)
 {
-    QAction* item = nullptr;
-    for (QAction* a : columnMenu->actions())
-        if (a->data().toInt() == column)
-            item = a;
-    if (!item)
-        return;
-    const bool shown = !eventGrid->IsHiddenColumn(column);
-    if (shown) {
-        if (eventGrid->VisibleColumns().size() <= 1) {
-            item->setChecked(true); // the last shown column stays
-            return;
-        }
-        eventGrid->HideColumn(column);
-    } else {
-        eventGrid->UnHideColumn(column);
-    }
-    item->setChecked(!eventGrid->IsHiddenColumn(column));
+    ToggleColumnFromMenu(*eventGrid, *columnMenu, column);
 }
 
 void MonitoringPanel::onAutoscroll()

@@ -5,6 +5,7 @@
 
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
+#include "monitoring/ui/soundsregister.h"
 #include "monitoring/monitoringfilter.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "session/eventlink.h"
@@ -49,6 +50,7 @@ void RegisterMonitoringSections()
     };
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
     RegisterMonitoringControls();
+    RegisterEventSounds();
 }
 
 } // namespace vessar::monitoring

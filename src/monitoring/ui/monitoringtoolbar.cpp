@@ -3,6 +3,7 @@
 #include "monitoring/ui/confirmdialog.h"
 #include "monitoring/ui/filterpanel.h"
 #include "monitoring/ui/gridcolumnstate.h"
+#include "monitoring/ui/toolbarbutton.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/monitoringfilter.h"
 #include "monitoring/monitoringhooks.h"
@@ -46,17 +47,6 @@ int g_startWaitMs = 5000;
 const char kImageProperty[] = "imageIndex";
 const char kTagProperty[] = "tag";
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    return b;
-}
-
 QCheckBox* menuPinBox(QWidget* mainWindow)
 {
     vessar::mainwindow::MainWindow* frame = vessar::mainwindow::MainWindow::of(mainWindow);
@@ -71,16 +61,16 @@ MonitoringToolbar::MonitoringToolbar(MonitoringPanel* panel) : QObject(panel), m
 {
     setObjectName(QStringLiteral("MonitoringControls"));
     QWidget* bar = panel->toolBar;
-    clearGridButton = makeButton(bar, "AdvToolBarButton6", QStringLiteral("Очистить таблицу"), QStyle::SP_DialogResetButton);
-    filterSetupButton = makeButton(bar, "AdvToolBarButton7", QStringLiteral("Настроить фильтр"), QStyle::SP_FileDialogDetailedView);
-    applyFilterButton = makeButton(bar, "AdvToolBarButton8", QStringLiteral("Применить фильтр"), QStyle::SP_DialogApplyButton);
+    clearGridButton = MakeToolBarButton(bar, "AdvToolBarButton6", QStringLiteral("Очистить таблицу"), QStyle::SP_DialogResetButton);
+    filterSetupButton = MakeToolBarButton(bar, "AdvToolBarButton7", QStringLiteral("Настроить фильтр"), QStyle::SP_FileDialogDetailedView);
+    applyFilterButton = MakeToolBarButton(bar, "AdvToolBarButton8", QStringLiteral("Применить фильтр"), QStyle::SP_DialogApplyButton);
     applyFilterButton->setCheckable(true);
-    photoMonitorButton = makeButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
+    photoMonitorButton = MakeToolBarButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
     photoMonitorButton->setProperty(kTagProperty, 0);
-    videoMonitorButton = makeButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
+    videoMonitorButton = MakeToolBarButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
     videoMonitorButton->hide();
     videoMonitorButton->setEnabled(vessar::session::state().workstation().VideoMonitorAvailable);
-    saveLayoutButton = makeButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
+    saveLayoutButton = MakeToolBarButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
                                     QStyle::SP_DialogSaveButton);
     saveLayoutMenu = new QMenu(bar);
     saveLayoutMenu->setObjectName(QStringLiteral("PopupMenu3"));

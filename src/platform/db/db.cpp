@@ -455,8 +455,18 @@ void Session::finishStatement(bool ok)
 
 Result Session::query(const QString& sqlText, const Params& params)
 {
-    soci::session& sql = raw();
     Result res;
+    queryEach(sqlText, params, [&res](const Row& row) {
+        res.rows.push_back(row);
+        return true;
+    }, &res.columns);
+    return res;
+}
+
+void Session::queryEach(const QString& sqlText, const Params& params, const std::function<bool(const Row&)>& onRow,
+                        QStringList* columns)
+{
+    soci::session& sql = raw();
     try {
         Binder binder;
         RowBuffer buf;
@@ -466,10 +476,12 @@ Result Session::query(const QString& sqlText, const Params& params)
         buf.bind(sql, st);
         binder.bind(sql, st, params, sqlText);
         st.define_and_bind();
-        res.columns = buf.names;
+        if (columns)
+            *columns = buf.names;
         bool have = st.execute(true);
         while (have) {
-            res.rows.push_back(buf.take());
+            if (!onRow(buf.take()))
+                break;
             have = st.fetch();
         }
     } catch (const soci::soci_error& e) {
@@ -477,9 +489,12 @@ Result Session::query(const QString& sqlText, const Params& params)
         if (!err.lostLink())
             finishStatement(false);
         raise(err);
+    } catch (...) {
+        // An error of the row handler ends the statement like a database error would.
+        finishStatement(false);
+        throw;
     }
     finishStatement(true);
-    return res;
 }
 
 long long Session::exec(const QString& sqlText, const Params& params)

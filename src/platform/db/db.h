@@ -95,6 +95,10 @@ public:
 
     // One statement; outside an explicit transaction each call commits on its own.
     Result query(const QString& sql, const Params& params = {});
+    // The same, handing each row to onRow as it is fetched (nothing is kept); onRow returns false
+    // to stop fetching. columns, when given, receives the column names before the first row.
+    void queryEach(const QString& sql, const Params& params, const std::function<bool(const Row&)>& onRow,
+                   QStringList* columns = nullptr);
     long long exec(const QString& sql, const Params& params = {}); // affected rows
     // First column of the first row, or the default when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {}, const QVariant& def = {});

@@ -1,0 +1,247 @@
+// The event journal panel: the search through the worker thread and the wait panel, the period
+// messages and edits, the closing messages, the details of a row, the filter window, the column
+// chooser and the hidden time edit.
+#include "journalfixture.h"
+
+#include "monitoring/journalrowdecoder.h"
+#include "monitoring/ui/journalfilterdialog.h"
+#include "monitoring/ui/journalpanel.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vessar::monitoring;
+using namespace journaltest;
+using vessar::ui::MessageScript;
+
+namespace {
+
+class JournalPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vessar::session::OpenMainConnections(databases().mainParams(), databases().imageParams());
+        vessar::session::state().setOperatorCredentials(QStringLiteral("admin"), QString());
+        panel = std::make_unique<JournalPanel>();
+        panel->resize(1200, 600);
+        panel->show();
+        panel->startDate->setDate(kDay);
+        panel->endDate->setDate(kDay);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        vessar::session::CloseMainConnections();
+        vessar::session::state().workstation() = {};
+    }
+
+    // Runs the search and waits for its end (the worker thread's rows arrive through the loop).
+    void search()
+    {
+        QSignalSpy done(panel.get(), &JournalPanel::searchFinished);
+        panel->onShowEvents();
+        if (panel->isSearching())
+            ASSERT_TRUE(done.wait(60000));
+    }
+    vessar::db::Session& db() { return vessar::session::pFIBDatabase1(); }
+
+    std::unique_ptr<JournalPanel> panel;
+    MessageScript script;
+};
+
+} // namespace
+
+TEST_F(JournalPanelTest, PeriodMessagesEditsAndTheClosingMessage)
+{
+    panel->startHour->setText(QStringLiteral("09"));
+    panel->endHour->setText(QStringLiteral("08"));
+    search();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Дата начала периода не должна быть больше даты окончания периода."));
+    EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(panel->grid->DataRowCount(), 0);
+
+    // 10:05 to 10:05 is one minute; a one-digit hour is written back with its zero.
+    script.clear();
+    panel->startHour->setText(QStringLiteral("10"));
+    panel->startMinute->setText(QStringLiteral("5"));
+    panel->endHour->setText(QStringLiteral("10"));
+    panel->endMinute->setText(QStringLiteral("05"));
+    search();
+    EXPECT_EQ(panel->startMinute->text(), QStringLiteral("05"));
+    EXPECT_EQ(script.lastText(), QStringLiteral("Найдено 1 событие за выбранный период."));
+    EXPECT_EQ(script.records().back().caption, QStringLiteral("Выполнено"));
+    ASSERT_EQ(panel->grid->DataRowCount(), 1);
+    EXPECT_EQ(panel->grid->Cells(kJcEventId, 1), QStringLiteral("6"));
+
+    script.clear();
+    panel->startHour->setText(QStringLiteral("7"));
+    panel->startMinute->setText(QStringLiteral("0"));
+    panel->endHour->setText(QStringLiteral("23"));
+    panel->endMinute->setText(QStringLiteral("59"));
+    search();
+    EXPECT_EQ(panel->startHour->text(), QStringLiteral("07"));
+    EXPECT_EQ(script.lastText(), QStringLiteral("За выбранный период найдено событий: 9"));
+    EXPECT_EQ(panel->grid->Row(), 1);
+    EXPECT_TRUE(panel->isEnabled());
+
+    // Typing an hour above 23 keeps 23.
+    panel->endHour->clear();
+    QTest::keyClicks(panel->endHour, QStringLiteral("45"));
+    EXPECT_EQ(panel->endHour->text(), QStringLiteral("23"));
+}
+
+TEST_F(JournalPanelTest, FilterWindowSetsTheFilterStateAndNarrowsTheSearch)
+{
+    JournalFilterDialog* dlg = panel->filterDialog();
+    EXPECT_EQ(dlg->objectName(), QStringLiteral("Form177"));
+    ASSERT_EQ(dlg->controllerList->count(), 2);
+    EXPECT_EQ(dlg->eventKindBox->count(), 10);
+    dlg->controllerList->item(0)->setCheckState(Qt::Unchecked); // "Вход" (name order)
+    dlg->show();
+    screenshot(dlg, QStringLiteral("Form177"));
+    dlg->hide();
+    QTimer::singleShot(0, dlg, &QDialog::accept);
+    panel->onFilter();
+    EXPECT_TRUE(panel->filterOn());
+    search();
+    EXPECT_EQ(script.lastText(), QStringLiteral("За выбранный период найдено событий: 2"));
+
+    // Quick search: the first name containing the text is selected; none turns the edit red.
+    dlg->quickSearchEdit->setText(QStringLiteral("клад"));
+    dlg->onQuickSearchTimer();
+    EXPECT_EQ(dlg->controllerList->currentRow(), 1);
+    dlg->quickSearchEdit->setText(QStringLiteral("нет такого"));
+    dlg->onQuickSearchTimer();
+    EXPECT_EQ(dlg->quickSearchEdit->palette().color(QPalette::Base), QColor(0xFF, 0x80, 0x80));
+
+    dlg->onClear();
+    QTimer::singleShot(0, dlg, &QDialog::accept);
+    panel->onFilter();
+    EXPECT_FALSE(panel->filterOn());
+    EXPECT_EQ(panel->filterButton->property("imageIndex").toInt(), 9);
+}
+
+TEST_F(JournalPanelTest, DetailsColumnsAndThePanelToggle)
+{
+    search();
+    const int row = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
+    ASSERT_GT(row, 0);
+    panel->grid->SetRow(row);
+    panel->onCellDoubleClicked(kJcTime, row); // time edit off: the panel opens
+    EXPECT_EQ(panel->infoPanel->height(), kJournalInfoPanelHeight);
+    EXPECT_TRUE(panel->infoButton->isChecked());
+    EXPECT_EQ(panel->personLabel->text(), QStringLiteral("Иванов Иван Иванович [ключ: 1000001]"));
+    EXPECT_EQ(panel->timeLabel->text(), QStringLiteral("05.03.2024 10:00:00"));
+    EXPECT_TRUE(panel->photoArchiveButton->isEnabled());
+    screenshot(panel.get(), QStringLiteral("journal"));
+
+    panel->grid->SetRow(panel->grid->FindRow(kJcEventId, QStringLiteral("4")));
+    panel->onDetails();
+    EXPECT_EQ(panel->personLabel->text(), QStringLiteral("[ключ: 777]"));
+    EXPECT_TRUE(panel->photoArchiveButton->isEnabled());
+    panel->grid->SetRow(panel->grid->FindRow(kJcEventId, QStringLiteral("7")));
+    panel->onDetails();
+    EXPECT_FALSE(panel->photoArchiveButton->isEnabled()); // no frame for a lost link
+
+    panel->onCellDoubleClicked(kJcEvent, row);
+    EXPECT_EQ(panel->infoPanel->height(), 1);
+    EXPECT_FALSE(panel->infoButton->isChecked());
+
+    // The column chooser: "Ключ" hides its column, "Баланс" shows its one.
+    auto item = [&](const QString& title) {
+        for (QAction* a : panel->columnMenu->actions())
+            if (a->text() == title)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(item(QStringLiteral("Ключ")));
+    item(QStringLiteral("Ключ"))->trigger();
+    EXPECT_TRUE(panel->grid->IsHiddenColumn(kJcKey));
+    item(QStringLiteral("Баланс"))->trigger();
+    EXPECT_FALSE(panel->grid->IsHiddenColumn(kJcBalance));
+    EXPECT_TRUE(item(QStringLiteral("Баланс"))->isChecked());
+}
+
+TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
+{
+    vessar::session::state().workstation().TimeCheatEnabled = true;
+    search();
+    // Event 9 is stored with milliseconds the grid does not show.
+    const int row = panel->grid->FindRow(kJcEventId, QStringLiteral("9"));
+    ASSERT_GT(row, 0);
+    script.text(QStringLiteral("05.03.2024 09:30:00"));
+    panel->onCellDoubleClicked(kJcTime, row);
+    EXPECT_EQ(panel->grid->Cells(kJcTime, row), QStringLiteral("05.03.2024 09:30:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dt FROM fb_evn WHERE id=9")).toDateTime(),
+              QDateTime(kDay, QTime(9, 30)));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_syl WHERE evnt=:t AND sync=1"),
+                          {{"t", QStringLiteral("Timecheat (05.03.2024 09:00:00,Склад,Иванов Иван Иванович,"
+                                                "05.03.2024 09:30:00)")}})
+                  .toInt(),
+              1);
+
+    // A row that is not in the event table (archive) and a text that is no time: a message, no change.
+    panel->archiveItem->setChecked(true);
+    search();
+    const int archived = panel->grid->FindRow(kJcEventId, QStringLiteral("100"));
+    ASSERT_GT(archived, 0);
+    script.clear();
+    script.text(QStringLiteral("05.03.2024 11:11:11"));
+    panel->onCellDoubleClicked(kJcTime, archived);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Событие не найдено")));
+    EXPECT_EQ(panel->grid->Cells(kJcTime, archived), QStringLiteral("05.03.2024 11:00:00"));
+    const int first = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
+    script.text(QStringLiteral("вчера"));
+    panel->onCellDoubleClicked(kJcTime, first);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Неверное значение времени")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dt FROM fb_evn WHERE id=1")).toDateTime(), QDateTime(kDay, QTime(10, 0)));
+
+    // Put back for the other tests.
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 09:00:00.250' WHERE id=9"));
+}
+
+TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
+{
+    search();
+    QTemporaryDir dir;
+    const QString name = dir.path() + "/journal";
+    script.file(name);
+    panel->onExport();
+    ASSERT_TRUE(QFile::exists(name + ".xlsx"));
+    const auto saveRecord = std::find_if(script.records().begin(), script.records().end(),
+                                         [](const vessar::ui::MessageRecord& r) { return r.kind == "save"; });
+    ASSERT_NE(saveRecord, script.records().end());
+    const qint64 size = QFileInfo(name + ".xlsx").size();
+
+    // The file exists: "No" keeps it as it was.
+    QFile::resize(name + ".xlsx", 10);
+    script.clear();
+    script.file(name + ".xlsx");
+    script.answer(vessar::ui::Button::No);
+    panel->onExport();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Файл %1 уже существует\rЗаменить его?").arg(name + ".xlsx"));
+    EXPECT_EQ(QFileInfo(name + ".xlsx").size(), 10);
+    script.file(name + ".xlsx");
+    script.answer(vessar::ui::Button::Yes);
+    panel->onExport();
+    EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
+}
