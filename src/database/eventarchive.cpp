@@ -84,6 +84,7 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
                               soci::use(id, "id"), soci::use(dt, "dt"), soci::use(dvs, "dvs"), soci::use(evn, "evn"),
                               soci::use(evnh, "evnh"), soci::use(uid, "uid"), soci::use(idh, "idh"),
                               soci::use(usr, "usr"));
+        vessar::db::StatementRelease release(st);
         for (int i : missing) {
             const ArchiveEvent& e = events[i];
             id = e.id;
@@ -223,11 +224,7 @@ void requireRegistered(Session& session, const QString& tableName)
 // A DDL statement inside the caller's transaction (it takes effect with the commit).
 void execDdl(Session& session, const QString& sql)
 {
-    try {
-        session.raw() << sql.toStdString();
-    } catch (const soci::soci_error& e) {
-        throw vessar::db::toDbError(e);
-    }
+    session.exec(sql);
 }
 
 bool tableExists(Session& session, const QString& tableName)
@@ -262,6 +259,7 @@ void copyMissingEvents(Session& session, const QString& quotedTable)
         soci::statement st = (session.raw().prepare << ("insert into FB_EVN select * from " + quotedTable.toStdString()
                                                         + " where RDB$DB_KEY=:k"),
                               soci::use(key, "k"));
+        vessar::db::StatementRelease release(st);
         for (const KeyedRecord& r : archived) {
             if (TakeHeldRecord(held, r.record))
                 continue;
