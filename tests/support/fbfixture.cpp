@@ -37,6 +37,17 @@ QString runIsql(const QString& script)
     return out;
 }
 
+void runGfix(const QStringList& args, const vessar::db::ConnectionParams& database)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gfix"), args + QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                       QStringLiteral("-password"), fbPassword(),
+                                                       database.databasePath()});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("gfix failed: " + p.readAll().toStdString());
+}
+
 namespace {
 
 QString createDatabaseSql(const QString& path)

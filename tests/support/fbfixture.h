@@ -37,4 +37,8 @@ private:
 QString runIsql(const QString& script);
 QString readSchemaFile(const QString& name);
 
+// Runs gfix on the database through the server (e.g. {"-shut", "full", "-force", "0"} shuts it
+// down under every open connection, {"-online"} brings it back). Throws std::runtime_error.
+void runGfix(const QStringList& args, const vessar::db::ConnectionParams& database);
+
 } // namespace testsupport

@@ -429,7 +429,7 @@ void Session::close() noexcept
     // (a shut-down database answers the first calls with an error, the next ones not), and the
     // detach of a broken link then succeeds. A unit of work still open is rolled back, never
     // committed by the close.
-    constexpr int kEndAttempts = 5;
+    constexpr int kEndAttempts = 8;
     bool ended = false;
     bool commitImplicit = !m_inTransaction;
     for (int attempt = 0; attempt < kEndAttempts && !ended; ++attempt) {
