@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QTimer>
 
-#include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
 #include <string>
@@ -23,7 +22,7 @@ namespace {
 
 // The connection the session holds now (0 when closed): a rebuilt connection is told apart even
 // when the new session object sits at the address of the old one.
-quint64 attachmentOf(vessar::db::Session& db) { return db.connectionId(); }
+quint64 connectionOf(vessar::db::Session& db) { return db.connectionId(); }
 
 QString text(const std::string& s, soci::indicator ind)
 {
@@ -82,7 +81,7 @@ struct EventLookups::Impl {
 
     void prepare(vessar::db::Session& session)
     {
-        const quint64 a = attachmentOf(session);
+        const quint64 a = connectionOf(session);
         if (db == &session && attachment == a && a != 0 && controllerSt && holderSt)
             return;
         drop();
@@ -207,7 +206,7 @@ void commitBatch()
     b.db = nullptr;
     b.forgetRows();
     // Only the event-side connection the batch began on, and only while it is still that one.
-    if (!db || db != EventDatabase() || attachmentOf(*db) != b.attachment || !db->inTransaction())
+    if (!db || db != EventDatabase() || connectionOf(*db) != b.attachment || !db->inTransaction())
         return;
     try {
         WithLinkHook([&] { db->commit(); });
@@ -224,14 +223,14 @@ void JoinReadBatch(vessar::db::Session& db)
     Batch& b = batch();
     if (db.inTransaction()) {
         // Rows remembered from another transaction are not this one's.
-        if (b.db != &db || b.attachment != attachmentOf(db))
+        if (b.db != &db || b.attachment != connectionOf(db))
             b.forgetRows();
         return;
     }
     db.begin();
     b.forgetRows();
     b.db = &db;
-    b.attachment = attachmentOf(db);
+    b.attachment = connectionOf(db);
     if (!b.scheduled) {
         b.scheduled = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [] { commitBatch(); });

@@ -46,7 +46,8 @@ TEST(ArchiveBrokenLink, TheExportDeletionMeetsAShutdownAndAResetWithoutAnAbort)
         }
         testsupport::DbLinkProxy proxy;
         {
-            EventExport exp(proxy.through(direct));
+            // A reset needs the relay; a shutdown is met as the program meets it, on a direct link.
+            EventExport exp(kind == Break::Reset ? proxy.through(direct) : direct);
             ASSERT_EQ(exp.run(before, dir.filePath(QStringLiteral("cut.dbs"))), 3);
             if (kind == Break::Shutdown)
                 testsupport::runGfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),

@@ -39,8 +39,18 @@ protected:
         state().setDbLost(false);
         state().setOperatorType(1);
         state().setOperatorLogin(QStringLiteral("admin"));
+        connectFor(Break::Reset);
+    }
+
+    // A reset needs the relay; a shutdown is met as the program meets it, on a direct link.
+    void connectFor(Break kind)
+    {
+        CloseEventsDB();
         auto& dbs = livetest::liveDatabases();
-        OpenMainConnections(proxy.through(dbs.mainParams()), proxy.through(dbs.imageParams()));
+        if (kind == Break::Reset)
+            OpenMainConnections(proxy.through(dbs.mainParams()), proxy.through(dbs.imageParams()));
+        else
+            OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     }
     void TearDown() override
     {
@@ -119,15 +129,20 @@ TEST_F(BrokenLinkTest, AWriteTheLayoutSaveAndALiveEventMeetABreakWithoutAnAbortA
     struct Work {
         const char* name;
         std::function<void()> run; // fails on the broken link
+        bool shutdownToo; // a series of shutdowns in a row has been seen to stall the server
     };
     const Work works[] = {
-        {"journal write", [] { LogOperatorAction(QStringLiteral("запись при обрыве"), 0); }},
+        {"journal write", [] { LogOperatorAction(QStringLiteral("запись при обрыве"), 0); }, true},
         {"layout save",
-         [] { WithLinkHook([] { return StoreLayoutText(pFIBDatabase1(), QStringLiteral("admin"), QStringLiteral("x")); }); }},
+         [] { WithLinkHook([] { return StoreLayoutText(pFIBDatabase1(), QStringLiteral("admin"), QStringLiteral("x")); }); },
+         false},
     };
     for (Break kind : {Break::Shutdown, Break::Reset}) {
         for (const Work& w : works) {
+            if (kind == Break::Shutdown && !w.shutdownToo)
+                continue;
             SCOPED_TRACE(std::string(w.name) + (kind == Break::Shutdown ? " / shutdown" : " / reset"));
+            connectFor(kind);
             ASSERT_TRUE(ReceiveEvent(event)); // the event side holds its prepared look-ups
             QCoreApplication::processEvents(); // the read transaction of the pass ends
             breakLink(kind);

@@ -33,7 +33,11 @@ public:
             testsupport::runGfix({QStringLiteral("-online")}, brokenLinkDbs().mainParams());
     }
 
-    db::ConnectionParams params() const { return m_proxy.through(brokenLinkDbs().mainParams()); }
+    // A reset needs the relay; a shutdown is met as the program meets it, on a direct link.
+    db::ConnectionParams params() const
+    {
+        return m_kind == Break::Reset ? m_proxy.through(brokenLinkDbs().mainParams()) : brokenLinkDbs().mainParams();
+    }
 
     void breakIt()
     {
@@ -87,6 +91,10 @@ TEST(DbBrokenLink, WhateverIsOpenTheConnectionClosesWithoutAnAbortAndNothingHalf
         std::function<void(db::Session&)> before;
         std::function<void(db::Session&)> after;
         bool reachesServer; // `after` fails with a lost link (else it is not run)
+        // Also met by a database shutdown. Each shutdown and bringing back costs seconds, and the
+        // server has been seen to stall on a quick series of them (a call then waits for ever),
+        // so the shutdown is met by the cases that end in a rollback, as the lost-link hook does.
+        bool shutdownToo;
     };
     soci::statement* kept = nullptr;
     int keptCount = 0;
@@ -97,9 +105,9 @@ TEST(DbBrokenLink, WhateverIsOpenTheConnectionClosesWithoutAnAbortAndNothingHalf
              s.begin();
              s.exec(QStringLiteral("insert into t_link (id) values (2)"));
          },
-         [](db::Session& s) { s.exec(QStringLiteral("insert into t_link (id) values (3)")); }, true},
+         [](db::Session& s) { s.exec(QStringLiteral("insert into t_link (id) values (3)")); }, true, true},
         {"a read of blobs outside a transaction", [](db::Session&) {},
-         [](db::Session& s) { s.query(QStringLiteral("select id, note, pic from t_link")); }, true},
+         [](db::Session& s) { s.query(QStringLiteral("select id, note, pic from t_link")); }, true, false},
         {"a statement kept prepared by its owner",
          [&](db::Session& s) {
              keptReleased = false;
@@ -118,17 +126,19 @@ TEST(DbBrokenLink, WhateverIsOpenTheConnectionClosesWithoutAnAbortAndNothingHalf
                  throw db::toDbError(e);
              }
          },
-         true},
+         true, false},
         {"an open transaction never used after the break",
          [](db::Session& s) {
              s.begin();
              s.exec(QStringLiteral("insert into t_link (id) values (4)"));
          },
-         {}, false},
+         {}, false, true},
     };
 
     for (Break kind : {Break::Shutdown, Break::Reset}) {
         for (const Case& c : cases) {
+            if (kind == Break::Shutdown && !c.shutdownToo)
+                continue;
             SCOPED_TRACE(std::string(c.name) + (kind == Break::Shutdown ? " / shutdown" : " / reset"));
             BrokenLink link(kind);
             {
