@@ -184,6 +184,11 @@ TEST_F(BrokenLinkTest, LinkLostAndRecoveredFiftyTimesLeavesNoStatementsNorMemory
     for (int i = 0; i < 50; ++i)
         cycle();
     EXPECT_LE(serverStatements(), statementsBefore);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Each cycle once kept two statement objects and a connection: well over a few kB a cycle.
+    // (Under the sanitizers freed memory is held back on purpose; their leak check covers it.)
     EXPECT_LT(residentKb() - memoryBefore, 2048);
+#else
+    (void)memoryBefore;
+#endif
 }
