@@ -953,3 +953,7 @@ END^
 SET TERM ; ^
 
 COMMIT;
+
+/* The server room's point asks the operator to confirm each passage at reader 1 (10 seconds). */
+UPDATE FB_DVS SET CFR_T1 = 10 WHERE ID = '00003D1B2C04';
+COMMIT;

@@ -14,6 +14,9 @@
 #include <ibase.h>
 
 #include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 using namespace vessar::session;
@@ -27,80 +30,178 @@ using vessar::db::Session;
 
 // ---- Load -----------------------------------------------------------------------------------
 
+namespace {
+
+// Records of the file are taken this many at a time: a chunk, the journal rows of its time span
+// and what earlier chunks took are all the load holds, whatever the size of the file.
+constexpr int kLoadChunkRecords = 4096;
+
+// The event records of an archive file, read one chunk at a time.
+class ArchiveFileReader {
+public:
+    explicit ArchiveFileReader(const QString& fileName) : m_file(fileName), m_name(fileName) {}
+
+    // Opens the file; false when it cannot be an archive file (too short, size not whole
+    // records, wrong header). Throws ArchiveError when it cannot be opened.
+    bool open()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw ArchiveError(QStringLiteral("Не удалось открыть файл ") + m_name + QStringLiteral(": ") + m_file.errorString());
+        const qint64 size = m_file.size();
+        if (size % kArchiveRecordSize != 0 || size < 2 * kArchiveRecordSize)
+            return false;
+        m_records = static_cast<int>(size / kArchiveRecordSize) - 1;
+        return readRecord() == ArchiveHeaderRecord();
+    }
+
+    int records() const { return m_records; }
+
+    // Back to the first event record.
+    void rewind()
+    {
+        if (!m_file.seek(kArchiveRecordSize))
+            throw readError();
+    }
+
+    // The next event record, or nothing at the end. Throws ArchiveError when reading fails.
+    std::optional<QByteArray> next()
+    {
+        if (m_file.atEnd())
+            return std::nullopt;
+        return readRecord();
+    }
+
+private:
+    QByteArray readRecord()
+    {
+        const QByteArray rec = m_file.read(kArchiveRecordSize);
+        if (rec.size() != kArchiveRecordSize)
+            throw readError();
+        return rec;
+    }
+
+    ArchiveError readError() const
+    {
+        return ArchiveError(QStringLiteral("Ошибка чтения файла ") + m_name + QStringLiteral(": ") + m_file.errorString());
+    }
+
+    QFile m_file;
+    QString m_name;
+    int m_records = 0;
+};
+
+struct LoadChunk {
+    QVector<ArchiveEvent> events;
+    QVector<QByteArray> records; // as this program writes them (a foreign file may hold stray bytes)
+    QDateTime first, last;
+};
+
+// Reads up to kLoadChunkRecords records; false when one does not decode.
+bool readChunk(ArchiveFileReader& file, LoadChunk& chunk)
+{
+    chunk = {};
+    while (chunk.events.size() < kLoadChunkRecords) {
+        const std::optional<QByteArray> raw = file.next();
+        if (!raw)
+            break;
+        const std::optional<ArchiveEvent> e = DecodeArchiveRecord(*raw);
+        if (!e)
+            return false;
+        chunk.records.push_back(EncodeArchiveRecord(*e));
+        chunk.events.push_back(*e);
+        if (!chunk.first.isValid() || e->dt < chunk.first)
+            chunk.first = e->dt;
+        if (!chunk.last.isValid() || e->dt > chunk.last)
+            chunk.last = e->dt;
+    }
+    return true;
+}
+
+} // namespace
+
 ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
 {
     ArchiveLoadResult out;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("Не удалось открыть файл ") + fileName + QStringLiteral(": ") + f.errorString());
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw ArchiveError(QStringLiteral("Ошибка чтения файла ") + fileName + QStringLiteral(": ") + f.errorString());
-    f.close();
-
-    if (data.size() % kArchiveRecordSize != 0 || data.size() < 2 * kArchiveRecordSize
-        || data.left(kArchiveRecordSize) != ArchiveHeaderRecord())
+    ArchiveFileReader file(fileName);
+    if (!file.open())
         return out; // BadFormat
 
-    const int n = static_cast<int>(data.size() / kArchiveRecordSize) - 1;
-    QVector<QByteArray> records;
-    QVector<ArchiveEvent> events;
-    records.reserve(n);
-    events.reserve(n);
-    QDateTime first, last;
-    for (int i = 1; i <= n; ++i) {
-        const QByteArray rec = data.mid(static_cast<qsizetype>(i) * kArchiveRecordSize, kArchiveRecordSize);
-        const auto e = DecodeArchiveRecord(rec);
-        if (!e)
+    // First pass: every record must decode before anything is written, and for each chunk the
+    // earliest moment of it and all chunks after it (what earlier chunks took is forgotten once
+    // no later record can reach back to its second).
+    QVector<QDateTime> earliestFrom;
+    LoadChunk chunk;
+    for (;;) {
+        if (!readChunk(file, chunk))
             return out; // BadFormat
-        // The record as this program writes it (a foreign file may hold stray bytes in the tail).
-        records.push_back(EncodeArchiveRecord(*e));
-        events.push_back(*e);
-        if (!first.isValid() || e->dt < first)
-            first = e->dt;
-        if (!last.isValid() || e->dt > last)
-            last = e->dt;
+        if (chunk.events.isEmpty())
+            break;
+        earliestFrom.push_back(chunk.first);
     }
-    out.records = n;
+    for (qsizetype i = earliestFrom.size() - 2; i >= 0; --i)
+        earliestFrom[i] = std::min(earliestFrom[i], earliestFrom[i + 1]);
+    out.records = file.records();
 
+    // Second pass: each chunk against the journal rows of its own span. A row counts for one file
+    // event only: the rows earlier chunks took (held ones, and the ones they inserted) are kept by
+    // their second and taken off the counts of a later chunk whose span reaches them.
     vessar::db::Transaction tr(session);
-    QHash<QByteArray, int> held = JournalRecordCounts(session, first, last);
-    QVector<int> missing;
-    for (int i = 0; i < n; ++i)
-        if (!TakeHeldRecord(held, records[i]))
-            missing.push_back(i);
-    if (missing.isEmpty()) {
-        out.status = ArchiveLoadResult::Status::AlreadyPresent;
-        return out;
-    }
-
+    std::map<QDateTime, QHash<QByteArray, int>> taken;
+    long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
+    std::tm dt{};
+    std::string dvs, uid;
+    std::unique_ptr<soci::statement> insert;
+    std::optional<vessar::db::StatementRelease> insertRelease;
+    int inserted = 0;
+    file.rewind();
     try {
-        soci::session& sql = session.raw();
-        long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
-        std::tm dt{};
-        std::string dvs, uid;
-        soci::statement st = (sql.prepare << "insert into FB_EVN (id,dt,dvs,evn,evnh,uid,idh,usr) VALUES "
-                                             "(:id,:dt,:dvs,:evn,:evnh,:uid,:idh,:usr)",
-                              soci::use(id, "id"), soci::use(dt, "dt"), soci::use(dvs, "dvs"), soci::use(evn, "evn"),
-                              soci::use(evnh, "evnh"), soci::use(uid, "uid"), soci::use(idh, "idh"),
-                              soci::use(usr, "usr"));
-        for (int i : missing) {
-            const ArchiveEvent& e = events[i];
-            id = e.id;
-            dt = vessar::db::toTm(e.dt);
-            dvs = e.dvs.toStdString();
-            evn = e.evn;
-            evnh = e.evnh;
-            uid = e.uid.toStdString();
-            idh = e.idh;
-            usr = e.usr;
-            st.execute(true);
+        for (qsizetype c = 0; c < earliestFrom.size(); ++c) {
+            if (!readChunk(file, chunk))
+                return out; // the file changed under the load: nothing is committed
+            QHash<QByteArray, int> held = JournalRecordCounts(session, chunk.first, chunk.last);
+            for (auto it = taken.lower_bound(chunk.first); it != taken.end() && it->first <= chunk.last; ++it)
+                for (auto t = it->second.cbegin(); t != it->second.cend(); ++t)
+                    if (held.contains(t.key()))
+                        held[t.key()] -= t.value();
+            for (qsizetype i = 0; i < chunk.events.size(); ++i) {
+                const QByteArray& record = chunk.records[i];
+                ++taken[chunk.events[i].dt][record];
+                if (TakeHeldRecord(held, record))
+                    continue;
+                if (!insert) {
+                    insert = std::make_unique<soci::statement>(
+                        (session.raw().prepare << "insert into FB_EVN (id,dt,dvs,evn,evnh,uid,idh,usr) VALUES "
+                                                  "(:id,:dt,:dvs,:evn,:evnh,:uid,:idh,:usr)",
+                         soci::use(id, "id"), soci::use(dt, "dt"), soci::use(dvs, "dvs"), soci::use(evn, "evn"),
+                         soci::use(evnh, "evnh"), soci::use(uid, "uid"), soci::use(idh, "idh"), soci::use(usr, "usr")));
+                    insertRelease.emplace(*insert);
+                }
+                const ArchiveEvent& e = chunk.events[i];
+                id = e.id;
+                dt = vessar::db::toTm(e.dt);
+                dvs = e.dvs.toStdString();
+                evn = e.evn;
+                evnh = e.evnh;
+                uid = e.uid.toStdString();
+                idh = e.idh;
+                usr = e.usr;
+                insert->execute(true);
+                ++inserted;
+            }
+            if (c + 1 < earliestFrom.size())
+                taken.erase(taken.begin(), taken.lower_bound(earliestFrom[c + 1]));
         }
     } catch (const soci::soci_error& e) {
         throw vessar::db::toDbError(e);
     }
+    insertRelease.reset();
+    insert.reset();
+    if (inserted == 0) {
+        out.status = ArchiveLoadResult::Status::AlreadyPresent;
+        return out;
+    }
     tr.commit();
-    out.inserted = static_cast<int>(missing.size());
+    out.inserted = inserted;
     out.status = ArchiveLoadResult::Status::Loaded;
     return out;
 }
@@ -223,11 +324,7 @@ void requireRegistered(Session& session, const QString& tableName)
 // A DDL statement inside the caller's transaction (it takes effect with the commit).
 void execDdl(Session& session, const QString& sql)
 {
-    try {
-        session.raw() << sql.toStdString();
-    } catch (const soci::soci_error& e) {
-        throw vessar::db::toDbError(e);
-    }
+    session.exec(sql);
 }
 
 bool tableExists(Session& session, const QString& tableName)
@@ -262,6 +359,7 @@ void copyMissingEvents(Session& session, const QString& quotedTable)
         soci::statement st = (session.raw().prepare << ("insert into FB_EVN select * from " + quotedTable.toStdString()
                                                         + " where RDB$DB_KEY=:k"),
                               soci::use(key, "k"));
+        vessar::db::StatementRelease release(st);
         for (const KeyedRecord& r : archived) {
             if (TakeHeldRecord(held, r.record))
                 continue;

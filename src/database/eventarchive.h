@@ -34,8 +34,10 @@ struct ArchiveLoadResult {
 // Reads the file and loads into fb_evn, in one transaction, every event of it that the journal
 // does not hold yet. An event counts as held when the journal has a row that encodes to the same
 // record (id, time to the second, dvs, evn, evnh, uid, idh, usr; empty or NULL values compare as
-// the file writes them); a file event that occurs k times needs k such rows. Throws ArchiveError
-// when the file cannot be read, DbError on a database failure (then nothing is inserted).
+// the file writes them); a file event that occurs k times needs k such rows. The file is streamed
+// (checked whole first, then loaded chunk by chunk against the journal rows of each chunk's time
+// span), so neither it nor the journal is held in memory. Throws ArchiveError when the file cannot
+// be read, DbError on a database failure (then nothing is inserted).
 ArchiveLoadResult LoadArchiveFile(vessar::db::Session& session, const QString& fileName);
 
 // ---- Transfer into an archive table ---------------------------------------------------------

@@ -60,6 +60,7 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
         std::tm earliestTm = vessar::db::toTm(ArchiveEarliestTime());
         ArchiveColumnsFetch columns;
         soci::statement st(m_session->raw());
+        vessar::db::StatementRelease release(st);
         st.exchange(soci::use(beforeTm, "dt"));
         st.exchange(soci::use(earliestTm, "dt0"));
         columns.bindInto(st);
@@ -122,6 +123,7 @@ long long EventExport::deleteExported()
     try {
         std::string key;
         soci::statement st = (m_session->raw().prepare << "delete from fb_evn where RDB$DB_KEY=:k", soci::use(key, "k"));
+        vessar::db::StatementRelease release(st);
         for (const std::string& k : keys) {
             key = k;
             st.execute(true);

@@ -43,6 +43,7 @@ std::vector<KeyedRecord> ReadKeyedRecords(Session& session, const QString& table
         std::tm beforeTm{}, earliestTm{};
         std::string text = "SELECT RDB$DB_KEY, " + ArchiveEventColumns().toStdString() + " FROM " + table.toStdString();
         soci::statement st(session.raw());
+        vessar::db::StatementRelease release(st);
         if (before.isValid()) {
             beforeTm = vessar::db::toTm(before);
             earliestTm = vessar::db::toTm(ArchiveEarliestTime());

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QTimer>
 
-#include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
 #include <string>
@@ -21,18 +20,9 @@ namespace vessar::monitoring {
 
 namespace {
 
-// The attachment handle of the session's connection (0 when it has none). The client library
-// numbers its handles and never gives one out twice, so a rebuilt connection is told apart even
+// The connection the session holds now (0 when closed): a rebuilt connection is told apart even
 // when the new session object sits at the address of the old one.
-quint64 attachmentOf(vessar::db::Session& db)
-{
-    if (!db.isOpen())
-        return 0;
-    soci::session& sql = db.raw();
-    if (!sql.get_backend() || sql.get_backend_name() != "firebird")
-        return 0;
-    return quint64(static_cast<soci::firebird_session_backend*>(sql.get_backend())->dbhp_);
-}
+quint64 connectionOf(vessar::db::Session& db) { return db.connectionId(); }
 
 QString text(const std::string& s, soci::indicator ind)
 {
@@ -68,28 +58,33 @@ struct EventLookups::Impl {
     soci::indicator ind[15] = {};
     soci::statement* holderSt = nullptr;
 
-    // Statements of a connection that is gone cannot be freed (their handles died with it):
-    // they are let go without being touched again.
-    void drop(bool connectionAlive)
+    int closeHandler = 0;
+
+    // Frees both statements through the client library, releasing their handles first so that
+    // a broken connection cannot make their destructors throw. Also run by the connection itself
+    // just before it closes, so the statements never outlive it.
+    void drop()
     {
-        if (connectionAlive) {
-            delete controllerSt;
-            delete holderSt;
+        for (soci::statement** st : {&controllerSt, &holderSt}) {
+            if (*st) {
+                vessar::db::releaseStatement(**st);
+                delete *st;
+                *st = nullptr;
+            }
         }
-        controllerSt = nullptr;
-        holderSt = nullptr;
+        if (db && closeHandler)
+            db->removeCloseHandler(closeHandler);
+        closeHandler = 0;
         db = nullptr;
         attachment = 0;
     }
 
     void prepare(vessar::db::Session& session)
     {
-        const quint64 a = attachmentOf(session);
+        const quint64 a = connectionOf(session);
         if (db == &session && attachment == a && a != 0 && controllerSt && holderSt)
             return;
-        // Another connection: the old statements are freed only while theirs is still the one
-        // in use (same session, same attachment), which it is not here.
-        drop(false);
+        drop();
         soci::session& sql = session.raw();
         try {
             controllerSt = new soci::statement(
@@ -103,22 +98,22 @@ struct EventLookups::Impl {
                  soci::into(podr, ind[12]), soci::into(fio, ind[13]), soci::into(pht, ind[14]),
                  soci::use(keyId, "keyid")));
         } catch (const soci::soci_error& e) {
-            delete controllerSt;
-            controllerSt = nullptr;
+            if (controllerSt) {
+                vessar::db::releaseStatement(*controllerSt);
+                delete controllerSt;
+                controllerSt = nullptr;
+            }
             throw vessar::db::toDbError(e);
         }
         db = &session;
         attachment = a;
+        closeHandler = session.addCloseHandler([this] { drop(); });
     }
 };
 
 EventLookups::EventLookups() : d(std::make_unique<Impl>()) {}
 
-EventLookups::~EventLookups()
-{
-    // At the end of the process the connection may already be closed.
-    d->drop(false);
-}
+EventLookups::~EventLookups() { d->drop(); }
 
 EventLookups& EventLookups::instance()
 {
@@ -126,13 +121,7 @@ EventLookups& EventLookups::instance()
     return l;
 }
 
-void EventLookups::forget()
-{
-    // Statements are freed only on the connection they were prepared on, while it is still the
-    // event-side connection in use (an older session object may be gone).
-    const bool alive = d->db && d->db == EventDatabase() && d->db->isOpen() && attachmentOf(*d->db) == d->attachment;
-    d->drop(alive);
-}
+void EventLookups::forget() { d->drop(); }
 
 std::optional<ControllerRow> EventLookups::controller(vessar::db::Session& db, const QString& dvs)
 {
@@ -217,7 +206,7 @@ void commitBatch()
     b.db = nullptr;
     b.forgetRows();
     // Only the event-side connection the batch began on, and only while it is still that one.
-    if (!db || db != EventDatabase() || attachmentOf(*db) != b.attachment || !db->inTransaction())
+    if (!db || db != EventDatabase() || connectionOf(*db) != b.attachment || !db->inTransaction())
         return;
     try {
         WithLinkHook([&] { db->commit(); });
@@ -234,14 +223,14 @@ void JoinReadBatch(vessar::db::Session& db)
     Batch& b = batch();
     if (db.inTransaction()) {
         // Rows remembered from another transaction are not this one's.
-        if (b.db != &db || b.attachment != attachmentOf(db))
+        if (b.db != &db || b.attachment != connectionOf(db))
             b.forgetRows();
         return;
     }
     db.begin();
     b.forgetRows();
     b.db = &db;
-    b.attachment = attachmentOf(db);
+    b.attachment = connectionOf(db);
     if (!b.scheduled) {
         b.scheduled = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [] { commitBatch(); });

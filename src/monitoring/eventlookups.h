@@ -2,8 +2,8 @@
 // The two look-ups of every live event (the controller, the key holder) with statements prepared
 // once per connection, so an event costs two executions rather than two preparations. The
 // statements belong to one connection: when another connection (or the same session object after
-// a reconnect) is used, they are prepared again. Connections are told apart by their attachment
-// handle, which the client library never hands out twice in a process.
+// a reconnect) is used, they are prepared again, and they are freed before their connection closes.
+// Connections are told apart by Session::connectionId(), never given out twice in a process.
 //
 // ReadBatch groups the look-ups of the events handled in one pass of the event queue into one
 // short read transaction, committed as soon as the user-interface thread gets its turn again.
@@ -28,7 +28,7 @@ public:
     std::optional<ControllerRow> controller(vessar::db::Session& db, const QString& dvs);
     // The holder query of the key id. Throws DbError.
     TUserCard holder(vessar::db::Session& db, qint64 keyId);
-    // Drops the statements (a connection that is being rebuilt).
+    // Frees the statements (a connection that is being rebuilt); safe on a broken connection.
     void forget();
 
 private:

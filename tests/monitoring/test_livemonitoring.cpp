@@ -3,6 +3,7 @@
 // the fixture databases and shows them.
 #include "livefixture.h"
 
+#include "monitoring/confirmation.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
 #include "serversim/serversim.h"
@@ -270,5 +271,20 @@ TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)
     if (!dir.isEmpty()) {
         QCoreApplication::processEvents();
         panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring.png")));
+    }
+}
+
+TEST_F(LiveTest, DemoConfirmationRequestsComeFromThePointThatAsksForThem)
+{
+    // The demo's server room waits 10 s at reader 1 for an answer; no other point asks.
+    for (int i = 0; i < 5; ++i) {
+        const auto req = ParseConfirmFrame(sim->events().nextDemoConfirmFrame());
+        ASSERT_TRUE(req);
+        EXPECT_EQ(req->dvs, QStringLiteral("00003D1B2C04"));
+        EXPECT_EQ(req->reader, 1);
+        EXPECT_EQ(req->direction, 1);
+        EXPECT_EQ(req->waitSeconds, 10);
+        EXPECT_NE(req->key, 0);
+        EXPECT_FALSE(req->cid.isEmpty());
     }
 }

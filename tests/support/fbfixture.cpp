@@ -39,7 +39,7 @@ QString runIsql(const QString& script)
 
 namespace {
 
-void runGfix(const QStringList& args, const QString& databasePath)
+void runGfixOnPath(const QStringList& args, const QString& databasePath)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -51,12 +51,17 @@ void runGfix(const QStringList& args, const QString& databasePath)
 
 } // namespace
 
-void ShutDownDatabase(const QString& databasePath)
+void runGfix(const QStringList& args, const vessar::db::ConnectionParams& database)
 {
-    runGfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, databasePath);
+    runGfixOnPath(args, database.databasePath());
 }
 
-void BringDatabaseOnline(const QString& databasePath) { runGfix({QStringLiteral("-online")}, databasePath); }
+void ShutDownDatabase(const QString& databasePath)
+{
+    runGfixOnPath({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, databasePath);
+}
+
+void BringDatabaseOnline(const QString& databasePath) { runGfixOnPath({QStringLiteral("-online")}, databasePath); }
 
 namespace {
 

@@ -42,5 +42,8 @@ QString readSchemaFile(const QString& name);
 // Throws std::runtime_error with gfix's output when it fails.
 void ShutDownDatabase(const QString& databasePath);
 void BringDatabaseOnline(const QString& databasePath);
+// Runs gfix on the database through the server (e.g. {"-shut", "full", "-force", "0"} shuts it
+// down under every open connection, {"-online"} brings it back). Throws std::runtime_error.
+void runGfix(const QStringList& args, const vessar::db::ConnectionParams& database);
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "serversim/eventlink.h"
 #include "serversim/databaselink.h"
+#include "serversim/democonfirm.h"
 #include "serversim/workerthread.h"
 
 #include "platform/db/db.h"
@@ -153,6 +154,11 @@ public:
                 const QString f = demoFrame();
                 if (!f.isEmpty())
                     push(QStringList{f}, false);
+                if (++m_demoTicks % kDemoConfirmEvery == 0) {
+                    const QString c = demoConfirmFrame();
+                    if (!c.isEmpty())
+                        push(QStringList{c}, true);
+                }
             });
         }
         m_demoTimer->start(qMax(50, intervalMs));
@@ -162,6 +168,18 @@ public:
     {
         if (m_demoTimer)
             m_demoTimer->stop();
+    }
+
+    QString demoConfirmFrame()
+    {
+        if (!m_demoLoaded)
+            loadDemoData();
+        if (m_confirmPoints.isEmpty())
+            return {};
+        QRandomGenerator* rnd = QRandomGenerator::global();
+        const DemoConfirmPoint& p = m_confirmPoints.at(rnd->bounded(int(m_confirmPoints.size())));
+        const QString key = m_keys.isEmpty() ? QStringLiteral("1000001") : m_keys.at(rnd->bounded(int(m_keys.size())));
+        return EventLinkServer::confirmFrame(DemoConfirmRequest(p, key, ++m_nextConfirmId, QDateTime::currentDateTime()));
     }
 
     QString demoFrame()
@@ -318,10 +336,12 @@ private:
     {
         // Until the database answers there is nothing to make events of; the next tick asks again.
         QStringList controllers, keys;
+        QVector<DemoConfirmPoint> confirmPoints;
         qint64 lastId = 0;
         m_demoLoaded = m_db.run([&](vessar::db::Session& db) {
             controllers.clear();
             keys.clear();
+            confirmPoints = LoadDemoConfirmPoints(db);
             const vessar::db::Result dvs = db.query(QStringLiteral("SELECT id FROM fb_dvs ORDER BY id"));
             for (const auto& row : dvs.rows)
                 controllers << row.value(0).toString().trimmed();
@@ -332,6 +352,7 @@ private:
         });
         m_controllers = controllers;
         m_keys = keys;
+        m_confirmPoints = confirmPoints;
         m_nextEventId = lastId;
     }
 
@@ -346,6 +367,9 @@ private:
     QStringList m_controllers;
     QStringList m_keys;
     qint64 m_nextEventId = 0;
+    QVector<DemoConfirmPoint> m_confirmPoints;
+    qint64 m_nextConfirmId = 0;
+    int m_demoTicks = 0;
 };
 
 // ---- EventLinkServer ------------------------------------------------------------------------
@@ -538,6 +562,16 @@ QString EventLinkServer::nextDemoFrame()
     EventLinkWorker* w = d->worker;
     QString out;
     QMetaObject::invokeMethod(w, [w, &out] { out = w->demoFrame(); }, Qt::BlockingQueuedConnection);
+    return out;
+}
+
+QString EventLinkServer::nextDemoConfirmFrame()
+{
+    if (!d->running)
+        return {};
+    EventLinkWorker* w = d->worker;
+    QString out;
+    QMetaObject::invokeMethod(w, [w, &out] { out = w->demoConfirmFrame(); }, Qt::BlockingQueuedConnection);
     return out;
 }
 

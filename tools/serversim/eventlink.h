@@ -125,6 +125,9 @@ public:
     void stopDemoStream();
     // One demo event (for tests); nothing when the database has no controller.
     QString nextDemoFrame();
+    // One demo confirmation request (for tests; the stream sends one every kDemoConfirmEvery
+    // events to the links that wait for confirmations); nothing when no controller asks for one.
+    QString nextDemoConfirmFrame();
 
 private:
     friend class EventLinkWorker;

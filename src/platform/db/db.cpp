@@ -10,6 +10,8 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <atomic>
 
 namespace vessar::db {
 
@@ -167,6 +169,12 @@ std::vector<QString> parameterOrder(const QString& sql)
 
 // Keeps the bound values alive (SOCI binds by reference) until the statement has run.
 struct Binder {
+    ~Binder()
+    {
+        for (auto& b : blobs)
+            releaseBlob(*b);
+    }
+
     std::deque<long long> ints;
     std::deque<double> doubles;
     std::deque<std::string> strings;
@@ -268,6 +276,12 @@ struct ColumnKind {
 
 // Typed targets for one result row, chosen from the columns the server described.
 struct RowBuffer {
+    ~RowBuffer()
+    {
+        for (auto& b : blobs)
+            releaseBlob(*b);
+    }
+
     std::vector<ColumnKind> kinds;
     std::deque<long long> ints;
     std::deque<double> doubles;
@@ -396,6 +410,8 @@ void Session::open(const ConnectionParams& params)
         cs = "service=" + connectValue(params.databasePath()) + " user=" + connectValue(params.user)
             + " password=" + connectValue(params.password) + " charset=" + connectValue(params.charset);
         m_sql = std::make_unique<soci::session>(*soci::factory_firebird(), cs);
+        static std::atomic<quint64> lastConnectionId{0};
+        m_connectionId = ++lastConnectionId;
     } catch (const soci::soci_error& e) {
         m_sql.reset();
         throw fromSociError(e);
@@ -406,27 +422,66 @@ void Session::close() noexcept
 {
     if (!m_sql)
         return;
-    try {
-        if (m_inTransaction)
-            m_sql->rollback();
-    } catch (...) {
-        // Closing must not throw (destructors, recovery after a lost link): a connection that
-        // cannot roll back is being dropped anyway, and the server ends its transaction.
-        qCWarning(lcPlatform) << "rollback while closing a database connection failed";
+    runCloseHandlers();
+    // SOCI's destructor commits a transaction still open and then detaches, and either step
+    // throws - ending the process - when the connection is broken. So the transaction is ended
+    // here first: once the client library has seen the link fail it gives the transaction up
+    // (a shut-down database answers the first calls with an error, the next ones not), and the
+    // detach of a broken link then succeeds. A unit of work still open is rolled back, never
+    // committed by the close.
+    constexpr int kEndAttempts = 8;
+    bool ended = false;
+    bool commitImplicit = !m_inTransaction;
+    for (int attempt = 0; attempt < kEndAttempts && !ended; ++attempt) {
+        try {
+            if (commitImplicit)
+                m_sql->commit();
+            else
+                m_sql->rollback();
+            ended = true;
+        } catch (const soci::soci_error& e) {
+            commitImplicit = false;
+            qCWarning(lcPlatform) << "ending the transaction of a closing database connection failed:"
+                                  << QString::fromUtf8(e.get_error_message().c_str());
+        }
     }
-    bool closed = false;
-    try {
-        m_sql->close();
-        closed = true;
-    } catch (...) {
-        // As above: the connection is given up whatever the client library says.
-        qCWarning(lcPlatform) << "closing a database connection failed";
-    }
-    if (closed)
+    if (ended) {
         m_sql.reset();
-    else
-        (void)m_sql.release(); // its destructor would throw again (client library already gone)
+    } else {
+        // The transaction handle could not be given up, so SOCI's destructor would throw: the
+        // connection object is abandoned instead (a few hundred bytes) rather than the process.
+        qCWarning(lcPlatform) << "a broken database connection is abandoned without being detached";
+        (void)m_sql.release();
+    }
     m_inTransaction = false;
+    m_connectionId = 0;
+}
+
+void Session::runCloseHandlers() noexcept
+{
+    // Taken out first: a handler may add or remove handlers, and the next connection starts
+    // without them.
+    const auto handlers = std::exchange(m_closeHandlers, {});
+    for (const auto& h : handlers) {
+        try {
+            h.second();
+        } catch (const std::exception& e) {
+            // The connection closes whatever a handler met; what it held goes with the attachment.
+            qCWarning(lcPlatform) << "close handler of a database connection failed:" << e.what();
+        }
+    }
+}
+
+int Session::addCloseHandler(std::function<void()> handler)
+{
+    const int id = m_nextHandlerId++;
+    m_closeHandlers.push_back({id, std::move(handler)});
+    return id;
+}
+
+void Session::removeCloseHandler(int id)
+{
+    m_closeHandlers.removeIf([id](const auto& h) { return h.first == id; });
 }
 
 bool Session::isOpen() const { return m_sql != nullptr; }
@@ -471,6 +526,7 @@ void Session::queryEach(const QString& sqlText, const Params& params, const std:
         Binder binder;
         RowBuffer buf;
         soci::statement st(sql);
+        StatementRelease release(st);
         st.alloc();
         st.prepare(sqlText.toStdString());
         buf.bind(sql, st);
@@ -504,6 +560,7 @@ long long Session::exec(const QString& sqlText, const Params& params)
     try {
         Binder binder;
         soci::statement st(sql);
+        StatementRelease release(st);
         st.alloc();
         st.prepare(sqlText.toStdString());
         binder.bind(sql, st, params, sqlText);
@@ -574,6 +631,32 @@ void Session::rollback() noexcept
         // ends the transaction when the connection goes.
         qCWarning(lcPlatform) << "rollback failed";
     }
+}
+
+void releaseStatement(soci::statement& st) noexcept
+{
+    auto* be = static_cast<soci::firebird_statement_backend*>(st.get_backend());
+    if (!be || !be->stmtp_)
+        return;
+    ISC_STATUS status[soci::stat_size] = {};
+    if (isc_dsql_free_statement(status, &be->stmtp_, DSQL_drop) != 0) {
+        // A broken connection: the server drops the statement with the attachment.
+        qCDebug(lcPlatform) << "statement handle let go, the connection could not free it:" << status[1];
+    }
+    be->stmtp_ = 0;
+}
+
+void releaseBlob(soci::blob& b) noexcept
+{
+    auto* be = static_cast<soci::firebird_blob_backend*>(b.get_backend());
+    if (!be || !be->bhp_)
+        return;
+    ISC_STATUS status[soci::stat_size] = {};
+    if (isc_cancel_blob(status, &be->bhp_) != 0) {
+        // As for statements: the handle goes with the attachment.
+        qCDebug(lcPlatform) << "blob handle let go, the connection could not close it:" << status[1];
+    }
+    be->bhp_ = 0;
 }
 
 DbError toDbError(const soci::soci_error& e) { return fromSociError(e); }

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace soci { class session; class soci_error; }
+namespace soci { class session; class soci_error; class statement; class blob; }
 
 namespace vessar::db {
 
@@ -89,8 +89,19 @@ public:
     Session& operator=(const Session&) = delete;
 
     void open(const ConnectionParams& params); // throws DbError
+    // Ends the connection without throwing, also when it is broken (database shut down, link
+    // reset): the close handlers run first, an open transaction is ended (an explicit one rolled
+    // back, an implicit one committed as the client library would), then it is detached.
     void close() noexcept;
     bool isOpen() const;
+    // A number of the current connection, never given to another one in the process (a reopened
+    // session gets a new one); 0 while closed.
+    quint64 connectionId() const { return m_connectionId; }
+    // Runs before the current connection closes (close(), a reopen, the destructor), for what is
+    // kept prepared on it and must be freed first; then it is forgotten. Returns an id for
+    // removeCloseHandler(). A handler must not throw (it is caught and logged).
+    int addCloseHandler(std::function<void()> handler);
+    void removeCloseHandler(int id);
     const ConnectionParams& params() const { return m_params; }
 
     // One statement; outside an explicit transaction each call commits on its own.
@@ -112,7 +123,11 @@ public:
 
 private:
     void finishStatement(bool ok);
+    void runCloseHandlers() noexcept;
     std::unique_ptr<soci::session> m_sql;
+    quint64 m_connectionId = 0;
+    QVector<std::pair<int, std::function<void()>>> m_closeHandlers;
+    int m_nextHandlerId = 1;
     ConnectionParams m_params;
     bool m_inTransaction = false;
 };
@@ -128,6 +143,28 @@ public:
 private:
     Session& m_s;
     bool m_done = false;
+};
+
+// Frees the statement's handle on the server without throwing, so that SOCI's own clean-up, run
+// from the statement's destructor, has nothing left to free: on a broken connection that free
+// fails and a throw from a destructor ends the process. A handle the connection can no longer
+// free is let go (the server drops it with the attachment). For code that works on
+// Session::raw() directly; the statement itself stays usable only for destruction.
+void releaseStatement(soci::statement& st) noexcept;
+// The same for a blob's open handle.
+void releaseBlob(soci::blob& b) noexcept;
+
+// Releases the statement when the scope ends, before the statement itself is destroyed:
+// declare it right after the statement.
+class StatementRelease {
+public:
+    explicit StatementRelease(soci::statement& st) : m_st(st) {}
+    ~StatementRelease() { releaseStatement(m_st); }
+    StatementRelease(const StatementRelease&) = delete;
+    StatementRelease& operator=(const StatementRelease&) = delete;
+
+private:
+    soci::statement& m_st;
 };
 
 // The DbError of an error raised by SOCI (with the Firebird status codes), for code that works on
