@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     vessar::accounts::RegisterAccountsSection();
     vessar::people::RegisterPeopleSections();
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
+    RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -2,6 +2,7 @@
 // and saving an edited or a new person (checks, values stored, one transaction).
 #include "peoplefixture.h"
 #include "people/personcard.h"
+#include "people/persondelete.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
@@ -12,11 +13,13 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "support/linkfixture.h"
 #include "support/shellfixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
@@ -532,4 +535,176 @@ TEST_F(PersonCard, MailingDateMenu)
         card->setMailingDate(c.item);
         EXPECT_EQ(card->mailingUntil->date(), c.expected) << c.item;
     }
+}
+
+namespace {
+
+// Two Hikvision terminals reached through two controllers of Ivanov's access schemes (one of them
+// twice), keys of his (one a guest key), room-owner rows on two controllers, the face table of
+// the Hikvision terminals in the image database; no Uface tables. The archive table carries the
+// further properties after DOP4, as the installation adds them.
+const QString kDeleteSql = QStringLiteral(R"SQL(
+CREATE TABLE HIKVISION_BIO_DVS (DVS VARCHAR(12), IP VARCHAR(64), PORT VARCHAR(8));
+ALTER TABLE FB_USR_DEL ADD DOP5 VARCHAR(254);
+ALTER TABLE FB_USR_DEL ADD DOP7 VARCHAR(254);
+COMMIT;
+ALTER TABLE FB_USR_DEL ALTER DOP5 POSITION 12;
+ALTER TABLE FB_USR_DEL ALTER DOP7 POSITION 13;
+COMMIT;
+INSERT INTO HIKVISION_BIO_DVS (DVS, IP, PORT) VALUES ('0011AABBCCDD', '10.0.0.5', '80');
+INSERT INTO HIKVISION_BIO_DVS (DVS, IP, PORT) VALUES ('0011AABBCCEE', '10.0.0.6', '8080');
+INSERT INTO HIKVISION_BIO_DVS (DVS, IP, PORT) VALUES ('0011AABBCCFF', '10.0.0.5', '80');
+INSERT INTO FB_ODO2 (OB, KONT) VALUES (1700000000701, '0011AABBCCDD');
+INSERT INTO FB_ODO2 (OB, KONT) VALUES (1700000000701, '0011AABBCCFF');
+INSERT INTO FB_ODO2 (OB, KONT) VALUES (1700000000702, '0011AABBCCEE');
+INSERT INTO FB_TDG (USERID, TD) VALUES (1700000001001, 1700000000701);
+INSERT INTO FB_TDG (USERID, TD) VALUES (1700000001001, 1700000000702);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID) VALUES (1000001, 1700000001001, '2024-01-01', 0, 5);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID) VALUES (1000002, 1700000001001, '2024-01-01', 1, 0);
+INSERT INTO FB_HST (DVS, USR) VALUES ('0011AABBCCDD', 1700000001001);
+INSERT INTO FB_HST (DVS, USR) VALUES ('0011AABBCCEE', 1700000001001);
+INSERT INTO FB_HST (DVS, USR) VALUES ('0011AABBCCEE', 1700000001001);
+COMMIT;
+)SQL");
+
+class PersonDelete : public PersonCard {
+protected:
+    void SetUp() override
+    {
+        PersonCard::SetUp();
+        for (const QString& stmt : kDeleteSql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+            const QString t = stmt.trimmed();
+            if (!t.isEmpty() && t != QLatin1String("COMMIT"))
+                db().exec(t);
+        }
+        image().exec(QStringLiteral("CREATE TABLE HIKVISION_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0, ACT SMALLINT)"));
+        image().exec(QStringLiteral("INSERT INTO HIKVISION_FACES (USERID, ACT) VALUES (:u, 1)"), Params{{QStringLiteral("u"), kIvanov}});
+        image().exec(QStringLiteral("INSERT INTO udc (userid,docs) VALUES (:u,:d)"),
+                     Params{{QStringLiteral("u"), kIvanov}, {QStringLiteral("d"), QByteArray("doc")}});
+        vessar::session::state().setOperatorLogin(QStringLiteral("Oper"));
+    }
+    int count(vessar::db::Session& s, const QString& sql)
+    {
+        return s.scalar(sql, Params{{QStringLiteral("u"), kIvanov}}).toInt();
+    }
+    QStringList queue()
+    {
+        QStringList out;
+        for (const auto& row : db().query(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd")).rows)
+            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(PersonDeleteTexts, ArchiveChoiceAndQuestion)
+{
+    EXPECT_TRUE(ArchiveChoice(1, false));
+    EXPECT_FALSE(ArchiveChoice(2, true));
+    EXPECT_TRUE(ArchiveChoice(0, true));
+    EXPECT_FALSE(ArchiveChoice(3, false));
+    EXPECT_EQ(DeleteQuestion(QStringLiteral("Иванов "), QStringLiteral(" Иван")),
+              QStringLiteral("Вы действительно хотите удалить пользователя \"Иванов Иван\"?"));
+    EXPECT_EQ(DeleteQuestion(QString(), QStringLiteral("Безфамильный")),
+              QStringLiteral("Вы действительно хотите удалить пользователя \"Безфамильный\"?"));
+}
+
+TEST_F(PersonDelete, DeletionWithArchiveQueueAndTerminals)
+{
+    auto sim = linktest::startLoggedIn();
+    vessar::session::state().setOperatorLogin(QStringLiteral("Oper"));
+    vessar::session::state().workstation().ModuleHikvision = true;
+    vessar::session::state().workstation().DeleteArchiveMode = 1;
+    // The second terminal's clear request fails.
+    sim->queueReply(QStringLiteral("hikvision"), serversim::Reply::ok(QStringLiteral("ok"), QStringList{}));
+    sim->queueReply(QStringLiteral("hikvision"), serversim::Reply::fail(QStringLiteral("terminal offline")));
+    PersonCardView* card = openCard(kIvanov);
+    QDialog* shown = nullptr;
+    card->confirmDelete = [&](QDialog* d) {
+        shown = d;
+        // Mode 1: ticked and not to be changed.
+        auto* box = d->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        return true;
+    };
+    const int row = panel->table()->selectedRow();
+    const QString next = panel->table()->grid()->Cells(ColId, row + 1);
+    MessageScript script;
+    card->deletePerson();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), QStringLiteral("TForm75"));
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Вы действительно хотите удалить пользователя \"Иванов Иван\"?"));
+
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id=:u")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_tdg WHERE userid=:u")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_tdg_r WHERE userid=:u")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_cars_usr WHERE usr=:u")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_hst WHERE usr=:u")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_key WHERE guid=:u")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_key WHERE guid=0 AND gdate='1900-01-01' AND cid=0")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_key_h WHERE usr=0")).toInt(), 2);
+    // Two room-owner entries, the ordinary key queued, the guest key not.
+    EXPECT_EQ(queue(), (QStringList{QStringLiteral("3/1000001/2"), QStringLiteral("6/0011AABBCCDD/1"), QStringLiteral("6/0011AABBCCEE/1")}));
+    // The archive row: names of position and department, login, the server's time.
+    const auto arch = db().query(QStringLiteral("SELECT lname, dop5, dop7, dolztxt, podrtxt, delauthor, deldate FROM fb_usr_del WHERE id=:u"),
+                                 Params{{QStringLiteral("u"), kIvanov}});
+    ASSERT_EQ(arch.size(), 1);
+    EXPECT_EQ(arch.value(0, 0).toString(), QStringLiteral("Иванов"));
+    EXPECT_EQ(arch.value(0, 1).toString(), QStringLiteral("пятое"));
+    EXPECT_EQ(arch.value(0, 2).toString(), QStringLiteral("седьмое"));
+    EXPECT_EQ(arch.value(0, 3).toString(), QStringLiteral("Слесарь"));
+    EXPECT_EQ(arch.value(0, 4).toString(), QStringLiteral("Цех"));
+    EXPECT_EQ(arch.value(0, 5).toString(), QStringLiteral("Oper"));
+    EXPECT_LT(qAbs(arch.value(0, 6).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph_del WHERE userid=:u")), 1);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM udc_del WHERE userid=:u")), 1);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u")), 0);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM hikvision_faces WHERE userid=:u")), 0);
+    EXPECT_EQ(journal(), QStringList{QStringLiteral("Удален пользователь \"Иванов Иван\"")});
+
+    // One clear request per distinct terminal; the one that failed is named.
+    const auto requests = sim->requestsOf(QStringLiteral("hikvision"));
+    ASSERT_EQ(requests.size(), 2);
+    QStringList addresses;
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.value(QStringLiteral("param1")).toString(), QStringLiteral("clearuser"));
+        EXPECT_EQ(r.value(QStringLiteral("param2")).toString(), kIvanov);
+        addresses << r.value(QStringLiteral("ip")).toString() + QLatin1Char(':') + r.value(QStringLiteral("port")).toString();
+    }
+    addresses.sort();
+    EXPECT_EQ(addresses, (QStringList{QStringLiteral("10.0.0.5:80"), QStringLiteral("10.0.0.6:8080")}));
+    EXPECT_TRUE(script.lastText() == QStringLiteral("Пользователь удален!"));
+    const QStringList texts = script.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Терминалы не подтвердили удаление пользователя: 10.0.0.6:8080")));
+    // The table moved on to the next person.
+    EXPECT_EQ(panel->table()->selectedId(), next);
+}
+
+TEST_F(PersonDelete, WithoutArchiveOrTerminalsAndAFailureLeavesThePerson)
+{
+    vessar::session::state().workstation().ModuleHikvision = false;
+    DeleteEnvironment denv;
+    int requests = 0;
+    denv.clearOnTerminal = [&](const TerminalAddress&, const QString&) { return ++requests, true; };
+    // A failure before the end (the archive table gone) leaves every row in place.
+    db().exec(QStringLiteral("ALTER TABLE fb_usr_del DROP delauthor"));
+    DeleteOutcome out = DeletePerson(db(), image(), {kIvanov, true, QStringLiteral("Иванов Иван")}, denv);
+    EXPECT_FALSE(out.deleted);
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Пользователь не удален: ")));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id=:u")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_key WHERE guid=:u")), 2);
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u")), 1);
+
+    out = DeletePerson(db(), image(), {kIvanov, false, QStringLiteral("Иванов Иван")}, denv);
+    EXPECT_TRUE(out.deleted);
+    EXPECT_TRUE(out.error.isEmpty());
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr_del")).toInt(), 0);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph_del WHERE userid=:u")), 0);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM udc WHERE userid=:u")), 0);
 }

@@ -4,6 +4,7 @@
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/personcardview.h"
+#include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
 
 namespace vessar::people {
@@ -27,6 +28,11 @@ void RegisterPeopleSections()
         if (auto* d = GridFilterDialog::existing())
             d->svrename();
     });
+}
+
+QWidget* CreatePeopleDeleteWindow()
+{
+    return PersonDeleteDialog::instance();
 }
 
 QWidget* CreatePeopleFilterWindow()

@@ -2,6 +2,8 @@
 
 #include "people/log.h"
 #include "people/peopleservice.h"
+#include "people/persondelete.h"
+#include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
 #include "people/userstablequeries.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
+#include "session/servercommands.h"
 #include "session/sessionstate.h"
 
 #include <QCheckBox>
@@ -119,6 +122,7 @@ PersonCardView::PersonCardView(const UserCardHost& host)
                 box->insertWidget(box->indexOf(host.saveButton) + 1, cancelButton);
     s_current = this;
     connect(host.saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(host.deleteButton, &QPushButton::clicked, this, [this] { deletePerson(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelNewPerson(); });
     connect(host.pager, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
 }
@@ -760,6 +764,76 @@ void PersonCardView::save()
     else
         vessar::ui::message(QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Изменить пользователя"),
                             vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_host.panel);
+}
+
+void PersonCardView::deletePerson()
+{
+    UsersSectionPanel* section = nullptr;
+    for (QWidget* w = m_host.panel; w && !section; w = w->parentWidget())
+        section = qobject_cast<UsersSectionPanel*>(w);
+    if (!section)
+        return;
+    UsersTable* table = section->table();
+    const QStringList row = table->selectedRowCells();
+    const QString id = row.value(ColId);
+    if (id.isEmpty())
+        return;
+    const auto& ws = vessar::session::state().workstation();
+    PersonDeleteDialog* dialog = PersonDeleteDialog::instance();
+    dialog->prepare(DeleteQuestion(row.value(ColSurname), row.value(ColFirstName)), ws.DeleteArchiveMode);
+    const bool yes = confirmDelete ? confirmDelete(dialog) : dialog->exec() == QDialog::Accepted;
+    if (!yes)
+        return;
+
+    DeleteEnvironment env;
+    env.hikvisionModule = ws.ModuleHikvision;
+    env.dopNumbers = ws.UserDopNumbers;
+    const auto& st = vessar::session::state();
+    env.operatorLogin = st.operatorLogin();
+    const QString host = st.serverHost();
+    const quint16 port = st.serverPort();
+    const QString key = st.serverAccessKey();
+    env.clearOnTerminal = [host, port, key](const TerminalAddress& t, const QString& personId) {
+        vessar::session::jsonansw answ;
+        vessar::session::jsonrequest(host, port, ClearUserRequestText(t, personId, key), answ);
+        if (!answ.error.isEmpty())
+            qCWarning(lcPeople) << "terminal did not clear the person:" << t.ip << t.port << answ.error;
+        return answ.error.isEmpty();
+    };
+    const DeleteOutcome out = DeletePerson(mainDb(), imageDb(),
+                                           {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
+                                            row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
+                                           env);
+    if (!out.deleted) {
+        vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, m_host.panel);
+        return;
+    }
+    clearCard();
+    auto* grid = table->grid();
+    const int at = table->selectedRow();
+    section->setCardMark(-1);
+    if (at < grid->DataRowCount())
+        table->jumpTo(grid->Cells(ColId, at + 1));
+    else if (grid->DataRowCount() <= 1)
+        table->loadFirstPage();
+    else
+        table->jumpTo(grid->Cells(ColId, at - 1));
+    if (!out.unconfirmed.isEmpty()) {
+        QStringList names;
+        for (const TerminalAddress& t : out.unconfirmed)
+            names << t.ip + QLatin1Char(':') + t.port;
+        vessar::ui::message(QStringLiteral("Терминалы не подтвердили удаление пользователя: ") + names.join(QStringLiteral(", ")),
+                            QStringLiteral("Удалить пользователя"), vessar::ui::Icon::Warning, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, m_host.panel);
+    }
+    if (!out.error.isEmpty()) {
+        vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, m_host.panel);
+        return;
+    }
+    vessar::ui::message(QStringLiteral("Пользователь удален!"), QStringLiteral("Удалить пользователя"),
+                        vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_host.panel);
 }
 
 void RegisterPersonCard()

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDialog;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,7 @@ public:
     void startNewPerson(bool guest);  // AdvToolBarButton9Click, tags 100 and 200
     void cancelNewPerson();           // AdvGlowButton13
     void save();                      // AdvGlowButton12
+    void deletePerson();              // AdvGlowButton14
     void onPasswordEdited(const QString& text); // Edit93Change
     void setMailingDate(int item);    // PopupMenu4 items 0..7
     bool adding() const { return m_adding; }
@@ -61,6 +63,8 @@ public:
     // The clock of the mailing date and the save (tests set it).
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     std::function<QString()> newId; // empty: MakeTimeId
+    // Shows the prepared deletion dialog; true for "Да" (tests answer without a modal loop).
+    std::function<bool(QDialog* dialog)> confirmDelete;
 
     static PersonCardView* of(const UserCardHost& host);
 
