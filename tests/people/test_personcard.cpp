@@ -2,7 +2,10 @@
 // and saving an edited or a new person (checks, values stored, one transaction).
 #include "peoplefixture.h"
 #include "people/personcard.h"
+#include "people/guestpassprint.h"
+#include "people/guests.h"
 #include "people/persondelete.h"
+#include "people/ui/guestbatchdialog.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
@@ -24,6 +27,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -707,4 +712,72 @@ TEST_F(PersonDelete, WithoutArchiveOrTerminalsAndAFailureLeavesThePerson)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr_del")).toInt(), 0);
     EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph_del WHERE userid=:u")), 0);
     EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM udc WHERE userid=:u")), 0);
+}
+
+TEST(GuestNumbers, Prefix)
+{
+    EXPECT_EQ(GuestNumberPrefix(QDate(2024, 5, 17)), QStringLiteral("240517-"));
+    EXPECT_EQ(GuestNumberPrefix(QDate(2009, 1, 2)), QStringLiteral("90102-"));
+    EXPECT_EQ(GuestNumberPrefix(QDate(2000, 12, 31)), QStringLiteral("01231-"));
+}
+
+TEST_F(PersonCard, GuestNumbersCloneAndBatch)
+{
+    int ids = 0;
+    const auto newId = [&ids] { return QStringLiteral("17000000030%1").arg(++ids, 2, 10, QLatin1Char('0')); };
+    // The fixture's guests have numbers of no month: the first of May is 1, whatever the day.
+    EXPECT_EQ(NextGuestNumber(db(), QDate(2024, 5, 17), false), QStringLiteral("240517-1"));
+    QStringList yolkin = {kYolkin, QStringLiteral("002"), QStringLiteral("Ёлкин"), QStringLiteral("Пётр"), QString(), QString(),
+                          QString(), QString(), kUchastok, QStringLiteral("100%"), QString(), QString(), QString(), QStringLiteral("1")};
+    yolkin[ColPositionId] = kClerk;
+    GuestOutcome c = CloneGuest(db(), yolkin, QDate(2024, 5, 17), newId);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_EQ(c.numbers, QStringList{QStringLiteral("240517-1")});
+    EXPECT_EQ(column(c.personId, QStringLiteral("lname")).toString(), QStringLiteral("Ёлкин"));
+    EXPECT_EQ(column(c.personId, QStringLiteral("dop1")).toString(), QStringLiteral("100%"));
+    EXPECT_EQ(column(c.personId, QStringLiteral("podr")).toString(), kUchastok);
+    EXPECT_EQ(column(c.personId, QStringLiteral("guest")).toInt(), 1);
+    EXPECT_EQ(NextGuestNumber(db(), QDate(2024, 5, 20), false), QStringLiteral("240520-2"));
+    // A number with "Б" counts for the batch only.
+    db().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,guest) VALUES (1700000003900,'2405Б1-9',1)"));
+    EXPECT_EQ(NextGuestNumber(db(), QDate(2024, 5, 20), false), QStringLiteral("240520-2"));
+    EXPECT_EQ(NextGuestNumber(db(), QDate(2024, 5, 20), true), QStringLiteral("240520-3"));
+    // An employee is not cloned.
+    QStringList employee = yolkin;
+    employee[ColGuest] = QStringLiteral("0");
+    EXPECT_EQ(CloneGuest(db(), employee, QDate(2024, 5, 17), newId).error, QStringLiteral("Можно клонировать только гостей!"));
+
+    // A deleted guest of the month lowers the count: the next number still is a new one.
+    db().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,guest) VALUES (1700000003901,'240520-2',1)"));
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:id"), Params{{QStringLiteral("id"), c.personId}});
+    EXPECT_EQ(NextGuestNumber(db(), QDate(2024, 5, 20), false), QStringLiteral("240520-3"));
+
+    // A batch of 3 in June: -1, -2, -3, one transaction, their passes printed.
+    GuestBatchDialog dialog;
+    dialog.today = [] { return QDate(2024, 6, 3); };
+    dialog.newId = newId;
+    dialog.prepare();
+    QVector<GuestPass> printed;
+    dialog.print = [&](const QVector<GuestPass>& passes) { printed = passes; };
+    MessageScript script;
+    dialog.onOk();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Выберите, пожалуйста, организацию и должность."));
+    dialog.organisation->setCurrentIndex(dialog.organisation->findText(QStringLiteral("Офис")));
+    dialog.position->setCurrentIndex(0);
+    dialog.category->setText(QStringLiteral("B"));
+    dialog.count->setValue(3);
+    dialog.onOk();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Пользователи успешно добавлены!"));
+    ASSERT_EQ(printed.size(), 3);
+    EXPECT_EQ(printed[2].number, QStringLiteral(" 240603-3"));
+    EXPECT_EQ(printed[0].organisation, QStringLiteral(" Офис"));
+    EXPECT_EQ(printed[0].letter, QStringLiteral("B"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE tabnum LIKE '2406%' AND podr=:p AND dop3='B'"),
+                          Params{{QStringLiteral("p"), kOffice}})
+                  .toInt(),
+              3);
+    // The passes on paper: one page each.
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.filePath(QStringLiteral("passes.pdf")));
+    EXPECT_EQ(PaintGuestPasses(pdf, printed, QStringLiteral("ООО \"Тест\"")), 3);
 }

@@ -2,7 +2,9 @@
 
 #include "people/log.h"
 #include "people/peopleservice.h"
+#include "people/guests.h"
 #include "people/persondelete.h"
+#include "people/ui/guestbatchdialog.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
@@ -90,6 +92,16 @@ void showPicture(QLabel* view, const QByteArray& bytes)
     view->setPixmap(QPixmap::fromImage(img).scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The edit panel's row of buttons (the layout holding the save button).
+QBoxLayout* buttonRow(const UserCardHost& host)
+{
+    if (auto* outer = host.panel->layout())
+        for (int i = 0; i < outer->count(); ++i)
+            if (auto* box = qobject_cast<QBoxLayout*>(outer->itemAt(i)->layout()); box && box->indexOf(host.saveButton) >= 0)
+                return box;
+    return nullptr;
+}
+
 vessar::db::Session& mainDb()
 {
     return vessar::session::pFIBDatabase1();
@@ -116,11 +128,15 @@ PersonCardView::PersonCardView(const UserCardHost& host)
     cancelButton->setObjectName(QStringLiteral("AdvGlowButton13"));
     cancelButton->setVisible(false);
     // "Отменить" sits beside the save button, in the button row of the edit panel.
-    if (auto* outer = host.panel->layout())
-        for (int i = 0; i < outer->count(); ++i)
-            if (auto* box = qobject_cast<QBoxLayout*>(outer->itemAt(i)->layout()); box && box->indexOf(host.saveButton) >= 0)
-                box->insertWidget(box->indexOf(host.saveButton) + 1, cancelButton);
+    if (QBoxLayout* row = buttonRow(host))
+        row->insertWidget(row->indexOf(host.saveButton) + 1, cancelButton);
     s_current = this;
+    cloneButton = new QPushButton(QStringLiteral("Клонировать пользователя"), host.panel);
+    cloneButton->setObjectName(QStringLiteral("AdvGlowButton123"));
+    cloneButton->setVisible(vessar::session::state().workstation().TarvelpromMode);
+    if (QBoxLayout* row = buttonRow(host))
+        row->insertWidget(row->indexOf(host.deleteButton) + 1, cloneButton);
+    connect(cloneButton, &QPushButton::clicked, this, [this] { cloneGuest(); });
     connect(host.saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(host.deleteButton, &QPushButton::clicked, this, [this] { deletePerson(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelNewPerson(); });
@@ -728,6 +744,7 @@ void PersonCardView::save()
     env.tarvelprom = ws.TarvelpromMode;
     env.today = today();
     env.newId = newId;
+    env.nextGuestNumber = [this](vessar::db::Session& db) { return NextGuestNumber(db, today(), false); };
     env.confirmSameName = [this] {
         return vessar::ui::message(QStringLiteral("Пользователь с такими именем, фамилией и отчеством уже существует. Все равно "
                                                   "добавить пользователя?"),
@@ -836,6 +853,27 @@ void PersonCardView::deletePerson()
                         vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_host.panel);
 }
 
+void PersonCardView::cloneGuest()
+{
+    for (QWidget* w = m_host.panel; w; w = w->parentWidget())
+        if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
+            const QStringList row = section->table()->selectedRowCells();
+            if (row.value(ColId).isEmpty())
+                return;
+            const GuestOutcome out = CloneGuest(mainDb(), row, today(), newId);
+            if (!out.error.isEmpty()) {
+                vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
+                                    vessar::ui::Button::Ok, m_host.panel);
+                return;
+            }
+            section->setCardMark(-1);
+            section->table()->jumpTo(out.personId);
+            vessar::ui::message(QStringLiteral("Пользователь успешно клонирован!"), QStringLiteral("Клонировать пользователя"),
+                                vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_host.panel);
+            return;
+        }
+}
+
 void RegisterPersonCard()
 {
     SetUserCardHooks({
@@ -851,6 +889,15 @@ void RegisterPersonCard()
         if (auto* section = qobject_cast<UsersSectionPanel*>(panel))
             if (auto* card = PersonCardView::of(section->cardHost()))
                 card->startNewPerson(false);
+    });
+    SetUsersToolbarAction(QStringLiteral("AdvToolBarButton44"), [](QWidget* panel) {
+        auto* section = qobject_cast<UsersSectionPanel*>(panel);
+        if (!section)
+            return;
+        GuestBatchDialog dialog(panel);
+        dialog.prepare();
+        dialog.exec();
+        section->table()->loadFirstPage();
     });
     SetUsersToolbarAction(QStringLiteral("AdvToolBarButton27"), [](QWidget* panel) {
         if (auto* section = qobject_cast<UsersSectionPanel*>(panel))

@@ -54,6 +54,7 @@ public:
     void cancelNewPerson();           // AdvGlowButton13
     void save();                      // AdvGlowButton12
     void deletePerson();              // AdvGlowButton14
+    void cloneGuest();                // AdvGlowButton123
     void onPasswordEdited(const QString& text); // Edit93Change
     void setMailingDate(int item);    // PopupMenu4 items 0..7
     bool adding() const { return m_adding; }
@@ -110,6 +111,7 @@ public:
     vessar::ui::StringGrid* vehicles; // AdvStringGrid16
     // Buttons.
     QPushButton* cancelButton;   // AdvGlowButton13
+    QPushButton* cloneButton;    // AdvGlowButton123 (guest pass office only)
     QCheckBox* marks[PageCount] = {};
 
 private:
