@@ -1,6 +1,7 @@
 #include "people/personcard.h"
 
 #include "mainwindow/mainwindowcreation.h"
+#include "people/dahuaautosync.h"
 #include "people/log.h"
 #include "platform/crypto/digests.h"
 #include "platform/text/keynumbers.h"
@@ -379,6 +380,17 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                                  {QStringLiteral("v2"), save.reportScheduleYear},
                                  {QStringLiteral("v3"), *save.reportSchedule}});
         }
+        if (save.accesses) {
+            const QDateTime now = env.now.isValid() ? env.now : QDateTime::currentDateTime();
+            if (edit)
+                WriteAccessesOfEditedPerson(main, save.personId, save.oldSurname + QLatin1Char(' ') + save.oldFirstName, now,
+                                            *save.accesses);
+            else
+                WriteAccessesOfNewPerson(main, save.personId,
+                                         vessar::text::CapitalizeFirst(f.surname) + QLatin1Char(' ')
+                                             + vessar::text::CapitalizeFirst(f.firstName),
+                                         now, *save.accesses);
+        }
         if (edit)
             main.exec(QStringLiteral("UPDATE fb_usr SET pht=:v1 WHERE id=:user"),
                       Params{{QStringLiteral("v1"), photo.own ? 1 : 0}, {QStringLiteral("user"), save.personId}});
@@ -388,12 +400,23 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
         vessar::session::WriteJournalRow(main, journal, 1);
         tx.commit();
         out.storedTabNumber = tab;
+    } catch (const KeyHeldByOther& e) {
+        return refuse(e.text);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "person not saved:" << e.message();
         return refuse(QStringLiteral("Пользователь не сохранен: ") + e.message());
     }
 
     out.personId = save.personId;
+    // One entry per save of an edited person whose accesses changed, after the commit.
+    if (edit && save.accesses) {
+        try {
+            QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonChanged, 0, save.personId.toLongLong());
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcPeople) << "Dahua sync entry not written:" << e.message();
+            return refuse(QStringLiteral("Данные пользователя сохранены, но терминалы Dahua о них не извещены: ") + e.message());
+        }
+    }
     try {
         vessar::db::Transaction tx(image);
         const Params user = userParam(save.personId);

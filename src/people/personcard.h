@@ -4,6 +4,7 @@
 // an edited or a new person. Every statement binds its values; a save writes the main database in
 // one transaction (journal row included) and then the image database in one transaction, so a
 // failure never leaves half a person stored nor reports success.
+#include "people/personaccesses.h"
 #include "platform/db/db.h"
 
 #include <QByteArray>
@@ -112,6 +113,9 @@ struct PersonSave {
     std::optional<PhotoState> photo;
     bool photoChanged = false;
     std::optional<QByteArray> document;
+    // The access grid: editing, only when its page was loaded and its digest changed; adding,
+    // when it has rows.
+    std::optional<AccessGrid> accesses;
 };
 
 struct SaveOutcome {
@@ -131,13 +135,15 @@ struct SaveEnvironment {
     std::function<QString(vessar::db::Session&)> nextGuestNumber; // tarvelprom guests
     std::function<QString()> newId;      // MakeTimeId by default
     QDate today;
+    QDateTime now;                       // the key issue time; invalid: the clock
+    bool dahuaAutosyncExists = false;
 };
 
 // The stored form of a web password: Md5DigestToHex of Md5OfText (also for the empty text).
 QString WebPasswordDigest(const QString& password);
 
-// Checks and writes one person. Main database: person row, report schedule, journal row in one
-// transaction; then the image database: photo and document in one transaction.
+// Checks and writes one person. Main database: person row, report schedule, keys and accesses
+// with their queue entries, journal row in one transaction; then the image database: photo and document in one transaction.
 SaveOutcome SavePerson(vessar::db::Session& main, vessar::db::Session& image, PersonSave save,
                        const SaveEnvironment& env);
 

@@ -1,6 +1,7 @@
 #include "people/persondelete.h"
 
 #include "devices/changequeue.h"
+#include "people/dahuaautosync.h"
 #include "people/log.h"
 #include "session/journal.h"
 #include "session/servercommands.h"
@@ -142,6 +143,12 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
         out.error = QStringLiteral("Пользователь удален, но его фотография, документ или данные терминалов не удалены: ") + e.message();
     }
 
+    try {
+        QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonDeleted, 0, id.toLongLong());
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcPeople) << "Dahua sync entry of a deleted person not written:" << e.message();
+        out.error = QStringLiteral("Пользователь удален, но терминалы Dahua о нем не извещены: ") + e.message();
+    }
     // Sent once the deletion stands, so no terminal forgets a person who is still stored.
     if (env.clearOnTerminal)
         for (const TerminalAddress& t : terminals)

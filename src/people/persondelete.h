@@ -30,6 +30,7 @@ struct DeleteEnvironment {
     bool hikvisionModule = false;
     QVector<int> dopNumbers;         // UserDopNumbers: the archive row carries these columns
     QString operatorLogin;
+    bool dahuaAutosyncExists = false; // dahua_autosync is there
     // Asks the server to clear the person from one terminal; false when it did not confirm.
     std::function<bool(const TerminalAddress&, const QString& personId)> clearOnTerminal;
 };

@@ -158,6 +158,14 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM fb_usr WHERE id=:id").arg(col), Params{{QStringLiteral("id"), personId}});
     }
+    // The change queue as type/id/flag.
+    QStringList queue()
+    {
+        QStringList out;
+        for (const auto& row : db().query(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd")).rows)
+            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
+        return out;
+    }
     QStringList journal()
     {
         QStringList out;
@@ -592,13 +600,6 @@ protected:
     {
         return s.scalar(sql, Params{{QStringLiteral("u"), kIvanov}}).toInt();
     }
-    QStringList queue()
-    {
-        QStringList out;
-        for (const auto& row : db().query(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd")).rows)
-            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
-        return out;
-    }
 };
 
 } // namespace
@@ -705,8 +706,11 @@ TEST_F(PersonDelete, WithoutArchiveOrTerminalsAndAFailureLeavesThePerson)
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u")), 1);
 
+    db().exec(QStringLiteral("CREATE TABLE DAHUA_AUTOSYNC (DT TIMESTAMP, UID BIGINT, UTYPE SMALLINT, FLAG1 SMALLINT)"));
+    denv.dahuaAutosyncExists = true;
     out = DeletePerson(db(), image(), {kIvanov, false, QStringLiteral("Иванов Иван")}, denv);
     EXPECT_TRUE(out.deleted);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT utype FROM dahua_autosync WHERE uid=:u"), Params{{QStringLiteral("u"), kIvanov}}).toInt(), 2);
     EXPECT_TRUE(out.error.isEmpty());
     EXPECT_EQ(requests, 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr_del")).toInt(), 0);
@@ -780,4 +784,159 @@ TEST_F(PersonCard, GuestNumbersCloneAndBatch)
     QTemporaryDir dir;
     QPdfWriter pdf(dir.filePath(QStringLiteral("passes.pdf")));
     EXPECT_EQ(PaintGuestPasses(pdf, printed, QStringLiteral("ООО \"Тест\"")), 3);
+}
+
+namespace {
+
+const QString kKeysSql = QStringLiteral(R"SQL(
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000001, 1700000001001, '2024-01-01', 0, 0, 1);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000002, 1700000001001, '2024-01-01', 1, 0, 2);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000003, 1700000001001, '2024-01-01', 0, 0, 3);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000004, 1700000001001, '2024-01-01', 0, 0, 4);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000005, 0, '1900-01-01', 0, 0, 1);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000006, 1700000001002, '2024-01-01', 0, 0, 1);
+INSERT INTO FB_KEY (ID, GUID, GDATE, FLAG3, CID, DN) VALUES (1000007, 0, '1900-01-01', 1, 0, 1);
+INSERT INTO FB_TDG (USERID, TD, FLAG1) VALUES (1700000001001, 999, 1);
+)SQL");
+
+class PersonKeys : public PersonCard {
+protected:
+    void SetUp() override
+    {
+        PersonCard::SetUp();
+        for (const QString& stmt : kKeysSql.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            db().exec(stmt.trimmed().chopped(1));
+        env.now = QDateTime(QDate(2024, 5, 17), QTime(10, 0));
+    }
+    QStringList keys()
+    {
+        QStringList out;
+        for (const auto& r : db().query(QStringLiteral("SELECT id,guid,dn,cid,gdate FROM fb_key ORDER BY id")).rows)
+            out << QStringLiteral("%1 %2 dn%3 c%4 %5").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                           r.value(3).toString(), r.value(4).toDate().toString(Qt::ISODate));
+        return out;
+    }
+    QStringList history()
+    {
+        QStringList out;
+        for (const auto& r : db().query(QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h ORDER BY id")).rows)
+            out << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString()).trimmed();
+        return out;
+    }
+    QStringList accesses(const QString& person)
+    {
+        QStringList out;
+        for (const auto& r : db().query(QStringLiteral("SELECT td,gyear1,graph1,gyear2,graph2,flag1 FROM fb_tdg WHERE userid=:u ORDER BY td"),
+                                        Params{{QStringLiteral("u"), person}})
+                                 .rows)
+            out << QStringLiteral("%1 %2:%3 %4:%5 #%6").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                            r.value(3).toString(), r.value(4).toString(), r.value(5).toString());
+        return out;
+    }
+    static AccessGrid grid(QVector<AccessRow> rows)
+    {
+        AccessGrid g;
+        g.rows = std::move(rows);
+        g.year1 = 2024;
+        g.year2 = 2025;
+        return g;
+    }
+};
+
+} // namespace
+
+TEST_F(PersonKeys, EditingFormIssuesKeepsAndReturnsKeys)
+{
+    PersonSave s = ivanovEdit();
+    s.accesses = grid({
+        {QStringLiteral("1000004"), {}, QStringLiteral("0"), {}, QStringLiteral("A;1 ;2 ;501")},  // last scheme removed
+        {{}, {}, QStringLiteral("0"), {}, {}},                                                     // nothing: no number
+        {{}, {}, QStringLiteral("1"), QStringLiteral("Схема;7 ;8 ;601"), {}},                      // schemes without a key
+        {QStringLiteral("1000001"), {}, QStringLiteral("1"), QStringLiteral("S;3 ; ;701"), QStringLiteral("S;3 ; ;701")},
+        {QStringLiteral("1000002"), {}, QStringLiteral("1"), QStringLiteral("G;1 ;1 ;801"), {}, true}, // guest key
+        {QStringLiteral("1000005"), QStringLiteral("1000007"), QStringLiteral("1"), QStringLiteral("N;5 ;6 ;901"), {}}, // new
+    });
+    db().exec(QStringLiteral("CREATE TABLE DAHUA_AUTOSYNC (DT TIMESTAMP, UID BIGINT, UTYPE SMALLINT, FLAG1 SMALLINT)"));
+    env.dahuaAutosyncExists = true;
+    const SaveOutcome out = SavePerson(db(), image(), s, env);
+    ASSERT_TRUE(out.saved) << out.error.toStdString();
+    EXPECT_EQ(keys(), (QStringList{
+                          QStringLiteral("1000001 1700000001001 dn3 c0 2024-01-01"),
+                          QStringLiteral("1000002 1700000001001 dn4 c0 2024-01-01"),
+                          QStringLiteral("1000003 0 dn1 c0 1900-01-01"),
+                          QStringLiteral("1000004 1700000001001 dn1 c0 2024-01-01"),
+                          QStringLiteral("1000005 1700000001001 dn5 c1000007 2024-05-17"),
+                          QStringLiteral("1000006 1700000001002 dn1 c0 2024-01-01"),
+                          QStringLiteral("1000007 0 dn1 c0 1900-01-01"),
+                      }));
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("1000003 0"), QStringLiteral("1000005 1700000001001 Иванов Иван")}));
+    EXPECT_EQ(accesses(kIvanov), (QStringList{QStringLiteral("601 2024:7 2025:8 #2"), QStringLiteral("701 2024:3 2025:0 #3"),
+                                              QStringLiteral("901 2024:5 2025:6 #5")}));
+    EXPECT_EQ(queue(), (QStringList{QStringLiteral("3/1000003/2"), QStringLiteral("3/1000004/2"), QStringLiteral("3/1000005/1")}));
+    // One Dahua entry for the save.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dahua_autosync WHERE uid=:u AND utype=1 AND flag1=0"),
+                          Params{{QStringLiteral("u"), kIvanov}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dahua_autosync")).toInt(), 1);
+}
+
+TEST_F(PersonKeys, AnotherHoldersKeyOrAFailureStopsTheWholeSave)
+{
+    const QStringList keysBefore = keys();
+    PersonSave s = ivanovEdit();
+    s.fields.surname = QStringLiteral("Другой");
+    s.accesses = grid({{QStringLiteral("1000005"), {}, QStringLiteral("1"), QStringLiteral("N;5 ;6 ;901"), {}},
+                       {QStringLiteral("1000006"), {}, QStringLiteral("1"), QStringLiteral("N;5 ;6 ;902"), {}}});
+    SaveOutcome out = SavePerson(db(), image(), s, env);
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.error, QStringLiteral("Ключ 1000006 выдан пользователю Ёлкин Пётр. Сначала заберите его у этого пользователя."));
+    // A key number that does not convert fails the save the same way.
+    s.accesses = grid({{QStringLiteral("1000005"), {}, QStringLiteral("1"), QStringLiteral("N;5 ;6 ;901"), {}},
+                       {QStringLiteral("12x"), {}, QStringLiteral("1"), {}, {}}});
+    out = SavePerson(db(), image(), s, env);
+    EXPECT_FALSE(out.saved);
+    EXPECT_FALSE(out.error.isEmpty());
+    // Neither left anything: keys, history, accesses, queue, person row, journal.
+    EXPECT_EQ(keys(), keysBefore);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(accesses(kIvanov), QStringList{QStringLiteral("999 : : #1")});
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(column(kIvanov, QStringLiteral("lname")).toString(), QStringLiteral("Иванов"));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(PersonKeys, AddingFormAndTheWiegandView)
+{
+    PersonSave s;
+    s.adding = true;
+    s.fields.surname = QStringLiteral("новиков");
+    s.fields.firstName = QStringLiteral("ян");
+    s.fields.positionId = kFitter;
+    s.mailing = Mailing{};
+    s.photo = PhotoState{};
+    // Every non-guest key queued with flag 1, even without schemes; a guest key never.
+    s.accesses = grid({{QStringLiteral("1000005"), {}, QStringLiteral("0"), {}, {}},
+                       {QStringLiteral("1000007"), {}, QStringLiteral("1"), QStringLiteral("G;1 ;1 ;801"), {}, true}});
+    env.newId = [] { return QStringLiteral("1700000004001"); };
+    SaveOutcome out = SavePerson(db(), image(), s, env);
+    ASSERT_TRUE(out.saved) << out.error.toStdString();
+    EXPECT_EQ(queue(), QStringList{QStringLiteral("3/1000005/1")});
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("1000005 1700000004001 Новиков Ян"), QStringLiteral("1000007 1700000004001 Новиков Ян")}));
+    EXPECT_TRUE(accesses(out.personId).isEmpty());
+
+    // In the Wiegand view "015,16963" is key 1000003 (15 * 65536 + 16963), held by Ivanov; a text
+    // of another length is no key.
+    PersonSave w = ivanovEdit();
+    AccessGrid g = grid({{QStringLiteral("015,16963"), {}, QStringLiteral("1"), QStringLiteral("W;1 ;2 ;991"), {}},
+                         {QStringLiteral("12345"), {}, QStringLiteral("1"), QStringLiteral("X;1 ;2 ;992"), {}},
+                         {QStringLiteral("1234"), {}, QStringLiteral("0"), {}, {}}});
+    g.wiegandView = true;
+    w.accesses = g;
+    out = SavePerson(db(), image(), w, env);
+    ASSERT_TRUE(out.saved) << out.error.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT guid FROM fb_key WHERE id=1000003")).toString(), kIvanov);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dn FROM fb_key WHERE id=1000003")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT guid FROM fb_key WHERE id=1000001")).toLongLong(), 0);
+    EXPECT_EQ(accesses(kIvanov), (QStringList{QStringLiteral("991 2024:1 2025:2 #1"), QStringLiteral("992 2024:1 2025:2 #2")}));
 }

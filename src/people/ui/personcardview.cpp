@@ -194,6 +194,19 @@ void PersonCardView::buildPages()
             m_photoChanged = true;
         });
     }
+    // Accesses: the grid is filled by the access page's loader.
+    {
+        auto* page = pager->widget(PageAccess);
+        auto* v = new QVBoxLayout(page);
+        accessGrid = new vessar::ui::StringGrid(page);
+        accessGrid->setObjectName(QStringLiteral("AdvStringGrid36"));
+        accessGrid->SetHeaders({QStringLiteral("№"), QStringLiteral("Ключ"), QStringLiteral("Контрольный ключ"),
+                                QStringLiteral("Схем"), QStringLiteral("Схемы доступа"), QString(), QString()});
+        accessGrid->setColumnHidden(5, true);
+        accessGrid->setColumnHidden(6, true);
+        accessDigest = hiddenEdit(page, "Edit117");
+        v->addWidget(accessGrid, 1);
+    }
     // Events.
     {
         auto* page = pager->widget(PageEvents);
@@ -525,6 +538,12 @@ void PersonCardView::loadPage(int index)
         for (const VehicleRow& v : ReadPersonVehicles(mainDb(), m_personId))
             vehicles->AddRow({v.number, v.model, v.color, v.type, v.note, v.id});
         break;
+    case PageAccess:
+        accessGrid->Clear();
+        if (const auto loader = pageLoaders().value(index))
+            loader(m_host.pager->widget(index), m_personId);
+        accessDigest->setText(AccessGridDigest(accessGridRows()));
+        break;
     default:
         if (const auto loader = pageLoaders().value(index))
             loader(m_host.pager->widget(index), m_personId);
@@ -532,6 +551,18 @@ void PersonCardView::loadPage(int index)
     }
     if (marks[index])
         marks[index]->setChecked(true);
+}
+
+AccessGrid PersonCardView::accessGridRows() const
+{
+    AccessGrid g;
+    g.year1 = accessGrid->property("year1").toInt();
+    g.year2 = accessGrid->property("year2").toInt();
+    g.wiegandView = vessar::session::state().workstation().WiegandKeyView;
+    for (int r = 1; r <= accessGrid->DataRowCount(); ++r)
+        g.rows.push_back({accessGrid->Cells(1, r), accessGrid->Cells(2, r), accessGrid->Cells(3, r), accessGrid->Cells(4, r),
+                          accessGrid->Cells(5, r), accessGrid->Cells(6, r) == QLatin1String("guest")});
+    return g;
 }
 
 void PersonCardView::showLastEvents()
@@ -652,6 +683,8 @@ void PersonCardView::startNewPerson(bool guest)
     documentView->clear();
     m_document.clear();
     vehicles->Clear();
+    accessGrid->Clear();
+    accessDigest->clear();
     mailingAddresses->clear();
     mailingUntil->setDate(today());
     mailingExcluded->setChecked(false);
@@ -736,12 +769,16 @@ void PersonCardView::save()
     }
     if (m_adding || pageLoaded(PageDocument))
         s.document = m_document;
+    const AccessGrid grid = accessGridRows();
+    if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && AccessGridDigest(grid) != accessDigest->text())
+        s.accesses = grid;
 
     const auto& ws = vessar::session::state().workstation();
     SaveEnvironment env;
     env.departmentRequired = ws.DepartmentRequired;
     env.departmentFilter = ws.DepartmentFilter;
     env.tarvelprom = ws.TarvelpromMode;
+    env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
     env.today = today();
     env.newId = newId;
     env.nextGuestNumber = [this](vessar::db::Session& db) { return NextGuestNumber(db, today(), false); };
@@ -804,6 +841,7 @@ void PersonCardView::deletePerson()
 
     DeleteEnvironment env;
     env.hikvisionModule = ws.ModuleHikvision;
+    env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
     env.dopNumbers = ws.UserDopNumbers;
     const auto& st = vessar::session::state();
     env.operatorLogin = st.operatorLogin();

@@ -29,6 +29,10 @@ namespace vessar::ui { class StringGrid; }
 namespace vessar::people {
 
 // A page another subsystem fills: load(page, personId) when the card shows that person's page.
+// The "Доступ" page's loader fills the grid AdvStringGrid36 (columns 0-5 as the save reads them;
+// hidden column 6 "guest" for a guest key, "system" for a system key) and sets the grid's
+// properties "year1" and "year2" (the years of its two schedule lists); an empty person id
+// loads only the lists (a new person).
 using CardPageLoader = std::function<void(QWidget* page, const QString& personId)>;
 void SetCardPageLoader(int pageIndex, CardPageLoader loader);
 
@@ -95,6 +99,11 @@ public:
     QPushButton* photoDelete;
     QPushButton* photoRotate;
     QPushButton* photoSave;
+    // Page 2.
+    vessar::ui::StringGrid* accessGrid; // AdvStringGrid36
+    QLineEdit* accessDigest;     // Edit117 (hidden)
+    // The access grid as the save reads it.
+    AccessGrid accessGridRows() const;
     // Page 5.
     vessar::ui::StringGrid* events;
     QPushButton* eventsButton;   // AdvGlowButton94
