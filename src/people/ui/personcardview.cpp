@@ -217,6 +217,9 @@ void PersonCardView::buildPages()
         events->setObjectName(QStringLiteral("AdvStringGrid19"));
         events->SetHeaders({QStringLiteral("Время"), QStringLiteral("Контроллер"), QStringLiteral("Событие"),
                             QStringLiteral("Считыватель"), QStringLiteral("Ключ")});
+        const int widths[] = {140, 220, 280, 120, 170};
+        for (int c = 0; c < 5; ++c)
+            events->setColumnWidth(c, widths[c]);
         v->addWidget(eventsButton, 0, Qt::AlignLeft);
         v->addWidget(events, 1);
         connect(eventsButton, &QPushButton::clicked, this, [this] { showLastEvents(); });
@@ -248,6 +251,7 @@ void PersonCardView::buildPages()
         mailingUntil = new QDateEdit(page);
         mailingUntil->setObjectName(QStringLiteral("DateTimePicker9"));
         mailingUntil->setCalendarPopup(true);
+        mailingUntil->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         mailingExcluded = new QCheckBox(QStringLiteral("Исключить из рассылки"), page);
         mailingExcluded->setObjectName(QStringLiteral("CheckBox57"));
         mailingMenuButton = new QToolButton(page);
@@ -301,7 +305,7 @@ void PersonCardView::buildPropertiesPage(QWidget* page)
     const QStringList captions = PropertyCaptions();
     for (int i = 0; i < 4; ++i) {
         props[i] = edit(page, QStringLiteral("Edit%1").arg(36 + i).toUtf8().constData(), 254);
-        propLabels[i] = new QLabel(captions.value(i, QStringLiteral("Свойство #%1:").arg(i + 1)), page);
+        propLabels[i] = new QLabel(captions.value(i, QStringLiteral("Свойство #%1").arg(i + 1)) + QLatin1Char(':'), page);
     }
     userType = new QComboBox(page);
     userType->setObjectName(QStringLiteral("ComboBox19"));
