@@ -22,20 +22,26 @@
 
 using namespace vessar::people;
 
-class CardScreenshots : public testsupport::DemoDatabasesSuite {};
+class CardScreenshots : public testsupport::DemoDatabasesSuite {
+protected:
+    void SetUp() override
+    {
+        dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            GTEST_SKIP() << "no folder for the pictures (VESSAR_SCREENSHOT_DIR)";
+        QDir().mkpath(dir);
+        testsupport::UseTestSession(*s_dbs, settings.path());
+        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        RegisterPersonCard();
+    }
+    void TearDown() override { vessar::session::CloseMainConnections(); }
+
+    QString dir;
+    QTemporaryDir settings;
+};
 
 TEST_F(CardScreenshots, CardPagesAndDialogs)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
-
-    RegisterPersonCard();
     UsersSectionPanel panel;
     panel.resize(1500, 900);
     panel.show();
@@ -75,5 +81,4 @@ TEST_F(CardScreenshots, CardPagesAndDialogs)
     batch.adjustSize();
     QApplication::processEvents();
     EXPECT_TRUE(batch.grab().save(dir + QStringLiteral("/TForm32.png")));
-    vessar::session::CloseMainConnections();
 }
