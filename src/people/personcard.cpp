@@ -391,6 +391,8 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                                              + vessar::text::CapitalizeFirst(f.firstName),
                                          now, *save.accesses);
         }
+        if (edit && save.vehicleIds)
+            WriteVehicleLinks(main, save.personId, *save.vehicleIds);
         if (edit)
             main.exec(QStringLiteral("UPDATE fb_usr SET pht=:v1 WHERE id=:user"),
                       Params{{QStringLiteral("v1"), photo.own ? 1 : 0}, {QStringLiteral("user"), save.personId}});
@@ -408,15 +410,8 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
     }
 
     out.personId = save.personId;
-    // One entry per save of an edited person whose accesses changed, after the commit.
-    if (edit && save.accesses) {
-        try {
-            QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonChanged, 0, save.personId.toLongLong());
-        } catch (const vessar::db::DbError& e) {
-            qCWarning(lcPeople) << "Dahua sync entry not written:" << e.message();
-            return refuse(QStringLiteral("Данные пользователя сохранены, но терминалы Dahua о них не извещены: ") + e.message());
-        }
-    }
+    // At most one entry per save (accesses or a Dahua face changed), after the commits.
+    bool dahuaDue = edit && save.accesses.has_value();
     try {
         vessar::db::Transaction tx(image);
         const Params user = userParam(save.personId);
@@ -433,10 +428,26 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                 image.exec(QStringLiteral("INSERT INTO udc (userid,docs) VALUES (:user,:photo)"),
                            Params{{QStringLiteral("user"), save.personId}, {QStringLiteral("photo"), *save.document}});
         }
+        if (edit) {
+            for (const FaceWrite& face : save.faces)
+                dahuaDue = WriteFace(image, save.personId, face) || dahuaDue;
+            if (save.hikvisionFingers)
+                WriteHikvisionFingers(image, save.personId, *save.hikvisionFingers);
+        }
         tx.commit();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "photo or document not saved:" << e.message();
-        return refuse(QStringLiteral("Данные пользователя сохранены, но фотография или документ не сохранены: ") + e.message());
+        return refuse(QStringLiteral("Данные пользователя сохранены, но фотография, документ или лица и отпечатки для терминалов не "
+                                     "сохранены: ")
+                      + e.message());
+    }
+    if (dahuaDue) {
+        try {
+            QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonChanged, 0, save.personId.toLongLong());
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcPeople) << "Dahua sync entry not written:" << e.message();
+            return refuse(QStringLiteral("Данные пользователя сохранены, но терминалы Dahua о них не извещены: ") + e.message());
+        }
     }
     out.saved = true;
     return out;

@@ -5,6 +5,7 @@
 // one transaction (journal row included) and then the image database in one transaction, so a
 // failure never leaves half a person stored nor reports success.
 #include "people/personaccesses.h"
+#include "people/personterminals.h"
 #include "platform/db/db.h"
 
 #include <QByteArray>
@@ -116,6 +117,12 @@ struct PersonSave {
     // The access grid: editing, only when its page was loaded and its digest changed; adding,
     // when it has rows.
     std::optional<AccessGrid> accesses;
+    // Editing only: the vehicle ids when the vehicle page was loaded; the face pages of the
+    // families whose module is on and whose page was loaded, in the order Hikvision, Dahua,
+    // Tank, Uface; the Hikvision fingerprints likewise.
+    std::optional<QStringList> vehicleIds;
+    QVector<FaceWrite> faces;
+    std::optional<FingerWrite> hikvisionFingers;
 };
 
 struct SaveOutcome {

@@ -20,6 +20,7 @@
 #include "support/shellfixture.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -939,4 +940,100 @@ TEST_F(PersonKeys, AddingFormAndTheWiegandView)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT dn FROM fb_key WHERE id=1000003")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT guid FROM fb_key WHERE id=1000001")).toLongLong(), 0);
     EXPECT_EQ(accesses(kIvanov), (QStringList{QStringLiteral("991 2024:1 2025:2 #1"), QStringLiteral("992 2024:1 2025:2 #2")}));
+}
+
+namespace {
+
+// A picture whose JPEG stays large: noise.
+QImage noise(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < w; ++c) {
+            x = x * 1103515245u + 12345u;
+            img.setPixel(c, y, x >> 8);
+        }
+    return img;
+}
+
+} // namespace
+
+TEST(FaceJpeg, EncodedUnderTheLimitOrBelowQuality30)
+{
+    const QImage big = noise(600, 600);
+    // About 300 KB at the start: lowered until it fits in Dahua's 102400 bytes or quality < 30.
+    const QByteArray first = EncodeFaceJpeg(big, 1 << 30);
+    EXPECT_GT(first.size(), 250000);
+    const QByteArray dahua = EncodeFaceJpeg(big, FaceSizeLimit(FaceFamily::Dahua));
+    QByteArray at20;
+    {
+        QBuffer b(&at20);
+        b.open(QIODevice::WriteOnly);
+        big.save(&b, "JPG", 20);
+    }
+    EXPECT_TRUE(dahua.size() <= 102400 || dahua == at20);
+    EXPECT_LT(dahua.size(), first.size());
+    // A small face is stored at the first quality.
+    const QImage small = noise(40, 40);
+    EXPECT_EQ(EncodeFaceJpeg(small, FaceSizeLimit(FaceFamily::Tank)), EncodeFaceJpeg(small, 1 << 30));
+}
+
+TEST_F(PersonCard, VehiclesFacesAndFingersOfTheSave)
+{
+    for (const char* sql : {"CREATE TABLE HIKVISION_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0, ACT SMALLINT)",
+                            "CREATE TABLE DAHUA_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0, ACT SMALLINT)",
+                            "CREATE TABLE HIKVISION_FINGERS (USERID BIGINT, FINGER BLOB SUB_TYPE 0, FINGERNUM INTEGER, ACT SMALLINT)"})
+        image().exec(QString::fromLatin1(sql));
+    db().exec(QStringLiteral("CREATE TABLE DAHUA_AUTOSYNC (DT TIMESTAMP, UID BIGINT, UTYPE SMALLINT, FLAG1 SMALLINT)"));
+    env.dahuaAutosyncExists = true;
+    image().exec(QStringLiteral("INSERT INTO HIKVISION_FACES (USERID, FACE, ACT) VALUES (:u, :f, 0)"),
+                 Params{{QStringLiteral("u"), kIvanov}, {QStringLiteral("f"), ownPhoto}});
+    auto faceAct = [&](const char* table) {
+        return image().query(QStringLiteral("SELECT act, face FROM %1 WHERE userid=:u").arg(QString::fromLatin1(table)),
+                             Params{{QStringLiteral("u"), kIvanov}});
+    };
+    auto dahuaEntries = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM dahua_autosync")).toInt(); };
+
+    // A vehicle page never opened keeps the links; opened, they are rewritten.
+    PersonSave s = ivanovEdit();
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_cars_usr WHERE usr=:u"), Params{{QStringLiteral("u"), kIvanov}}).toInt(), 2);
+    s.vehicleIds = QStringList{QStringLiteral("1700000000901")};
+    // Hikvision: only the access box toggled: ACT updated. Dahua: a 300 KB face put in.
+    s.faces = {FaceWrite{FaceFamily::Hikvision, false, QImage(10, 10, QImage::Format_RGB32), true, false},
+               FaceWrite{FaceFamily::Dahua, true, noise(600, 600), true, false}};
+    // Fingers 1 and 3 with templates, 2 with an odd-length text: two rows.
+    s.hikvisionFingers = FingerWrite{true, {QStringLiteral("0A0B"), QStringLiteral("ABC"), QStringLiteral("ff00")}, true, false};
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_cars_usr WHERE usr=:u"), Params{{QStringLiteral("u"), kIvanov}}).toInt(), 1);
+    EXPECT_EQ(faceAct("HIKVISION_FACES").value(0, 0).toInt(), 1);
+    EXPECT_EQ(faceAct("HIKVISION_FACES").value(0, 1).toByteArray(), ownPhoto);
+    const auto dahua = faceAct("DAHUA_FACES");
+    ASSERT_EQ(dahua.size(), 1);
+    EXPECT_EQ(dahua.value(0, 0).toInt(), 1);
+    EXPECT_EQ(dahua.value(0, 1).toByteArray(), EncodeFaceJpeg(noise(600, 600), 102400));
+    const auto fingers = image().query(QStringLiteral("SELECT fingernum, finger, act FROM hikvision_fingers ORDER BY fingernum"));
+    ASSERT_EQ(fingers.size(), 2);
+    EXPECT_EQ(fingers.value(0, 0).toInt(), 1);
+    EXPECT_EQ(fingers.value(0, 1).toByteArray(), QByteArray::fromHex("0A0B"));
+    EXPECT_EQ(fingers.value(1, 0).toInt(), 3);
+    EXPECT_EQ(dahuaEntries(), 1);
+
+    // The Dahua face deleted on the page: no row. Toggling a box without a photo changes nothing
+    // but still tells the Dahua terminals.
+    s = ivanovEdit();
+    s.faces = {FaceWrite{FaceFamily::Dahua, true, QImage(), false, true}};
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_TRUE(faceAct("DAHUA_FACES").isEmpty());
+    s.faces = {FaceWrite{FaceFamily::Dahua, false, QImage(), true, false}};
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_TRUE(faceAct("DAHUA_FACES").isEmpty());
+    EXPECT_EQ(dahuaEntries(), 3);
+    // Only the fingerprint box toggled: ACT of every finger.
+    s.faces.clear();
+    s.hikvisionFingers = FingerWrite{false, {}, false, true};
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_EQ(image().scalar(QStringLiteral("SELECT SUM(act) FROM hikvision_fingers")).toInt(), 0);
+    EXPECT_EQ(dahuaEntries(), 3);
 }

@@ -773,6 +773,12 @@ void PersonCardView::save()
     }
     if (m_adding || pageLoaded(PageDocument))
         s.document = m_document;
+    if (!m_adding && pageLoaded(PageVehicles)) {
+        QStringList ids;
+        for (int r = 1; r <= vehicles->DataRowCount(); ++r)
+            ids << vehicles->Cells(5, r);
+        s.vehicleIds = ids;
+    }
     const AccessGrid grid = accessGridRows();
     if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && AccessGridDigest(grid) != accessDigest->text())
         s.accesses = grid;
