@@ -736,6 +736,8 @@ void PersonCardView::cancelNewPerson()
 
 void PersonCardView::save()
 {
+    if (!m_adding && m_personId.isEmpty())
+        return; // no person on the card: nothing to save
     PersonSave s;
     s.adding = m_adding;
     s.personId = m_personId;
