@@ -119,6 +119,18 @@ std::optional<QString> ReadDefaultReportSchedule(Session& main)
     return text(r.value(0, QStringLiteral("ID")));
 }
 
+QVector<SmartecFinger> ReadSmartecFingers(Session& main, const QString& personId)
+{
+    QVector<SmartecFinger> out;
+    const auto r = main.query(QStringLiteral("SELECT first 2 fpr,fdx FROM smartec_usr WHERE usr=:user"), userParam(personId));
+    for (int i = 0; i < r.size(); ++i) {
+        const QString t = text(r.value(i, 0));
+        if (!t.isEmpty())
+            out.push_back({t, r.value(i, 1).toInt()});
+    }
+    return out;
+}
+
 QVector<VehicleRow> ReadPersonVehicles(Session& main, const QString& personId)
 {
     const auto r = main.query(QStringLiteral("SELECT b.id,b.rn,b.mmt,b.color,b.ttc,b.descr FROM fb_cars_usr a LEFT JOIN "
@@ -390,6 +402,14 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                                          vessar::text::CapitalizeFirst(f.surname) + QLatin1Char(' ')
                                              + vessar::text::CapitalizeFirst(f.firstName),
                                          now, *save.accesses);
+        }
+        if (save.smartecFingers) {
+            main.exec(QStringLiteral("DELETE FROM smartec_usr WHERE usr=:user"), userParam(save.personId));
+            for (const SmartecFinger& fp : *save.smartecFingers)
+                if (!fp.templ.isEmpty() && fp.finger >= 0)
+                    main.exec(QStringLiteral("INSERT INTO smartec_usr (usr,fpr,fdx) VALUES (:user,:v1,:v2)"),
+                              Params{{QStringLiteral("user"), save.personId}, {QStringLiteral("v1"), fp.templ},
+                                     {QStringLiteral("v2"), fp.finger}});
         }
         if (edit && save.vehicleIds)
             WriteVehicleLinks(main, save.personId, *save.vehicleIds);

@@ -60,6 +60,14 @@ std::optional<QString> ReadPersonReportSchedule(vessar::db::Session& main, const
 // The default report schedule of new employees (flag1=1), nothing when none is marked.
 std::optional<QString> ReadDefaultReportSchedule(vessar::db::Session& main);
 
+// A Smartec fingerprint: the template text and the finger index (0-9).
+struct SmartecFinger {
+    QString templ;
+    int finger = -1;
+};
+// "SELECT first 2 fpr,fdx FROM smartec_usr WHERE usr=:user": the rows with a template, at most two.
+QVector<SmartecFinger> ReadSmartecFingers(vessar::db::Session& main, const QString& personId);
+
 struct VehicleRow {
     QString number, model, color, type, note, id;
 };
@@ -123,6 +131,8 @@ struct PersonSave {
     std::optional<QStringList> vehicleIds;
     QVector<FaceWrite> faces;
     std::optional<FingerWrite> hikvisionFingers;
+    // The Smartec fingerprint slots (module on; editing: when the page was loaded).
+    std::optional<QVector<SmartecFinger>> smartecFingers;
 };
 
 struct SaveOutcome {

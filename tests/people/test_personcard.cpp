@@ -1037,3 +1037,29 @@ TEST_F(PersonCard, VehiclesFacesAndFingersOfTheSave)
     EXPECT_EQ(image().scalar(QStringLiteral("SELECT SUM(act) FROM hikvision_fingers")).toInt(), 0);
     EXPECT_EQ(dahuaEntries(), 3);
 }
+
+TEST_F(PersonCard, SmartecFingerprintsTwoOfThree)
+{
+    vessar::session::state().workstation().ModuleSmartec = true;
+    for (const auto& [t, f] : {std::pair{"AAA", 3}, std::pair{"BBB", 7}, std::pair{"CCC", 9}})
+        db().exec(QStringLiteral("INSERT INTO smartec_usr (usr,fpr,fdx) VALUES (:u,:t,:f)"),
+                  Params{{QStringLiteral("u"), kIvanov}, {QStringLiteral("t"), QString::fromLatin1(t)}, {QStringLiteral("f"), f}});
+    PersonCardView* card = openCard(kIvanov);
+    panel->cardHost().pager->setCurrentIndex(PersonCardView::PageFingerprints);
+    EXPECT_EQ(card->fingerSlots[0]->text(), QStringLiteral("AAA"));
+    EXPECT_EQ(card->fingerSlots[1]->text(), QStringLiteral("BBB"));
+    QList<int> enrolled;
+    for (int i = 0; i < 10; ++i)
+        if (card->fingerPictures[i]->property("enrolled").toBool())
+            enrolled << i;
+    EXPECT_EQ(enrolled, (QList<int>{3, 7}));
+    // The save writes the two shown; another person's card starts empty.
+    MessageScript script;
+    card->save();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM smartec_usr WHERE usr=:u"), Params{{QStringLiteral("u"), kIvanov}}).toInt(), 2);
+    selectPerson(kPetrov);
+    EXPECT_EQ(card->fingerSlots[0]->text(), QString());
+    EXPECT_FALSE(card->fingerPictures[3]->property("enrolled").toBool());
+    vessar::session::state().workstation().ModuleSmartec = false;
+}

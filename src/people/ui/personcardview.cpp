@@ -271,6 +271,24 @@ void PersonCardView::buildPages()
         f->addRow(QStringLiteral("Действительна до (включительно):"), dateRow);
         f->addRow(QString(), mailingExcluded);
     }
+    // Smartec fingerprints: which fingers are enrolled; enrolment itself is the reader's page.
+    {
+        auto* page = pager->widget(PageFingerprints);
+        auto* g = new QGridLayout(page);
+        for (int i = 0; i < 2; ++i)
+            fingerSlots[i] = hiddenEdit(page, i == 0 ? "fingerprint1" : "fingerprint2");
+        for (int i = 0; i < 10; ++i) {
+            fingerPictures[i] = new QLabel(page);
+            fingerPictures[i]->setObjectName(QStringLiteral("fingerprint_%1").arg(i));
+            fingerPictures[i]->setFixedSize(48, 64);
+            fingerPictures[i]->setFrameShape(QFrame::Box);
+            fingerPictures[i]->setAlignment(Qt::AlignCenter);
+            g->addWidget(fingerPictures[i], 0, i);
+        }
+        g->setRowStretch(1, 1);
+        g->setColumnStretch(10, 1);
+        showSmartecFingers({});
+    }
     // Vehicles.
     {
         auto* page = pager->widget(PageVehicles);
@@ -537,6 +555,9 @@ void PersonCardView::loadPage(int index)
         mailingUntil->setDate(m.until);
         break;
     }
+    case PageFingerprints:
+        showSmartecFingers(ReadSmartecFingers(mainDb(), m_personId));
+        break;
     case PageVehicles:
         vehicles->Clear();
         for (const VehicleRow& v : ReadPersonVehicles(mainDb(), m_personId))
@@ -555,6 +576,23 @@ void PersonCardView::loadPage(int index)
     }
     if (marks[index])
         marks[index]->setChecked(true);
+}
+
+void PersonCardView::showSmartecFingers(const QVector<SmartecFinger>& fingers)
+{
+    for (int i = 0; i < 10; ++i) {
+        fingerPictures[i]->setText(QStringLiteral("—"));
+        fingerPictures[i]->setProperty("enrolled", false);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const SmartecFinger fp = fingers.value(i);
+        fingerSlots[i]->setText(fp.templ);
+        fingerSlots[i]->setProperty("finger", fp.templ.isEmpty() ? -1 : fp.finger);
+        if (!fp.templ.isEmpty() && fp.finger >= 0 && fp.finger < 10) {
+            fingerPictures[fp.finger]->setText(QStringLiteral("✔"));
+            fingerPictures[fp.finger]->setProperty("enrolled", true);
+        }
+    }
 }
 
 AccessGrid PersonCardView::accessGridRows() const
@@ -689,6 +727,7 @@ void PersonCardView::startNewPerson(bool guest)
     vehicles->Clear();
     accessGrid->Clear();
     accessDigest->clear();
+    showSmartecFingers({});
     mailingAddresses->clear();
     mailingUntil->setDate(today());
     mailingExcluded->setChecked(false);
@@ -738,6 +777,7 @@ void PersonCardView::save()
 {
     if (!m_adding && m_personId.isEmpty())
         return; // no person on the card: nothing to save
+    const auto& ws = vessar::session::state().workstation();
     PersonSave s;
     s.adding = m_adding;
     s.personId = m_personId;
@@ -775,6 +815,12 @@ void PersonCardView::save()
     }
     if (m_adding || pageLoaded(PageDocument))
         s.document = m_document;
+    if (ws.ModuleSmartec && (m_adding || pageLoaded(PageFingerprints))) {
+        QVector<SmartecFinger> fps;
+        for (QLineEdit* slot : fingerSlots)
+            fps.push_back({slot->text(), slot->property("finger").toInt()});
+        s.smartecFingers = fps;
+    }
     if (!m_adding && pageLoaded(PageVehicles)) {
         QStringList ids;
         for (int r = 1; r <= vehicles->DataRowCount(); ++r)
@@ -785,7 +831,6 @@ void PersonCardView::save()
     if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && AccessGridDigest(grid) != accessDigest->text())
         s.accesses = grid;
 
-    const auto& ws = vessar::session::state().workstation();
     SaveEnvironment env;
     env.departmentRequired = ws.DepartmentRequired;
     env.departmentFilter = ws.DepartmentFilter;

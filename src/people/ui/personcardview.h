@@ -116,6 +116,11 @@ public:
     QDateEdit* mailingUntil;
     QCheckBox* mailingExcluded;
     QToolButton* mailingMenuButton; // AdvGlowButton163 with PopupMenu4
+    // Page 10: the two template slots (fingerprint1, fingerprint2; finger index in "finger") and
+    // the ten finger pictures fingerprint_0 .. fingerprint_9 ("enrolled" property).
+    QLineEdit* fingerSlots[2] = {};
+    QLabel* fingerPictures[10] = {};
+    void showSmartecFingers(const QVector<SmartecFinger>& fingers);
     // Page 11.
     vessar::ui::StringGrid* vehicles; // AdvStringGrid16
     // Buttons.
