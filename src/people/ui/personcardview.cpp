@@ -413,6 +413,7 @@ void PersonCardView::resetPhoto()
 {
     // Each person starts from an empty photo page, so nothing of the previous person stays.
     photoView->clear();
+    photoView->setText(QStringLiteral("Нет фотографии"));
     ownPhoto->clear();
     m_photoBytes.clear();
     m_photoChanged = false;
@@ -429,6 +430,8 @@ void PersonCardView::setPhoto(const PhotoState& photo)
     photoRotate->setEnabled(photo.own);
     photoSave->setEnabled(photo.own);
     showPicture(photoView, photo.bytes);
+    if (photoView->pixmap().isNull())
+        photoView->setText(QStringLiteral("Нет фотографии"));
 }
 
 void PersonCardView::load(const QStringList& row)
