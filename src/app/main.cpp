@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     vessar::keys::RegisterKeysSection();
     vessar::devices::RegisterDevicesSection();
     vessar::monitoring::RegisterJournalSection();
+    RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -3,12 +3,15 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/peoplefilterdialog.h"
+#include "people/ui/personcardview.h"
+#include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
 
 namespace vessar::people {
 
 void RegisterPeopleSections()
 {
+    RegisterPersonCard();
     mainwindow::RegisterSection(mainwindow::Section::People, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
         .load = [](QWidget* panel) {
@@ -25,6 +28,11 @@ void RegisterPeopleSections()
         if (auto* d = GridFilterDialog::existing())
             d->svrename();
     });
+}
+
+QWidget* CreatePeopleDeleteWindow()
+{
+    return PersonDeleteDialog::instance();
 }
 
 QWidget* CreatePeopleFilterWindow()

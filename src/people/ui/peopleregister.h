@@ -7,5 +7,7 @@ namespace vessar::people {
 void RegisterPeopleSections();
 // The users table's filter dialog as start-up makes it (TForm89).
 QWidget* CreatePeopleFilterWindow();
+// The deletion dialog as start-up makes it (TForm75).
+QWidget* CreatePeopleDeleteWindow();
 
 } // namespace vessar::people

@@ -1,0 +1,14 @@
+#pragma once
+// The queue of people the server pushes to the Dahua terminals (dahua_autosync, made by the
+// server; DahuaAutoSyncExists says whether it is there).
+#include "platform/db/db.h"
+
+namespace vessar::people {
+
+enum DahuaSyncType : int { DahuaPersonChanged = 1, DahuaPersonDeleted = 2 };
+
+// "INSERT INTO dahua_autosync (dt,uid,utype,flag1) VALUES (CURRENT_TIMESTAMP,:v2,:v3,:v4)" when
+// the table exists; nothing for person id 0. Runs in the session's open transaction, if any.
+void QueueDahuaAutosync(vessar::db::Session& main, bool tableExists, int utype, int flag1, qint64 uid);
+
+} // namespace vessar::people

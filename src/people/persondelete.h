@@ -1,0 +1,60 @@
+#pragma once
+// Deleting a person: the queue entries for the controllers (room owners, keys that were not guest
+// keys), the keys freed with a history row, the person's rows in every table, the archive copy
+// when chosen, the journal row. The main database changes in one transaction and the image
+// database in one transaction after it; the terminals are asked to forget the person only once
+// the deletion stands, and every terminal that does not confirm is named.
+#include "platform/db/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace vessar::people {
+
+struct TerminalAddress {
+    QString ip;
+    QString port;
+    bool operator==(const TerminalAddress&) const = default;
+};
+
+struct DeleteRequest {
+    QString personId;
+    bool archive = false;
+    QString name;                    // surname and first name, for the journal
+};
+
+struct DeleteEnvironment {
+    bool hikvisionModule = false;
+    QVector<int> dopNumbers;         // UserDopNumbers: the archive row carries these columns
+    QString operatorLogin;
+    bool dahuaAutosyncExists = false; // dahua_autosync is there
+    // Asks the server to clear the person from one terminal; false when it did not confirm.
+    std::function<bool(const TerminalAddress&, const QString& personId)> clearOnTerminal;
+};
+
+struct DeleteOutcome {
+    bool deleted = false;
+    QString error;                   // why nothing was deleted (or the image part failed)
+    QVector<TerminalAddress> unconfirmed; // terminals that did not confirm the clear request
+};
+
+// The archive choice of the dialog: mode 1 always, 2 never, else the operator's tick.
+bool ArchiveChoice(int deleteArchiveMode, bool ticked);
+// The question of the dialog for the row's names.
+QString DeleteQuestion(const QString& surname, const QString& firstName);
+
+// The Hikvision terminals bound to controllers of the person's access schemes, one per address.
+QVector<TerminalAddress> PersonHikvisionTerminals(vessar::db::Session& main, const QString& personId);
+// True when the table exists in the database.
+bool TableExists(vessar::db::Session& db, const QString& upperCaseName);
+
+DeleteOutcome DeletePerson(vessar::db::Session& main, vessar::db::Session& image, const DeleteRequest& request,
+                           const DeleteEnvironment& env);
+
+// The JSON text of the clear request to one terminal.
+QString ClearUserRequestText(const TerminalAddress& terminal, const QString& personId, const QString& accessKey);
+
+} // namespace vessar::people

@@ -1,0 +1,117 @@
+#include "people/ui/guestbatchdialog.h"
+
+#include "people/guestpassprint.h"
+#include "people/log.h"
+#include "people/personcard.h"
+#include "platform/dialogs/messages.h"
+#include "session/dbconnections.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace vessar::people {
+
+namespace {
+const char kFirm[] = "ООО \"Организация\"";
+} // namespace
+
+void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() == QDialog::Accepted)
+        PaintGuestPasses(printer, passes, QString::fromUtf8(kFirm));
+}
+
+GuestBatchDialog::GuestBatchDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TForm32"));
+    setWindowTitle(QStringLiteral("Групповое добавление (безнал)"));
+    auto* v = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    organisation = new QComboBox(this);
+    organisation->setObjectName(QStringLiteral("ComboBox1"));
+    position = new QComboBox(this);
+    position->setObjectName(QStringLiteral("ComboBox2"));
+    category = new QLineEdit(this);
+    category->setObjectName(QStringLiteral("Edit1"));
+    count = new QSpinBox(this);
+    count->setObjectName(QStringLiteral("AdvSpinEdit1"));
+    count->setRange(1, 1000);
+    created = new QListWidget(this);
+    created->setObjectName(QStringLiteral("ListBox1"));
+    created->setVisible(false);
+    f->addRow(QStringLiteral("Организация:"), organisation);
+    f->addRow(QStringLiteral("Должность:"), position);
+    f->addRow(QStringLiteral("Категория ТС:"), category);
+    f->addRow(QStringLiteral("Количество:"), count);
+    v->addLayout(f);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("AdvGlowButton51"));
+    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(ok, &QPushButton::clicked, this, &GuestBatchDialog::onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    v->addWidget(buttons);
+    print = [this](const QVector<GuestPass>& passes) { PrintGuestPassesOnPrinter(passes, this); };
+}
+
+void GuestBatchDialog::prepare()
+{
+    organisation->clear();
+    position->clear();
+    try {
+        auto& db = vessar::session::pFIBDatabase1();
+        for (const auto& row : db.query(QStringLiteral("SELECT id,name FROM fb_pod ORDER by name")).rows)
+            organisation->addItem(row.value(1).toString(), row.value(0).toString());
+        for (const Position& p : ReadPositions(db))
+            position->addItem(p.name, p.id);
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcPeople) << "batch dialog lists not read:" << e.message();
+        vessar::ui::error(QStringLiteral("Не удалось прочитать списки: ") + e.message(), this);
+    }
+    organisation->setCurrentIndex(-1);
+    position->setCurrentIndex(-1);
+    count->setValue(1);
+    category->clear();
+}
+
+void GuestBatchDialog::onOk()
+{
+    created->clear();
+    const GuestOutcome out = AddGuestBatch(vessar::session::pFIBDatabase1(), count->value(),
+                                           position->currentIndex() >= 0 ? position->currentData().toString() : QString(),
+                                           organisation->currentIndex() >= 0 ? organisation->currentData().toString() : QString(),
+                                           category->text(), today(), newId);
+    if (!out.error.isEmpty()) {
+        vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, this);
+        return;
+    }
+    created->addItems(out.numbers);
+    vessar::ui::message(QStringLiteral("Пользователи успешно добавлены!"), QStringLiteral("Добавить пользователя"),
+                        vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
+    QVector<GuestPass> passes;
+    const QString blank = QStringLiteral(" ");
+    for (const QString& n : out.numbers) {
+        GuestPass p;
+        p.number = blank + n;
+        p.organisation = blank + organisation->currentText();
+        p.letter = category->text();
+        passes.push_back(p);
+    }
+    if (print)
+        print(passes);
+    accept();
+}
+
+} // namespace vessar::people

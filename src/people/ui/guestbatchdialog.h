@@ -1,0 +1,43 @@
+#pragma once
+// "Групповое добавление (безнал)", TForm32: a batch of numbered guests of one organisation and
+// position, with their passes printed.
+#include "people/guests.h"
+
+#include <QDialog>
+#include <QVector>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+
+namespace vessar::people {
+
+class GuestBatchDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit GuestBatchDialog(QWidget* parent = nullptr);
+
+    // FormShow: the lists from the database, count 1, no category.
+    void prepare();
+    // "OK": adds the guests, prints their passes, closes.
+    void onOk();
+
+    // The clock and the ids (tests set them) and the printer of the passes.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QString()> newId;
+    std::function<void(const QVector<GuestPass>&)> print;
+
+    QComboBox* organisation;   // ComboBox1 (ids as item data)
+    QComboBox* position;       // ComboBox2
+    QLineEdit* category;       // Edit1 "Категория ТС:"
+    QSpinBox* count;           // "Количество:"
+    QListWidget* created;      // the numbers created (hidden)
+};
+
+// Prints the passes on a printer the operator chooses.
+void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent);
+
+} // namespace vessar::people

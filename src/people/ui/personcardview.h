@@ -1,0 +1,156 @@
+#pragma once
+// The person card in the users section's edit panel: the pager AdvOfficePager3 with its pages
+// and their loaded marks, the fields of the first page, the pages this register reads itself
+// (photo, events, report schedule, document, mailing, vehicles), the adding mode for a new
+// employee or guest, the cancel and the save. Pages of other subsystems (accesses, pass print,
+// fingerprints, terminal faces) are filled by their page hooks.
+#include "people/personcard.h"
+#include "people/ui/peoplehooks.h"
+
+#include <QDate>
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace vessar::ui { class StringGrid; }
+
+namespace vessar::people {
+
+// A page another subsystem fills: load(page, personId) when the card shows that person's page.
+// The "Доступ" page's loader fills the grid AdvStringGrid36 (columns 0-5 as the save reads them;
+// hidden column 6 "guest" for a guest key, "system" for a system key) and sets the grid's
+// properties "year1" and "year2" (the years of its two schedule lists); an empty person id
+// loads only the lists (a new person).
+using CardPageLoader = std::function<void(QWidget* page, const QString& personId)>;
+void SetCardPageLoader(int pageIndex, CardPageLoader loader);
+
+class PersonCardView : public QObject {
+    Q_OBJECT
+public:
+    enum Page {
+        PageProperties = 0, PagePhoto = 1, PageAccess = 2, PageAccess2 = 3, PagePass = 4, PageEvents = 5,
+        PageReportSchedule = 6, PageDocument = 7, PageMailing = 8, PageTimetable = 9, PageFingerprints = 10,
+        PageVehicles = 11, PageAccess1 = 12, PageHikvision = 13, PageDahua = 14, PageUface = 15, PageTank = 16,
+        PageCount = 17
+    };
+
+    explicit PersonCardView(const UserCardHost& host);
+
+    // The card of the users table's row (its cells); an empty row disables the card.
+    void load(const QStringList& row);
+    void onPageChanged(int index);
+    void showLastEvents();            // AdvGlowButton94
+    void clearCard();                 // ClearUserCard
+    void onDepartmentButton();        // UnitAdvEditBtn2ClickBtn
+    void startNewPerson(bool guest);  // AdvToolBarButton9Click, tags 100 and 200
+    void cancelNewPerson();           // AdvGlowButton13
+    void save();                      // AdvGlowButton12
+    void deletePerson();              // AdvGlowButton14
+    void cloneGuest();                // AdvGlowButton123
+    void onPasswordEdited(const QString& text); // Edit93Change
+    void setMailingDate(int item);    // PopupMenu4 items 0..7
+    bool adding() const { return m_adding; }
+    // The number of statements each page loader ran for the card now shown, by page.
+    int pageLoads(int page) const { return m_pageLoads.value(page); }
+
+    // The clock of the mailing date and the save (tests set it).
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QString()> newId; // empty: MakeTimeId
+    // Shows the prepared deletion dialog; true for "Да" (tests answer without a modal loop).
+    std::function<bool(QDialog* dialog)> confirmDelete;
+
+    static PersonCardView* of(const UserCardHost& host);
+
+    // Page 0.
+    QLineEdit* idField;          // Edit5 (hidden)
+    QLineEdit* tabNumber;        // Edit11
+    QLineEdit* surname;          // Edit12
+    QLineEdit* firstName;        // Edit13
+    QLineEdit* patronymic;       // Edit14
+    QComboBox* position;         // ComboBox1 (ComboBox2: the ids as item data)
+    QLineEdit* department;       // UnitAdvEditBtn2
+    QToolButton* departmentButton;
+    QLineEdit* departmentId;     // Edit55 (hidden)
+    QLineEdit* props[4];         // Edit36 .. Edit39
+    QLabel* propLabels[4];
+    QComboBox* userType;         // ComboBox19
+    QLineEdit* webLogin;         // Edit92
+    QLineEdit* webPassword;      // Edit93
+    QLineEdit* storedDigest;     // Edit94 (hidden)
+    QDoubleSpinBox* balance;     // RxCalcEdit1
+    QLineEdit* phone;            // Edit107
+    QLineEdit* email;            // Edit108
+    QVector<QLineEdit*> dopEdits; // dopsvvoedit + n
+    // Page 1.
+    QLabel* photoView;           // Image4
+    QLineEdit* ownPhoto;         // Edit29 (hidden)
+    QPushButton* photoDelete;
+    QPushButton* photoRotate;
+    QPushButton* photoSave;
+    // Page 2.
+    vessar::ui::StringGrid* accessGrid; // AdvStringGrid36
+    QLineEdit* accessDigest;     // Edit117 (hidden)
+    // The access grid as the save reads it.
+    AccessGrid accessGridRows() const;
+    // Page 5.
+    vessar::ui::StringGrid* events;
+    QPushButton* eventsButton;   // AdvGlowButton94
+    // Page 6.
+    QComboBox* reportSchedule;
+    // Page 7.
+    QLabel* documentView;
+    // Page 8.
+    QPlainTextEdit* mailingAddresses;
+    QDateEdit* mailingUntil;
+    QCheckBox* mailingExcluded;
+    QToolButton* mailingMenuButton; // AdvGlowButton163 with PopupMenu4
+    // Page 10: the two template slots (fingerprint1, fingerprint2; finger index in "finger") and
+    // the ten finger pictures fingerprint_0 .. fingerprint_9 ("enrolled" property).
+    QLineEdit* fingerSlots[2] = {};
+    QLabel* fingerPictures[10] = {};
+    void showSmartecFingers(const QVector<SmartecFinger>& fingers);
+    // Page 11.
+    vessar::ui::StringGrid* vehicles; // AdvStringGrid16
+    // Buttons.
+    QPushButton* cancelButton;   // AdvGlowButton13
+    QPushButton* cloneButton;    // AdvGlowButton123 (guest pass office only)
+    QCheckBox* marks[PageCount] = {};
+
+private:
+    void buildPropertiesPage(QWidget* page);
+    void buildPages();
+    void loadPage(int index);
+    void fillPositions(const QString& selectedId);
+    void setPhoto(const PhotoState& photo);
+    void resetPhoto();
+    void leaveAddingMode();
+    bool pageLoaded(int index) const;
+    QWidget* usersGrid() const;
+
+    UserCardHost m_host;
+    QString m_personId;
+    QString m_oldSurname, m_oldFirstName;
+    bool m_adding = false;
+    bool m_loadingPassword = false;
+    QByteArray m_photoBytes;
+    bool m_photoChanged = false;
+    QByteArray m_document;
+    QHash<int, int> m_pageLoads;
+};
+
+// Installs the card into the users section (the card hooks and the new-person buttons).
+void RegisterPersonCard();
+
+} // namespace vessar::people
