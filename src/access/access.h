@@ -6,6 +6,7 @@
 #include "access/schedulehooks.h"
 #include "access/schedulerules.h"
 #include "access/schedulestore.h"
+#include "access/schemehooks.h"
 #include "access/schemestore.h"
 #include "access/timemoderules.h"
 #include "access/timemodestore.h"

@@ -66,6 +66,8 @@ QString SchemeIntersectionText()
     return QStringLiteral("Данное действие вызовет пересечение схем доступа у существующих пользователей.");
 }
 
+QString DuplicateSchemeText() { return QStringLiteral("Схема доступа с таким названием уже есть в списке."); }
+
 QVector<SchemeRow> LoadSchemes(Session& s)
 {
     const Result r = DbQuery(s, QStringLiteral(
@@ -136,7 +138,7 @@ qint64 AddScheme(Session& s, const QString& name, const QStringList& existingNam
     const QString key = name.trimmed().toUpper();
     for (const QString& other : existingNames)
         if (other.trimmed().toUpper() == key)
-            throw AccessRefusal(QStringLiteral("Схема доступа с таким названием уже есть в списке."));
+            throw AccessRefusal(DuplicateSchemeText());
     const qint64 id = NewRecordId();
     db::Transaction tr(s);
     if (virtualNumber)

@@ -101,6 +101,8 @@ QVector<ControllerScheme> LoadControllerSchemes(db::Session& session, const QStr
 void SaveControllerSchemes(db::Session& session, const QString& controllerId, const QString& controllerLabel,
                            const QVector<qint64>& schemeIds);
 
+// "Схема доступа с таким названием уже есть в списке."
+QString DuplicateSchemeText();
 // "Данное действие вызовет пересечение схем доступа у существующих пользователей."
 QString SchemeIntersectionText();
 
