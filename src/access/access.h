@@ -2,6 +2,7 @@
 // The access module's published logic: time modes and their minute bitmaps, yearly schedules and
 // their day codes, their tables, and the hooks other modules fill in the schedule editor.
 #include "access/accessrefusal.h"
+#include "access/boundpeople.h"
 #include "access/newrecord.h"
 #include "access/schedulehooks.h"
 #include "access/schedulerules.h"

@@ -2,6 +2,7 @@
 
 #include "access/ui/accessschedulespanel.h"
 #include "access/ui/accessschemespanel.h"
+#include "access/ui/boundpeopledialog.h"
 #include "access/ui/commonzonespanel.h"
 #include "mainwindow/ui/sectionregistry.h"
 
@@ -21,6 +22,7 @@ void RegisterAccessSchedulesSection()
 
 void RegisterAccessSchemeSections()
 {
+    RegisterBoundPeopleHooks();
     mainwindow::RegisterSection(mainwindow::Section::AccessSchemes, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new AccessSchemesPanel(parent); },
         .load = [](QWidget* panel) {

@@ -6,7 +6,8 @@ namespace vessar::access {
 
 // Registers the panel AccessSchedulesPanel as section 10 with the main window's section registry.
 void RegisterAccessSchedulesSection();
-// Registers section 11 "Схемы доступа" and section 18 "Общие зоны прохода".
+// Registers section 11 "Схемы доступа" and section 18 "Общие зоны прохода", and the window of the
+// people bound to a scheme or schedule behind their "Показать пользователей".
 void RegisterAccessSchemeSections();
 
 } // namespace vessar::access
