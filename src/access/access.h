@@ -8,6 +8,7 @@
 #include "access/schedulerules.h"
 #include "access/schedulestore.h"
 #include "access/schemehooks.h"
+#include "access/schemepick.h"
 #include "access/schemestore.h"
 #include "access/timemoderules.h"
 #include "access/timemodestore.h"
