@@ -3,6 +3,9 @@
 #include "devices/changequeue.h"
 #include "session/dbconnections.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace vessar::access {
 
 using db::Params;
@@ -130,14 +133,25 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     }
     db::Transaction tr(s);
     DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
-    // The controllers learn a changed schedule through the keys of the people holding it.
-    for (qint64 person : people) {
-        const Result keys = DbQuery(s, QStringLiteral("SELECT id,fblock FROM fb_key WHERE guid=:g AND (flag3=0 OR flag3 IS NULL)"),
-                                    {{QStringLiteral("g"), person}});
-        for (int i = 0; i < keys.size(); ++i)
-            devices::QueueServerChangeOn(s, devices::UpdKey, QString::number(keys.value(i, 0).toLongLong()),
-                                         keys.value(i, 1).toInt() == 1 ? devices::UpdDeleted : devices::UpdAddedOrChanged, true);
-    }
+    // The controllers learn a changed schedule through the keys of the people holding it; one read
+    // of every person's keys instead of one per listed person.
+    const Result keys = DbQuery(s, QStringLiteral("SELECT guid,id,fblock FROM fb_key WHERE guid>0 AND (flag3=0 OR flag3 IS NULL) ORDER BY id"));
+    QHash<qint64, QVector<std::pair<qint64, bool>>> keysOf;
+    for (int i = 0; i < keys.size(); ++i)
+        keysOf[keys.value(i, 0).toLongLong()].append({keys.value(i, 1).toLongLong(), keys.value(i, 2).toInt() == 1});
+    // An earlier entry of a key is replaced; looking the queued keys up once spares a delete (and
+    // its scan of the queue) for every key that has none.
+    const Result queuedKeys = DbQuery(s, QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=:t"),
+                                      {{QStringLiteral("t"), int(devices::UpdKey)}});
+    QSet<QString> queued;
+    for (int i = 0; i < queuedKeys.size(); ++i)
+        queued.insert(queuedKeys.value(i, 0).toString());
+    for (qint64 person : people)
+        for (const auto& [key, blocked] : keysOf.value(person)) {
+            const QString id = QString::number(key);
+            devices::QueueServerChangeOn(s, devices::UpdKey, id, blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged,
+                                         queued.contains(id));
+        }
     tr.commit();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "access/access.h"
 #include "access/ui/boundpeopledialog.h"
 
+#include "devices/changequeue.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "serversim/changequeueworker.h"
@@ -142,6 +143,8 @@ TEST_F(BoundPeopleTest, ReplacementQueuesTheListedPeoplesKeysForTheServer)
     s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (101,1,0,0,CURRENT_DATE)"));
     s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (102,1,0,1,CURRENT_DATE)"));
     s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (103,2,1,0,CURRENT_DATE)"));
+    // An entry of the key queued earlier is replaced, not doubled.
+    vessar::devices::QueueServerChangeOn(s(), vessar::devices::UpdKey, QStringLiteral("101"), 2, true);
     serversim::ChangeQueueWorker server(accessDb().mainParams());
     server.process();
     server.clearTaken();
