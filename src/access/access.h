@@ -3,6 +3,7 @@
 // their day codes, their tables, and the hooks other modules fill in the schedule editor.
 #include "access/accessrefusal.h"
 #include "access/boundpeople.h"
+#include "access/dayaccess.h"
 #include "access/newrecord.h"
 #include "access/schedulehooks.h"
 #include "access/schedulerules.h"
