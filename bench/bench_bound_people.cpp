@@ -62,7 +62,11 @@ int main(int argc, char** argv)
     reset(s);
     QElapsedTimer t;
     t.start();
-    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025);
+    int ticks = 0;
+    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
+        ++ticks;
+        QCoreApplication::processEvents();
+    });
     const qint64 ours = t.elapsed();
     const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
 
@@ -79,7 +83,8 @@ int main(int argc, char** argv)
     }
     const qint64 raw = t.elapsed();
 
-    std::printf("schedule replacement for %d people: %lld ms (%d keys queued)\n", kPeople, static_cast<long long>(ours), queued);
+    std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
+                static_cast<long long>(ours), queued, ticks);
     std::printf("schedule replacement / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
     return 0;
 }

@@ -110,7 +110,8 @@ QVector<ScheduleChoice> ReportScheduleChoices(Session& s, qint64 subjectId)
     return list;
 }
 
-bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, const QVector<qint64>& people, int currentYear)
+bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, const QVector<qint64>& people, int currentYear,
+                     const std::function<void()>& keepAlive)
 {
     if (people.isEmpty() || (current == kKeepSchedule && next == kKeepSchedule))
         return false;
@@ -146,11 +147,14 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     QSet<QString> queued;
     for (int i = 0; i < queuedKeys.size(); ++i)
         queued.insert(queuedKeys.value(i, 0).toString());
+    int written = 0;
     for (qint64 person : people)
         for (const auto& [key, blocked] : keysOf.value(person)) {
             const QString id = QString::number(key);
             devices::QueueServerChangeOn(s, devices::UpdKey, id, blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged,
                                          queued.contains(id));
+            if (keepAlive && ++written % 100 == 0)
+                keepAlive();
         }
     tr.commit();
     return true;

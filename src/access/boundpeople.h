@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 
 namespace vessar::access {
 
@@ -50,9 +51,10 @@ QVector<ScheduleChoice> ReportScheduleChoices(db::Session& session, qint64 subje
 // Rewrites every access row naming `subjectId` in either slot: `current` for `currentYear` and
 // `next` for the year after (kKeepSchedule leaves a slot, kAlwaysSchedule writes "always" and no
 // next-year schedule), and queues every non-guest key of `people` (flag 2 for a blocked key), all
-// in one transaction. False when there is nothing to do.
+// in one transaction. `keepAlive` runs after every 100 queued keys (the window paints there).
+// False when there is nothing to do.
 bool ReplaceSchedule(db::Session& session, qint64 subjectId, qint64 current, qint64 next, const QVector<qint64>& people,
-                     int currentYear);
+                     int currentYear, const std::function<void()>& keepAlive = {});
 // The year in square brackets at the start of a choice caption; `fallback` when there is none.
 int YearOfChoice(const QString& caption, int fallback);
 // Rewrites the report rows naming `subjectId`; false when `chosen` is kKeepSchedule.

@@ -11,6 +11,7 @@
 #include "session/sessionstate.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -154,7 +155,11 @@ void BoundPeopleDialog::onReplaceSchedule()
         return;
     replaceButton->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = RunGuarded(this, [&] { ReplaceSchedule(MainDb(), subjectId, current, next, listed, currentYear); });
+    const bool done = RunGuarded(this, [&] {
+        // The window keeps painting (input stays blocked) while thousands of keys are queued.
+        ReplaceSchedule(MainDb(), subjectId, current, next, listed, currentYear,
+                        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    });
     QGuiApplication::restoreOverrideCursor();
     replaceButton->setEnabled(true);
     if (!done)
