@@ -952,6 +952,11 @@ BEGIN
 END^
 SET TERM ; ^
 
+/* A common passage zone of two controllers */
+INSERT INTO FB_GZN (ID, NAME, FLAG1, FLAG2) VALUES (1690000000451, _UTF8 'Главный вход', 0, 0);
+INSERT INTO FB_GZN2 (OB, KONT) VALUES (1690000000451, '00003A1B2C01');
+INSERT INTO FB_GZN2 (OB, KONT) VALUES (1690000000451, '00003B1B2C02');
+
 COMMIT;
 
 /* The server room's point asks the operator to confirm each passage at reader 1 (10 seconds). */

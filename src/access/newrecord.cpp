@@ -27,4 +27,6 @@ int AllocateCode(db::Session& s, const QString& codesSql, int limit, int maxCode
 
 qint64 NewRecordId() { return text::TextToInt64(text::MakeTimeId()); }
 
+QString QuotedName(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
 } // namespace vessar::access

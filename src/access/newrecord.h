@@ -14,5 +14,7 @@ void RefuseBlankName(const QString& name, const QString& message);
 int AllocateCode(db::Session& session, const QString& codesSql, int limit, int maxCode, const QString& fullMessage);
 // A new record id from the clock.
 qint64 NewRecordId();
+// A name between double quotes, as the messages and journal rows show it.
+QString QuotedName(const QString& name);
 
 } // namespace vessar::access

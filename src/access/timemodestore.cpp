@@ -21,13 +21,11 @@ using session::DbScalar;
 
 namespace {
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
-
 QString usedByList(const QStringList& schedules)
 {
     QString t = QStringLiteral("Данный временной режим используется в следующих графиках:\n\n");
     for (const QString& s : schedules)
-        t += QLatin1Char(' ') + quoted(s) + QStringLiteral(" \n");
+        t += QLatin1Char(' ') + QuotedName(s) + QStringLiteral(" \n");
     return t;
 }
 
@@ -129,8 +127,8 @@ void SaveTimeMode(Session& s, qint64 modeId, const QString& name, const QString&
     DbExec(s, QStringLiteral("UPDATE fb_trg SET fork=:fork WHERE id=:id"),
            {{QStringLiteral("fork"), ForkFromIntervals(spans)}, {QStringLiteral("id"), modeId}});
     devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(modeCode(s, modeId)), devices::UpdAddedOrChanged, true);
-    session::WriteJournalRow(s, QStringLiteral("Изменен временной режим ") + quoted(name) + QStringLiteral(" (старое имя ")
-                                    + quoted(oldName) + QLatin1Char(')'), 0);
+    session::WriteJournalRow(s, QStringLiteral("Изменен временной режим ") + QuotedName(name) + QStringLiteral(" (старое имя ")
+                                    + QuotedName(oldName) + QLatin1Char(')'), 0);
     tr.commit();
 }
 
@@ -143,7 +141,7 @@ void DeleteTimeMode(Session& s, qint64 modeId, const QString& name)
     DbExec(s, QStringLiteral("DELETE FROM fb_tin WHERE parent=:id"), {{QStringLiteral("id"), modeId}});
     devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(modeCode(s, modeId)), devices::UpdDeleted, true);
     DbExec(s, QStringLiteral("DELETE FROM fb_trg WHERE id=:id"), {{QStringLiteral("id"), modeId}});
-    session::WriteJournalRow(s, QStringLiteral("Удален временной режим ") + quoted(name) + QStringLiteral(" ID=")
+    session::WriteJournalRow(s, QStringLiteral("Удален временной режим ") + QuotedName(name) + QStringLiteral(" ID=")
                                     + QString::number(modeId), 0);
     tr.commit();
 }

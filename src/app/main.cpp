@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     vessar::monitoring::RegisterMonitoringSections();
     vessar::accounts::RegisterAccountsSection();
     vessar::access::RegisterAccessSchedulesSection();
+    vessar::access::RegisterAccessSchemeSections();
     vessar::people::RegisterPeopleSections();
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();

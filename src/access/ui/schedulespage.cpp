@@ -2,6 +2,7 @@
 
 #include "access/log.h"
 #include "access/ui/guardedaction.h"
+#include "access/ui/panelparts.h"
 #include "devices/changequeue.h"
 #include "platform/text/colortext.h"
 #include "platform/ui/monthcalendar.h"
@@ -26,18 +27,9 @@ namespace vessar::access {
 
 namespace {
 
-db::Session& db() { return session::pFIBDatabase1(); }
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QSpinBox* spin(const char* name, int min, int max, QWidget* parent)
 {
-    auto* s = named(new QSpinBox(parent), name);
+    auto* s = Named(new QSpinBox(parent), name);
     s->setRange(min, max);
     return s;
 }
@@ -48,19 +40,19 @@ QString dateText(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy"
 
 SchedulesPage::SchedulesPage(QWidget* parent) : QWidget(parent)
 {
-    splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter1");
-    listPanel = named(new QWidget(splitter), "Panel2");
-    scheduleList = named(new QTreeWidget(listPanel), "SectionListBox1");
+    splitter = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
+    listPanel = Named(new QWidget(splitter), "Panel2");
+    scheduleList = Named(new QTreeWidget(listPanel), "SectionListBox1");
     scheduleList->setHeaderHidden(true);
     scheduleList->setRootIsDecorated(true);
-    scheduleIds = named(new QListWidget(listPanel), "ListBox4_1");
+    scheduleIds = Named(new QListWidget(listPanel), "ListBox4_1");
     scheduleIds->hide();
-    footer = named(new QLabel(listPanel), "HTMLabel1");
+    footer = Named(new QLabel(listPanel), "HTMLabel1");
     footer->setTextFormat(Qt::RichText);
     addBox = new QGroupBox(QStringLiteral(" Добавить новый график "), listPanel);
-    newNameEdit = named(new QLineEdit(addBox), "Edit23");
+    newNameEdit = Named(new QLineEdit(addBox), "Edit23");
     newYearSpin = spin("AdvSpinEdit5", 1980, 2300, addBox);
-    addButton = named(new QPushButton(QStringLiteral("Добавить"), addBox), "AdvGlowButton29");
+    addButton = Named(new QPushButton(QStringLiteral("Добавить"), addBox), "AdvGlowButton29");
     // The margins keep the panel's rules: the list and the box 22 narrower than the panel, the
     // name edit 16 narrower than the box.
     auto* addLayout = new QGridLayout(addBox);
@@ -96,7 +88,7 @@ SchedulesPage::SchedulesPage(QWidget* parent) : QWidget(parent)
 
 void SchedulesPage::buildEditor(QWidget* editorHost)
 {
-    editorBox = named(new QGroupBox(editorHost), "GroupBox10");
+    editorBox = Named(new QGroupBox(editorHost), "GroupBox10");
     auto* calendarGrid = new QGridLayout;
     for (int m = 0; m < 12; ++m) {
         auto* c = new ui::MonthCalendar(editorBox);
@@ -106,22 +98,22 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
         connect(c, &ui::MonthCalendar::pressed, this, [this, c] { onCalendarPressed(c); });
         connect(c, &ui::MonthCalendar::daySelected, this, [this, c](const QDate& d) { onDayPicked(c, d); });
     }
-    clearButton = named(new QPushButton(QStringLiteral("Очистить график"), editorBox), "AdvGlowButton28");
-    saveButton = named(new QPushButton(QStringLiteral("Сохранить график"), editorBox), "AdvGlowButton26");
-    deleteButton = named(new QPushButton(QStringLiteral("Удалить график"), editorBox), "AdvGlowButton30");
-    peopleButton = named(new QPushButton(QStringLiteral("Показать пользователей"), editorBox), "AdvGlowButton245");
-    lastCalendarLabel = named(new QLabel(editorBox), "Label48");
+    clearButton = Named(new QPushButton(QStringLiteral("Очистить график"), editorBox), "AdvGlowButton28");
+    saveButton = Named(new QPushButton(QStringLiteral("Сохранить график"), editorBox), "AdvGlowButton26");
+    deleteButton = Named(new QPushButton(QStringLiteral("Удалить график"), editorBox), "AdvGlowButton30");
+    peopleButton = Named(new QPushButton(QStringLiteral("Показать пользователей"), editorBox), "AdvGlowButton245");
+    lastCalendarLabel = Named(new QLabel(editorBox), "Label48");
     lastCalendarLabel->hide();
 
-    editorPager = named(new QTabWidget(editorBox), "AdvOfficePager7");
+    editorPager = Named(new QTabWidget(editorBox), "AdvOfficePager7");
     // " Редактор "
     auto* editPage = new QWidget(editorPager);
-    pickedLabel = named(new QLabel(editPage), "Label58");
-    modeCombo = named(new QComboBox(editPage), "ComboBox4");
+    pickedLabel = Named(new QLabel(editPage), "Label58");
+    modeCombo = Named(new QComboBox(editPage), "ComboBox4");
     modeCombo->setMinimumWidth(220);
-    hiddenIds = named(new QComboBox(editPage), "ComboBox4_1");
-    hiddenColors = named(new QComboBox(editPage), "ComboBox4_2");
-    hiddenCodes = named(new QComboBox(editPage), "ComboBox4_3");
+    hiddenIds = Named(new QComboBox(editPage), "ComboBox4_1");
+    hiddenColors = Named(new QComboBox(editPage), "ComboBox4_2");
+    hiddenCodes = Named(new QComboBox(editPage), "ComboBox4_3");
     for (QComboBox* h : {hiddenIds, hiddenColors, hiddenCodes})
         h->hide();
     auto* editLayout = new QGridLayout(editPage);
@@ -135,8 +127,8 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     auto* repeatPage = new QWidget(editorPager);
     repeatDaysSpin = spin("AdvSpinEdit1", 1, 365, repeatPage);
     repeatTimesSpin = spin("AdvSpinEdit2", 1, 365, repeatPage);
-    repeatButton = named(new QPushButton(QStringLiteral("Повторить"), repeatPage), "AdvGlowButton27");
-    repeatPickedLabel = named(new QLabel(repeatPage), "Label113");
+    repeatButton = Named(new QPushButton(QStringLiteral("Повторить"), repeatPage), "AdvGlowButton27");
+    repeatPickedLabel = Named(new QLabel(repeatPage), "Label113");
     auto* repeatLayout = new QGridLayout(repeatPage);
     auto* repeatRow = new QHBoxLayout;
     repeatRow->addWidget(new QLabel(QStringLiteral("Повторить последовательность режимов за "), repeatPage));
@@ -152,12 +144,12 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(repeatPage, QStringLiteral(" Автозаполнение "));
     // " Клонирование "
     auto* clonePage = new QWidget(editorPager);
-    sourceCombo = named(new QComboBox(clonePage), "ComboBox5");
+    sourceCombo = Named(new QComboBox(clonePage), "ComboBox5");
     sourceCombo->setMinimumWidth(240);
-    sourceIds = named(new QComboBox(clonePage), "ComboBox5_1");
+    sourceIds = Named(new QComboBox(clonePage), "ComboBox5_1");
     sourceIds->hide();
     shiftSpin = spin("AdvSpinEdit6", -6, 6, clonePage);
-    fillButton = named(new QPushButton(QStringLiteral("Заполнить"), clonePage), "AdvGlowButton32");
+    fillButton = Named(new QPushButton(QStringLiteral("Заполнить"), clonePage), "AdvGlowButton32");
     auto* cloneLayout = new QGridLayout(clonePage);
     cloneLayout->addWidget(new QLabel(QStringLiteral("Заполнить текущий график на основе графика:"), clonePage), 0, 0);
     cloneLayout->addWidget(sourceCombo, 0, 1);
@@ -172,9 +164,9 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(clonePage, QStringLiteral(" Клонирование "));
     // " Замена "
     auto* replacePage = new QWidget(editorPager);
-    replaceFromCombo = named(new QComboBox(replacePage), "ComboBox34");
-    replaceToCombo = named(new QComboBox(replacePage), "ComboBox62");
-    replaceButton = named(new QPushButton(QStringLiteral("Заменить"), replacePage), "AdvGlowButton161");
+    replaceFromCombo = Named(new QComboBox(replacePage), "ComboBox34");
+    replaceToCombo = Named(new QComboBox(replacePage), "ComboBox62");
+    replaceButton = Named(new QPushButton(QStringLiteral("Заменить"), replacePage), "AdvGlowButton161");
     replaceFromCombo->setMinimumWidth(220);
     replaceToCombo->setMinimumWidth(220);
     auto* replaceLayout = new QGridLayout(replacePage);
@@ -187,15 +179,15 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(replacePage, QStringLiteral(" Замена "));
     // " Печать графика "
     auto* printPage = new QWidget(editorPager);
-    printButton = named(new QPushButton(QStringLiteral("Печать графика"), printPage), "AdvGlowButton59");
+    printButton = Named(new QPushButton(QStringLiteral("Печать графика"), printPage), "AdvGlowButton59");
     auto* printLayout = new QHBoxLayout(printPage);
     printLayout->addWidget(printButton);
     printLayout->addStretch(1);
     editorPager->addTab(printPage, QStringLiteral(" Печать графика "));
     // " Дополнительно "
     auto* flagsPage = new QWidget(editorPager);
-    employeesDefaultCheck = named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых сотрудников"), flagsPage), "CheckBox8");
-    guestsDefaultCheck = named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых гостей"), flagsPage), "CheckBox9");
+    employeesDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых сотрудников"), flagsPage), "CheckBox8");
+    guestsDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых гостей"), flagsPage), "CheckBox9");
     auto* flagsLayout = new QVBoxLayout(flagsPage);
     flagsLayout->addWidget(employeesDefaultCheck);
     flagsLayout->addWidget(guestsDefaultCheck);
@@ -203,12 +195,12 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(flagsPage, QStringLiteral(" Дополнительно "));
     // " Статистика "
     auto* statsPage = new QWidget(editorPager);
-    periodCombo = named(new QComboBox(statsPage), "ComboBox20");
+    periodCombo = Named(new QComboBox(statsPage), "ComboBox20");
     periodCombo->addItems(StatisticsPeriodNames());
-    workDaysLabel = named(new QLabel(statsPage), "Label140");
-    workHoursLabel = named(new QLabel(statsPage), "Label141");
-    freeDaysLabel = named(new QLabel(statsPage), "Label142");
-    freeHoursLabel = named(new QLabel(statsPage), "Label143");
+    workDaysLabel = Named(new QLabel(statsPage), "Label140");
+    workHoursLabel = Named(new QLabel(statsPage), "Label141");
+    freeDaysLabel = Named(new QLabel(statsPage), "Label142");
+    freeHoursLabel = Named(new QLabel(statsPage), "Label143");
     auto* workBox = new QGroupBox(QStringLiteral(" Рабочее время "), statsPage);
     auto* workLayout = new QGridLayout(workBox);
     workLayout->addWidget(new QLabel(QStringLiteral("дней:"), workBox), 0, 0);
@@ -302,7 +294,7 @@ void SchedulesPage::loadgralist()
     RunGuarded(this, [&] {
         QTreeWidgetItem* section = nullptr;
         int sectionYear = 0;
-        for (const ScheduleRow& r : LoadSchedules(db())) {
+        for (const ScheduleRow& r : LoadSchedules(MainDb())) {
             if (!section || r.year != sectionYear) {
                 section = new QTreeWidgetItem(scheduleList, {QString::number(r.year)});
                 sectionYear = r.year;
@@ -391,7 +383,7 @@ void SchedulesPage::openSchedule(int section, int item)
     m_days.clear();
     const qint64 id = openId();
     RunGuarded(this, [&] {
-        m_modes = ScheduleEditorModes(db());
+        m_modes = ScheduleEditorModes(MainDb());
         for (QComboBox* c : {modeCombo, hiddenIds, hiddenColors, hiddenCodes, replaceFromCombo, replaceToCombo})
             c->clear();
         for (const EditorMode& m : m_modes) {
@@ -410,7 +402,7 @@ void SchedulesPage::openSchedule(int section, int item)
         sourceCombo->clear();
         sourceIds->clear();
         m_sourceIds.clear();
-        for (const ScheduleRow& r : LoadSchedules(db())) {
+        for (const ScheduleRow& r : LoadSchedules(MainDb())) {
             if (r.id == id)
                 continue;
             sourceCombo->addItem(QStringLiteral("[%1] %2").arg(r.year).arg(r.name), r.year);
@@ -419,11 +411,11 @@ void SchedulesPage::openSchedule(int section, int item)
         }
         sourceCombo->setCurrentIndex(sourceCombo->count() > 0 ? 0 : -1);
 
-        const ScheduleFlags flags = LoadScheduleFlags(db(), id);
+        const ScheduleFlags flags = LoadScheduleFlags(MainDb(), id);
         employeesDefaultCheck->setChecked(flags.newEmployees);
         guestsDefaultCheck->setChecked(flags.newGuests);
 
-        for (const ScheduleDay& d : LoadScheduleDays(db(), id)) {
+        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), id)) {
             int index = -1;
             for (int i = 1; i < m_modes.size(); ++i)
                 if (m_modes[i].id == d.modeId)
@@ -482,7 +474,7 @@ void SchedulesPage::onModeChosen(int index)
 
 void SchedulesPage::onAddSchedule()
 {
-    if (RunGuarded(this, [&] { AddSchedule(db(), newNameEdit->text(), newYearSpin->value()); }))
+    if (RunGuarded(this, [&] { AddSchedule(MainDb(), newNameEdit->text(), newYearSpin->value()); }))
         loadgralist();
 }
 
@@ -492,7 +484,7 @@ void SchedulesPage::onSaveSchedule()
         return;
     const OpenSchedule open = openSchedule();
     const ScheduleFlags flags{employeesDefaultCheck->isChecked(), guestsDefaultCheck->isChecked()};
-    if (!RunGuarded(this, [&] { SaveSchedule(db(), open.id, m_year, open.days, flags); }))
+    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags); }))
         return;
     RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     ShowDone(this, QStringLiteral("График успешно сохранен!"), QStringLiteral("Сохранение"));
@@ -514,7 +506,7 @@ void SchedulesPage::onDeleteSchedule()
     const int currentYear = QDate::currentDate().year();
     if (m_year >= currentYear) {
         int held = 0;
-        if (!RunGuarded(this, [&] { held = SchedulePeopleCount(db(), id); }))
+        if (!RunGuarded(this, [&] { held = SchedulePeopleCount(MainDb(), id); }))
             return;
         if (held > 0) {
             ShowError(this, ScheduleHeldRefusal(held));
@@ -523,7 +515,7 @@ void SchedulesPage::onDeleteSchedule()
     }
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить график?"), QStringLiteral("Удалить график"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteSchedule(db(), id, m_hint, m_year, currentYear); }))
+    if (!RunGuarded(this, [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear); }))
         return;
     RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     loadgralist();
@@ -550,7 +542,7 @@ void SchedulesPage::onFill()
     const int sourceYear = sourceCombo->itemData(i).toInt();
     RunGuarded(this, [&] {
         QVector<SourceDay> source;
-        for (const ScheduleDay& d : LoadScheduleDays(db(), m_sourceIds[i])) {
+        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), m_sourceIds[i])) {
             for (int k = 1; k < m_modes.size(); ++k)
                 if (m_modes[k].id == d.modeId)
                     source.append(SourceDay{d.date, k});
@@ -575,7 +567,7 @@ void SchedulesPage::onEditorPageChanged(int page)
     periodCombo->setCurrentIndex(-1);
     m_minutesOfMode.clear();
     RunGuarded(this, [&] {
-        const QHash<qint64, int> minutes = ModeMinutesPerDay(db());
+        const QHash<qint64, int> minutes = ModeMinutesPerDay(MainDb());
         for (int i = 1; i < m_modes.size(); ++i)
             m_minutesOfMode.insert(i, minutes.value(m_modes[i].id, 0));
     });

@@ -1,0 +1,90 @@
+// Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
+// every listed person's key queued, in one transaction, beside the same work as raw SQL (one
+// UPDATE and one queue INSERT per key in one transaction).
+//
+//   bench_bound_people          (needs the local Firebird server)
+#include "access/boundpeople.h"
+#include "platform/db/db.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace vessar;
+
+namespace {
+
+constexpr int kPeople = 10000;
+constexpr qint64 kOld = 1800000000001;
+constexpr qint64 kNew = 1800000000002;
+constexpr qint64 kFirstPerson = 1900000000000;
+
+QString setupSql()
+{
+    return QStringLiteral(
+        "INSERT INTO fb_gra (id, name, vyear, id2) VALUES (%2, 'Старый', 2025, 1);\n"
+        "INSERT INTO fb_gra (id, name, vyear, id2) VALUES (%3, 'Новый', 2025, 2);\n"
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
+        "  WHILE (n < %1) DO BEGIN\n"
+        "    INSERT INTO fb_usr (id, tabnum, lname, guest, dolz, podr) VALUES (%4 + :n, 'B' || :n, 'T' || :n, 0, 0, 0);\n"
+        "    INSERT INTO fb_key (id, guid, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 0, 0, CURRENT_DATE);\n"
+        "    INSERT INTO fb_tdg (userid, td, graph1, gyear1, graph2, gyear2, flag1) VALUES (%4 + :n, 1, %2, 2025, 0, 0, 1);\n"
+        "    n = n + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n")
+        .arg(kPeople).arg(kOld).arg(kNew).arg(kFirstPerson);
+}
+
+void reset(db::Session& s)
+{
+    s.exec(QStringLiteral("UPDATE fb_tdg SET graph1=:g, gyear1=2025"), {{QStringLiteral("g"), kOld}});
+    s.exec(QStringLiteral("DELETE FROM fb_upd"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    session::state().setOperatorLogin(QStringLiteral("admin"));
+    testsupport::TestDatabases dbs(false, setupSql());
+    db::Session s;
+    s.open(dbs.mainParams());
+    QVector<qint64> people;
+    for (int n = 0; n < kPeople; ++n)
+        people.append(kFirstPerson + n);
+
+    reset(s);
+    QElapsedTimer t;
+    t.start();
+    int ticks = 0;
+    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
+        ++ticks;
+        QCoreApplication::processEvents();
+    });
+    const qint64 ours = t.elapsed();
+    const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
+
+    reset(s);
+    t.restart();
+    {
+        db::Transaction tr(s);
+        s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
+               {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
+        for (int n = 0; n < kPeople; ++n)
+            s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:k,1,'now')"),
+                   {{QStringLiteral("k"), QString::number(3000000 + n)}});
+        tr.commit();
+    }
+    const qint64 raw = t.elapsed();
+
+    std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
+                static_cast<long long>(ours), queued, ticks);
+    std::printf("schedule replacement / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "access/boundpeople.h"
+
+#include "devices/changequeue.h"
+#include "session/dbconnections.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace vessar::access {
+
+using db::Params;
+using db::Result;
+using db::Session;
+using session::DbExec;
+using session::DbQuery;
+
+namespace {
+
+constexpr const char* kColumns =
+    "SELECT distinct a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,a.guest FROM ";
+constexpr const char* kJoins =
+    " left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) ";
+
+QString keepCaption() { return QStringLiteral("оставить без изменений"); }
+
+QVector<ScheduleChoice> schedulesOf(Session& s, qint64 subjectId, int year)
+{
+    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra WHERE vyear=:y AND id<>:id ORDER BY name"),
+                             {{QStringLiteral("y"), year}, {QStringLiteral("id"), subjectId}});
+    QVector<ScheduleChoice> list;
+    for (int i = 0; i < r.size(); ++i)
+        list.append(ScheduleChoice{r.value(i, 0).toLongLong(),
+                                   QStringLiteral("[%1] %2").arg(r.value(i, 2).toInt()).arg(r.value(i, 1).toString())});
+    return list;
+}
+
+} // namespace
+
+QString BoundPeopleCaption(BoundMode mode)
+{
+    return mode == BoundMode::Scheme ? QStringLiteral("Схема закреплена за следующими пользователями")
+                                     : QStringLiteral("График назначен следующим пользователям");
+}
+
+QVector<BoundPerson> LoadBoundPeople(Session& s, BoundMode mode, qint64 subjectId)
+{
+    QString sql = QString::fromUtf8(kColumns);
+    switch (mode) {
+    case BoundMode::Scheme:
+        sql += QStringLiteral("fb_tdg d left join fb_usr a on (d.userid=a.id)") + QString::fromUtf8(kJoins) + QStringLiteral("WHERE d.td=:gr");
+        break;
+    case BoundMode::Schedule:
+        sql += QStringLiteral("fb_tdg d left join fb_usr a on (a.id=d.userid)") + QString::fromUtf8(kJoins)
+            + QStringLiteral("WHERE d.graph1=:gr or d.graph2=:gr2");
+        break;
+    case BoundMode::ReportSchedule:
+        sql += QStringLiteral("fb_tdg_r d left join fb_usr a on (a.id=d.userid)") + QString::fromUtf8(kJoins) + QStringLiteral("WHERE d.graph1=:gr");
+        break;
+    }
+    sql += QStringLiteral(" ORDER BY a.tabnum");
+    Params p{{QStringLiteral("gr"), subjectId}};
+    if (mode == BoundMode::Schedule)
+        p.set(QStringLiteral("gr2"), subjectId);
+    const Result r = DbQuery(s, sql, p);
+    QVector<BoundPerson> people;
+    people.reserve(r.size());
+    for (int i = 0; i < r.size(); ++i) {
+        if (r.value(i, 0).isNull())
+            continue; // an access row of a person who is gone
+        BoundPerson b;
+        b.id = r.value(i, 0).toLongLong();
+        b.tabnum = r.value(i, 1).toString();
+        b.lastName = r.value(i, 2).toString();
+        b.firstName = r.value(i, 3).toString();
+        b.middleName = r.value(i, 4).toString();
+        b.position = r.value(i, 5).toString();
+        b.positionId = r.value(i, 6).toLongLong();
+        b.department = r.value(i, 7).toString();
+        b.departmentId = r.value(i, 8).toLongLong();
+        for (int k = 0; k < 4; ++k)
+            b.properties[k] = r.value(i, 9 + k).toString();
+        b.guest = r.value(i, 13).toInt() == 1;
+        people.append(b);
+    }
+    return people;
+}
+
+QVector<ScheduleChoice> CurrentYearChoices(Session& s, qint64 subjectId, int year)
+{
+    QVector<ScheduleChoice> list{{kKeepSchedule, keepCaption()}, {kAlwaysSchedule, QStringLiteral("[****] всегда")}};
+    list << schedulesOf(s, subjectId, year);
+    return list;
+}
+
+QVector<ScheduleChoice> NextYearChoices(Session& s, qint64 subjectId, int year)
+{
+    QVector<ScheduleChoice> list{{kKeepSchedule, keepCaption()}};
+    list << schedulesOf(s, subjectId, year);
+    return list;
+}
+
+QVector<ScheduleChoice> ReportScheduleChoices(Session& s, qint64 subjectId)
+{
+    QVector<ScheduleChoice> list{{kKeepSchedule, keepCaption()}};
+    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra_r WHERE id<>:id ORDER BY vyear DESC,name"),
+                             {{QStringLiteral("id"), subjectId}});
+    for (int i = 0; i < r.size(); ++i)
+        list.append(ScheduleChoice{r.value(i, 0).toLongLong(),
+                                   QStringLiteral("[%1] %2").arg(r.value(i, 2).toInt()).arg(r.value(i, 1).toString())});
+    return list;
+}
+
+bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, const QVector<qint64>& people, int currentYear,
+                     const std::function<void()>& keepAlive)
+{
+    if (people.isEmpty() || (current == kKeepSchedule && next == kKeepSchedule))
+        return false;
+    const QString where = QStringLiteral(" WHERE (graph1=:gr OR graph2=:gr2)");
+    Params p{{QStringLiteral("gr"), subjectId}, {QStringLiteral("gr2"), subjectId}};
+    QString set;
+    if (current == kAlwaysSchedule) {
+        set = QStringLiteral("graph1=8888,gyear1=:cyear,graph2=0,gyear2=:nyear");
+        p.set(QStringLiteral("cyear"), currentYear).set(QStringLiteral("nyear"), currentYear + 1);
+    } else if (current != kKeepSchedule && next != kKeepSchedule) {
+        set = QStringLiteral("graph1=:ngr1,gyear1=:cyear,graph2=:ngr2,gyear2=:nyear");
+        p.set(QStringLiteral("ngr1"), current).set(QStringLiteral("cyear"), currentYear)
+            .set(QStringLiteral("ngr2"), next).set(QStringLiteral("nyear"), currentYear + 1);
+    } else if (current == kKeepSchedule) {
+        set = QStringLiteral("graph2=:ngr2,gyear2=:nyear");
+        p.set(QStringLiteral("ngr2"), next).set(QStringLiteral("nyear"), currentYear + 1);
+    } else {
+        set = QStringLiteral("graph1=:ngr1,gyear1=:cyear");
+        p.set(QStringLiteral("ngr1"), current).set(QStringLiteral("cyear"), currentYear);
+    }
+    db::Transaction tr(s);
+    DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
+    // The controllers learn a changed schedule through the keys of the people holding it; one read
+    // of every person's keys instead of one per listed person.
+    const Result keys = DbQuery(s, QStringLiteral("SELECT guid,id,fblock FROM fb_key WHERE guid>0 AND (flag3=0 OR flag3 IS NULL) ORDER BY id"));
+    QHash<qint64, QVector<std::pair<qint64, bool>>> keysOf;
+    for (int i = 0; i < keys.size(); ++i)
+        keysOf[keys.value(i, 0).toLongLong()].append({keys.value(i, 1).toLongLong(), keys.value(i, 2).toInt() == 1});
+    // An earlier entry of a key is replaced; looking the queued keys up once spares a delete (and
+    // its scan of the queue) for every key that has none.
+    const Result queuedKeys = DbQuery(s, QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=:t"),
+                                      {{QStringLiteral("t"), int(devices::UpdKey)}});
+    QSet<QString> queued;
+    for (int i = 0; i < queuedKeys.size(); ++i)
+        queued.insert(queuedKeys.value(i, 0).toString());
+    int written = 0;
+    for (qint64 person : people)
+        for (const auto& [key, blocked] : keysOf.value(person)) {
+            const QString id = QString::number(key);
+            devices::QueueServerChangeOn(s, devices::UpdKey, id, blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged,
+                                         queued.contains(id));
+            if (keepAlive && ++written % 100 == 0)
+                keepAlive();
+        }
+    tr.commit();
+    return true;
+}
+
+int YearOfChoice(const QString& caption, int fallback)
+{
+    const int open = caption.indexOf(QLatin1Char('['));
+    if (open < 0)
+        return fallback;
+    bool ok = false;
+    const int year = caption.mid(open + 1, 4).toInt(&ok);
+    return ok ? year : fallback;
+}
+
+bool ReplaceReportSchedule(Session& s, qint64 subjectId, const ScheduleChoice& chosen, int currentYear)
+{
+    if (chosen.id == kKeepSchedule)
+        return false;
+    db::Transaction tr(s);
+    DbExec(s, QStringLiteral("UPDATE fb_tdg_r SET graph1=:ngr1,gyear1=:cyear WHERE graph1=:gr"),
+           {{QStringLiteral("ngr1"), chosen.id}, {QStringLiteral("cyear"), YearOfChoice(chosen.caption, currentYear)},
+            {QStringLiteral("gr"), subjectId}});
+    tr.commit();
+    return true;
+}
+
+} // namespace vessar::access

@@ -1,0 +1,240 @@
+// The people bound to a scheme, a yearly schedule or a report schedule: each person once, guests
+// marked, the replacement statements by choice, the listed people's keys queued for the
+// controllers (and taken by the simulated server), the report-schedule year from its caption, a
+// failure leaving the old rows, and the window with its choices, grey guests and print rows.
+#include "access/access.h"
+#include "access/ui/boundpeopledialog.h"
+
+#include "devices/changequeue.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "serversim/changequeueworker.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "accessdb.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vessar::access;
+using vessar::db::DbError;
+using vessar::db::Session;
+
+namespace {
+
+constexpr qint64 kSubject = 5000;
+constexpr qint64 kCur = 5001;   // another schedule of this year
+constexpr qint64 kNext = 5002;  // a schedule of next year
+
+class BoundPeopleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+        vessar::session::OpenMainConnections(accessDb().mainParams(), accessDb().imageParams());
+        clearAccessTables(s());
+        for (const char* t : {"fb_usr", "fb_key", "fb_tdg_r", "fb_gra_r", "fb_odo"})
+            s().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        person(1, "002", "Иванов", 0);
+        person(2, "001", "Петров", 0);
+        person(3, "003", "Гостев", 1);
+        for (auto [id, name, year] : {std::tuple{kSubject, "Старый", 2025}, {kCur, "Новый", 2025}, {kNext, "Будущий", 2026}})
+            s().exec(QStringLiteral("INSERT INTO fb_gra (id,name,vyear,id2) VALUES (:i,:n,:y,:c)"),
+                     {{"i", id}, {"n", QString::fromUtf8(name)}, {"y", year}, {"c", int(id - 4990)}});
+        // Ivanov holds the subject in two accesses; Petrov only as next year's schedule.
+        row(1, 10, kSubject, 2025, 0, 0);
+        row(1, 11, kSubject, 2025, kSubject, 2026);
+        row(2, 10, 8888, 2025, kSubject, 2026);
+        row(3, 10, 0, 0, 0, 0);
+        row(4, 12, 0, 0, 0, 0);
+    }
+    void TearDown() override { vessar::session::CloseMainConnections(); }
+    Session& s() { return vessar::session::pFIBDatabase1(); }
+    void person(qint64 id, const char* tab, const char* name, int guest)
+    {
+        s().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,lname,guest,dolz,podr) VALUES (:i,:t,:n,:g,0,0)"),
+                 {{"i", id}, {"t", QString::fromLatin1(tab)}, {"n", QString::fromUtf8(name)}, {"g", guest}});
+    }
+    void row(qint64 user, qint64 scheme, qint64 g1, int y1, qint64 g2, int y2)
+    {
+        s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,graph1,gyear1,graph2,gyear2,flag1) VALUES (:u,:t,:g1,:y1,:g2,:y2,1)"),
+                 {{"u", user}, {"t", scheme}, {"g1", g1}, {"y1", y1}, {"g2", g2}, {"y2", y2}});
+    }
+    QStringList rows()
+    {
+        QStringList t;
+        const auto r = s().query(QStringLiteral("select userid,td,graph1,gyear1,graph2,gyear2 from fb_tdg order by userid,td"));
+        for (int i = 0; i < r.size(); ++i) {
+            QStringList c;
+            for (int k = 0; k < 6; ++k)
+                c << r.value(i, k).toString();
+            t << c.join(u' ');
+        }
+        return t;
+    }
+    QStringList queue()
+    {
+        QStringList q;
+        const auto r = s().query(QStringLiteral("select type_upd,id_upd,flag_upd from fb_upd order by id"));
+        for (int i = 0; i < r.size(); ++i)
+            q << QStringLiteral("%1/%2/%3").arg(r.value(i, 0).toInt()).arg(r.value(i, 1).toString()).arg(r.value(i, 2).toInt());
+        return q;
+    }
+    QStringList names(BoundMode mode, qint64 subject)
+    {
+        QStringList t;
+        for (const BoundPerson& p : LoadBoundPeople(s(), mode, subject))
+            t << p.lastName + (p.guest ? QStringLiteral("*") : QString());
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(BoundPeopleTest, EachPersonOnceByNumberGuestsMarked)
+{
+    EXPECT_EQ(names(BoundMode::Scheme, 10), (QStringList{"Петров", "Иванов", "Гостев*"}));
+    // A row of a person who is gone lists nobody.
+    EXPECT_TRUE(names(BoundMode::Scheme, 12).isEmpty());
+    EXPECT_EQ(names(BoundMode::Schedule, kSubject), (QStringList{"Петров", "Иванов"}));
+    s().exec(QStringLiteral("INSERT INTO fb_tdg_r (userid,gyear1,graph1) VALUES (3,2025,77)"));
+    EXPECT_EQ(names(BoundMode::ReportSchedule, 77), QStringList{"Гостев*"});
+}
+
+TEST_F(BoundPeopleTest, ReplacementStatementsByChoice)
+{
+    struct Case {
+        const char* what;
+        qint64 current;
+        qint64 next;
+        QStringList after; // rows of Ivanov (10, 11) and Petrov
+    };
+    const QString sub = QString::number(kSubject), cur = QString::number(kCur), nxt = QString::number(kNext);
+    const QVector<Case> cases{
+        {"always", kAlwaysSchedule, kNext,
+         {"1 10 8888 2025 0 2026", "1 11 8888 2025 0 2026", "2 10 8888 2025 0 2026"}},
+        {"both", kCur, kNext,
+         {"1 10 " + cur + " 2025 " + nxt + " 2026", "1 11 " + cur + " 2025 " + nxt + " 2026", "2 10 " + cur + " 2025 " + nxt + " 2026"}},
+        {"next only", kKeepSchedule, kNext,
+         {"1 10 " + sub + " 2025 " + nxt + " 2026", "1 11 " + sub + " 2025 " + nxt + " 2026", "2 10 8888 2025 " + nxt + " 2026"}},
+        {"current only", kCur, kKeepSchedule,
+         {"1 10 " + cur + " 2025 0 0", "1 11 " + cur + " 2025 " + sub + " 2026", "2 10 " + cur + " 2025 " + sub + " 2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s().exec(QStringLiteral("delete from fb_tdg"));
+        row(1, 10, kSubject, 2025, 0, 0);
+        row(1, 11, kSubject, 2025, kSubject, 2026);
+        row(2, 10, 8888, 2025, kSubject, 2026);
+        EXPECT_TRUE(ReplaceSchedule(s(), kSubject, c.current, c.next, {1, 2}, 2025));
+        EXPECT_EQ(rows().mid(0, 3), c.after);
+    }
+    EXPECT_FALSE(ReplaceSchedule(s(), kCur, kKeepSchedule, kKeepSchedule, {1, 2}, 2025));
+    EXPECT_FALSE(ReplaceSchedule(s(), kCur, kNext, kNext, {}, 2025));
+}
+
+TEST_F(BoundPeopleTest, ReplacementQueuesTheListedPeoplesKeysForTheServer)
+{
+    s().exec(QStringLiteral("delete from fb_upd"));
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (101,1,0,0,CURRENT_DATE)"));
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (102,1,0,1,CURRENT_DATE)"));
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (103,2,1,0,CURRENT_DATE)"));
+    // An entry of the key queued earlier is replaced, not doubled.
+    vessar::devices::QueueServerChangeOn(s(), vessar::devices::UpdKey, QStringLiteral("101"), 2, true);
+    serversim::ChangeQueueWorker server(accessDb().mainParams());
+    server.process();
+    server.clearTaken();
+    ReplaceSchedule(s(), kSubject, kCur, kKeepSchedule, {1, 2}, 2025);
+    // No person id is queued as a key; the guest key stays out; a blocked key is queued as removed.
+    EXPECT_EQ(queue(), (QStringList{"3/101/1", "3/102/2"}));
+    EXPECT_EQ(server.process(), 2);
+    EXPECT_EQ(server.takenTexts(), (QStringList{"3/101/1", "3/102/2"}));
+}
+
+TEST_F(BoundPeopleTest, FailureWhileQueueingLeavesTheOldSchedules)
+{
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (101,1,0,0,CURRENT_DATE)"));
+    s().exec(QStringLiteral("CREATE EXCEPTION e_bound_test 'injected'"));
+    s().exec(QStringLiteral("CREATE TRIGGER t_bound_upd FOR fb_upd BEFORE INSERT AS BEGIN "
+                            "IF (NEW.id_upd = '101') THEN EXCEPTION e_bound_test; END"));
+    struct Drop {
+        Session& s;
+        ~Drop()
+        {
+            s.exec(QStringLiteral("DROP TRIGGER t_bound_upd"));
+            s.exec(QStringLiteral("DROP EXCEPTION e_bound_test"));
+        }
+    } drop{s()};
+    const QStringList before = rows();
+    EXPECT_THROW(ReplaceSchedule(s(), kSubject, kCur, kNext, {1, 2}, 2025), DbError);
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(BoundPeopleTest, ReportScheduleYearComesFromTheCaption)
+{
+    struct Case {
+        const char* caption;
+        int year;
+    };
+    for (const Case& c : {Case{"[2023] Смены", 2023}, Case{"[abcd] Смены", 2025}, Case{"Смены", 2025}})
+        EXPECT_EQ(YearOfChoice(QString::fromUtf8(c.caption), 2025), c.year) << c.caption;
+    s().exec(QStringLiteral("INSERT INTO fb_tdg_r (userid,gyear1,graph1) VALUES (3,2024,77)"));
+    s().exec(QStringLiteral("INSERT INTO fb_gra_r (id,name,vyear) VALUES (77,'Старый',2024)"));
+    s().exec(QStringLiteral("INSERT INTO fb_gra_r (id,name,vyear) VALUES (78,'Б',2023)"));
+    s().exec(QStringLiteral("INSERT INTO fb_gra_r (id,name,vyear) VALUES (79,'А',2024)"));
+    const auto choices = ReportScheduleChoices(s(), 77);
+    QStringList captions;
+    for (const auto& c : choices)
+        captions << c.caption;
+    EXPECT_EQ(captions, (QStringList{"оставить без изменений", "[2024] А", "[2023] Б"}));
+    EXPECT_FALSE(ReplaceReportSchedule(s(), 77, choices[0], 2025));
+    EXPECT_TRUE(ReplaceReportSchedule(s(), 77, choices[2], 2025));
+    EXPECT_EQ(s().scalar(QStringLiteral("select graph1||'/'||gyear1 from fb_tdg_r")).toString(), QStringLiteral("78/2023"));
+}
+
+TEST_F(BoundPeopleTest, WindowListsChoosesAndReplaces)
+{
+    vessar::ui::MessageScript script;
+    BoundPeopleDialog dialog(BoundMode::Schedule, kSubject);
+    dialog.setCurrentYear(2025);
+    auto* grid = dialog.findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid4"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("График назначен следующим пользователям"));
+    auto* current = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* next = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    // The current year of the machine decides the choices; only the fixed ones are certain here.
+    EXPECT_EQ(current->itemText(1), QStringLiteral("[****] всегда"));
+    current->setCurrentIndex(1);
+    EXPECT_FALSE(next->isEnabled());
+    current->setCurrentIndex(0);
+    EXPECT_TRUE(next->isEnabled());
+
+    // Both "оставить без изменений": nothing happens.
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("AdvGlowButton26")), Qt::LeftButton);
+    EXPECT_TRUE(script.texts().isEmpty());
+    current->setCurrentIndex(1);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("AdvGlowButton26")), Qt::LeftButton);
+    EXPECT_EQ(script.texts().value(0), QStringLiteral("Выполнено"));
+    EXPECT_EQ(rows()[0], QStringLiteral("1 10 8888 2025 0 2026"));
+
+    BoundPeopleDialog schemes(BoundMode::Scheme, 10);
+    auto* g = schemes.findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid4"));
+    EXPECT_EQ(g->Cells(13, 3), QStringLiteral("1"));
+    EXPECT_FALSE(schemes.findChild<QWidget*>(QStringLiteral("Panel2"))->isVisibleTo(&schemes));
+    const auto print = BoundPeoplePrintRows(*g);
+    ASSERT_EQ(print.size(), 4);
+    EXPECT_EQ(print[0].last(), QStringLiteral("Св-во #4"));
+    EXPECT_EQ(print[1].mid(0, 2), (QStringList{"001", "Петров"}));
+    schemes.resize(1000, 400);
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        dialog.resize(1100, 500);
+        dialog.grab().save(dir + QStringLiteral("/bound_people_schedule.png"));
+        schemes.grab().save(dir + QStringLiteral("/bound_people_scheme.png"));
+    }
+}
