@@ -6,6 +6,7 @@
 #include "database/ui/databaseregister.h"
 #include "access/ui/accessregister.h"
 #include "people/ui/peopleregister.h"
+#include "people/ui/departmentsregister.h"
 #include "keys/ui/keysregister.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     vessar::people::RegisterPeopleSections();
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();
+    vessar::people::RegisterDepartmentsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

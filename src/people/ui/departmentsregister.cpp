@@ -1,0 +1,31 @@
+#include "people/ui/departmentsregister.h"
+
+#include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/departmentpickerwindow.h"
+#include "people/ui/departmentssectionpanel.h"
+#include "people/ui/peoplehooks.h"
+
+#include <QPointer>
+
+namespace vessar::people {
+
+void RegisterDepartmentsSection()
+{
+    mainwindow::RegisterSection(mainwindow::Section::Departments, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new DepartmentsSectionPanel(parent); },
+        .load = [](QWidget* panel) {
+            if (auto* p = qobject_cast<DepartmentsSectionPanel*>(panel))
+                p->OpenSection();
+        },
+        .beforeLeave = {},
+    });
+    // One picker window, made on first use and kept; it rebuilds its tree on every showing.
+    SetDepartmentPicker([](QWidget* parent, qint64 preselected) -> std::optional<PickedDepartment> {
+        static QPointer<DepartmentPickerWindow> window;
+        if (!window)
+            window = new DepartmentPickerWindow(parent ? parent->window() : nullptr);
+        return window->pick(preselected);
+    });
+}
+
+} // namespace vessar::people
