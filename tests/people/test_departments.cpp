@@ -9,6 +9,7 @@
 #include "platform/ui/colorselector.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "registersuite.h"
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 
@@ -44,27 +45,13 @@ vessar::db::Session& Db()
     return vessar::session::pFIBDatabase1();
 }
 
-class Directories : public ::testing::Test {
+class Directories : public peopletest::RegisterSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dbs = new testsupport::TestDatabases(false);
-        s_settings = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        vessar::session::CloseMainConnections();
-        delete s_settings;
-        delete s_dbs;
-    }
     void SetUp() override
     {
-        testsupport::UseTestSession(*s_dbs, s_settings->path());
-        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        OpenSession({"FB_POD", "FB_DOL", "FB_USR", "FB_UZP"});
         vessar::session::state().workstation().DepartmentFilter.clear();
         vessar::session::state().setOperatorType(1);
-        for (const char* sql : {"DELETE FROM FB_POD", "DELETE FROM FB_DOL", "DELETE FROM FB_USR", "DELETE FROM FB_UZP"})
-            DbExec(Db(), QString::fromLatin1(sql));
         const auto dep = [](qint64 id, qint64 parent, const QString& name) {
             DbExec(Db(), QStringLiteral("INSERT INTO FB_POD (ID,PARENT,NAME,SNAME,COLOR) VALUES (:i,:p,:n,'s','clRed')"),
                    {{QStringLiteral("i"), id}, {QStringLiteral("p"), parent}, {QStringLiteral("n"), name}});
@@ -99,8 +86,6 @@ protected:
             .toString();
     }
 
-    static inline testsupport::TestDatabases* s_dbs = nullptr;
-    static inline QTemporaryDir* s_settings = nullptr;
     std::unique_ptr<DepartmentsSectionPanel> panel;
 };
 

@@ -4,6 +4,7 @@
 #include "people/ui/departmentpickerwindow.h"
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/peoplehooks.h"
+#include "people/ui/vehiclessectionpanel.h"
 
 #include <QPointer>
 
@@ -15,6 +16,14 @@ void RegisterDepartmentsSection()
         .createPanel = [](QWidget* parent) -> QWidget* { return new DepartmentsSectionPanel(parent); },
         .load = [](QWidget* panel) {
             if (auto* p = qobject_cast<DepartmentsSectionPanel*>(panel))
+                p->OpenSection();
+        },
+        .beforeLeave = {},
+    });
+    mainwindow::RegisterSection(mainwindow::Section::Vehicles, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new VehiclesSectionPanel(parent); },
+        .load = [](QWidget* panel) {
+            if (auto* p = qobject_cast<VehiclesSectionPanel*>(panel))
                 p->OpenSection();
         },
         .beforeLeave = {},

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the directories section "Должности / Подразделения" (8) and the department picker
-// the people register's windows open.
+// Registers the directories section "Должности / Подразделения" (8), the vehicles section
+// "Автотранспорт" (23) and the department picker the people register's windows open.
 namespace vessar::people {
 
 void RegisterDepartmentsSection();
