@@ -3,6 +3,7 @@
 #include "people/departmentdirectory.h"
 #include "people/log.h"
 #include "people/ui/departmenttreewidget.h"
+#include "people/ui/guardedchange.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/colorselector.h"
@@ -25,27 +26,6 @@ using vessar::ui::Button;
 using vessar::ui::Icon;
 
 namespace {
-
-void ShowError(QWidget* parent, const QString& text)
-{
-    vessar::ui::message(text, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, parent);
-}
-
-// Runs an operator's action so that no database error escapes into Qt; true when it ran through.
-bool Guarded(QWidget* parent, const std::function<void()>& action)
-{
-    try {
-        action();
-        return true;
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcPeople) << "directory change failed:" << e.message();
-        ShowError(parent, QStringLiteral("Ошибка Firebird: ") + e.message());
-    } catch (const std::exception& e) {
-        qCWarning(lcPeople) << "directory change failed:" << e.what();
-        ShowError(parent, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
 
 QLineEdit* NamedEdit(const char* name, QWidget* parent)
 {
@@ -110,7 +90,7 @@ DepartmentsSectionPanel::DepartmentsSectionPanel(QWidget* parent) : QWidget(pare
     tree = new DepartmentTreeWidget(this);
     tree->setObjectName(QStringLiteral("VST1"));
     tree->store = [](qint64 id, qint64 parent) { MoveDepartment(Db(), id, parent); };
-    tree->failed = [this](const QString& text) { ShowError(this, text); };
+    tree->failed = [this](const QString& text) { ShowRefusal(this, text); };
     departments->addWidget(tree, 1);
 
     const auto departmentBox = [this](const QString& title, QLineEdit*& name, QLineEdit*& sname,
@@ -186,7 +166,7 @@ void DepartmentsSectionPanel::loadPositions()
     positionList->clear();
     positionIds->clear();
     positionList->hide();
-    Guarded(this, [&] {
+    GuardedChange(this, [&] {
         for (const NamedId& p : LoadPositions(Db())) {
             positionList->addItem(p.name);
             positionIds->addItem(QString::number(p.id));
@@ -199,7 +179,7 @@ void DepartmentsSectionPanel::loadDepartments()
 {
     tree->hide();
     tree->clear();
-    Guarded(this, [&] { tree->fill(PlaceDepartments(LoadDepartments(Db()))); });
+    GuardedChange(this, [&] { tree->fill(PlaceDepartments(LoadDepartments(Db()))); });
     tree->show();
 }
 
@@ -207,13 +187,13 @@ void DepartmentsSectionPanel::onAddPosition()
 {
     const QString text = newPositionEdit->text();
     if (text.trimmed().isEmpty())
-        return ShowError(this, QStringLiteral("Укажите, пожалуйста, название должности."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, название должности."));
     QVector<NamedId> listed;
     for (int i = 0; i < positionList->count(); ++i)
         listed.push_back({positionIds->item(i)->text().toLongLong(), positionList->item(i)->text()});
     if (PositionListed(listed, text))
-        return ShowError(this, QStringLiteral("Данная должность уже существует."));
-    if (!Guarded(this, [&] { InsertPosition(Db(), text); }))
+        return ShowRefusal(this, QStringLiteral("Данная должность уже существует."));
+    if (!GuardedChange(this, [&] { InsertPosition(Db(), text); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -223,11 +203,11 @@ void DepartmentsSectionPanel::onAddPosition()
 void DepartmentsSectionPanel::onRenamePosition()
 {
     if (positionEdit->text().trimmed().isEmpty())
-        return ShowError(this, QStringLiteral("Укажите, пожалуйста, название должности."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, название должности."));
     const int row = positionList->currentRow();
     if (row < 0)
         return;
-    if (!Guarded(this, [&] { RenamePosition(Db(), positionIds->item(row)->text().toLongLong(), positionEdit->text()); }))
+    if (!GuardedChange(this, [&] { RenamePosition(Db(), positionIds->item(row)->text().toLongLong(), positionEdit->text()); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -239,7 +219,7 @@ void DepartmentsSectionPanel::onDeletePosition()
     const int row = positionList->currentRow();
     if (row < 0)
         return;
-    if (!Guarded(this, [&] { DeletePosition(Db(), positionIds->item(row)->text().toLongLong()); }))
+    if (!GuardedChange(this, [&] { DeletePosition(Db(), positionIds->item(row)->text().toLongLong()); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -272,14 +252,14 @@ void DepartmentsSectionPanel::onAddDepartment()
 {
     QTreeWidgetItem* parent = tree->currentItem();
     if (!parent)
-        return ShowError(this, QStringLiteral("Укажите родительское подразделение."));
+        return ShowRefusal(this, QStringLiteral("Укажите родительское подразделение."));
     if (newNameEdit->text().trimmed().isEmpty())
-        return ShowError(this, QStringLiteral("Укажите, пожалуйста, название подразделения."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, название подразделения."));
     const qint64 parentId = DepartmentTreeWidget::recordOf(parent).id;
     if (!DepartmentAllowed(Filter(), parentId))
         return;
     Department added;
-    if (!Guarded(this, [&] {
+    if (!GuardedChange(this, [&] {
             added = InsertDepartment(Db(), parentId, newNameEdit->text(), newSnameEdit->text(), newColor->color());
         }))
         return;
@@ -295,14 +275,14 @@ void DepartmentsSectionPanel::onEditDepartment()
     if (!item || DepartmentTreeWidget::isRoot(item))
         return;
     if (nameEdit->text().trimmed().isEmpty())
-        return ShowError(this, QStringLiteral("Укажите, пожалуйста, название подразделения."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, название подразделения."));
     Department d = DepartmentTreeWidget::recordOf(item);
     if (!DepartmentAllowed(Filter(), d.id))
         return;
     d.name = nameEdit->text();
     d.sname = snameEdit->text();
     d.color = color->color();
-    if (!Guarded(this, [&] { UpdateDepartment(Db(), d.id, d.name, d.sname, d.color); }))
+    if (!GuardedChange(this, [&] { UpdateDepartment(Db(), d.id, d.name, d.sname, d.color); }))
         return;
     DepartmentTreeWidget::setRecord(item, d);
     vessar::ui::info(QStringLiteral("Подразделение изменено"), this);
@@ -323,16 +303,16 @@ void DepartmentsSectionPanel::onDeleteDepartment()
         != Button::Yes)
         return;
     if (item->childCount() > 0)
-        return ShowError(this, QStringLiteral("Необходимо сначала удалить вложенные подразделения."));
+        return ShowRefusal(this, QStringLiteral("Необходимо сначала удалить вложенные подразделения."));
     QStringList lastOf;
-    if (!Guarded(this, [&] { lastOf = AccountsLosingLastDepartment(Db(), d.id); }))
+    if (!GuardedChange(this, [&] { lastOf = AccountsLosingLastDepartment(Db(), d.id); }))
         return;
     if (!lastOf.isEmpty())
         // An operator of type 4 left without departments would see every department.
-        return ShowError(this, QStringLiteral("Подразделение нельзя удалить: оно единственное в списке подразделений "
+        return ShowRefusal(this, QStringLiteral("Подразделение нельзя удалить: оно единственное в списке подразделений "
                                               "учётных записей: ")
                                    + lastOf.join(QStringLiteral(", ")) + QStringLiteral("."));
-    if (!Guarded(this, [&] { DeleteDepartment(Db(), d.id); }))
+    if (!GuardedChange(this, [&] { DeleteDepartment(Db(), d.id); }))
         return;
     delete item;
     clearDepartmentEdits();

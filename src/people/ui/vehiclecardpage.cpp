@@ -123,6 +123,7 @@ VehicleCardPage::VehicleCardPage(const VehicleCardNames& names, QWidget* parent)
     form->addRow(QStringLiteral("Страховой полис:"), policy);
     policyDate = new QDateEdit(this);
     policyDate->setCalendarPopup(true);
+    policyDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     policyDate->setSpecialValueText(QStringLiteral(" "));
     policyDate->setMinimumDate(QDate(1970, 1, 1));
     form->addRow(QStringLiteral("Страховой полис действителен до:"), policyDate);

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/imagezoomview.h"
 #include "people/log.h"
 #include "people/ui/gridsearch.h"
+#include "people/ui/guardedchange.h"
 #include "people/ui/vehiclecardpage.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -44,24 +45,6 @@ vessar::db::Session& Main()
 vessar::db::Session& Image()
 {
     return vessar::session::pFIBDatabase2();
-}
-
-bool Guarded(QWidget* parent, const std::function<void()>& action)
-{
-    try {
-        action();
-        return true;
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcPeople) << "vehicle register:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical,
-                            {Button::Ok}, Button::Ok, parent);
-    }
-    return false;
-}
-
-void Refuse(QWidget* parent, const QString& text)
-{
-    vessar::ui::message(text, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, parent);
 }
 
 void Done(QWidget* parent, const QString& text, const QString& caption)
@@ -224,7 +207,7 @@ VehiclesSectionPanel::VehiclesSectionPanel(QWidget* parent) : QWidget(parent)
         const QString file = vessar::ui::saveFileName(QStringLiteral("Сохранить в файл"), {},
                                                       QStringLiteral("JPEG (*.jpg)"), this);
         if (!file.isEmpty() && !photo->picture().save(file, "JPG"))
-            Refuse(this, QStringLiteral("Не удалось записать файл ") + file);
+            ShowRefusal(this, QStringLiteral("Не удалось записать файл ") + file);
     });
     connect(full, &QToolButton::clicked, this, [this] {
         if (!photo->picture().isNull())
@@ -288,7 +271,7 @@ void VehiclesSectionPanel::fillTable(qint64 selectId)
     m_cardRow = 0;
     QVector<Vehicle> rows;
     const int sort = table->SortColumn();
-    Guarded(this, [&] { rows = LoadVehicles(Main(), sort < 0 ? 0 : sort, table->SortOrder() == Qt::DescendingOrder); });
+    GuardedChange(this, [&] { rows = LoadVehicles(Main(), sort < 0 ? 0 : sort, table->SortOrder() == Qt::DescendingOrder); });
     table->BeginUpdate();
     table->SetRowCount(int(rows.size()) + 1);
     int selectRow = 0;
@@ -319,7 +302,7 @@ void VehiclesSectionPanel::fillTable(qint64 selectId)
 void VehiclesSectionPanel::fillCombos()
 {
     addPage->reset();
-    Guarded(this, [&] {
+    GuardedChange(this, [&] {
         const QVector<CarName> makes = LoadMakes(Main());
         addPage->setMakes(makes);
         editPage->setMakes(makes);
@@ -396,7 +379,7 @@ void VehiclesSectionPanel::loadUsers()
     users->Clear();
     if (m_current == 0)
         return;
-    Guarded(this, [&] {
+    GuardedChange(this, [&] {
         for (const VehicleUser& u : LoadVehicleUsers(Main(), m_current))
             users->AddRow({u.tabnum, u.lname, u.fname, u.sname, u.position, u.department, QString::number(u.id)});
     });
@@ -408,7 +391,7 @@ void VehiclesSectionPanel::loadPhoto()
     const int row = table->Row();
     if (m_current == 0 || row < 1 || table->Cells(CPhoto, row) == QStringLiteral("0"))
         return;
-    Guarded(this, [&] {
+    GuardedChange(this, [&] {
         QPixmap pm;
         if (pm.loadFromData(LoadVehiclePhoto(Image(), m_current)))
             photo->setPicture(pm);
@@ -419,13 +402,13 @@ void VehiclesSectionPanel::onAdd()
 {
     Vehicle v = addPage->vehicle();
     if (v.plate.isEmpty())
-        return Refuse(this, QStringLiteral("Укажите, пожалуйста, номер регистрационного знака."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, номер регистрационного знака."));
     if (const qint64 same = VehicleWithPlate(listed(), v.plate)) {
         table->SetRow(table->FindRow(CId, QString::number(same)));
-        return Refuse(this, QStringLiteral("Дублирование регистрационного знака!"));
+        return ShowRefusal(this, QStringLiteral("Дублирование регистрационного знака!"));
     }
     qint64 id = 0;
-    if (!Guarded(this, [&] { id = InsertVehicle(Main(), v); }))
+    if (!GuardedChange(this, [&] { id = InsertVehicle(Main(), v); }))
         return;
     fillCombos();
     fillTable(id);
@@ -440,10 +423,10 @@ void VehiclesSectionPanel::onSave()
     Vehicle v = editPage->vehicle();
     v.id = m_current;
     if (v.plate.isEmpty())
-        return Refuse(this, QStringLiteral("Укажите, пожалуйста, номер регистрационного знака."));
+        return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, номер регистрационного знака."));
     if (VehicleWithPlate(listed(), v.plate, v.id) != 0)
-        return Refuse(this, QStringLiteral("Дублирование регистрационного знака!"));
-    if (!Guarded(this, [&] { UpdateVehicle(Main(), v); }))
+        return ShowRefusal(this, QStringLiteral("Дублирование регистрационного знака!"));
+    if (!GuardedChange(this, [&] { UpdateVehicle(Main(), v); }))
         return;
     fillTable(v.id);
     Done(this, QStringLiteral("Автотранспорт успешно изменен!"), QStringLiteral("Изменить автотранспорт"));
@@ -459,7 +442,7 @@ void VehiclesSectionPanel::onDelete()
                        + QStringLiteral("\"?"),
              QStringLiteral("Удаление автотранспорта")))
         return;
-    if (!Guarded(this, [&] { DeleteVehicle(Main(), Image(), id); }))
+    if (!GuardedChange(this, [&] { DeleteVehicle(Main(), Image(), id); }))
         return;
     if (table->DataRowCount() == 1)
         pager->setCurrentIndex(0);
@@ -492,7 +475,7 @@ void VehiclesSectionPanel::onUnbindUser()
         + QStringLiteral("\"?");
     if (!Ask(this, question, QStringLiteral("Открепить пользователя")))
         return;
-    if (Guarded(this, [&] { UnbindVehicleUser(Main(), m_current, users->Cells(6, row).toLongLong()); }))
+    if (GuardedChange(this, [&] { UnbindVehicleUser(Main(), m_current, users->Cells(6, row).toLongLong()); }))
         loadUsers();
 }
 
@@ -500,12 +483,12 @@ void VehiclesSectionPanel::onLoadPhoto(const QString& file)
 {
     const QImage image(file);
     if (image.isNull() || m_current == 0)
-        return Refuse(this, QStringLiteral("Не удалось загрузить изображение из файла ") + file);
+        return ShowRefusal(this, QStringLiteral("Не удалось загрузить изображение из файла ") + file);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
-    if (!Guarded(this, [&] { StoreVehiclePhoto(Main(), Image(), m_current, jpeg); }))
+    if (!GuardedChange(this, [&] { StoreVehiclePhoto(Main(), Image(), m_current, jpeg); }))
         return;
     photo->setPicture(QPixmap::fromImage(image));
     const int row = table->FindRow(CId, QString::number(m_current));
@@ -519,7 +502,7 @@ void VehiclesSectionPanel::onDeletePhoto()
         return;
     if (!Ask(this, QStringLiteral("Вы действительно хотите удалить фотографию?"), QStringLiteral("Удалить фотографию")))
         return;
-    if (!Guarded(this, [&] { DeleteVehiclePhoto(Main(), Image(), m_current); }))
+    if (!GuardedChange(this, [&] { DeleteVehiclePhoto(Main(), Image(), m_current); }))
         return;
     const int row = table->FindRow(CId, QString::number(m_current));
     if (row > 0)
