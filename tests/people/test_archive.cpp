@@ -1,0 +1,111 @@
+// The archive of deleted people: the filter's conditions against a small archive (every typed or
+// ticked value bound), the department limit and the purge of all three archive tables.
+#include "registersuite.h"
+#include "people/archivefilter.h"
+#include "session/dbconnections.h"
+
+#include <gtest/gtest.h>
+
+using namespace vessar::people;
+using vessar::session::DbExec;
+using vessar::session::DbScalar;
+
+namespace {
+
+vessar::db::Session& Db()
+{
+    return vessar::session::pFIBDatabase1();
+}
+
+class Archive : public peopletest::RegisterSuite {
+protected:
+    void SetUp() override
+    {
+        OpenSession({"FB_USR_DEL"});
+        const auto row = [](qint64 id, const char* lname, const char* author, qint64 podr, const char* when) {
+            DbExec(Db(), QStringLiteral("INSERT INTO FB_USR_DEL (ID,TABNUM,LNAME,DOLZTXT,PODRTXT,DELDATE,DELAUTHOR,DOLZ,PODR) "
+                                        "VALUES (:id,:t,:l,'Слесарь','Цех',:w,:a,0,:p)"),
+                   {{QStringLiteral("id"), id},
+                    {QStringLiteral("t"), QString::number(id)},
+                    {QStringLiteral("l"), lname ? QVariant(QString::fromUtf8(lname)) : QVariant()},
+                    {QStringLiteral("a"), QString::fromLatin1(author)},
+                    {QStringLiteral("p"), podr},
+                    {QStringLiteral("w"), QDateTime::fromString(QString::fromLatin1(when), Qt::ISODate)}});
+        };
+        row(1, "Иванов", "admin", 11, "2026-01-10T10:00:00");
+        row(2, "Петров", "kadry", 11, "2026-02-10T23:59:59");
+        row(3, "Иваненко", "admin", 12, "2026-03-10T08:00:00");
+        row(4, nullptr, "kadry", 12, "2026-03-11T08:00:00");
+        row(5, "O'Brien", "boss", 13, "2026-03-12T08:00:00");
+    }
+    static QStringList surnames(const ArchiveFilter& f, const QString& limit = {})
+    {
+        QStringList out;
+        for (const ArchivedPerson& p : LoadArchive(Db(), BuildArchiveConditions(f, limit), 1, false))
+            out << (p.lname.isEmpty() ? QStringLiteral("-") : p.lname);
+        return out;
+    }
+};
+
+TEST_F(Archive, FilterTable)
+{
+    const QStringList authors{QStringLiteral("admin"), QStringLiteral("boss"), QStringLiteral("kadry")};
+    const auto surname = [](const QString& text) {
+        ArchiveFilter f;
+        f.bySurname = true;
+        f.surname = text;
+        return f;
+    };
+    ArchiveFilter allAuthors;
+    allAuthors.byAuthor = true;
+    allAuthors.authors = authors;
+    allAuthors.ticked = authors;
+    ArchiveFilter noAuthor = allAuthors;
+    noAuthor.ticked.clear();
+    ArchiveFilter twoAuthors = allAuthors;
+    twoAuthors.ticked = {QStringLiteral("boss"), QStringLiteral("kadry")};
+    ArchiveFilter february;
+    february.byTime = true;
+    february.from = QDate(2026, 2, 10);
+    february.to = QDate(2026, 2, 10);
+
+    const struct {
+        const char* what;
+        ArchiveFilter filter;
+        QStringList expected;
+    } cases[] = {
+        {"no filter", ArchiveFilter{}, {"Иванов", "Петров", "Иваненко", "-", "O'Brien"}},
+        {"every author ticked", allAuthors, {"Иванов", "Петров", "Иваненко", "-", "O'Brien"}},
+        {"no author ticked", noAuthor, {"Иванов", "Петров", "Иваненко", "-", "O'Brien"}},
+        {"two authors", twoAuthors, {"Петров", "-", "O'Brien"}},
+        {"the whole last day", february, {"Петров"}},
+        {"empty surname", surname(QString()), {"-"}},
+        {"either stem", surname(QStringLiteral("Пет*^Иване*")), {"Петров", "Иваненко"}},
+        {"both terms", surname(QStringLiteral("Ива*&*ов")), {"Иванов"}},
+        {"one character", surname(QStringLiteral("Ивано?")), {"Иванов"}},
+        {"a quote stays a value", surname(QStringLiteral("O'B*")), {"O'Brien"}},
+        {"separators only", surname(QStringLiteral("^&^")), {"Иванов", "Петров", "Иваненко", "-", "O'Brien"}},
+        {"an injection attempt", surname(QStringLiteral("x' OR 1=1 --")), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(surnames(c.filter), c.expected) << c.what;
+}
+
+TEST_F(Archive, DepartmentLimitAndPurge)
+{
+    EXPECT_EQ(surnames({}, QStringLiteral("11")), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+    EXPECT_TRUE(surnames({}, QStringLiteral("junk")).isEmpty());
+
+    auto& image = vessar::session::pFIBDatabase2();
+    DbExec(image, QStringLiteral("DELETE FROM UPH_DEL"));
+    DbExec(image, QStringLiteral("DELETE FROM UDC_DEL"));
+    DbExec(image, QStringLiteral("INSERT INTO UPH_DEL (USERID) VALUES (2)"));
+    DbExec(image, QStringLiteral("INSERT INTO UDC_DEL (USERID) VALUES (2)"));
+    PurgeArchived(Db(), image, 2);
+    EXPECT_EQ(DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UPH_DEL")).toInt()
+                  + DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UDC_DEL")).toInt(),
+              0);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=2")).toInt(), 0);
+}
+
+} // namespace
