@@ -2,6 +2,7 @@
 // ticked value bound), the department limit and the purge of all three archive tables.
 #include "registersuite.h"
 #include "people/archivefilter.h"
+#include "people/archiverestore.h"
 #include "session/dbconnections.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,42 @@ TEST_F(Archive, DepartmentLimitAndPurge)
                   + DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UDC_DEL")).toInt(),
               0);
     EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=2")).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Archive, RestoreBringsRowPhotoAndDocumentBackOrNamesTheTabHolder)
+{
+    auto& image = vessar::session::pFIBDatabase2();
+    for (const char* sql : {"DELETE FROM UPH_DEL", "DELETE FROM UDC_DEL", "DELETE FROM UPH", "DELETE FROM UDC"})
+        DbExec(image, QString::fromLatin1(sql));
+    DbExec(Db(), QStringLiteral("DELETE FROM FB_USR"));
+    DbExec(image, QStringLiteral("INSERT INTO UPH_DEL (USERID,PHOTO) VALUES (1,:p)"), {{QStringLiteral("p"), QByteArray("jpeg")}});
+    DbExec(image, QStringLiteral("INSERT INTO UDC_DEL (USERID) VALUES (1)"));
+
+    const RestoreOutcome done = RestoreArchived(Db(), image, 1, 0, 0);
+    EXPECT_TRUE(done.restored);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT LNAME FROM FB_USR WHERE ID=1 AND PODR=0 AND TABNUM='1'")).toString(),
+              QStringLiteral("Иванов"));
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=1")).toInt(), 0);
+    EXPECT_EQ(DbScalar(image, QStringLiteral("SELECT PHOTO FROM UPH WHERE USERID=1")).toByteArray(), QByteArray("jpeg"));
+    EXPECT_EQ(DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UDC WHERE USERID=1")).toInt(), 1);
+    EXPECT_EQ(DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UPH_DEL")).toInt(), 0);
+
+    // Another current person holds tab number 2: nothing moves and the holder is named.
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME) VALUES (99,'2','Сидоров','Илья')"));
+    const RestoreOutcome refused = RestoreArchived(Db(), image, 2, 0, 0);
+    EXPECT_FALSE(refused.restored);
+    EXPECT_EQ(refused.tabnumHolder, QStringLiteral("Сидоров Илья"));
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=2")).toInt(), 1);
+
+    // A half-done restore (the person already back, the archive row left) is finished by a retry.
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME) VALUES (3,'3','Иваненко')"));
+    EXPECT_TRUE(RestoreArchived(Db(), image, 3, 0, 0).restored);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR WHERE ID=3")).toInt(), 1);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=3")).toInt(), 0);
 }
 
 } // namespace

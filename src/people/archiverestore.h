@@ -1,0 +1,23 @@
+#pragma once
+// Bringing an archived person back into the register: the row (named columns, the position and
+// department resolved by the caller), the photo and the scanned document. Each database changes
+// in one transaction, the image side first, so a failure leaves the person in the archive and a
+// second attempt finishes the work.
+#include <QString>
+#include <QStringList>
+
+namespace vessar::db { class Session; }
+
+namespace vessar::people {
+
+// The columns fb_usr and fb_usr_del share, in fb_usr's order (read from the database's catalogue).
+QStringList RestorableColumns(vessar::db::Session& db);
+
+struct RestoreOutcome {
+    bool restored = false;
+    QString tabnumHolder; // set when another current person holds the tab number: nothing changed
+};
+RestoreOutcome RestoreArchived(vessar::db::Session& main, vessar::db::Session& image, qint64 id, qint64 dolz,
+                               qint64 podr);
+
+} // namespace vessar::people
