@@ -100,4 +100,26 @@ RestoreOutcome RestoreArchived(Session& main, Session& image, qint64 id, qint64 
     return {true, {}};
 }
 
+qint64 ResolveArchivedId(qint64 archived, const QSet<qint64>& existing, QHash<qint64, qint64>& memory,
+                         const std::function<std::pair<qint64, bool>()>& ask)
+{
+    if (archived == 0 || existing.contains(archived))
+        return archived;
+    if (memory.contains(archived))
+        return memory.value(archived);
+    const auto [chosen, remember] = ask();
+    if (remember)
+        memory.insert(archived, chosen);
+    return chosen;
+}
+
+QSet<qint64> ExistingIds(Session& db, bool departments)
+{
+    QSet<qint64> out;
+    for (const auto& row :
+         DbQuery(db, departments ? QStringLiteral("SELECT id FROM fb_pod") : QStringLiteral("SELECT id FROM fb_dol")).rows)
+        out.insert(row.value(0).toLongLong());
+    return out;
+}
+
 } // namespace vessar::people

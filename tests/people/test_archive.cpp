@@ -3,13 +3,25 @@
 #include "registersuite.h"
 #include "people/archivefilter.h"
 #include "people/archiverestore.h"
+#include "people/ui/archivefilterdialog.h"
+#include "people/ui/archivemappingdialog.h"
+#include "people/ui/archivesectionpanel.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
 #include "session/dbconnections.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 using namespace vessar::people;
 using vessar::session::DbExec;
 using vessar::session::DbScalar;
+using vessar::ui::MessageScript;
 
 namespace {
 
@@ -143,6 +155,73 @@ TEST_F(Archive, RestoreBringsRowPhotoAndDocumentBackOrNamesTheTabHolder)
     EXPECT_TRUE(RestoreArchived(Db(), image, 3, 0, 0).restored);
     EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR WHERE ID=3")).toInt(), 1);
     EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR_DEL WHERE ID=3")).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Archive, SectionRestoresMappingOnceAndPurges)
+{
+    using vessar::ui::Button;
+    auto& image = vessar::session::pFIBDatabase2();
+    DbExec(Db(), QStringLiteral("DELETE FROM FB_USR"));
+    DbExec(Db(), QStringLiteral("DELETE FROM FB_DOL"));
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_DOL (ID,NAME) VALUES (500,'Мастер')"));
+    // People 1-3 had the deleted position 77; 4 keeps its department 12 which is gone too.
+    DbExec(Db(), QStringLiteral("UPDATE FB_USR_DEL SET DOLZ=77 WHERE ID IN (1,2,3)"));
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME) VALUES (99,'5','Сидоров','Илья')"));
+
+    ArchiveSectionPanel panel;
+    panel.resize(1200, 600);
+    panel.show();
+    panel.loadList();
+    EXPECT_EQ(panel.footer->text(), QStringLiteral("Показано пользователей: <b>5</b>"));
+    int asked = 0;
+    QStringList askedFor;
+    panel.askMapping = [&](bool department, const QString& name) {
+        ++asked;
+        askedFor << name;
+        return department ? std::pair<qint64, bool>{0, false} : std::pair<qint64, bool>{500, true};
+    };
+    panel.tickAll(true);
+    MessageScript script;
+    script.answer(Button::Yes);
+    panel.onRestore();
+    EXPECT_EQ(script.records().front().text, QStringLiteral("Вы действительно хотите восстановить отмеченных (5) пользователей?"));
+    // The position is asked once for three people; the department of every person whose
+    // department is gone is asked (no memory ticked).
+    EXPECT_EQ(askedFor.count(QStringLiteral("Слесарь")), 1);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR WHERE DOLZ=500")).toInt(), 3);
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_USR WHERE PODR<>0")).toInt(), 0);
+    // O'Brien (tab number 5) stays archived; the holder is named.
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("Сидоров Илья"))) << script.lastText().toStdString();
+    EXPECT_EQ(panel.list->DataRowCount(), 1);
+
+    DbExec(image, QStringLiteral("INSERT INTO UPH_DEL (USERID) VALUES (5)"));
+    panel.tickAll(true);
+    script.answer(Button::Yes);
+    panel.onPurge();
+    EXPECT_EQ(script.records()[script.records().size() - 2].text,
+              QStringLiteral("Вы действительно хотите удалить отмеченных (1) пользователей без возможности восстановления?"));
+    EXPECT_EQ(panel.list->DataRowCount(), 0);
+    EXPECT_EQ(DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM UPH_DEL WHERE USERID=5")).toInt(), 0);
+}
+
+TEST_F(Archive, MappingDialogRootGivesNoDepartment)
+{
+    DbExec(Db(), QStringLiteral("DELETE FROM FB_POD"));
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_POD (ID,PARENT,NAME) VALUES (21,1001,'Цех')"));
+    ArchiveMappingDialog dialog;
+    dialog.prepare(true, QStringLiteral("Старый цех"));
+    EXPECT_EQ(dialog.chosenId(), 0);
+    dialog.departments->setCurrentItem(dialog.departments->topLevelItem(0));
+    EXPECT_EQ(dialog.chosenId(), 0);
+    dialog.departments->setCurrentItem(dialog.departments->topLevelItem(0)->child(0));
+    EXPECT_EQ(dialog.chosenId(), 21);
+    dialog.prepare(false, QStringLiteral("Слесарь"));
+    EXPECT_EQ(dialog.positions->currentText(), QStringLiteral("восстановить без должности"));
+    EXPECT_EQ(dialog.chosenId(), 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Pictures of the users section on the demo register and of its two filter dialogs, of the
 // directories section, the department picker and the vehicles section (every page), written to
 // $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+#include "people/ui/archivefilterdialog.h"
+#include "people/ui/archivemappingdialog.h"
+#include "people/ui/archivesectionpanel.h"
 #include "people/ui/departmentpickerwindow.h"
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/departmenttreewidget.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -144,4 +148,22 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
         vehicles.pager->setCurrentIndex(i);
         save(vehicles, pages[i]);
     }
+
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_USR_DEL (ID,TABNUM,LNAME,FNAME,SNAME,DOLZTXT,PODRTXT,DELDATE,"
+                                               "DELAUTHOR,DOLZ,PODR) VALUES (9001,'901','Архипов','Олег','Ильич','Охранник',"
+                                               "'Служба безопасности','2026-11-02 10:00:00','admin',0,0)"));
+    ArchiveSectionPanel archive;
+    archive.resize(1300, 600);
+    archive.show();
+    archive.loadList();
+    save(archive, "section25-archive.png");
+    ArchiveFilterDialog* filter = archive.filterDialog();
+    filter->bySurname->setChecked(true);
+    filter->surname->setText(QStringLiteral("Арх*^Пет*"));
+    filter->show();
+    save(*filter, "tform74-filter.png");
+    ArchiveMappingDialog* mapping = archive.mappingDialog();
+    mapping->prepare(true, QStringLiteral("Старый цех"));
+    mapping->show();
+    save(*mapping, "tform43-mapping.png");
 }

@@ -1,6 +1,7 @@
 #include "people/ui/departmentsregister.h"
 
 #include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/archivesectionpanel.h"
 #include "people/ui/departmentpickerwindow.h"
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/peoplehooks.h"
@@ -26,6 +27,12 @@ void RegisterDepartmentsSection()
             if (auto* p = qobject_cast<VehiclesSectionPanel*>(panel))
                 p->OpenSection();
         },
+        .beforeLeave = {},
+    });
+    // The archive loads nothing when opened: the operator asks for the list.
+    mainwindow::RegisterSection(mainwindow::Section::RemoteUsers, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new ArchiveSectionPanel(parent); },
+        .load = {},
         .beforeLeave = {},
     });
     // One picker window, made on first use and kept; it rebuilds its tree on every showing.

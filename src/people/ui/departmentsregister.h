@@ -1,6 +1,6 @@
 #pragma once
 // Registers the directories section "Должности / Подразделения" (8), the vehicles section
-// "Автотранспорт" (23) and the department picker the people register's windows open.
+// "Автотранспорт" (23), the archive "Удаленные пользователи" (25) and the department picker the people register's windows open.
 namespace vessar::people {
 
 void RegisterDepartmentsSection();
