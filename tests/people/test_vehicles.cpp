@@ -1,5 +1,6 @@
 // The vehicles section on a fresh register: the text rules of the plate and VIN, the make and
 // model lists, add / save / delete with their refusals, the people bound and the photo.
+#include "people/ui/employeepickerwindow.h"
 #include "people/ui/vehiclecardpage.h"
 #include "people/ui/vehiclessectionpanel.h"
 #include "people/vehicles.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,52 @@ TEST_F(Vehicles, PhotoPeopleAndDeletion)
     panel->onDelete();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS_USR")), 0);
     EXPECT_EQ(DbScalar(vessar::session::pFIBDatabase2(), QStringLiteral("SELECT COUNT(*) FROM CPH")).toInt(), 0);
+}
+
+TEST_F(Vehicles, EmployeePickerListsEmployeesOnlyAndBindsOnce)
+{
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME,SNAME,GUEST,PODR) VALUES (1,'1','Иванов','Иван','Ильич',0,11)"));
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME,GUEST,PODR) VALUES (2,'2','Гостев','Гость',1,11)"));
+    DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME,GUEST,PODR) VALUES (3,'3','Петров','Пётр',0,12)"));
+    EmployeePickerWindow picker;
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 1; r <= picker.grid->DataRowCount(); ++r)
+            out << picker.grid->Cells(1, r);
+        return out;
+    };
+    picker.fill();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+    vessar::session::state().workstation().DepartmentFilter = QStringLiteral("12");
+    picker.fill();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Петров")});
+    vessar::session::state().workstation().DepartmentFilter = QStringLiteral("0) OR (1=1");
+    picker.fill();
+    EXPECT_TRUE(names().isEmpty()); // a limit naming no department lets nobody through
+    vessar::session::state().workstation().DepartmentFilter.clear();
+    picker.fill();
+
+    picker.searchEdit->setText(QStringLiteral("Сидоров"));
+    picker.searchTimer->setInterval(0);
+    picker.searchTimer->start();
+    while (picker.searchTimer->isActive())
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(picker.nextButton->isEnabled());
+
+    picker.mode = 7;
+    picker.vehicle = 555;
+    picker.pick(1);
+    picker.pick(1);
+    picker.pick(0); // the header row picks nothing
+    EXPECT_EQ(DbScalar(Db(), QStringLiteral("SELECT COUNT(*) FROM FB_CARS_USR WHERE CAR=555 AND USR=1")).toInt(), 1);
+
+    PickedEmployee got;
+    EmployeePickerWindow::SetEmployeeTarget(3, [&](const PickedEmployee& e) { got = e; });
+    picker.mode = 3;
+    picker.pick(1);
+    EmployeePickerWindow::SetEmployeeTarget(3, {});
+    EXPECT_EQ(got.id, 1);
+    EXPECT_EQ(got.fullName, QStringLiteral("Иванов Иван Ильич"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/archivesectionpanel.h"
 #include "people/ui/departmentpickerwindow.h"
+#include "people/ui/employeepickerwindow.h"
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/vehiclessectionpanel.h"
@@ -34,6 +35,15 @@ void RegisterDepartmentsSection()
         .createPanel = [](QWidget* parent) -> QWidget* { return new ArchiveSectionPanel(parent); },
         .load = {},
         .beforeLeave = {},
+    });
+    VehiclesSectionPanel::SetUserBinder([](QWidget* parent, qint64 car) {
+        static QPointer<EmployeePickerWindow> window;
+        if (!window)
+            window = new EmployeePickerWindow(parent ? parent->window() : nullptr);
+        window->mode = 7;
+        window->vehicle = car;
+        window->fill();
+        window->exec();
     });
     // One picker window, made on first use and kept; it rebuilds its tree on every showing.
     SetDepartmentPicker([](QWidget* parent, qint64 preselected) -> std::optional<PickedDepartment> {
