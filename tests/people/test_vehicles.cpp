@@ -2,6 +2,7 @@
 // model lists, add / save / delete with their refusals, the people bound and the photo.
 #include "people/ui/employeepickerwindow.h"
 #include "people/ui/vehiclecardpage.h"
+#include "people/ui/vehiclepickerwindow.h"
 #include "people/ui/vehiclessectionpanel.h"
 #include "people/vehicles.h"
 #include "people/vehicletextvalidator.h"
@@ -296,6 +297,25 @@ TEST_F(Vehicles, EmployeePickerListsEmployeesOnlyAndBindsOnce)
     EmployeePickerWindow::SetEmployeeTarget(3, {});
     EXPECT_EQ(got.id, 1);
     EXPECT_EQ(got.fullName, QStringLiteral("Иванов Иван Ильич"));
+}
+
+TEST_F(Vehicles, VehiclePickerAddsToTheCardOnce)
+{
+    MessageScript script;
+    add(QStringLiteral("А001АА77"));
+    add(QStringLiteral("В002ВВ77"));
+    vessar::ui::StringGrid card;
+    card.SetColCount(6);
+    VehiclePickerWindow picker;
+    picker.target = &card;
+    picker.fill();
+    ASSERT_EQ(picker.grid->DataRowCount(), 2);
+    picker.pick(2);
+    picker.pick(2);
+    picker.pick(0);
+    ASSERT_EQ(card.DataRowCount(), 1);
+    EXPECT_EQ(card.Cells(0, 1), QStringLiteral("В002ВВ77"));
+    EXPECT_EQ(card.Row(), 1);
 }
 
 } // namespace

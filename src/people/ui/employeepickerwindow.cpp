@@ -1,6 +1,5 @@
 #include "people/ui/employeepickerwindow.h"
 
-#include "people/ui/gridsearch.h"
 #include "people/ui/guardedchange.h"
 #include "people/userfilters.h"
 #include "people/vehicles.h"
@@ -8,15 +7,8 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
-#include <QHBoxLayout>
 #include <QHash>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <memory>
 
 namespace vessar::people {
 
@@ -35,65 +27,22 @@ void EmployeePickerWindow::SetEmployeeTarget(int mode, std::function<void(const 
     Targets().insert(mode, std::move(target));
 }
 
-EmployeePickerWindow::EmployeePickerWindow(QWidget* parent) : QDialog(parent)
+EmployeePickerWindow::EmployeePickerWindow(QWidget* parent)
+    : GridPickerWindow(QStringLiteral("TForm29"), QStringLiteral("Выбор сотрудника"),
+                       {QStringLiteral("Табельный №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+                        QStringLiteral("Отчество"), QStringLiteral("Должность"), QStringLiteral("Подразделение")},
+                       parent)
 {
-    setObjectName(QStringLiteral("TForm29"));
-    setWindowTitle(QStringLiteral("Выбор сотрудника"));
-    resize(900, 560);
-    auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
-    searchEdit = new QLineEdit(this);
-    searchEdit->setObjectName(QStringLiteral("Edit47"));
-    bar->addWidget(searchEdit, 1);
-    previousButton = new QToolButton(this);
-    previousButton->setText(QStringLiteral("◀"));
-    previousButton->setToolTip(QStringLiteral("Найти предыдущее вхождение"));
-    nextButton = new QToolButton(this);
-    nextButton->setText(QStringLiteral("▶"));
-    nextButton->setToolTip(QStringLiteral("Найти следующее вхождение"));
-    bar->addWidget(previousButton);
-    bar->addWidget(nextButton);
-    layout->addLayout(bar);
-    grid = new vessar::ui::StringGrid(this);
-    grid->setObjectName(QStringLiteral("AdvStringGrid5"));
-    grid->SetColCount(7);
-    grid->SetHeaders({QStringLiteral("Табельный №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
-                      QStringLiteral("Отчество"), QStringLiteral("Должность"), QStringLiteral("Подразделение")});
-    grid->HideColumn(6);
-    layout->addWidget(grid, 1);
-    searchTimer = new QTimer(this);
-    searchTimer->setSingleShot(true);
-    searchTimer->setInterval(500);
-
-    auto from = std::make_shared<GridSearchPlace>();
-    const auto search = [this, from](GridSearchKind kind) {
-        if (kind == GridSearchKind::First)
-            *from = {};
-        *from = GridSearchCars(grid, searchEdit, nextButton, previousButton, *from, kind);
-    };
-    connect(searchEdit, &QLineEdit::textEdited, searchTimer, qOverload<>(&QTimer::start));
-    connect(searchEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.isEmpty()) {
-            nextButton->setEnabled(false);
-            previousButton->setEnabled(false);
-        }
-    });
-    connect(searchTimer, &QTimer::timeout, this, [search] { search(GridSearchKind::First); });
-    connect(nextButton, &QToolButton::clicked, this, [search] { search(GridSearchKind::Next); });
-    connect(previousButton, &QToolButton::clicked, this, [search] { search(GridSearchKind::Previous); });
-    connect(grid, &vessar::ui::StringGrid::headerClicked, this, [this, search](int) {
+    // A new order of the rows makes the last hit meaningless.
+    connect(grid, &vessar::ui::StringGrid::headerClicked, this, [this](int) {
         if (!searchEdit->text().isEmpty())
-            search(GridSearchKind::First);
+            searchFromTop();
     });
-    connect(grid, &vessar::ui::StringGrid::cellDoubleClicked, this, [this](int, int row) { pick(row); });
 }
 
 void EmployeePickerWindow::fill()
 {
-    searchEdit->clear();
-    grid->Clear();
-    grid->ClearSortIndicator();
+    resetForFill();
     // The limit is made of the parsed department ids only, never of the stored text itself.
     const QString limit = DepartmentCondition(QStringLiteral("a.podr"), vessar::session::state().workstation().DepartmentFilter);
     GuardedChange(this, [&] {

@@ -2,15 +2,9 @@
 // "Выбор сотрудника": the employees (no guests) the operator may see, with the grid search; a
 // double click on a row picks the person for the opener's mode (3 and 5: the deviation documents'
 // employee fields through a target; 7: bound to a vehicle).
-#include <QDialog>
+#include "people/ui/gridpickerwindow.h"
 
 #include <functional>
-
-class QLineEdit;
-class QTimer;
-class QToolButton;
-
-namespace vessar::ui { class StringGrid; }
 
 namespace vessar::people {
 
@@ -19,7 +13,7 @@ struct PickedEmployee {
     QString fullName; // surname, first name and patronymic joined by single blanks
 };
 
-class EmployeePickerWindow : public QDialog {
+class EmployeePickerWindow : public GridPickerWindow {
     Q_OBJECT
 public:
     explicit EmployeePickerWindow(QWidget* parent = nullptr);
@@ -32,13 +26,7 @@ public:
 
     void fill();
     // A double click on a data row: the mode's effect, then the window closes.
-    void pick(int row);
-
-    vessar::ui::StringGrid* grid; // AdvStringGrid5
-    QLineEdit* searchEdit;        // Edit47
-    QTimer* searchTimer;
-    QToolButton* nextButton;
-    QToolButton* previousButton;
+    void pick(int row) override;
 };
 
 } // namespace vessar::people
