@@ -5,6 +5,8 @@
 #include "people/ui/archivemappingdialog.h"
 #include "people/ui/archivesectionpanel.h"
 #include "people/ui/departmentpickerwindow.h"
+#include "people/ui/employeepickerwindow.h"
+#include "people/ui/vehiclepickerwindow.h"
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/departmenttreewidget.h"
 #include "people/ui/gridfilterdialog.h"
@@ -166,4 +168,15 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     mapping->prepare(true, QStringLiteral("Старый цех"));
     mapping->show();
     save(*mapping, "tform43-mapping.png");
+
+    EmployeePickerWindow employees;
+    employees.fill();
+    employees.show();
+    save(employees, "tform29-employees.png");
+    vessar::ui::StringGrid cardVehicles;
+    VehiclePickerWindow vehiclePicker;
+    vehiclePicker.target = &cardVehicles;
+    vehiclePicker.fill();
+    vehiclePicker.show();
+    save(vehiclePicker, "tform64-vehicles.png");
 }

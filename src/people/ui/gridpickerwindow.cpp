@@ -39,6 +39,9 @@ GridPickerWindow::GridPickerWindow(const QString& objectName, const QString& cap
     grid->SetColCount(7);
     grid->SetHeaders(headers);
     grid->HideColumn(6);
+    for (int c : {1, 4, 5})
+        grid->SetColWidth(c, 170);
+    grid->SetStretchLastColumn(true);
     layout->addWidget(grid, 1);
     searchTimer = new QTimer(this);
     searchTimer->setSingleShot(true);
