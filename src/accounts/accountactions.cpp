@@ -1,4 +1,5 @@
 #include "accounts/accountactions.h"
+#include "mainwindow/departmenttree.h"
 
 #include "platform/crypto/digests.h"
 #include "platform/text/network.h"
@@ -359,26 +360,25 @@ QVector<DepartmentNode> LoadDepartmentTree(Session& session)
 {
     // One query; the children of each department in the order the server returns them.
     const vessar::db::Result r = DbQuery(session, QStringLiteral("SELECT id,parent,name FROM fb_pod"));
-    QHash<QString, QVector<int>> children;
-    for (int i = 0; i < r.size(); ++i)
-        children[r.value(i, 1).toString()].push_back(i);
-
-    const QString rootId = QStringLiteral("1001");
-    QSet<QString> placed{rootId};
-    std::function<QVector<DepartmentNode>(const QString&)> under = [&](const QString& parent) {
-        QVector<DepartmentNode> nodes;
-        for (int i : children.value(parent)) {
-            const QString id = r.value(i, 0).toString();
-            if (placed.contains(id))
-                continue;
-            placed.insert(id);
-            DepartmentNode node{id, r.value(i, 2).toString(), {}};
-            node.children = under(id);
-            nodes.push_back(std::move(node));
-        }
-        return nodes;
-    };
-    return under(rootId);
+    QVector<QString> ids, parents;
+    for (int i = 0; i < r.size(); ++i) {
+        ids.push_back(r.value(i, 0).toString());
+        parents.push_back(r.value(i, 1).toString());
+    }
+    // Nodes are built bottom-up: a placement's parent always comes before it, so walking the
+    // placements backwards finishes every child list before its parent is attached.
+    const QVector<vessar::mainwindow::TreePlacement> placed =
+        vessar::mainwindow::PlaceUnderRoot(ids, parents, QStringLiteral("1001"));
+    QHash<int, DepartmentNode> nodes;
+    QVector<DepartmentNode> top;
+    for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
+        DepartmentNode node{ids.at(it->row), r.value(it->row, 2).toString(), nodes.take(it->row).children};
+        if (it->parentRow < 0)
+            top.prepend(std::move(node));
+        else
+            nodes[it->parentRow].children.prepend(std::move(node));
+    }
+    return top;
 }
 
 QVector<DepartmentItem> LoadAccountDepartments(Session& session, const QString& uSet2)

@@ -6,6 +6,7 @@
 #include "database/ui/databaseregister.h"
 #include "access/ui/accessregister.h"
 #include "people/ui/peopleregister.h"
+#include "people/ui/departmentsregister.h"
 #include "keys/ui/keysregister.h"
 #include "monitoring/ui/journalregister.h"
 #include "platform/media/soundplayer.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     vessar::devices::RegisterDevicesSection();
     vessar::monitoring::RegisterJournalSection();
     RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
+    vessar::people::RegisterDepartmentsSection();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

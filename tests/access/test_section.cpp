@@ -5,7 +5,7 @@
 #include "access/access.h"
 #include "access/ui/accessregister.h"
 #include "access/ui/accessschedulespanel.h"
-#include "access/ui/colorselector.h"
+#include "platform/ui/colorselector.h"
 #include "access/ui/schedulespage.h"
 #include "access/ui/timemodespage.h"
 #include "accessdb.h"
@@ -115,7 +115,7 @@ protected:
             click("AdvGlowButton24");
         }
         if (color.isValid())
-            w<ColorSelector>("AdvOfficeColorSelector1")->setColor(color);
+            w<vessar::ui::ColorSelector>("AdvOfficeColorSelector1")->setColor(color);
         click("AdvGlowButton22");
     }
     void pickDay(int month, int day)

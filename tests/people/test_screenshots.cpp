@@ -1,6 +1,16 @@
-// Pictures of the users section on the demo register and of its two filter dialogs, written to
+// Pictures of the users section on the demo register and of its two filter dialogs, of the
+// directories section, the department picker and the vehicles section (every page), written to
 // $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+#include "people/ui/archivefilterdialog.h"
+#include "people/ui/archivemappingdialog.h"
+#include "people/ui/archivesectionpanel.h"
+#include "people/ui/departmentpickerwindow.h"
+#include "people/ui/employeepickerwindow.h"
+#include "people/ui/vehiclepickerwindow.h"
+#include "people/ui/departmentssectionpanel.h"
+#include "people/ui/departmenttreewidget.h"
 #include "people/ui/gridfilterdialog.h"
+#include "people/ui/vehiclessectionpanel.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
@@ -13,7 +23,9 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -87,4 +99,84 @@ TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
     EXPECT_TRUE(grid->grab().save(dir + QStringLiteral("/TForm17.png")));
     grid->hide();
     vessar::session::CloseMainConnections();
+}
+
+TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    QTemporaryDir settings;
+    testsupport::UseTestSession(*s_dbs, settings.path());
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    vessar::session::state().workstation().DepartmentFilter.clear();
+    const auto save = [&](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
+    };
+
+    DepartmentsSectionPanel departments;
+    departments.resize(1300, 750);
+    departments.show();
+    departments.OpenSection();
+    departments.tree->expandAll();
+    departments.tree->setCurrentItem(departments.tree->root()->child(0));
+    save(departments, "section8-departments.png");
+
+    DepartmentPickerWindow picker;
+    picker.prepare(0);
+    picker.show();
+    picker.searchEdit->setText(QStringLiteral("от"));
+    picker.runSearch();
+    save(picker, "tform49-picker.png");
+
+    auto& db = vessar::session::pFIBDatabase1();
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS_MAKE (ID,NAME) VALUES (1,'Лада')"));
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS_MODELS (ID,MAKE,NAME) VALUES (1,1,'Веста')"));
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS (ID,RNT,RN,CNR,MMT,MAKE,MODEL,COLOR,TTC,CAT,MYR,VIN,PTC,STC,"
+                                               "IDT,DESCR,PHT) VALUES (1,'1','А123ВС77','RUS','Лада Веста',1,1,'БЕЛЫЙ',"
+                                               "'Легковой','B',2020,'XTA21099043576182','77АА№123456','123456',"
+                                               "'2027-03-01','служебная',0)"));
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS (ID,RNT,RN,CNR,MAKE,MODEL,COLOR,TTC,CAT,MYR,IDT,PHT) "
+                                               "VALUES (2,'1','Е777КХ99','RUS',0,0,'ЧЁРНЫЙ','Грузовой','C',2015,'1970-01-01',0)"));
+    VehiclesSectionPanel vehicles;
+    vehicles.resize(1400, 800);
+    vehicles.show();
+    vehicles.OpenSection();
+    vehicles.loadCard();
+    const char* pages[] = {"section23-page0.png", "section23-page1.png", "section23-page2.png", "section23-page3.png"};
+    for (int i = 0; i < 4; ++i) {
+        vehicles.pager->setCurrentIndex(i);
+        save(vehicles, pages[i]);
+    }
+
+    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_USR_DEL (ID,TABNUM,LNAME,FNAME,SNAME,DOLZTXT,PODRTXT,DELDATE,"
+                                               "DELAUTHOR,DOLZ,PODR) VALUES (9001,'901','Архипов','Олег','Ильич','Охранник',"
+                                               "'Служба безопасности','2026-11-02 10:00:00','admin',0,0)"));
+    ArchiveSectionPanel archive;
+    archive.resize(1300, 600);
+    archive.show();
+    archive.loadList();
+    save(archive, "section25-archive.png");
+    ArchiveFilterDialog* filter = archive.filterDialog();
+    filter->bySurname->setChecked(true);
+    filter->surname->setText(QStringLiteral("Арх*^Пет*"));
+    filter->show();
+    save(*filter, "tform74-filter.png");
+    ArchiveMappingDialog* mapping = archive.mappingDialog();
+    mapping->prepare(true, QStringLiteral("Старый цех"));
+    mapping->show();
+    save(*mapping, "tform43-mapping.png");
+
+    EmployeePickerWindow employees;
+    employees.fill();
+    employees.show();
+    save(employees, "tform29-employees.png");
+    vessar::ui::StringGrid cardVehicles;
+    VehiclePickerWindow vehiclePicker;
+    vehiclePicker.target = &cardVehicles;
+    vehiclePicker.fill();
+    vehiclePicker.show();
+    save(vehiclePicker, "tform64-vehicles.png");
 }

@@ -1,7 +1,7 @@
 #include "access/ui/timemodespage.h"
 
 #include "access/newrecord.h"
-#include "access/ui/colorselector.h"
+#include "platform/ui/colorselector.h"
 #include "access/ui/guardedaction.h"
 #include "access/ui/intervaltimeedits.h"
 #include "devices/changequeue.h"
@@ -74,7 +74,7 @@ TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
     auto* editPage = new QWidget(editorPager);
     nameEdit = new QLineEdit(editPage);
     nameEdit->setObjectName(QStringLiteral("Edit21"));
-    colorSelector = new ColorSelector(editPage);
+    colorSelector = new vessar::ui::ColorSelector(editPage);
     colorSelector->setObjectName(QStringLiteral("AdvOfficeColorSelector1"));
     colorSelector->setToolTip(QStringLiteral("Цвет для отображения временного режима на графиках"));
     intervalList = new QListWidget(editPage);

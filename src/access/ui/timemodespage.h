@@ -13,11 +13,10 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
-namespace vessar::ui { class StringGrid; }
+namespace vessar::ui { class StringGrid; class ColorSelector; }
 
 namespace vessar::access {
 
-class ColorSelector;
 class IntervalTimeEdits;
 
 class TimeModesPage : public QWidget {
@@ -46,7 +45,7 @@ private:
     QLineEdit* newNameEdit;
     QPushButton* addModeButton;
     QLineEdit* nameEdit;
-    ColorSelector* colorSelector;
+    vessar::ui::ColorSelector* colorSelector;
     QListWidget* intervalList;
     QListWidget* intervalIds;
     QLineEdit* startHourEdit;

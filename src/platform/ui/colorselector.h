@@ -1,10 +1,10 @@
 #pragma once
-// The colour choice of a time mode: a button painted in the chosen colour that opens the colour
+// A colour choice (time modes, departments): a button painted in the chosen colour that opens the colour
 // dialog.
 #include <QColor>
 #include <QToolButton>
 
-namespace vessar::access {
+namespace vessar::ui {
 
 class ColorSelector : public QToolButton {
     Q_OBJECT
@@ -21,4 +21,4 @@ private:
     QColor m_color;
 };
 
-} // namespace vessar::access
+} // namespace vessar::ui

@@ -1,10 +1,10 @@
-#include "access/ui/colorselector.h"
+#include "platform/ui/colorselector.h"
 
 #include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
 
-namespace vessar::access {
+namespace vessar::ui {
 
 ColorSelector::ColorSelector(QWidget* parent) : QToolButton(parent)
 {
@@ -32,4 +32,4 @@ void ColorSelector::choose()
         setColor(c);
 }
 
-} // namespace vessar::access
+} // namespace vessar::ui

@@ -1,0 +1,31 @@
+#include "people/ui/departmenttreeviews.h"
+
+#include "mainwindow/departmenttree.h"
+#include "session/dbconnections.h"
+
+#include <QTreeWidget>
+
+namespace vessar::people {
+
+void FillDepartmentTreeViews(const QString& parentId, QTreeWidgetItem* nameParent, QTreeWidgetItem* idParent,
+                             const QString& selectId)
+{
+    const auto r = vessar::session::DbQuery(vessar::session::pFIBDatabase1(),
+                                            QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY name"));
+    QVector<QString> ids, parents;
+    for (const auto& row : r.rows) {
+        ids.push_back(row.value(0).toString());
+        parents.push_back(row.value(1).toString());
+    }
+    QHash<int, std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> made;
+    for (const auto& p : vessar::mainwindow::PlaceUnderRoot(ids, parents, parentId)) {
+        const auto parent = p.parentRow < 0 ? std::pair{nameParent, idParent} : made.value(p.parentRow);
+        auto* name = new QTreeWidgetItem(parent.first, {r.value(p.row, 2).toString()});
+        auto* id = new QTreeWidgetItem(parent.second, {ids.at(p.row)});
+        made.insert(p.row, {name, id});
+        if (!selectId.isEmpty() && selectId == ids.at(p.row) && name->treeWidget())
+            name->treeWidget()->setCurrentItem(name);
+    }
+}
+
+} // namespace vessar::people

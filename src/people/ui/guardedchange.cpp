@@ -1,0 +1,30 @@
+#include "people/ui/guardedchange.h"
+
+#include "people/log.h"
+#include "platform/db/db.h"
+#include "platform/dialogs/messages.h"
+
+namespace vessar::people {
+
+void ShowRefusal(QWidget* parent, const QString& text)
+{
+    vessar::ui::message(text, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
+                        vessar::ui::Button::Ok, parent);
+}
+
+bool GuardedChange(QWidget* parent, const std::function<void()>& change)
+{
+    try {
+        change();
+        return true;
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcPeople) << "register change failed:" << e.message();
+        ShowRefusal(parent, QStringLiteral("Ошибка Firebird: ") + e.message());
+    } catch (const std::exception& e) {
+        qCWarning(lcPeople) << "register change failed:" << e.what();
+        ShowRefusal(parent, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace vessar::people

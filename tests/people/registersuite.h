@@ -1,0 +1,43 @@
+#pragma once
+// A test suite on one fresh pair of databases, the session pointed at them and the main
+// connections open for every test; each test empties and fills what it uses.
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+#include "support/shellfixture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace peopletest {
+
+class RegisterSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dbs = new testsupport::TestDatabases(false);
+        s_settings = new QTemporaryDir;
+    }
+    static void TearDownTestSuite()
+    {
+        vessar::session::CloseMainConnections();
+        delete s_settings;
+        delete s_dbs;
+        s_settings = nullptr;
+        s_dbs = nullptr;
+    }
+    // Session and connections; then the listed tables emptied.
+    static void OpenSession(std::initializer_list<const char*> emptiedTables)
+    {
+        testsupport::UseTestSession(*s_dbs, s_settings->path());
+        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        for (const char* table : emptiedTables)
+            vessar::session::DbExec(vessar::session::pFIBDatabase1(), QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    }
+
+    static inline testsupport::TestDatabases* s_dbs = nullptr;
+    static inline QTemporaryDir* s_settings = nullptr;
+};
+
+} // namespace peopletest
