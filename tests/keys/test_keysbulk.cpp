@@ -30,6 +30,7 @@
 
 using namespace vessar::keys;
 using keystest::KeysDb;
+using keystest::screenshot;
 using vessar::ui::Button;
 using vessar::ui::MessageScript;
 
@@ -39,15 +40,6 @@ constexpr qint64 kPerson = 1690000000901;
 constexpr qint64 kSchemeA = 1690000000401;
 constexpr qint64 kSchemeB = 1690000000402;
 
-void screenshot(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(50);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Keys from..to in one statement on the server (free normal keys with a comment).
 void manyKeys(int from, int to)
