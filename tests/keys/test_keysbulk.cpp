@@ -7,6 +7,11 @@
 #include "keys/ui/keygrouppage.h"
 #include "keys/ui/keysectionpanel.h"
 #include "keysfixture.h"
+#include "session/eventlink.h"
+#include "serversim/eventlink.h"
+#include "support/linkfixture.h"
+
+#include <QTimer>
 #include "mainwindow/ui/progresswaitpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -241,4 +246,54 @@ TEST_F(KeyBulk, TheWaitPanelShowsProgressAndRefusesToClose)
     EXPECT_EQ(panelWidget.progressBar->value(), 100);
     panelWidget.finish();
     EXPECT_FALSE(panelWidget.isVisible());
+}
+
+TEST_F(KeyBulk, CaptureOverTheEventLinkListsUnknownKeysAndEndsWhenThePageIsLeft)
+{
+    key(555001);
+    serversim::Options o;
+    serversim::ServerSim sim(o);
+    ASSERT_TRUE(sim.start());
+    sim.addUser(linktest::kLogin, linktest::passHash(linktest::kPassword));
+    vessar::session::state().setServerHost(QStringLiteral("127.0.0.1"));
+    vessar::session::state().setEventPort(sim.eventPort());
+    vessar::session::state().setOperatorLogin(linktest::kLogin);
+    vessar::session::state().setOperatorPassHash(linktest::passHash(linktest::kPassword));
+    vessar::session::state().workstation().WiegandKeyView = true;
+    vessar::session::EventLink link;
+    open();
+    batch()->attachLink(&link);
+    panel->card->showPage(KeyCard::BatchPage);
+
+    batch()->captureButton->setChecked(true);
+    batch()->onCaptureButton(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.CaptureKeyClientConnected(); }, 5000));
+    EXPECT_TRUE(batch()->captureTimer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().welcomedLinks() == 1; }, 5000));
+    const auto frame = [](const QString& key) {
+        serversim::EventFrameFields e;
+        e.time = QDateTime::currentDateTime();
+        e.dvs = QStringLiteral("00003A1B2C01");
+        e.ev2 = 3;
+        e.key = key;
+        return serversim::EventLinkServer::eventFrame(e);
+    };
+    // Unknown, known, repeated, no key, and a key beyond the facility-card form.
+    sim.events().push({frame(QStringLiteral("786777")), frame(QStringLiteral("555001")), frame(QStringLiteral("786777")),
+                       frame(QStringLiteral("0")), frame(QStringLiteral("16777216"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch()->keyList->RowCount() == 3; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(batch()->keyList->RowCount(), 3);
+    EXPECT_EQ(batch()->keyList->Cells(2, 1), QStringLiteral("012-00345"));
+    EXPECT_EQ(batch()->keyList->Cells(2, 2), QStringLiteral("*error*"));
+    EXPECT_EQ(batch()->counterLabel->text(), u8("Выбрано ключей 0 из 2"));
+
+    // Leaving the page: the next tick of the timer closes the link.
+    panel->card->showPage(KeyCard::EditPage);
+    batch()->onCaptureTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.CaptureKeyClientConnected(); }, 5000));
+    EXPECT_FALSE(batch()->captureTimer->isActive());
+    EXPECT_EQ(sim.events().closes().last().code, 1000);
+    EXPECT_EQ(batch()->keyList->RowCount(), 3);
+    vessar::session::state().workstation().WiegandKeyView = false;
 }
