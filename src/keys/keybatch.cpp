@@ -27,216 +27,200 @@ constexpr qint64 kNoKey = -1; // 18446744073709551615 is no key number
 
 // The number of an all-digits text; nothing for 0, the reserved top value and
 // longer numbers.
-std::optional<qint64> keyNumber(const QString &digits) {
-  try {
-    const qint64 id = text::TextToUid(digits);
-    if (id == 0 || id == kNoKey)
-      return std::nullopt;
-    return id;
-  } catch (const text::ConversionError &) {
-    return std::nullopt; // more than 64 bits
-  }
+std::optional<qint64> keyNumber(const QString& digits)
+{
+    try {
+        const qint64 id = text::TextToUid(digits);
+        if (id == 0 || id == kNoKey)
+            return std::nullopt;
+        return id;
+    } catch (const text::ConversionError&) {
+        return std::nullopt; // more than 64 bits
+    }
 }
 
-QString joinIds(const QList<qint64> &ids) {
-  QStringList parts;
-  for (const qint64 id : ids)
-    parts << QString::number(id);
-  return parts.join(u',');
+QString joinIds(const QList<qint64>& ids)
+{
+    QStringList parts;
+    for (const qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
 }
 
 } // namespace
 
-int BatchKeyList::tickedCount() const {
-  int n = 0;
-  for (const BatchKeyRow &r : m_rows)
-    n += r.ticked ? 1 : 0;
-  return n;
+int BatchKeyList::tickedCount() const
+{
+    int n = 0;
+    for (const BatchKeyRow& r : m_rows)
+        n += r.ticked ? 1 : 0;
+    return n;
 }
 
-bool BatchKeyList::contains(qint64 id) const {
-  for (const BatchKeyRow &r : m_rows)
-    if (r.id == id)
-      return true;
-  return false;
-}
-
-bool BatchKeyList::append(qint64 id, const QString &time,
-                          const QString &shown) {
-  if (contains(id))
+bool BatchKeyList::contains(qint64 id) const
+{
+    for (const BatchKeyRow& r : m_rows)
+        if (r.id == id)
+            return true;
     return false;
-  m_rows.append(BatchKeyRow{false, time, shown, id});
-  return true;
 }
 
-void BatchKeyList::setAllTicked(bool ticked) {
-  for (BatchKeyRow &r : m_rows)
-    r.ticked = ticked;
+bool BatchKeyList::append(qint64 id, const QString& time, const QString& shown)
+{
+    if (contains(id))
+        return false;
+    m_rows.append(BatchKeyRow {false, time, shown, id});
+    return true;
 }
 
-void BatchKeyList::keepUnticked() {
-  QVector<BatchKeyRow> kept;
-  for (const BatchKeyRow &r : m_rows)
-    if (!r.ticked)
-      kept.append(r);
-  m_rows = kept;
+void BatchKeyList::setAllTicked(bool ticked)
+{
+    for (BatchKeyRow& r : m_rows)
+        r.ticked = ticked;
 }
 
-QString BatchKeyList::counterText() const {
-  return QString::fromUtf8("Выбрано ключей %1 из %2")
-      .arg(tickedCount())
-      .arg(size());
+void BatchKeyList::keepUnticked()
+{
+    QVector<BatchKeyRow> kept;
+    for (const BatchKeyRow& r : m_rows)
+        if (!r.ticked)
+            kept.append(r);
+    m_rows = kept;
 }
 
-QString BatchShownKey(qint64 id, bool wiegandView) {
-  return KeyDisplayText(id, QString(), wiegandView);
+QString BatchKeyList::counterText() const
+{
+    return QString::fromUtf8("Выбрано ключей %1 из %2").arg(tickedCount()).arg(size());
 }
 
-bool AddCapturedKey(Session &db, BatchKeyList &list, const QString &keyDecimal,
-                    const QDateTime &seen, bool wiegandView) {
-  const QString digits = keyDecimal.trimmed();
-  if (digits.isEmpty() || !IsDigits(digits))
-    return false;
-  const std::optional<qint64> id = keyNumber(digits);
-  if (!id || list.contains(*id) || KeyExists(db, *id))
-    return false;
-  return list.append(*id, mainwindow::DateTimeText(seen),
-                     BatchShownKey(*id, wiegandView));
+QString BatchShownKey(qint64 id, bool wiegandView)
+{
+    return KeyDisplayText(id, QString(), wiegandView);
 }
 
-void LoadUnknownKeys(Session &db, BatchKeyList &list, bool wiegandView) {
-  list.clear();
-  const Result r = DbQuery(
-      db, QStringLiteral(
-              "SELECT max(dt),ekey FROM fb_evn WHERE ekey<>0 and ekey not in "
-              "(SELECT id FROM "
-              "fb_key) and dt>CURRENT_DATE-1  group by 2 ORDER BY 1 DESC"));
-  for (const auto &v : r.rows) {
-    const qint64 id = v.value(1).toLongLong();
-    list.append(id, mainwindow::DateTimeText(v.value(0).toDateTime()),
-                BatchShownKey(id, wiegandView));
-  }
-}
-
-QSet<qint64> ReadAllKeyIds(Session &db) {
-  const Result r = DbQuery(db, QStringLiteral("SELECT id FROM fb_key"));
-  QSet<qint64> out;
-  out.reserve(r.size());
-  for (const auto &v : r.rows)
-    out.insert(v.value(0).toLongLong());
-  return out;
-}
-
-ImportResult ParseKeyImport(const QStringList &lines,
-                            const QSet<qint64> &existing, bool wiegandView) {
-  ImportResult result;
-  if (lines.size() > kMaxImportLines) {
-    result.error = QString::fromUtf8(
-        "Допускается загрузка не более 100 000 ключей за один раз");
-    return result;
-  }
-  QSet<qint64> listed;
-  for (const QString &line : lines) {
-    QString digits = line;
-    digits.remove(QLatin1Char(' '));
-    digits.remove(QLatin1Char('\r'));
+bool AddCapturedKey(Session& db, BatchKeyList& list, const QString& keyDecimal, const QDateTime& seen, bool wiegandView)
+{
+    const QString digits = keyDecimal.trimmed();
     if (digits.isEmpty() || !IsDigits(digits))
-      continue;
+        return false;
     const std::optional<qint64> id = keyNumber(digits);
-    if (!id || existing.contains(*id) || listed.contains(*id))
-      continue;
-    listed.insert(*id);
-    // The decimal view keeps the line as written, leading zeros included.
-    result.rows.append(
-        BatchKeyRow{false, QString(),
-                    wiegandView ? BatchShownKey(*id, true) : digits, *id});
-  }
-  return result;
+    if (!id || list.contains(*id) || KeyExists(db, *id))
+        return false;
+    return list.append(*id, mainwindow::DateTimeText(seen), BatchShownKey(*id, wiegandView));
 }
 
-QString BatchComment(const QDateTime &at) {
-  return QString::fromUtf8("Пакетное добавление [") +
-         mainwindow::DateTimeText(at) + QLatin1Char(']');
+void LoadUnknownKeys(Session& db, BatchKeyList& list, bool wiegandView)
+{
+    list.clear();
+    const Result r = DbQuery(db,
+        QStringLiteral("SELECT max(dt),ekey FROM fb_evn WHERE ekey<>0 and ekey not in "
+                       "(SELECT id FROM "
+                       "fb_key) and dt>CURRENT_DATE-1  group by 2 ORDER BY 1 DESC"));
+    for (const auto& v : r.rows) {
+        const qint64 id = v.value(1).toLongLong();
+        list.append(id, mainwindow::DateTimeText(v.value(0).toDateTime()), BatchShownKey(id, wiegandView));
+    }
 }
 
-BatchResult RegisterBatch(Session &db, const QVector<BatchKeyRow> &rows,
-                          const BatchRequest &request,
-                          const std::function<void(int)> &progress) {
-  BatchResult result;
-  if (rows.isEmpty())
+QSet<qint64> ReadAllKeyIds(Session& db)
+{
+    const Result r = DbQuery(db, QStringLiteral("SELECT id FROM fb_key"));
+    QSet<qint64> out;
+    out.reserve(r.size());
+    for (const auto& v : r.rows)
+        out.insert(v.value(0).toLongLong());
+    return out;
+}
+
+ImportResult ParseKeyImport(const QStringList& lines, const QSet<qint64>& existing, bool wiegandView)
+{
+    ImportResult result;
+    if (lines.size() > kMaxImportLines) {
+        result.error = QString::fromUtf8("Допускается загрузка не более 100 000 ключей за один раз");
+        return result;
+    }
+    QSet<qint64> listed;
+    for (const QString& line : lines) {
+        QString digits = line;
+        digits.remove(QLatin1Char(' '));
+        digits.remove(QLatin1Char('\r'));
+        if (digits.isEmpty() || !IsDigits(digits))
+            continue;
+        const std::optional<qint64> id = keyNumber(digits);
+        if (!id || existing.contains(*id) || listed.contains(*id))
+            continue;
+        listed.insert(*id);
+        // The decimal view keeps the line as written, leading zeros included.
+        result.rows.append(BatchKeyRow {false, QString(), wiegandView ? BatchShownKey(*id, true) : digits, *id});
+    }
     return result;
-  if (request.guest) {
-    if (request.schemes.isEmpty()) {
-      result.refusal = QString::fromUtf8(
-          "Укажите как минимум одну схему доступа для гостевого ключа.");
-      return result;
-    }
-    const QString full = devices::FindOverfullControllers(
-        db, joinIds(request.schemes), static_cast<int>(rows.size()));
-    if (!full.isEmpty()) {
-      result.refusal = QString::fromUtf8("В следующих контроллерах не хватает "
-                                         "места для добавления ключей:\n") +
-                       full;
-      return result;
-    }
-  }
-  const QString comment = request.comment.isEmpty()
-                              ? BatchComment(request.registeredAt)
-                              : request.comment;
-  const QString insert = QStringLiteral(
-      "INSERT INTO fb_KEY "
-      "(uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,"
-      "id) VALUES "
-      "(:v1,:v2,0,:v5,1,0,:v6,:v7,:v9,:v10,:v11,:v12,:v13,:v14)");
-  const BlockRun run = RunInBlocks(
-      db, static_cast<int>(rows.size()),
-      [&](int i) {
-        const BatchKeyRow &row = rows[i];
-        const qint64 id = row.id;
-        const QString decimal = text::UidToText(id);
-        // The facility-card text only for keys that have one.
-        const QString uid = request.wiegandView && quint64(id) <= 16777215u
-                                ? text::KeyToWiegandText(decimal)
-                                : QString();
-        DbExec(db, insert,
-               {{QStringLiteral("v1"), uid},
-                {QStringLiteral("v2"), NoDate()},
-                {QStringLiteral("v5"), NoDate()},
-                {QStringLiteral("v6"), comment},
-                {QStringLiteral("v7"), KeyInHex(id)},
-                {QStringLiteral("v9"), -1},
-                {QStringLiteral("v10"), 0},
-                {QStringLiteral("v11"), request.guest ? 1 : 0},
-                {QStringLiteral("v12"), request.guest ? 1 : 0},
-                {QStringLiteral("v13"),
-                 qlonglong(request.guest ? request.schemes.front() : 0)},
-                {QStringLiteral("v14"), qlonglong(id)}});
-        if (request.guest) {
-          for (const qint64 scheme : request.schemes)
-            DbExec(db,
-                   QStringLiteral(
-                       "INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
-                   {{QStringLiteral("v1"), qlonglong(scheme)},
-                    {QStringLiteral("v2"), qlonglong(id)}});
-          devices::QueueServerChangeOn(db, devices::UpdKey, QString::number(id),
-                                       devices::UpdAddedOrChanged, true);
+}
+
+QString BatchComment(const QDateTime& at)
+{
+    return QString::fromUtf8("Пакетное добавление [") + mainwindow::DateTimeText(at) + QLatin1Char(']');
+}
+
+BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const BatchRequest& request,
+    const std::function<void(int)>& progress)
+{
+    BatchResult result;
+    if (rows.isEmpty())
+        return result;
+    if (request.guest) {
+        if (request.schemes.isEmpty()) {
+            result.refusal = QString::fromUtf8("Укажите как минимум одну схему доступа для гостевого ключа.");
+            return result;
         }
-        // A guest key is journalled as the list shows it, unless it has no form
-        // there.
-        const bool shownUsable = request.guest && !row.shown.isEmpty() &&
-                                 row.shown != QLatin1String("*error*");
-        session::WriteJournalRow(
-            db,
-            RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt),
-            0);
-        return true;
-      },
-      progress);
-  for (const int i : run.done)
-    result.doneKeys.append(rows[i].id);
-  result.done = static_cast<int>(result.doneKeys.size());
-  result.error = run.error;
-  return result;
+        const QString full
+            = devices::FindOverfullControllers(db, joinIds(request.schemes), static_cast<int>(rows.size()));
+        if (!full.isEmpty()) {
+            result.refusal = QString::fromUtf8("В следующих контроллерах не хватает "
+                                               "места для добавления ключей:\n")
+                + full;
+            return result;
+        }
+    }
+    const QString comment = request.comment.isEmpty() ? BatchComment(request.registeredAt) : request.comment;
+    const QString insert = QStringLiteral("INSERT INTO fb_KEY "
+                                          "(uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,"
+                                          "id) VALUES "
+                                          "(:v1,:v2,0,:v5,1,0,:v6,:v7,:v9,:v10,:v11,:v12,:v13,:v14)");
+    const BlockRun run = RunInBlocks(
+        db, static_cast<int>(rows.size()),
+        [&](int i) {
+            const BatchKeyRow& row = rows[i];
+            const qint64 id = row.id;
+            const QString decimal = text::UidToText(id);
+            // The facility-card text only for keys that have one.
+            const QString uid
+                = request.wiegandView && quint64(id) <= 16777215u ? text::KeyToWiegandText(decimal) : QString();
+            DbExec(db, insert,
+                {{QStringLiteral("v1"), uid}, {QStringLiteral("v2"), NoDate()}, {QStringLiteral("v5"), NoDate()},
+                    {QStringLiteral("v6"), comment}, {QStringLiteral("v7"), KeyInHex(id)}, {QStringLiteral("v9"), -1},
+                    {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), request.guest ? 1 : 0},
+                    {QStringLiteral("v12"), request.guest ? 1 : 0},
+                    {QStringLiteral("v13"), qlonglong(request.guest ? request.schemes.front() : 0)},
+                    {QStringLiteral("v14"), qlonglong(id)}});
+            if (request.guest) {
+                for (const qint64 scheme : request.schemes)
+                    DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
+                        {{QStringLiteral("v1"), qlonglong(scheme)}, {QStringLiteral("v2"), qlonglong(id)}});
+                devices::QueueServerChangeOn(
+                    db, devices::UpdKey, QString::number(id), devices::UpdAddedOrChanged, true);
+            }
+            // A guest key is journalled as the list shows it, unless it has no form
+            // there.
+            const bool shownUsable = request.guest && !row.shown.isEmpty() && row.shown != QLatin1String("*error*");
+            session::WriteJournalRow(db, RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
+            return true;
+        },
+        progress);
+    for (const int i : run.done)
+        result.doneKeys.append(rows[i].id);
+    result.done = static_cast<int>(result.doneKeys.size());
+    result.error = run.error;
+    return result;
 }
 
 } // namespace vessar::keys

@@ -11,16 +11,15 @@
 namespace vessar::keys {
 
 struct BlockRun {
-  QVector<int> done; // indices processed in committed blocks
-  QString error;     // the database's text when a block failed
+    QVector<int> done; // indices processed in committed blocks
+    QString error; // the database's text when a block failed
 };
 inline constexpr int kKeyBlock = 100;
 
 // step(i) writes item i in the open transaction and answers whether it was
 // processed; progress gets the number of items passed. A DbError rolls back the
 // open block and ends the run.
-BlockRun RunInBlocks(vessar::db::Session &db, int count,
-                     const std::function<bool(int)> &step,
-                     const std::function<void(int)> &progress);
+BlockRun RunInBlocks(
+    vessar::db::Session& db, int count, const std::function<bool(int)>& step, const std::function<void(int)>& progress);
 
 } // namespace vessar::keys
