@@ -11,8 +11,14 @@
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "session/sessionstate.h"
 
 #include <QHash>
+
+#include <soci/soci.h>
+
+#include <memory>
+#include <string>
 
 namespace vessar::keys {
 
@@ -182,10 +188,29 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
         }
     }
     const QString comment = request.comment.isEmpty() ? BatchComment(request.registeredAt) : request.comment;
-    const QString insert = QStringLiteral("INSERT INTO fb_KEY "
-                                          "(uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,"
-                                          "id) VALUES "
-                                          "(:v1,:v2,0,:v5,1,0,:v6,:v7,:v9,:v10,:v11,:v12,:v13,:v14)");
+    // The key row and its journal row are prepared once for the whole run: a batch is thousands
+    // of keys and preparing each statement again costs more than running it.
+    soci::session& sql = db.raw();
+    std::string uidValue, commentValue = comment.toStdString(), hexValue, journalText;
+    std::string login = session::state().operatorLogin().toStdString();
+    std::tm noDate = db::toTm(NoDate().startOfDay());
+    long long idValue = 0;
+    long long odoValue = request.guest ? request.schemes.front() : 0;
+    int guestValue = request.guest ? 1 : 0;
+    std::unique_ptr<soci::statement> insertKey, insertJournal;
+    try {
+        insertKey = std::make_unique<soci::statement>(
+            (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
+                            "VALUES (:v1,:v2,0,:v5,1,0,:v6,:v7,-1,0,:v11,:v12,:v13,:v14)",
+                soci::use(uidValue, "v1"), soci::use(noDate, "v2"), soci::use(noDate, "v5"),
+                soci::use(commentValue, "v6"), soci::use(hexValue, "v7"), soci::use(guestValue, "v11"),
+                soci::use(guestValue, "v12"), soci::use(odoValue, "v13"), soci::use(idValue, "v14")));
+        insertJournal = std::make_unique<soci::statement>((sql.prepare << session::kJournalInsertSync0,
+            soci::use(journalText, "v1"), soci::use(login, "v2")));
+    } catch (const soci::soci_error& e) {
+        result.error = db::toDbError(e).message();
+        return result;
+    }
     const BlockRun run = RunInBlocks(
         db, static_cast<int>(rows.size()),
         [&](int i) {
@@ -193,15 +218,15 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             const qint64 id = row.id;
             const QString decimal = text::UidToText(id);
             // The facility-card text only for keys that have one.
-            const QString uid
-                = request.wiegandView && quint64(id) <= 16777215u ? text::KeyToWiegandText(decimal) : QString();
-            DbExec(db, insert,
-                {{QStringLiteral("v1"), uid}, {QStringLiteral("v2"), NoDate()}, {QStringLiteral("v5"), NoDate()},
-                    {QStringLiteral("v6"), comment}, {QStringLiteral("v7"), KeyInHex(id)}, {QStringLiteral("v9"), -1},
-                    {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), request.guest ? 1 : 0},
-                    {QStringLiteral("v12"), request.guest ? 1 : 0},
-                    {QStringLiteral("v13"), qlonglong(request.guest ? request.schemes.front() : 0)},
-                    {QStringLiteral("v14"), qlonglong(id)}});
+            uidValue = request.wiegandView && quint64(id) <= 16777215u ? text::KeyToWiegandText(decimal).toStdString()
+                                                                        : std::string();
+            hexValue = KeyInHex(id).toStdString();
+            idValue = id;
+            try {
+                insertKey->execute(true);
+            } catch (const soci::soci_error& e) {
+                throw db::toDbError(e);
+            }
             if (request.guest) {
                 for (const qint64 scheme : request.schemes)
                     DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
@@ -212,7 +237,12 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             // A guest key is journalled as the list shows it, unless it has no form
             // there.
             const bool shownUsable = request.guest && !row.shown.isEmpty() && row.shown != QLatin1String("*error*");
-            session::WriteJournalRow(db, RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
+            journalText = RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt).toStdString();
+            try {
+                insertJournal->execute(true);
+            } catch (const soci::soci_error& e) {
+                throw db::toDbError(e);
+            }
             return true;
         },
         progress);
