@@ -7,13 +7,27 @@
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <ostream>
 
 #include <gtest/gtest.h>
 
 namespace keystest {
+
+// Saves a picture of the widget for review when VESSAR_SCREENSHOT_DIR is set.
+inline void screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(50);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 class KeysDb : public ::testing::Test {
 protected:

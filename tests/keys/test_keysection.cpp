@@ -37,6 +37,7 @@
 
 using namespace vessar::keys;
 using keystest::KeysDb;
+using keystest::screenshot;
 using vessar::ui::Button;
 using vessar::ui::MessageScript;
 
@@ -46,16 +47,6 @@ constexpr qint64 kPerson = 1690000000901;
 constexpr qint64 kSchemeA = 1690000000401;
 constexpr qint64 kSchemeB = 1690000000402;
 
-// Saves a picture of the widget for review when VESSAR_SCREENSHOT_DIR is set.
-void screenshot(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(50);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 } // namespace
 
 class KeySection : public KeysDb {

@@ -5,6 +5,8 @@
 #include "keys/keyhooks.h"
 #include "keys/log.h"
 #include "keys/ui/extcodefield.h"
+#include "keys/ui/keybatchpage.h"
+#include "keys/ui/keygrouppage.h"
 #include "keys/ui/keysectionpanel.h"
 #include "keys/ui/keywrite.h"
 #include "keys/ui/normalkeyfields.h"
@@ -99,13 +101,11 @@ KeyCard::KeyCard(KeySectionPanel* panel) : QWidget(panel), m_panel(panel)
     pager = named(new QTabWidget(this), "AdvOfficePager5");
     pager->addTab(buildAddPage(), QString::fromUtf8(" Добавить ключ "));
     pager->addTab(buildEditPage(), QString::fromUtf8(" Изменить / удалить ключ "));
-    auto* group = named(new QWidget(pager), "AdvOfficePage50");
-    pager->addTab(group, QString::fromUtf8(" Групповая обработка ключей "));
+    groupPage = new KeyGroupPage(panel, pager);
+    pager->addTab(groupPage, QString::fromUtf8(" Групповая обработка ключей "));
     pager->addTab(buildHistoryPage(), QString::fromUtf8(" История выдачи ключа "));
-    pager->addTab(new QWidget(pager), QString::fromUtf8(" Пакетное добавление ключей "));
-    // Group processing and batch registration are not part of this card yet.
-    pager->setTabEnabled(GroupPage, false);
-    pager->setTabEnabled(BatchPage, false);
+    batchPage = new KeyBatchPage(panel, pager);
+    pager->addTab(batchPage, QString::fromUtf8(" Пакетное добавление ключей "));
     lay->addWidget(pager);
 
     cardTimer = named(new QTimer(this), "zadt_2");
@@ -264,14 +264,18 @@ void KeyCard::showPage(Page page) { pager->setCurrentIndex(page); }
 void KeyCard::showAddPageOnly()
 {
     pager->setCurrentIndex(AddPage);
-    pager->setTabEnabled(EditPage, false);
-    pager->widget(EditPage)->setEnabled(false);
+    for (const Page p : {EditPage, GroupPage}) {
+        pager->setTabEnabled(p, false);
+        pager->widget(p)->setEnabled(false);
+    }
 }
 
 void KeyCard::enableEditPages()
 {
-    pager->setTabEnabled(EditPage, true);
-    pager->widget(EditPage)->setEnabled(true);
+    for (const Page p : {EditPage, GroupPage}) {
+        pager->setTabEnabled(p, true);
+        pager->widget(p)->setEnabled(true);
+    }
 }
 
 void KeyCard::onPageChanged(int page)
@@ -280,6 +284,8 @@ void KeyCard::onPageChanged(int page)
         m_panel->keyGrid->UnHideColumn(ColTick);
     else
         m_panel->keyGrid->HideColumn(ColTick);
+    // The selection lives only while the group page is shown.
+    groupPage->resetSelection();
     if (page == AddPage) {
         addTypeCombo->setCurrentIndex(0);
         onAddTypeChanged();

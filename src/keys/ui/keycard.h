@@ -27,6 +27,8 @@ namespace vessar::ui { class StringGrid; }
 namespace vessar::keys {
 
 class ExtCodeField;
+class KeyBatchPage;
+class KeyGroupPage;
 class KeySectionPanel;
 class NormalKeyFields;
 
@@ -63,6 +65,8 @@ public:
     void onSchemeTicked(QListWidget* list, SchemeCoverage& coverage, QListWidgetItem* item);
 
     QTabWidget* pager;
+    KeyGroupPage* groupPage;
+    KeyBatchPage* batchPage;
     QTimer* cardTimer;
     // Add page.
     QComboBox* addTypeCombo;

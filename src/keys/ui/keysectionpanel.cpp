@@ -3,6 +3,7 @@
 #include "keys/keymodel.h"
 #include "keys/log.h"
 #include "keys/ui/keycard.h"
+#include "keys/ui/keygrouppage.h"
 #include "keys/ui/keyrangedialog.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/conversionerror.h"
@@ -148,6 +149,10 @@ KeySectionPanel::KeySectionPanel(QWidget* parent) : QWidget(parent)
     connect(exportButton, &QToolButton::clicked, this, [this] { onExport(); });
     connect(keyGrid, &ui::StringGrid::headerClicked, this, &KeySectionPanel::onHeaderClicked);
     connect(keyGrid, &ui::StringGrid::rowChanged, card, [this](int) { card->restartCardTimer(); });
+    connect(keyGrid, &ui::StringGrid::checkBoxToggled, card, [this](int col, int row, bool state) {
+        if (col == ColTick)
+            card->groupPage->onRowTicked(row, state);
+    });
     keyGrid->SetRowChangeGuard([this](int row) { return onRowChanging(row); });
 }
 
@@ -171,6 +176,11 @@ int KeySectionPanel::VisibleRows() const
 }
 
 qint64 KeySectionPanel::RowKeyId(int row) const { return row > 0 && row < m_rowIds.size() ? m_rowIds[row] : 0; }
+
+SelectedKey KeySectionPanel::RowEntry(int row) const
+{
+    return row > 0 && row < m_rowEntries.size() ? m_rowEntries[row] : SelectedKey{};
+}
 
 void KeySectionPanel::resetFilters()
 {
@@ -208,7 +218,11 @@ void KeySectionPanel::ReloadCurrentPage(std::optional<qint64> selectId)
 void KeySectionPanel::fillRow(int row, const KeyListRow& key, const QDateTime& at)
 {
     keyGrid->SetRowCells(row, KeyGridCells(key, wiegandView()));
-    keyGrid->AddCheckBox(ColTick, row, false);
+    // Keys ticked for group processing come back ticked on every page that shows them.
+    keyGrid->AddCheckBox(ColTick, row, card && card->groupPage->isTicked(key.id));
+    if (m_rowEntries.size() <= row)
+        m_rowEntries.resize(row + 1);
+    m_rowEntries[row] = SelectedKeyOf(key);
     const KeyType type = TableKeyType(key.flag2, key.flag3);
     keyGrid->SetCellFontStyle(ColKey, row, type == KeyType::System, type == KeyType::Guest);
     keyGrid->SetRowColor(row, KeyRowTinted(key, at) ? kTint : QColor(Qt::white));
@@ -236,6 +250,7 @@ void KeySectionPanel::LoadPage(const PageRequest& request, std::optional<qint64>
             keyGrid->Clear();
             keyGrid->SetRowCount(int(rows.size()) + 1);
             m_rowIds = QVector<qint64>(rows.size() + 1, 0);
+            m_rowEntries.clear();
             int keyRow = 0;
             for (int i = 0; i < rows.size(); ++i) {
                 fillRow(i + 1, rows[i], at);
@@ -375,6 +390,7 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
             keyGrid->BeginUpdate();
             keyGrid->Clear();
             m_rowIds = QVector<qint64>(1, 0);
+            m_rowEntries.clear();
             for (const KeyListRow& key : rows) {
                 if (!KeyVisibleForDepartments(key, departments))
                     continue;

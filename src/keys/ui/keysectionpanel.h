@@ -3,6 +3,7 @@
 // one page of 100 rows at a time under a type filter, a quick search, a key range and a sort
 // column, with the jump to a key and the export to a workbook; the key card below it (KeyCard).
 // The page arithmetic is the paged-window controller's; the reads are keytablequery.h's.
+#include "keys/keygroup.h"
 #include "keys/keytablequery.h"
 #include "platform/paging/pagedwindow.h"
 
@@ -57,6 +58,8 @@ public:
 
     // The id of a grid row's key (0 when none).
     qint64 RowKeyId(int row) const;
+    // The group-processing entry of a grid row as the table shows it (key 0 when none).
+    SelectedKey RowEntry(int row) const;
     const vessar::paging::PagedWindow& Paging() const { return m_paging; }
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
@@ -109,6 +112,7 @@ private:
 
     vessar::paging::PagedWindow m_paging{100};
     QVector<qint64> m_rowIds; // the key of each grid row (index 0: header)
+    QVector<SelectedKey> m_rowEntries; // the same rows as group processing ticks them
     int m_sortColumn = 2;
     bool m_sortDescending = false;
     QString m_searchKeyword;

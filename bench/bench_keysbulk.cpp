@@ -1,0 +1,175 @@
+// Keys in bulk on a directory of 12 000 keys: the pass-limit change and the group delete of
+// 10 000 ticked keys, the batch registration of 10 000 normal keys, and tick-all over 12 000
+// matches, each beside the same statements run as raw SQL (prepared once, commit per 100).
+//
+//   bench_keysbulk            (needs the local Firebird server)
+#include "keys/keybatch.h"
+#include "keys/keygroup.h"
+#include "keys/keytablequery.h"
+#include "platform/db/db.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <soci/soci.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace vessar::keys;
+
+namespace {
+
+constexpr int kKeys = 12000;
+constexpr int kRun = 10000;
+
+QString keysSql()
+{
+    return QStringLiteral("SET TERM ^ ;\n"
+                          "EXECUTE BLOCK AS DECLARE n INTEGER = 1; BEGIN\n"
+                          "  WHILE (n <= %1) DO BEGIN\n"
+                          "    INSERT INTO fb_key (id,uid,expd,descr,fblock,gdate,tip,guid,inhex,flag1,expt,flag2,flag3,flag4,odo,"
+                          "extcode,cid) VALUES (:n,'','1900-01-01','bench',0,'1900-01-01',1,1900000000000,'',255,-1,0,0,0,0,0,0);\n"
+                          "    n = n + 1;\n"
+                          "  END\n"
+                          "END^\n"
+                          "SET TERM ; ^\n")
+        .arg(kKeys);
+}
+
+void report(const char* what, qint64 ours, qint64 raw)
+{
+    std::printf("%s: %lld ms\n", what, static_cast<long long>(ours));
+    std::printf("%s / raw SQL: %.2fx\n", what, raw > 0 ? double(ours) / double(raw) : 0.0);
+    std::fflush(stdout);
+}
+
+// The limit change's statements per key, prepared once, commit per 100.
+qint64 rawLimit(vessar::db::Session& s, int from, int limit)
+{
+    soci::session& sql = s.raw();
+    long long id = 0;
+    int flag3 = 0, fblock = 0;
+    long long guid = 0;
+    std::string text, login = "admin", idText;
+    QElapsedTimer clock;
+    clock.start();
+    soci::statement read = (sql.prepare << "SELECT flag3,guid,fblock FROM fb_key WHERE id=:id", soci::into(flag3),
+                            soci::into(guid), soci::into(fblock), soci::use(id, "id"));
+    soci::statement upd = (sql.prepare << "UPDATE fb_KEY SET flag1=:v4 WHERE id=:id", soci::use(limit, "v4"), soci::use(id, "id"));
+    soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,1)",
+                          soci::use(text, "v1"), soci::use(login, "v2"));
+    soci::statement qd = (sql.prepare << "DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2", soci::use(idText, "v2"));
+    soci::statement qi = (sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')",
+                          soci::use(idText, "v2"));
+    sql.begin();
+    for (int i = 0; i < kRun; ++i) {
+        id = from + i;
+        idText = std::to_string(id);
+        text = "Изменен ключ \"" + idText + "\" [LIMIT:" + std::to_string(limit) + "]";
+        read.execute(true);
+        upd.execute(true);
+        jr.execute(true);
+        qd.execute(true);
+        qi.execute(true);
+        if ((i + 1) % 100 == 0) {
+            sql.commit();
+            sql.begin();
+        }
+    }
+    sql.commit();
+    return clock.elapsed();
+}
+
+qint64 rawRegister(vessar::db::Session& s, long long from)
+{
+    soci::session& sql = s.raw();
+    long long id = 0;
+    std::string text, login = "admin", hex = "000000000000", comment = "bench";
+    std::tm none{};
+    none.tm_year = 0;
+    none.tm_mon = 0;
+    none.tm_mday = 1;
+    QElapsedTimer clock;
+    clock.start();
+    soci::statement ins = (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,"
+                                          "flag4,odo,id) VALUES ('',:v2,0,:v5,1,0,:v6,:v7,-1,0,0,0,0,:v14)",
+                           soci::use(none, "v2"), soci::use(none, "v5"), soci::use(comment, "v6"), soci::use(hex, "v7"),
+                           soci::use(id, "v14"));
+    soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)",
+                          soci::use(text, "v1"), soci::use(login, "v2"));
+    sql.begin();
+    for (int i = 0; i < kRun; ++i) {
+        id = from + i;
+        text = "Добавлен новый ключ \"" + std::to_string(id) + "\"";
+        ins.execute(true);
+        jr.execute(true);
+        if ((i + 1) % 100 == 0) {
+            sql.commit();
+            sql.begin();
+        }
+    }
+    sql.commit();
+    return clock.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::printf("preparing a directory of %d keys ...\n", kKeys);
+    std::fflush(stdout);
+    testsupport::TestDatabases dbs(true, keysSql());
+    vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    vessar::db::Session raw;
+    raw.open(dbs.mainParams());
+
+    // Tick-all over 12 000 matches.
+    QElapsedTimer clock;
+    clock.start();
+    SelectedKeys selection;
+    for (const SelectedKey& k : ReadFilterSelection(db, BuildKeyCondition(KeyTableFilter{})))
+        if (selection.add(k) == SelectedKeys::Added::Full)
+            break;
+    const qint64 tickMs = clock.elapsed();
+    clock.restart();
+    raw.query(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a"));
+    report("tick-all on 12000 matches", tickMs, clock.elapsed());
+
+    // The limit change on keys 1..10000, then the raw statements on the same keys.
+    QVector<qint64> keys;
+    for (int i = 1; i <= kRun; ++i)
+        keys << i;
+    GroupValue limit;
+    limit.unlimited = false;
+    limit.limit = 5;
+    clock.restart();
+    const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
+    const qint64 limitMs = clock.elapsed();
+    report("limit change on 10000 keys", limitMs, rawLimit(raw, 1, 6));
+    if (!r.ok())
+        std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
+
+    // Batch registration of 10 000 normal keys, then the raw statements on other numbers.
+    QVector<BatchKeyRow> rows;
+    for (int i = 0; i < kRun; ++i)
+        rows.append({true, {}, QString::number(100000 + i), 100000 + i});
+    BatchRequest request;
+    request.registeredAt = QDateTime::currentDateTime();
+    request.comment = QStringLiteral("bench");
+    clock.restart();
+    const BatchResult b = RegisterBatch(db, rows, request);
+    const qint64 batchMs = clock.elapsed();
+    report("batch registration of 10000 normal keys", batchMs, rawRegister(raw, 200000));
+    if (!b.ok())
+        std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
+    raw.close();
+    vessar::session::CloseMainConnections();
+    return 0;
+}

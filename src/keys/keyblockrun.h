@@ -1,0 +1,25 @@
+#pragma once
+// A run over many keys that commits every block of keys, so a long run keeps
+// its transactions short and a failure loses only the open block.
+#include "platform/db/db.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace vessar::keys {
+
+struct BlockRun {
+    QVector<int> done; // indices processed in committed blocks
+    QString error; // the database's text when a block failed
+};
+inline constexpr int kKeyBlock = 100;
+
+// step(i) writes item i in the open transaction and answers whether it was
+// processed; progress gets the number of items passed. A DbError rolls back the
+// open block and ends the run.
+BlockRun RunInBlocks(
+    vessar::db::Session& db, int count, const std::function<bool(int)>& step, const std::function<void(int)>& progress);
+
+} // namespace vessar::keys

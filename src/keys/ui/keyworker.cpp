@@ -1,0 +1,48 @@
+#include "keys/ui/keyworker.h"
+
+#include "keys/log.h"
+#include "session/dbconnections.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
+
+namespace vessar::keys {
+
+QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgress, QWidget* context)
+{
+    const db::ConnectionParams params = session::pFIBDatabase1().params();
+    auto failure = std::make_shared<QString>();
+    QPointer<QWidget> target(context);
+    QThread* thread = QThread::create([&work, &onProgress, params, failure, target] {
+        try {
+            std::unique_ptr<db::Session> db = session::OpenWorkerSession(params);
+            work(*db, [&onProgress, target](int n) {
+                if (target && onProgress)
+                    QMetaObject::invokeMethod(
+                        target, [onProgress, n] { onProgress(n); }, Qt::QueuedConnection);
+            });
+        } catch (const db::DbError& e) {
+            *failure = e.message();
+        } catch (const std::exception& e) {
+            // Nothing may leave the thread: the caller shows what ended the run.
+            qCWarning(lcKeys) << "key run failed:" << e.what();
+            *failure = QString::fromUtf8(e.what());
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    // Progress calls still queued are spent before the caller reports the end.
+    QCoreApplication::sendPostedEvents(context);
+    return *failure;
+}
+
+} // namespace vessar::keys
