@@ -28,10 +28,22 @@ QString iconRowsSql()
                           "LEFT JOIN fb_dvs b ON (b.id=a.id)");
 }
 
-void loadPlacedObjects(db::Session& main, PlanSet& set, IconKind kind, const QString& table, bool withRotate)
+void loadPlacedObjects(db::Session& main, PlanSet& set, IconKind kind)
 {
-    const QString sql = QStringLiteral("SELECT id,posx,posy,plan_id%1 FROM %2 WHERE plan_id>=0")
-                            .arg(withRotate ? QStringLiteral(",rotate") : QString(), table);
+    QString sql;
+    switch (kind) {
+    case IconKind::Linia:
+        sql = QStringLiteral("SELECT id,posx,posy,plan_id,rotate,name FROM linia_cams WHERE plan_id>=0");
+        break;
+    case IconKind::Trassir:
+        sql = QStringLiteral("SELECT id,posx,posy,plan_id,rotate,'[' || server || '] ' || name,guid FROM trassir_cams "
+                             "WHERE plan_id>=0");
+        break;
+    default:
+        sql = QStringLiteral("SELECT a.id,a.posx,a.posy,a.plan_id,0,a.name,b.name,a.tip FROM unitronik a "
+                             "LEFT JOIN unitronik b ON (b.id=a.parent_id) WHERE a.plan_id>=0");
+        break;
+    }
     const db::Result r = main.query(sql);
     for (const db::Row& row : r.rows) {
         PlanIcon icon;
@@ -40,7 +52,15 @@ void loadPlacedObjects(db::Session& main, PlanSet& set, IconKind kind, const QSt
         icon.left = row.value(1).toInt();
         icon.top = row.value(2).toInt();
         icon.plan = row.value(3).toInt();
-        icon.rotate = withRotate ? row.value(4).toInt() : 0;
+        icon.rotate = row.value(4).toInt();
+        icon.hint = row.value(5).toString();
+        if (kind == IconKind::Trassir)
+            icon.liveId = row.value(6).toString();
+        if (kind == IconKind::Unitronik) {
+            icon.tip = row.value(7).toInt();
+            if (icon.tip != 2)
+                icon.hint = QLatin1Char('[') + row.value(6).toString() + QStringLiteral("] ") + icon.hint;
+        }
         set.icons(kind).insert(icon.id, icon);
     }
 }
@@ -75,21 +95,23 @@ PlanSet LoadPlanSet(db::Session& main, db::Session& image, const ControllerFilte
         if (!row.value(1).isNull() && !name.isEmpty()) {
             if (!mayShow || mayShow(id)) {
                 icon.kind = IconKind::Controller;
+                icon.hint = name;
                 set.controllers.insert(id, icon);
                 continue;
             }
         } else if (const auto sub = SubDeviceFromKey(id)) {
             icon.kind = IconKind::SubDevice;
             icon.id = sub->fullId;
+            icon.hint = SubDeviceHint(icon.id);
             set.subDevices.insert(icon.id, icon);
             continue;
         }
         set.foreignRows.append({id, icon.top, icon.left, icon.plan});
     }
 
-    loadPlacedObjects(main, set, IconKind::Linia, QStringLiteral("linia_cams"), true);
-    loadPlacedObjects(main, set, IconKind::Trassir, QStringLiteral("trassir_cams"), true);
-    loadPlacedObjects(main, set, IconKind::Unitronik, QStringLiteral("unitronik"), false);
+    loadPlacedObjects(main, set, IconKind::Linia);
+    loadPlacedObjects(main, set, IconKind::Trassir);
+    loadPlacedObjects(main, set, IconKind::Unitronik);
     return set;
 }
 

@@ -3,6 +3,7 @@
 #include "devices/ui/devicesregister.h"
 #include "monitoring/monitoringhooks.h"
 
+#include "monitoring/ui/liveplanregister.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/monitoringfilter.h"
@@ -49,6 +50,7 @@ void RegisterMonitoringSections()
     };
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
     RegisterMonitoringControls();
+    RegisterLivePlans();
 }
 
 } // namespace vessar::monitoring
