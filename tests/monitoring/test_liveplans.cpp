@@ -1,6 +1,6 @@
 // The live plans above the monitoring grid: pages and icons from the stored plans, the operator's
 // limits, the appearances the state poll sets, the event reactions, and rebuilding after a save.
-#include "devices/devicefixture.h"
+#include "planfixture.h"
 #include "livefixture.h"
 
 #include "devices/statepoll.h"
@@ -19,14 +19,11 @@ namespace session = vessar::session;
 
 namespace {
 
-class LivePlans : public devicetest::DevicesDb {
+class LivePlans : public plantest::PlansDb {
 protected:
     void SetUp() override
     {
-        DevicesDb::SetUp();
-        for (const char* t : {"fb_plm", "linia_cams", "trassir_cams", "unitronik"})
-            d().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
-        session::pFIBDatabase2().exec(QStringLiteral("delete from shg"));
+        PlansDb::SetUp();
         controller({"000B3C1A2B3C", "Вход"});
         controller({"000B3C000002", "Склад"});
         controller({"00CA3A000004", "Турникет"});
@@ -36,7 +33,7 @@ protected:
         vessar::devices::planIconHooks() = {};
         monitoringHooks().subDeviceIcons = {};
         monitoringHooks().planHint = {};
-        DevicesDb::TearDown();
+        PlansDb::TearDown();
     }
     static void plan(int pos, const QString& name, const QString& key, bool withPicture = true)
     {

@@ -23,28 +23,6 @@ namespace vessar::monitoring {
 namespace {
 
 constexpr int kHintMs = 2000;
-const QColor kPageColour(0xF3, 0xF5, 0xF9); // 16381427 as the page colour of the plans
-
-QString controllerPicture(const QString& id)
-{
-    return IsCanController(id) ? QStringLiteral("image_can") : QStringLiteral("Image_lib");
-}
-
-QString objectPicture(const PlanIcon& icon)
-{
-    switch (icon.kind) {
-    case IconKind::Controller: return controllerPicture(icon.id);
-    case IconKind::SubDevice: return QStringLiteral("image_controlplate");
-    case IconKind::Linia: return QStringLiteral("image_linia") + QString::number(icon.rotate);
-    case IconKind::Trassir: return QStringLiteral("image_trassir") + QString::number(icon.rotate);
-    case IconKind::Unitronik:
-        return icon.tip == 25 ? QStringLiteral("image_unitronik0")
-             : icon.tip == 26 ? QStringLiteral("image_unitronik1")
-                              : QStringLiteral("image_unitronik2");
-    }
-    return {};
-}
-
 } // namespace
 
 LivePlanPager::LivePlanPager(QWidget* parent)
@@ -91,23 +69,11 @@ void LivePlanPager::rebuild(vessar::db::Session& main, vessar::db::Session& imag
 
 QWidget* LivePlanPager::buildPage(const QString& caption, const QByteArray& picture, Page& page)
 {
-    auto* box = new QScrollArea;
-    box->setFrameShape(QFrame::NoFrame);
-    box->setAutoFillBackground(true);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Window, kPageColour);
-    box->setPalette(pal);
-    box->viewport()->setPalette(pal);
-    auto* label = new QLabel;
+    QLabel* label = nullptr;
+    QWidget* box = MakePlanPageBox(picture, QSize(1, 1), &label);
     label->setObjectName(QStringLiteral("monitor_picture"));
-    QPixmap pm;
-    if (!picture.isEmpty() && !pm.loadFromData(picture))
+    if (!label->toolTip().isEmpty())
         qCWarning(lcMonitoring) << "plan picture not readable:" << caption;
-    label->setPixmap(pm);
-    label->setAutoFillBackground(false);
-    label->resize(pm.isNull() ? QSize(1, 1) : pm.size());
-    box->setWidget(label);
-    box->setWidgetResizable(false);
     page.picture = label;
     return box;
 }
@@ -149,7 +115,7 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
                 continue;
             Page& page = pages[icon.plan];
             const QString liveId = icon.liveId.isEmpty() ? icon.id : icon.liveId;
-            QLabel* label = placeIcon(page.picture, kind, liveId, icon, objectPicture(icon));
+            QLabel* label = placeIcon(page.picture, kind, liveId, icon, PlanIconPictureName(icon));
             page.icons[int(kind)].insert(icon.id, label);
             if (kind == IconKind::Controller) {
                 label->setProperty("word", QStringLiteral("control"));

@@ -2,7 +2,9 @@
 
 #include "mainwindow/ui/sectionregistry.h"
 #include "monitoring/log.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "monitoring/ui/liveplanpager.h"
+#include "monitoring/ui/planeditorpanel.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -26,12 +28,25 @@ bool RebuildLivePlans(LivePlanPager* pager)
 
 void RegisterLivePlans()
 {
+    mainwindow::RegisterSection(mainwindow::Section::PlanEditor, {
+        .createPanel = [](QWidget* parent) -> QWidget* { return new PlanEditorPanel(parent); },
+        .load = {},
+        .beforeLeave = {},
+    });
     mainwindow::RegisterWindowHook(mainwindow::WindowHook::Created, [](QWidget* mainWindow) {
-        MonitoringPanel* panel = MonitoringPanel::of(mainWindow);
-        if (!panel)
-            return;
-        panel->livePlans->installHooks();
-        RebuildLivePlans(panel->livePlans);
+        if (MonitoringPanel* panel = MonitoringPanel::of(mainWindow)) {
+            panel->livePlans->installHooks();
+            RebuildLivePlans(panel->livePlans);
+        }
+        auto* frame = mainwindow::MainWindow::of(mainWindow);
+        if (auto* editor = frame ? qobject_cast<PlanEditorPanel*>(frame->sectionPanel(mainwindow::Section::PlanEditor)) : nullptr) {
+            try {
+                editor->load(vessar::session::pFIBDatabase1(), vessar::session::pFIBDatabase2());
+            } catch (const vessar::db::DbError& e) {
+                qCWarning(lcMonitoring) << "plan editor not loaded:" << e.message();
+                vessar::ui::error(QStringLiteral("Не удалось загрузить планы: ") + e.message(), editor);
+            }
+        }
     });
 }
 

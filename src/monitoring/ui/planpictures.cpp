@@ -1,6 +1,8 @@
 #include "monitoring/ui/planpictures.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -200,6 +202,40 @@ QPixmap PlanPicture(const QString& name)
     if (it == cache.end())
         it = cache.insert(key, draw(key));
     return *it;
+}
+
+QString PlanIconPictureName(const PlanIcon& icon)
+{
+    switch (icon.kind) {
+    case IconKind::Controller: return IsCanController(icon.id) ? QStringLiteral("image_can") : QStringLiteral("Image_lib");
+    case IconKind::SubDevice: return QStringLiteral("image_controlplate");
+    case IconKind::Linia: return QStringLiteral("image_linia") + QString::number(icon.rotate);
+    case IconKind::Trassir: return QStringLiteral("image_trassir") + QString::number(icon.rotate);
+    case IconKind::Unitronik:
+        return icon.tip == 25 ? QStringLiteral("image_unitronik0")
+             : icon.tip == 26 ? QStringLiteral("image_unitronik1")
+                              : QStringLiteral("image_unitronik2");
+    }
+    return {};
+}
+
+QScrollArea* MakePlanPageBox(const QByteArray& jpeg, const QSize& emptySize, QLabel** picture)
+{
+    auto* box = new QScrollArea;
+    box->setFrameShape(QFrame::NoFrame);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, QColor(0xF3, 0xF5, 0xF9)); // the plans' page colour 16381427
+    box->setPalette(pal);
+    box->viewport()->setPalette(pal);
+    auto* label = new QLabel;
+    QPixmap pm;
+    if (!jpeg.isEmpty() && !pm.loadFromData(jpeg))
+        label->setToolTip(QStringLiteral("Изображение плана не читается"));
+    label->setPixmap(pm);
+    label->resize(pm.isNull() ? emptySize : pm.size());
+    box->setWidget(label);
+    *picture = label;
+    return box;
 }
 
 } // namespace vessar::monitoring
