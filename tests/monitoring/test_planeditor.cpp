@@ -6,6 +6,8 @@
 #include "monitoring/planstore.h"
 #include "monitoring/ui/planeditoricon.h"
 #include "monitoring/ui/planeditorpanel.h"
+#include "monitoring/ui/liveplanpager.h"
+#include "devices/statepoll.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 
@@ -125,6 +127,63 @@ TEST_F(PlanEditor, LastPageCannotBeDeleted)
     editor.onClosePage(0);
     EXPECT_EQ(editor.pager->count(), 1);
     EXPECT_EQ(script.lastText(), QStringLiteral("В программе должен оставаться минимум один план"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the editor with every icon kind and its placement menu, and of a live page with
+// polled appearances and a hint, for a person to look at (only with VESSAR_SCREENSHOT_DIR set).
+TEST_F(PlanEditor, Screenshots)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("VESSAR_SCREENSHOT_DIR"));
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    auto& ws = session::state().workstation();
+    ws.ModuleTrassir = ws.ModuleUnitronik = true;
+    controller({"00CA3A000004", "Турникет"});
+    d().exec("insert into trassir_cams (id,name,guid,server,posx,posy,plan_id,rotate) values (9,'Двор','g9','srv1',0,0,-1,0)");
+    d().exec("insert into unitronik (id,name,parent_id,tip,posx,posy,plan_id) values (1,'ППК-1',0,2,0,0,-1)");
+    d().exec("insert into unitronik (id,name,parent_id,tip,posx,posy,plan_id) values (11,'Дым',2,25,0,0,-1)");
+    d().exec("insert into unitronik (id,name,parent_id,tip,posx,posy,plan_id) values (2,'ППК-2',0,2,0,0,-1)");
+    d().exec("insert into unitronik (id,name,parent_id,tip,posx,posy,plan_id) values (12,'Кнопка',2,26,0,0,-1)");
+    editor.load(d(), session::pFIBDatabase2());
+    editor.resize(900, 600);
+    editor.show();
+    editor.pager->setCurrentIndex(0);
+    struct P { IconKind k; const char* id; int x, y; };
+    for (const P& p : {P{IconKind::Controller, "000B3C1A2B3C", 60, 60}, P{IconKind::Controller, "00CA3A000004", 140, 60},
+                       P{IconKind::SubDevice, "000B3C1A2B3C_1", 60, 110}, P{IconKind::SubDevice, "000B3C1A2B3C_2", 90, 110},
+                       P{IconKind::Linia, "7", 220, 60}, P{IconKind::Trassir, "9", 220, 130}, P{IconKind::Unitronik, "1", 60, 170},
+                       P{IconKind::Unitronik, "11", 100, 170}, P{IconKind::Unitronik, "12", 140, 170}}) {
+        editor.setClickPoint({p.x, p.y});
+        editor.place(p.k, QString::fromLatin1(p.id));
+    }
+    editor.rotate(IconKind::Linia, "7", true);
+    editor.rotate(IconKind::Trassir, "9", false);
+    QMenu* menu = editor.buildPlacementMenu();
+    menu->popup(editor.mapToGlobal(QPoint(300, 200)));
+    QCoreApplication::processEvents();
+    editor.grab().save(dir + "/plan_editor.png");
+    menu->grab().save(dir + "/plan_editor_menu.png");
+    menu->hide();
+
+    vessar::ui::MessageScript script;
+    ASSERT_TRUE(editor.onSave());
+    LivePlanPager live;
+    live.resize(900, 400);
+    live.rebuild(d(), session::pFIBDatabase2());
+    live.installHooks();
+    d().exec("update fb_dvs set stat=1, ctr=1 where id='000B3C1A2B3C'");
+    d().exec("update fb_dvs set stat=5 where id='00CA3A000004'");
+    vessar::devices::PollLivePlan(d());
+    live.setSubDevices("000B3C1A2B3C", {{1, true}});
+    live.show();
+    live.showHint("000B3C1A2B3C", "Проход разрешен", QColor(200, 255, 200));
+    QCoreApplication::processEvents();
+    live.grab().save(dir + "/live_plan.png");
+    ws.ModuleTrassir = ws.ModuleUnitronik = false;
 }
 
 } // namespace
