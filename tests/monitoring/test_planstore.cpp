@@ -212,3 +212,27 @@ TEST(PlanNames, SubDeviceKeysAndIconNames)
 }
 
 } // namespace
+
+#include "monitoring/cameraalerts.h"
+
+namespace {
+
+TEST_F(PlanStoreTest, NewestCameraBindingOfEachControllerWins)
+{
+    for (const char* t : {"linia_cdv", "trassir_cdv"})
+        main.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    struct Row { const char* dvs; int rd1; const char* when; };
+    for (const Row& r : {Row{"000B3C1A2B3C", 1, "2026-01-01 10:00:00"}, Row{"000B3C1A2B3C", 2, "2026-03-01 10:00:00"},
+                         Row{"000B3C1A2B3C", 3, "2026-02-01 10:00:00"}, Row{"00CA00000001", 7, "2025-01-01 00:00:00"}})
+        main.exec(QStringLiteral("insert into linia_cdv (dvs,rd1,cwtc1,chge) values (:d,:r,5,:c)"),
+                  {{"d", QString::fromLatin1(r.dvs)}, {"r", r.rd1},
+                   {"c", QDateTime::fromString(QString::fromLatin1(r.when), "yyyy-MM-dd HH:mm:ss")}});
+    const auto alerts = LoadCameraAlerts(main, VideoSystem::Linia);
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts["000B3C1A2B3C"].rd1, "2");
+    EXPECT_EQ(alerts["00CA00000001"].rd1, "7");
+    EXPECT_EQ(alerts["00CA00000001"].cwtc1, 5);
+    EXPECT_TRUE(LoadCameraAlerts(main, VideoSystem::Trassir).isEmpty());
+}
+
+} // namespace

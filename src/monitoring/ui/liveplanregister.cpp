@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/sectionregistry.h"
 #include "monitoring/log.h"
+#include "devices/planservice.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "monitoring/ui/liveplanpager.h"
 #include "monitoring/ui/planeditorpanel.h"
@@ -26,8 +27,36 @@ bool RebuildLivePlans(LivePlanPager* pager)
     }
 }
 
+namespace {
+
+PlanEditorPanel* editorOf(QWidget* w)
+{
+    auto* frame = mainwindow::MainWindow::of(w);
+    return frame ? qobject_cast<PlanEditorPanel*>(frame->sectionPanel(mainwindow::Section::PlanEditor)) : nullptr;
+}
+
+void reloadEditor(PlanEditorPanel* editor)
+{
+    if (!editor)
+        return;
+    try {
+        editor->load(vessar::session::pFIBDatabase1(), vessar::session::pFIBDatabase2());
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "plan editor not loaded:" << e.message();
+        vessar::ui::error(QStringLiteral("Не удалось загрузить планы: ") + e.message(), editor);
+    }
+}
+
+} // namespace
+
 void RegisterLivePlans()
 {
+    // Deleting or replacing a controller changes the stored plans under both page sets.
+    vessar::devices::planService().rebuild = [](QWidget* w) {
+        if (MonitoringPanel* panel = MonitoringPanel::of(w))
+            RebuildLivePlans(panel->livePlans);
+        reloadEditor(editorOf(w));
+    };
     mainwindow::RegisterSection(mainwindow::Section::PlanEditor, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new PlanEditorPanel(parent); },
         .load = {},
@@ -38,15 +67,7 @@ void RegisterLivePlans()
             panel->livePlans->installHooks();
             RebuildLivePlans(panel->livePlans);
         }
-        auto* frame = mainwindow::MainWindow::of(mainWindow);
-        if (auto* editor = frame ? qobject_cast<PlanEditorPanel*>(frame->sectionPanel(mainwindow::Section::PlanEditor)) : nullptr) {
-            try {
-                editor->load(vessar::session::pFIBDatabase1(), vessar::session::pFIBDatabase2());
-            } catch (const vessar::db::DbError& e) {
-                qCWarning(lcMonitoring) << "plan editor not loaded:" << e.message();
-                vessar::ui::error(QStringLiteral("Не удалось загрузить планы: ") + e.message(), editor);
-            }
-        }
+        reloadEditor(editorOf(mainWindow));
     });
 }
 
