@@ -1,5 +1,7 @@
 #include "monitoring/planplacement.h"
 
+#include "session/camerapass.h"
+
 #include <QHash>
 
 namespace vessar::monitoring {
@@ -32,25 +34,35 @@ QVector<UnitronikObject> LoadUnitronikObjects(db::Session& main)
     return out;
 }
 
-namespace {
-QVector<CameraRow> cameras(db::Session& main, const QString& sql, bool trassir)
-{
-    QVector<CameraRow> out;
-    for (const db::Row& row : main.query(sql).rows)
-        out.append({row.value(0).toString(), row.value(1).toString(), trassir ? row.value(2).toString() : QString(),
-                    trassir ? row.value(3).toString() : QString()});
-    return out;
-}
-} // namespace
-
 QVector<CameraRow> LoadLiniaCameras(db::Session& main)
 {
-    return cameras(main, QStringLiteral("SELECT id,name FROM linia_cams ORDER BY id"), false);
+    QVector<CameraRow> out;
+    for (const db::Row& row : main.query(QStringLiteral("SELECT id,name FROM linia_cams ORDER BY id")).rows) {
+        CameraRow c;
+        c.id = row.value(0).toString();
+        c.name = row.value(1).toString();
+        out.append(c);
+    }
+    return out;
 }
 
 QVector<CameraRow> LoadTrassirCameras(db::Session& main)
 {
-    return cameras(main, QStringLiteral("SELECT id,name,server,guid FROM trassir_cams ORDER BY name"), true);
+    QVector<CameraRow> out;
+    const db::Result r = main.query(
+        QStringLiteral("SELECT id,name,server,guid,port,login,pass FROM trassir_cams ORDER BY name"));
+    for (const db::Row& row : r.rows) {
+        CameraRow c;
+        c.id = row.value(0).toString();
+        c.name = row.value(1).toString();
+        c.server = row.value(2).toString();
+        c.guid = row.value(3).toString();
+        c.port = row.value(4).toInt();
+        c.login = row.value(5).toString();
+        c.pass = vessar::session::DecryptCameraPass(row.value(6).toString());
+        out.append(c);
+    }
+    return out;
 }
 
 QVector<PlacementEntry> CameraPlacementEntries(const QVector<CameraRow>& cams, const QMap<QString, PlanIcon>& placed,

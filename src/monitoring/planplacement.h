@@ -29,8 +29,12 @@ struct CameraRow {
     QString name;
     QString server; // Trassir only
     QString guid;   // Trassir only
+    int port = 0;   // Trassir only, with login and the password in the clear
+    QString login;
+    QString pass;
 };
-// Linia cameras in ascending id, Trassir cameras in ascending name. Throws DbError.
+// Linia cameras in ascending id, Trassir cameras in ascending name (with their server access,
+// the stored password decrypted). Throws DbError.
 QVector<CameraRow> LoadLiniaCameras(vessar::db::Session& main);
 QVector<CameraRow> LoadTrassirCameras(vessar::db::Session& main);
 

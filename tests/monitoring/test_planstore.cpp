@@ -236,3 +236,27 @@ TEST_F(PlanStoreTest, NewestCameraBindingOfEachControllerWins)
 }
 
 } // namespace
+
+#include "monitoring/planplacement.h"
+#include "session/camerapass.h"
+
+namespace {
+
+TEST_F(PlanStoreTest, TrassirCamerasInNameOrderWithTheirPasswordsInTheClear)
+{
+    main.exec(QStringLiteral("delete from trassir_cams"));
+    main.exec(QStringLiteral("insert into trassir_cams (id,name,guid,server,port,login,pass,plan_id) "
+                             "values (1,'Склад','g1','srv',8080,'op',:p,-1)"),
+              {{"p", vessar::session::EncryptCameraPass("s3cret")}});
+    main.exec(QStringLiteral("insert into trassir_cams (id,name,guid,server,port,login,pass,plan_id) "
+                             "values (2,'Двор','g2','srv',8080,'op','plain',-1)"));
+    const QVector<CameraRow> cams = LoadTrassirCameras(main);
+    ASSERT_EQ(cams.size(), 2);
+    EXPECT_EQ(cams[0].name, "Двор");
+    EXPECT_EQ(cams[0].pass, "plain");
+    EXPECT_EQ(cams[1].pass, "s3cret");
+    EXPECT_EQ(cams[1].port, 8080);
+    EXPECT_EQ(cams[1].guid, "g1");
+}
+
+} // namespace
