@@ -28,6 +28,7 @@ bool LoadClientConfig(const QString& path)
     rd("DefaultAdminLogin", c.defaultAdminLogin);
     rd("DefaultAdminPassword", c.defaultAdminPassword);
     rd("RecoveryPublicKey", c.recoveryPublicKey);
+    rd("CameraPassKey", c.cameraPassKey);
     vessar::session::state().setClientIdent(c.clientIdent);
     vessar::session::state().setDbPassword(c.defaultDbPassword);
     return exists;

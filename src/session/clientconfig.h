@@ -13,6 +13,7 @@ struct ClientConfig {
     QString defaultAdminLogin = QStringLiteral("admin");
     QString defaultAdminPassword = QStringLiteral("admin");
     QString recoveryPublicKey;                                    // maker's Ed25519 key, hex
+    QString cameraPassKey = QStringLiteral("CAM20481632PWD");     // key string of stored camera passwords
 };
 
 // The configuration in force (defaults until LoadClientConfig has read a file).

@@ -1,4 +1,5 @@
 #include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/liveplanpager.h"
 
 #include "monitoring/ui/gridcolumnstate.h"
 
@@ -164,7 +165,14 @@ MonitoringPanel::MonitoringPanel(QWidget* parent) : QWidget(parent)
     gridSplitter->setStretchFactor(0, 1);
     gridSplitter->setStretchFactor(1, 0);
     photoPanel->resize(1, photoPanel->height());
-    lay->addWidget(gridSplitter, 1);
+    // The live plans sit above the grid; the operator moves the border between them.
+    planSplitter = new QSplitter(Qt::Vertical, this);
+    planSplitter->setObjectName(QStringLiteral("MonitorPlanSplitter"));
+    livePlans = new LivePlanPager(planSplitter);
+    planSplitter->addWidget(livePlans);
+    planSplitter->addWidget(gridSplitter);
+    planSplitter->setStretchFactor(1, 1);
+    lay->addWidget(planSplitter, 1);
 
     SetPropertyCaptions({vessar::session::state().propCaption1(), vessar::session::state().propCaption2(), vessar::session::state().propCaption3(), vessar::session::state().propCaption4()});
 }

@@ -84,6 +84,8 @@ public:
     QWidget* photoPanel;
     PhotoView* photoView;
     QMenu* columnMenu;
+    QSplitter* planSplitter;         // the live plans above, the grid below
+    class LivePlanPager* livePlans; // AdvOfficePager_Monitor
 
 protected:
     void showEvent(QShowEvent* e) override;

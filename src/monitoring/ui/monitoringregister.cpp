@@ -3,6 +3,7 @@
 #include "devices/ui/devicesregister.h"
 #include "monitoring/monitoringhooks.h"
 
+#include "monitoring/ui/liveplanregister.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/monitoringtoolbar.h"
 #include "monitoring/ui/soundsregister.h"
@@ -51,6 +52,7 @@ void RegisterMonitoringSections()
     // The toolbar, filter, saved layout, Ctrl+Alt+F and passage confirmation (after the link).
     RegisterMonitoringControls();
     RegisterEventSounds();
+    RegisterLivePlans();
 }
 
 } // namespace vessar::monitoring

@@ -1,0 +1,17 @@
+#include "devices/planservice.h"
+
+namespace vessar::devices {
+
+PlanService& planService()
+{
+    static PlanService service;
+    return service;
+}
+
+void RebuildPlans(QWidget* window)
+{
+    if (planService().rebuild)
+        planService().rebuild(window);
+}
+
+} // namespace vessar::devices

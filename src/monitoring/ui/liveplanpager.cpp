@@ -1,0 +1,279 @@
+#include "monitoring/ui/liveplanpager.h"
+
+#include "devices/ui/devicesregister.h"
+#include "monitoring/log.h"
+#include "monitoring/monitoringcontrolhooks.h"
+#include "monitoring/monitoringhooks.h"
+#include "monitoring/planiconcommands.h"
+#include "monitoring/planstore.h"
+#include "monitoring/ui/planpictures.h"
+#include "platform/db/db.h"
+#include "platform/dialogs/messages.h"
+#include "session/sessionstate.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+
+namespace vessar::monitoring {
+
+namespace {
+
+constexpr int kHintMs = 2000;
+} // namespace
+
+LivePlanPager::LivePlanPager(QWidget* parent)
+    : QTabWidget(parent)
+    , m_hintTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("AdvOfficePager_Monitor"));
+    setDocumentMode(true);
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(kHintMs);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] {
+        if (m_hint)
+            m_hint->deleteLater();
+    });
+
+    iconMenu = new QMenu(this);
+    iconMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    pushAction = iconMenu->addAction(QStringLiteral("Нажать кнопку"));
+    connect(pushAction, &QAction::triggered, this, [this] { pushButton(m_menuController); });
+    modeMenu = iconMenu->addMenu(QStringLiteral("Перевести в режим"));
+    const char* const modes[] = {"контроль", "открыт", "закрыт"};
+    for (int m = 0; m < 3; ++m)
+        connect(modeMenu->addAction(QString::fromUtf8(modes[m])), &QAction::triggered, this,
+                [this, m] { setMode(m_menuController, m); });
+    guardMenu = iconMenu->addMenu(QStringLiteral("Охрана"));
+    // Arming and disarming belong to the controllers' own commands; until those are present the
+    // items are shown but not offered.
+    guardMenu->addAction(QStringLiteral("поставить на охрану"))->setEnabled(false);
+    guardMenu->addAction(QStringLiteral("снять с охраны"))->setEnabled(false);
+
+    connect(this, &QTabWidget::currentChanged, this, [this](int page) {
+        emit pageChanged(page);
+        vessar::devices::RestartStatePoll(this);
+    });
+    rebuildFrom(PlanSet{});
+}
+
+LivePlanPager::~LivePlanPager() = default;
+
+void LivePlanPager::rebuild(vessar::db::Session& main, vessar::db::Session& image)
+{
+    rebuildFrom(LoadPlanSet(main, image, OperatorControllerFilter()));
+}
+
+QWidget* LivePlanPager::buildPage(const QString& caption, const QByteArray& picture, Page& page)
+{
+    QLabel* label = nullptr;
+    QWidget* box = MakePlanPageBox(picture, QSize(1, 1), &label);
+    label->setObjectName(QStringLiteral("monitor_picture"));
+    if (!label->toolTip().isEmpty())
+        qCWarning(lcMonitoring) << "plan picture not readable:" << caption;
+    page.picture = label;
+    return box;
+}
+
+QLabel* LivePlanPager::placeIcon(QWidget* picture, IconKind kind, const QString& id, const PlanIcon& icon,
+                                 const QString& pictureName)
+{
+    auto* label = new QLabel(picture);
+    label->setObjectName(LiveIconName(kind, id));
+    const int size = IconSize(kind);
+    label->setFixedSize(size, size);
+    label->setPixmap(PlanPicture(pictureName));
+    label->setScaledContents(true);
+    label->setToolTip(icon.hint);
+    label->move(icon.left, icon.top);
+    // Extend the picture so an icon beyond a missing or small picture still shows.
+    picture->resize(picture->size().expandedTo(QSize(icon.left + size, icon.top + size)));
+    label->show();
+    return label;
+}
+
+void LivePlanPager::rebuildFrom(const PlanSet& set)
+{
+    // Built aside: the shown pages are replaced only by complete new ones.
+    QVector<Page> pages;
+    QVector<std::pair<QWidget*, QString>> widgets;
+    QVector<PlanPage> plans = set.pages;
+    if (plans.isEmpty())
+        plans.append({QStringLiteral("Безымянный"), {}, {}});
+    for (const PlanPage& plan : plans) {
+        Page page;
+        QWidget* w = buildPage(plan.name, plan.picture, page);
+        pages.append(page);
+        widgets.append({w, plan.name});
+    }
+    for (IconKind kind : {IconKind::Controller, IconKind::SubDevice, IconKind::Linia, IconKind::Trassir, IconKind::Unitronik}) {
+        for (const PlanIcon& icon : set.icons(kind)) {
+            if (icon.plan < 0 || icon.plan >= pages.size() || set.pages.isEmpty())
+                continue;
+            Page& page = pages[icon.plan];
+            const QString liveId = icon.liveId.isEmpty() ? icon.id : icon.liveId;
+            QLabel* label = placeIcon(page.picture, kind, liveId, icon, PlanIconPictureName(icon));
+            page.icons[int(kind)].insert(icon.id, label);
+            if (kind == IconKind::Controller) {
+                label->setProperty("word", QStringLiteral("control"));
+                label->setContextMenuPolicy(Qt::CustomContextMenu);
+                const QString id = icon.id;
+                connect(label, &QWidget::customContextMenuRequested, this,
+                        [this, label, id](const QPoint& pos) { openIconMenu(id, label->mapToGlobal(pos)); });
+                ++page.count;
+            } else if (kind == IconKind::Unitronik) {
+                label->setProperty("tip", icon.tip);
+            }
+        }
+    }
+
+    const QSignalBlocker block(this);
+    if (m_hint)
+        delete m_hint;
+    while (count() > 0) {
+        QWidget* w = widget(0);
+        removeTab(0);
+        delete w;
+    }
+    m_pages = pages;
+    for (int i = 0; i < widgets.size(); ++i)
+        addTab(widgets[i].first, set.pages.isEmpty() ? widgets[i].second
+                                                     : LivePageCaption(widgets[i].second, m_pages[i].count));
+    setCurrentIndex(0);
+    emit pageChanged(0);
+}
+
+QLabel* LivePlanPager::icon(IconKind kind, const QString& id) const
+{
+    for (const Page& page : m_pages)
+        if (QLabel* l = page.icons[int(kind)].value(id))
+            return l;
+    return nullptr;
+}
+
+std::optional<QString> LivePlanPager::iconWord(const QString& controllerId) const
+{
+    const QLabel* l = icon(IconKind::Controller, controllerId);
+    if (!l)
+        return std::nullopt;
+    return l->property("word").toString();
+}
+
+void LivePlanPager::applyAppearance(const QString& controllerId, const vessar::devices::PlanIconChange& change)
+{
+    if (QLabel* l = icon(IconKind::Controller, controllerId)) {
+        l->setPixmap(PlanPicture(change.picture));
+        l->setProperty("word", change.word);
+        l->setProperty("picture", change.picture);
+    }
+}
+
+int LivePlanPager::controllerCount(int page) const
+{
+    return page >= 0 && page < m_pages.size() ? m_pages[page].count : 0;
+}
+
+void LivePlanPager::showHint(const QString& controllerId, const QString& text, const QColor& colour)
+{
+    const int page = currentIndex();
+    if (page < 0 || page >= m_pages.size())
+        return;
+    QLabel* target = m_pages[page].icons[int(IconKind::Controller)].value(controllerId);
+    if (!target)
+        return;
+    if (m_hint)
+        delete m_hint;
+    auto* hint = new QLabel(text, m_pages[page].picture);
+    hint->setObjectName(QStringLiteral("monitor_hint") + controllerId);
+    hint->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid #606060; padding: 1px 3px; }")
+                            .arg(colour.isValid() ? colour.name() : QStringLiteral("#FFFFE1")));
+    hint->adjustSize();
+    hint->move(target->x() + 2, target->y() + 30);
+    hint->show();
+    hint->raise();
+    m_hint = hint;
+    m_hintTimer->start();
+}
+
+void LivePlanPager::setSubDevices(const QString& controllerId, const QVector<std::pair<int, bool>>& states)
+{
+    for (const auto& [n, on] : states)
+        if (QLabel* l = icon(IconKind::SubDevice, controllerId + QLatin1Char('_') + QString::number(n)))
+            l->setPixmap(PlanPicture(on ? QStringLiteral("image_controlplate_a") : QStringLiteral("image_controlplate")));
+}
+
+void LivePlanPager::openIconMenu(const QString& controllerId, const QPoint& globalPos)
+{
+    // An observer whose set starts with "1" gets no commands at all.
+    const auto& st = vessar::session::state();
+    if (st.operatorType() == 3 && st.operatorSet().startsWith(QLatin1Char('1')))
+        return;
+    m_menuController = controllerId;
+    iconMenu->popup(globalPos);
+}
+
+namespace {
+void showOutcome(const PlanCommandOutcome& out, QWidget* parent)
+{
+    if (out.text.isEmpty())
+        return;
+    vessar::ui::message(out.text, out.caption,
+                        out.icon == PlanCommandOutcome::Error ? vessar::ui::Icon::Critical : vessar::ui::Icon::Information,
+                        {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, parent);
+}
+} // namespace
+
+void LivePlanPager::pushButton(const QString& controllerId)
+{
+    showOutcome(PushControllerButton(controllerId), this);
+}
+
+void LivePlanPager::setMode(const QString& controllerId, int mode)
+{
+    const PlanCommandOutcome out = SetControllerMode(controllerId, mode, iconWord(controllerId).value_or(QString()));
+    if (out.appearance)
+        applyAppearance(controllerId, *out.appearance);
+    showOutcome(out, this);
+}
+
+void LivePlanPager::installHooks()
+{
+    QPointer<LivePlanPager> self(this);
+    auto& poll = vessar::devices::planIconHooks();
+    poll.activePlanTag = [self] { return self ? self->controllerCount(self->currentIndex()) : 0; };
+    poll.activePlanIndex = [self] { return self ? self->currentIndex() : 0; };
+    poll.iconWord = [self](const QString& id) { return self ? self->iconWord(id) : std::nullopt; };
+    poll.applyIcon = [self](const QString& id, const vessar::devices::PlanIconChange& c) {
+        if (self)
+            self->applyAppearance(id, c);
+    };
+    auto& events = monitoringHooks();
+    events.subDeviceIcons = [self](const QString& dvs, const SubIconStates& states) {
+        if (self)
+            self->setSubDevices(dvs, states);
+    };
+    events.planHint = [self](const QString& dvs, const QString& text, const QColor& colour) {
+        if (self)
+            self->showHint(dvs, text, colour);
+    };
+    auto& controls = monitoringControlHooks();
+    controls.planPage = [self] { return self ? self->currentIndex() : 0; };
+    controls.planPageCount = [self] { return self ? self->count() : 0; };
+    controls.setPlanPage = [self](int page) {
+        if (self && page >= 0 && page < self->count())
+            self->setCurrentIndex(page);
+    };
+    controls.pagerHeight = [self] { return self ? self->height() : 0; };
+    controls.setPagerHeight = [self](int h) {
+        auto* splitter = self ? qobject_cast<QSplitter*>(self->parentWidget()) : nullptr;
+        if (!splitter)
+            return;
+        const int total = splitter->height();
+        splitter->setSizes({qMax(0, h), qMax(0, total - h)});
+    };
+}
+
+} // namespace vessar::monitoring

@@ -1,0 +1,83 @@
+#pragma once
+// The live plans above the monitoring grid (AdvOfficePager_Monitor): one read-only page per
+// stored plan with its controller, sub-device, camera and fire-panel icons. Controller icons show
+// the state the poll reads and carry the command menu PopupMenu2; sub-device plates light up on
+// events; event hints appear beside controller icons. Icons are found by id, never by position.
+#include "devices/statepoll.h"
+#include "monitoring/planmodel.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTabWidget>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QTimer;
+
+namespace vessar::db { class Session; }
+
+namespace vessar::monitoring {
+
+class LivePlanPager : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit LivePlanPager(QWidget* parent = nullptr);
+    ~LivePlanPager() override;
+
+    // MonitoringPlanRebuild: the pages and icons from the database, for the signed-in operator.
+    // Everything is built aside and swapped in only when complete; a database error leaves the
+    // shown pages as they were and is thrown (DbError).
+    void rebuild(vessar::db::Session& main, vessar::db::Session& image);
+    // The same from plans already read.
+    void rebuildFrom(const PlanSet& set);
+
+    // The live icon of a controller, sub-device ("000B3C1A2B3C_5"), camera or fire-panel object.
+    QLabel* icon(IconKind kind, const QString& id) const;
+    // The appearance key of a controller icon; nothing when the controller has no live icon.
+    std::optional<QString> iconWord(const QString& controllerId) const;
+    void applyAppearance(const QString& controllerId, const vessar::devices::PlanIconChange& change);
+    // Number of controller icons on a page (the poll skips a page with none).
+    int controllerCount(int page) const;
+    // The plan hint "monitor_hint" + id beside the controller's icon on the active page, for 2 s;
+    // a newer hint replaces it.
+    void showHint(const QString& controllerId, const QString& text, const QColor& colour);
+    // Lights or dims the sub-device plates of a controller.
+    void setSubDevices(const QString& controllerId, const QVector<std::pair<int, bool>>& states);
+
+    // Makes this pager the one the state poll, the event reactions and the saved layout use.
+    void installHooks();
+
+    // The controller the command menu was opened for.
+    QString menuController() const { return m_menuController; }
+    QMenu* iconMenu;       // PopupMenu2
+    QAction* pushAction;   // "Нажать кнопку"
+    QMenu* modeMenu;       // "Перевести в режим"
+    QMenu* guardMenu;      // "Охрана"
+
+    // Runs one item of the command menu for a controller and shows the outcome.
+    void pushButton(const QString& controllerId);
+    void setMode(const QString& controllerId, int mode);
+
+signals:
+    // The active page changed: the state poll starts over.
+    void pageChanged(int page);
+
+private:
+    struct Page;
+    QWidget* buildPage(const QString& caption, const QByteArray& picture, Page& page);
+    QLabel* placeIcon(QWidget* picture, IconKind kind, const QString& id, const PlanIcon& icon, const QString& pictureName);
+    void openIconMenu(const QString& controllerId, const QPoint& globalPos);
+
+    struct Page {
+        QWidget* picture = nullptr;
+        int count = 0;
+        QHash<QString, QLabel*> icons[5]; // by IconKind
+    };
+    QVector<Page> m_pages;
+    QString m_menuController;
+    QPointer<QLabel> m_hint;
+    QTimer* m_hintTimer;
+};
+
+} // namespace vessar::monitoring
