@@ -378,6 +378,8 @@ CREATE TABLE FB_KEY (
     DN          SMALLINT,
     CONSTRAINT PK_FB_KEY PRIMARY KEY (ID)
 );
+/* Keys of one holder: the people lists that leave out key holders, and the per-person look-ups. */
+CREATE INDEX FB_KEY_IDX_GUID ON FB_KEY (GUID);
 
 /* Key issue history. */
 CREATE TABLE FB_KEY_H (
@@ -475,6 +477,8 @@ CREATE TABLE FB_TDG (
     GRAPH2      BIGINT,
     FLAG1       SMALLINT                /* access number */
 );
+/* Access rows of one person. */
+CREATE INDEX FB_TDG_IDX_USERID ON FB_TDG (USERID);
 
 /* ---------------------------------------------------------------------
    Report schedules and deviation documents

@@ -3,6 +3,7 @@
 #include "people/log.h"
 #include "people/peoplelists.h"
 #include "people/peopleservice.h"
+#include "people/ui/departmenttree.h"
 #include "people/ui/peoplehooks.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/texts.h"
@@ -124,17 +125,7 @@ GridFilterDialog::GridFilterDialog(QWidget* parent)
     legend = new QLabel(this);
     legend->setObjectName(QStringLiteral("legend"));
     legend->setTextFormat(Qt::RichText);
-    const std::pair<const char*, const char*> signs[] = {
-        {"*", "любое количество символов"}, {"?", "один символ"}, {"&gt;", "больше"}, {"&lt;", "меньше"},
-        {"&gt;=", "больше или равно"}, {"&lt;=", "меньше или равно"}, {"=", "равно"}, {"!", "не равно"},
-        {"&amp;", "логическое \"И\""}, {"^", "логическое \"ИЛИ\""},
-    };
-    QString help = QStringLiteral("<b>Синтаксис</b><table>");
-    for (const auto& [sign, meaning] : signs)
-        help += QStringLiteral("<tr><td><font color=\"blue\"><b>%1</b></font></td><td>&nbsp;- %2</td></tr>")
-                    .arg(QString::fromUtf8(sign), QString::fromUtf8(meaning));
-    help += QStringLiteral("</table>");
-    legend->setText(help);
+    legend->setText(QStringLiteral("<b>Синтаксис</b>") + FilterLegendHtml());
 
     auto* ok = new QPushButton(QStringLiteral("ОК"), this);
     ok->setObjectName(QStringLiteral("AdvGlowButton78"));
@@ -246,32 +237,7 @@ void GridFilterDialog::clearAll()
 void GridFilterDialog::showDepartmentTree()
 {
     legend->hide();
-    departmentTree->clear();
-    QVector<DepartmentRecord> records;
-    try {
-        records = LoadDepartmentRecords(vessar::session::pFIBDatabase1());
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcPeople) << "department tree of the grid filter:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать подразделения:\n") + e.message(), this);
-    }
-    auto* root = new QTreeWidgetItem(departmentTree, {OrganisationCaption()});
-    root->setData(0, Qt::UserRole, QString::number(kOrganisationId));
-    const QString selectedId = departmentIds->text().section(QLatin1Char('^'), 0, 0);
-    QSet<QString> placed{QString::number(kOrganisationId)};
-    std::function<void(QTreeWidgetItem*, const QString&)> add = [&](QTreeWidgetItem* parent, const QString& id) {
-        for (const DepartmentRecord& r : DepartmentChildren(records, id)) {
-            if (placed.contains(r.id))
-                continue;
-            placed.insert(r.id);
-            auto* item = new QTreeWidgetItem(parent, {r.name});
-            item->setData(0, Qt::UserRole, r.id);
-            if (!selectedId.isEmpty() && r.id == selectedId)
-                departmentTree->setCurrentItem(item);
-            add(item, r.id);
-        }
-    };
-    add(root, QString::number(kOrganisationId));
-    departmentTree->expandAll();
+    FillDepartmentTree(departmentTree, departmentIds->text().section(QLatin1Char('^'), 0, 0));
     departmentTree->show();
     chooseButton->show();
 }

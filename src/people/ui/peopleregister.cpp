@@ -1,10 +1,12 @@
 #include "people/ui/peopleregister.h"
 
+#include "accounts/ui/accountspanel.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/persondeletedialog.h"
+#include "people/ui/peoplepickerservice.h"
 #include "people/ui/usersectionpanel.h"
 
 namespace vessar::people {
@@ -27,7 +29,19 @@ void RegisterPeopleSections()
             d->svrename();
         if (auto* d = GridFilterDialog::existing())
             d->svrename();
+        PeoplePicker()->svrename();
     });
+    // The accounts section's people button: the account's ids come ticked, the chosen ones go back.
+    vessar::accounts::SetAccountsPeoplePicker(
+        [](const QString& mode, QWidget* panel, const QString& personIds,
+           const std::function<void(const QString&, int)>& apply) {
+            PickerInput in;
+            in.mode = mode;
+            in.precheck = personIds;
+            const PickerResult r = OpenPeoplePicker(in, panel);
+            if (r.applied)
+                apply(r.text, r.count);
+        });
 }
 
 QWidget* CreatePeopleDeleteWindow()

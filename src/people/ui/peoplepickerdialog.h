@@ -1,0 +1,106 @@
+#pragma once
+// "Выбор пользователей" (TForm10): the modal list in which the operator ticks people for one of the
+// picker's modes (people/peoplepicker.h); the mode decides the list, the ticks it starts with and
+// what "Применить" does. Openers go through OpenPeoplePicker (peoplepickerservice.h).
+#include "people/peoplepicker.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace vessar::ui { class StringGrid; }
+
+namespace vessar::people {
+
+// What the opener of a mode hands in.
+struct PickerInput {
+    QString mode;
+    qint64 currentPerson = 0;     // rep, sd3
+    QString precheck;             // hst: the owner list ("*": read it); dops3_*: the account's ids
+    QString controllerId;         // hst, with or without colons
+    int accessNumber = 1;         // sd3: the access selected on the card
+    QVector<AccessTemplate> templates; // sd3: the scheme lines of that access
+    QString reportYear;           // rep: year of the card's report schedule (empty: none chosen)
+    QString reportSchedule;       // rep: its schedule id
+    QStringList keyTexts;         // gkey: the ticked keys of the batch list, in list order
+};
+
+// What "Применить" handed back.
+struct PickerResult {
+    bool applied = false;  // the mode finished and the picker closed
+    QString text;          // sms: the addresses; hst: "id,id"; dops3_*: the ids one after another
+    int count = 0;         // ticked people
+    int keysCommitted = 0; // gkey: the first keys of the list given out (they leave the batch list)
+    bool keysTried = false; // gkey: the batch ran (the batch list must be rebuilt)
+};
+
+class PeoplePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PeoplePickerDialog(QWidget* parent = nullptr);
+
+    // Prepares the window for the input's mode (FormShow steps 1-7); the list is read again.
+    void prepare(const PickerInput& input);
+    const PickerResult& result() const { return m_result; }
+
+    // ---- handlers --------------------------------------------------------------------------
+    void onTickAll();       // "Отметить все"
+    void onUntickAll();     // "Снять все отметки"
+    void onApplyFilter();   // "Применить фильтр"
+    void onClearFilter();   // "Очистить фильтр"
+    void onShowDepartmentTree();
+    void onChooseDepartment();
+    void onClearDepartment();
+    void onApply();         // "Применить"
+
+    int tickedCount() const;
+    int shownCount() const;
+    QString counterText() const;
+
+    vessar::ui::StringGrid* grid;   // AdvStringGrid4
+    QLabel* modeLabel;              // Label5 (hidden)
+    QLabel* counter;
+    QWidget* filterPanel;
+    QPushButton* filterToggle;
+    QLineEdit* filterFields[6];     // f2_t1 .. f2_t6 (f2_t6: department)
+    QLineEdit* propertyFields[4];
+    QLabel* propertyLabels[4];
+    QLineEdit* departmentId;        // hidden
+    QLineEdit* departmentName;      // hidden
+    QTreeWidget* departmentTree;    // TreeView3
+    QPushButton* chooseDepartment;  // AdvGlowButton5
+    QLabel* legend;
+    QWidget* accessPanel;           // the access choice panel of sd3
+    QRadioButton* onlyAccess;
+    QRadioButton* allAccesses;
+    QRadioButton* newAccess;
+    QSpinBox* accessNumber;
+    QProgressBar* progress;
+
+    void svrename();
+
+private:
+    void updateCounter();
+    void setDepartmentChosen(bool chosen);
+    QVector<int> tickedRows() const;
+    bool applyAccessSchemes(const QVector<int>& rows);
+    bool applyReportSchedule(const QVector<int>& rows);
+    void applyBatchKeys(const QVector<int>& rows);
+    void setBusy(bool busy);
+    void showProgress(int done);
+    void failedWrite(const char* what, const vessar::db::DbError& e);
+
+    PickerInput m_input;
+    PickerResult m_result;
+};
+
+} // namespace vessar::people
