@@ -491,3 +491,28 @@ TEST_F(SectionTest, RepeatAndFillInTheEditor)
     EXPECT_TRUE(page->days().isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_gra2 where extract(year from dat)=2025")).toInt(), 0);
 }
+
+// The print reads the editor's days: each month its length, each assigned day its mode's code,
+// free days and days of another year empty.
+TEST(SchedulePrintData, TheEditorsDaysAsThePrintReadsThem)
+{
+    OpenSchedule s;
+    s.name = QStringLiteral("Пятидневка");
+    s.year = 2024;
+    s.modes = {{QStringLiteral("Рабочий"), 7, QStringLiteral("clSkyBlue"), QStringLiteral("0A")},
+               {QStringLiteral("Ночной"), 9, QStringLiteral("clRed"), QStringLiteral("1F")}};
+    s.days = {{QDate(2024, 1, 1), 7}, {QDate(2024, 2, 29), 9}, {QDate(2024, 12, 31), 7},
+              {QDate(2025, 1, 2), 9}, {QDate(2024, 3, 5), 42}};
+    const auto year = PrintedYear(s);
+    EXPECT_EQ(year.year, 2024);
+    EXPECT_EQ(year.dayCodes[1].size(), 29u); // a leap February
+    EXPECT_EQ(year.dayCodes[3].size(), 30u);
+    EXPECT_EQ(year.dayCodes[0][0], QStringLiteral("0A"));
+    EXPECT_EQ(year.dayCodes[0][1], QString()); // 2 January 2025 belongs to another year
+    EXPECT_EQ(year.dayCodes[1][28], QStringLiteral("1F"));
+    EXPECT_EQ(year.dayCodes[11][30], QStringLiteral("0A"));
+    EXPECT_EQ(year.dayCodes[2][4], QString()); // a mode the editor does not list
+    s.year = 2023;
+    s.days.clear();
+    EXPECT_EQ(PrintedYear(s).dayCodes[1].size(), 28u);
+}

@@ -52,7 +52,7 @@ protected:
         s.open(archiveDb().mainParams());
         s.exec("delete from fb_evn");
         s.exec("delete from fb_evn_arch");
-        for (const auto& r : s.query("select trim(rdb$relation_name) from rdb$relations where rdb$relation_name starting with 'FB_EVN_ARCH_'").rows)
+        for (const auto& r : s.query("select trim(rdb$relation_name) from rdb$relations where rdb$relation_name starting with 'ARCH_FB_EVN_'").rows)
             ddl(s, "drop table \"" + r[0].toString() + "\"");
         ASSERT_TRUE(dir.isValid());
     }
@@ -328,22 +328,22 @@ TEST_F(ArchiveTest, TableNamesAndTexts)
     EXPECT_EQ(ArchiveTransferDateCode(QDate(2024, 3, 15)), "18030F000000");
     EXPECT_EQ(ArchiveTransferDateCode(QDate(2031, 12, 1)), "1F0C01000000");
     const std::vector<std::pair<QString, bool>> names = {
-        {"FB_EVN_ARCH_20240315120000", true},
-        {"fb_evn_arch_20240315120000", true},
-        {"FB_EVN_ARCH_2024031512000", false},    // 25 characters
-        {"FB_EVN_ARCH_202403151200001", false},  // 27
-        {"FB_EVN_ARCH_20241315120000", false},   // month 13
+        {"ARCH_FB_EVN_20240315120000", true},
+        {"arch_fb_evn_20240315120000", true},
+        {"ARCH_FB_EVN_2024031512000", false},    // 25 characters
+        {"ARCH_FB_EVN_202403151200001", false},  // 27
+        {"ARCH_FB_EVN_20241315120000", false},   // month 13
         {"FB_EVN\"ARCH_20240315120000", false},  // quote
         {"FB EVN ARCH_20240315120000", false},
         {"_B_EVN_ARCH_20240315120000", false},
-        {"FB_EVN_ARCH_2024031512000X", false},
+        {"ARCH_FB_EVN_2024031512000X", false},
     };
     for (const auto& [name, ok] : names) {
         EXPECT_EQ(IsArchiveTableName(name), ok) << name.toStdString();
         if (!ok)
             EXPECT_THROW(QuotedArchiveTableName(name), ArchiveError) << name.toStdString();
     }
-    EXPECT_EQ(QuotedArchiveTableName("fb_evn_arch_20240315120000"), "\"FB_EVN_ARCH_20240315120000\"");
+    EXPECT_EQ(QuotedArchiveTableName("arch_fb_evn_20240315120000"), "\"ARCH_FB_EVN_20240315120000\"");
     EXPECT_EQ(ArchiveStatusText(1), "выполнено");
     EXPECT_EQ(ArchiveStatusText(0), "идет перенос событий");
     EXPECT_EQ(ArchiveStatusText(0x18030F), "идет перенос событий (15.03.2024)");
@@ -387,7 +387,7 @@ TEST_F(TransferTest, TransferListRestoreAndDelete)
 
     QVector<ArchiveTableRow> list = ListArchiveTables(s);
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].tableName, "FB_EVN_ARCH_20240315120000");
+    EXPECT_EQ(list[0].tableName, "ARCH_FB_EVN_20240315120000");
     EXPECT_EQ(list[0].createdText, "15.03.2024 12:00:00");
     EXPECT_EQ(list[0].countText, "3");
     EXPECT_EQ(list[0].startText, "31.12.1999 23:59:59");
@@ -398,7 +398,7 @@ TEST_F(TransferTest, TransferListRestoreAndDelete)
     EXPECT_EQ(journalIds(), (QStringList{"2", "3", "4", "1700000000001"}));
     EXPECT_TRUE(ListArchiveTables(s).isEmpty());
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 0); // the registry row went with the table
-    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name = 'FB_EVN_ARCH_20240315120000'").toInt(), 0);
+    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name = 'ARCH_FB_EVN_20240315120000'").toInt(), 0);
 
     // A second transfer, then its deletion.
     behaviour->setClock([] { return QDateTime(QDate(2024, 3, 16), QTime(8, 30, 5)); });
@@ -409,7 +409,7 @@ TEST_F(TransferTest, TransferListRestoreAndDelete)
     DeleteArchiveTable(s, list[0].tableName);
     EXPECT_EQ(journalIds(), (QStringList{"3"}));
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 0);
-    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name starting with 'FB_EVN_ARCH_'").toInt(), 0);
+    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name starting with 'ARCH_FB_EVN_'").toInt(), 0);
 }
 
 TEST_F(TransferTest, RestoreAfterTheFileLoadLeavesEachEventOnce)
@@ -422,7 +422,7 @@ TEST_F(TransferTest, RestoreAfterTheFileLoadLeavesEachEventOnce)
     }
     ASSERT_EQ(StartEventTransfer(s, QDate(2023, 6, 1)), TransferStart::Accepted);
     ASSERT_EQ(behaviour->process(), 1);
-    const QString table = "FB_EVN_ARCH_20240315120000";
+    const QString table = "ARCH_FB_EVN_20240315120000";
     // An event held twice by the archive and once by the journal comes back once more.
     for (int copy = 0; copy < 2; ++copy)
         s.exec("insert into " + table + " (id,dt,dvs,evn,evnh,uid,idh,usr) values (5, "
@@ -469,10 +469,10 @@ TEST_F(TransferTest, RegistryNamesAreCheckedAndQuoted)
     addKnownRows();
     // Rows that are not of the archive form: not listed, and neither restored nor dropped.
     const QString hostile = "FB_EVN;DROP_20240315120000";      // 26 characters, not an identifier
-    const QString lower = "fb_evn_arch_20240101000000";         // created by the server unquoted
+    const QString lower = "arch_fb_evn_20240101000000";         // created by the server unquoted
     s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values (:n, 1, 1)", {{"n", hostile}});
     s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN', 1, 1)");
-    ddl(s, "create table fb_evn_arch_20240101000000 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, "
+    ddl(s, "create table arch_fb_evn_20240101000000 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, "
            "EVNH SMALLINT, UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))");
     s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values (:n, 0, 1)", {{"n", lower}});
 
@@ -483,32 +483,32 @@ TEST_F(TransferTest, RegistryNamesAreCheckedAndQuoted)
     EXPECT_THROW(DeleteArchiveTable(s, hostile), ArchiveError);
     EXPECT_THROW(DeleteArchiveTable(s, "FB_EVN"), ArchiveError);
     // A well-formed name that is not registered is refused too.
-    EXPECT_THROW(DeleteArchiveTable(s, "FB_EVN_ARCH_20200101000000"), ArchiveError);
+    EXPECT_THROW(DeleteArchiveTable(s, "ARCH_FB_EVN_20200101000000"), ArchiveError);
     EXPECT_EQ(journalIds().size(), 4);
 
     // The unquoted lower-case registry name reaches its table.
     DeleteArchiveTable(s, lower);
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 2);
-    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name = 'FB_EVN_ARCH_20240101000000'").toInt(), 0);
+    EXPECT_EQ(s.scalar("select count(*) from rdb$relations where rdb$relation_name = 'ARCH_FB_EVN_20240101000000'").toInt(), 0);
 }
 
 TEST_F(TransferTest, FailedRestoreChangesNothingAndMissingTableIsOnlyUnregisteredOnDelete)
 {
     addKnownRows();
     // An archive table whose rows cannot go back (a column too many).
-    ddl(s, "create table FB_EVN_ARCH_20240102000000 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, "
+    ddl(s, "create table ARCH_FB_EVN_20240102000000 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, "
            "EVNH SMALLINT, UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64), EXTRA INTEGER)");
-    s.exec("insert into FB_EVN_ARCH_20240102000000 (ID, DT) values (50, cast('2020-01-01 00:00:00' as timestamp))");
-    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240102000000', 1, 1)");
-    EXPECT_THROW(RestoreArchiveTable(s, "FB_EVN_ARCH_20240102000000"), vessar::db::DbError);
-    EXPECT_EQ(s.scalar("select count(*) from FB_EVN_ARCH_20240102000000").toInt(), 1);
+    s.exec("insert into ARCH_FB_EVN_20240102000000 (ID, DT) values (50, cast('2020-01-01 00:00:00' as timestamp))");
+    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('ARCH_FB_EVN_20240102000000', 1, 1)");
+    EXPECT_THROW(RestoreArchiveTable(s, "ARCH_FB_EVN_20240102000000"), vessar::db::DbError);
+    EXPECT_EQ(s.scalar("select count(*) from ARCH_FB_EVN_20240102000000").toInt(), 1);
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 1);
     EXPECT_EQ(journalIds().size(), 4);
 
     // A registered table that no longer exists: restore says so, delete removes the row.
-    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240103000000', 1, 1)");
-    EXPECT_THROW(RestoreArchiveTable(s, "FB_EVN_ARCH_20240103000000"), ArchiveError);
-    DeleteArchiveTable(s, "FB_EVN_ARCH_20240103000000");
+    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('ARCH_FB_EVN_20240103000000', 1, 1)");
+    EXPECT_THROW(RestoreArchiveTable(s, "ARCH_FB_EVN_20240103000000"), ArchiveError);
+    DeleteArchiveTable(s, "ARCH_FB_EVN_20240103000000");
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 1);
 }
 
@@ -662,7 +662,7 @@ TEST_F(ArchivePanelTest, TransferThenRestoreAndDeleteFromTheGrid)
     ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
     EXPECT_EQ(panel->archiveTableGrid->RowCells(1),
               (QStringList{"15.03.2024 12:00:00", "3", "31.12.1999 23:59:59", "06.05.2023 7:08:10", "выполнено",
-                           "FB_EVN_ARCH_20240315120000"}));
+                           "ARCH_FB_EVN_20240315120000"}));
     EXPECT_TRUE(panel->archiveTableGrid->IsHiddenColumn(5));
 
     // A second transfer now finds nothing to move.
@@ -709,7 +709,7 @@ TEST_F(ArchivePanelTest, StatisticsAndPageChange)
     EXPECT_EQ(panel->lastEventLabel->text(), "01.01.2024 0:00:00");
 
     // Choosing the event archive page refreshes the archive list.
-    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('FB_EVN_ARCH_20240101000000', 0, 0)");
+    s.exec("insert into fb_evn_arch (tablename, evncount, compleate) values ('ARCH_FB_EVN_20240101000000', 0, 0)");
     panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::Backup));
     panel->pager->setCurrentIndex(static_cast<int>(DatabasePage::EventArchive));
     ASSERT_EQ(panel->archiveTableGrid->DataRowCount(), 1);

@@ -97,7 +97,7 @@ void ArchiveBehaviour::transfer(const QString& dateCode)
         QDateTime at = stamp;
         QString name;
         do {
-            name = QStringLiteral("FB_EVN_ARCH_") + at.toString(QStringLiteral("yyyyMMddHHmmss"));
+            name = QStringLiteral("ARCH_FB_EVN_") + at.toString(QStringLiteral("yyyyMMddHHmmss"));
             at = at.addSecs(1);
         } while (m_tables.contains(name)
                  || db.scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=:n"),

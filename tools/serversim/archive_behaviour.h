@@ -1,7 +1,7 @@
 #pragma once
 // The server's side of the database page for the simulator: what the installation's server does
 // after it has answered backup_now and startevnarch. A backup that ends well writes fb_bkp.lastr;
-// a transfer creates the archive table FB_EVN_ARCH_<YYYYMMDDhhmmss>, registers it in
+// a transfer creates the archive table ARCH_FB_EVN_<YYYYMMDDhhmmss>, registers it in
 // FB_EVN_ARCH and moves every event before the requested date into it.
 //
 // The simulator answers both commands itself (a task for backup_now, "ok" for startevnarch); this

@@ -4,12 +4,37 @@
 #include "access/ui/accessschemespanel.h"
 #include "access/ui/boundpeopledialog.h"
 #include "access/ui/commonzonespanel.h"
+#include "access/schedulehooks.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "printing/ui/scheduleprint.h"
+
+#include <QHash>
 
 namespace vessar::access {
 
+printing::YearSchedule PrintedYear(const OpenSchedule& schedule)
+{
+    printing::YearSchedule year;
+    year.year = schedule.year;
+    for (int month = 1; month <= 12; ++month)
+        year.dayCodes[month - 1].assign(printing::MonthLength(schedule.year, month), QString());
+    QHash<qint64, QString> codes;
+    for (const EditorMode& m : schedule.modes)
+        codes.insert(m.id, m.code);
+    for (const ScheduleDay& d : schedule.days) {
+        if (!d.date.isValid() || d.date.year() != schedule.year)
+            continue;
+        year.dayCodes[d.date.month() - 1][d.date.day() - 1] = codes.value(d.modeId);
+    }
+    return year;
+}
+
 void RegisterAccessSchedulesSection()
 {
+    // "Печать графика": the editor's days as they are now, saved or not.
+    SetSchedulePrintHook([](QWidget* parent, const OpenSchedule& schedule) {
+        printing::SchedulePrint::Button1Click(schedule.name, PrintedYear(schedule), parent);
+    });
     mainwindow::RegisterSection(mainwindow::Section::AccessSchedules, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new AccessSchedulesPanel(parent); },
         .load = [](QWidget* panel) {
