@@ -261,10 +261,16 @@ TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)
         EXPECT_FALSE(grid->Cells(3, r).startsWith(QLatin1Char('['))) << grid->Cells(3, r).toStdString();
     }
 
-    // The stream of the demo keeps them coming.
+    // The stream of the demo keeps them coming, and like the server it keeps each one in the
+    // journal table, where the event journal finds it.
+    const qint64 storedBefore = pFIBDatabase1().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_evn")).toLongLong();
     sim->events().startDemoStream(50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() >= 45; }, kWait));
     sim->events().stopDemoStream();
+    EXPECT_GE(pFIBDatabase1().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_evn")).toLongLong() - storedBefore, 5);
+    EXPECT_EQ(pFIBDatabase1().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_evn WHERE evn=3 AND evnh=0 AND usr=0 "
+                                                    "AND ekey IN (SELECT id FROM fb_key WHERE guid>0)")).toInt(),
+              0); // a passage by an issued key names its holder
 
     // A picture of the section while events arrive, for the eyes of a reviewer.
     const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR");

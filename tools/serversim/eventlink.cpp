@@ -1,4 +1,5 @@
 #include "serversim/eventlink.h"
+
 #include "serversim/databaselink.h"
 #include "serversim/democonfirm.h"
 #include "serversim/workerthread.h"
@@ -6,6 +7,7 @@
 #include "platform/db/db.h"
 
 #include <QHash>
+#include <optional>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,9 +153,11 @@ public:
         if (!m_demoTimer) {
             m_demoTimer = new QTimer(this);
             connect(m_demoTimer, &QTimer::timeout, this, [this] {
-                const QString f = demoFrame();
-                if (!f.isEmpty())
-                    push(QStringList{f}, false);
+                const std::optional<EventFrameFields> e = demoEvent();
+                if (e) {
+                    recordDemoEvent(*e);
+                    push(QStringList{EventLinkServer::eventFrame(*e)}, false);
+                }
                 if (++m_demoTicks % kDemoConfirmEvery == 0) {
                     const QString c = demoConfirmFrame();
                     if (!c.isEmpty())
@@ -184,10 +188,35 @@ public:
 
     QString demoFrame()
     {
+        const std::optional<EventFrameFields> e = demoEvent();
+        return e ? EventLinkServer::eventFrame(*e) : QString();
+    }
+
+    // The server keeps every event it forwards in the journal table; the demo does the same, so
+    // the event journal finds what the monitoring showed.
+    void recordDemoEvent(const EventFrameFields& e)
+    {
+        bool ok = false;
+        const quint64 key = e.key.toULongLong(&ok);
+        m_db.run([&](vessar::db::Session& db) {
+            qint64 person = 0;
+            if (ok && key != 0)
+                person = db.scalar(QStringLiteral("SELECT guid FROM fb_key WHERE id=:k"), {{QStringLiteral("k"), qint64(key)}}, 0)
+                             .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
+                                   "VALUES (:id, :dt, :dvs, :evn, :evnh, :usr, :ekey, '0')"),
+                    {{QStringLiteral("id"), e.id}, {QStringLiteral("dt"), e.time}, {QStringLiteral("dvs"), e.dvs},
+                     {QStringLiteral("evn"), e.ev2}, {QStringLiteral("evnh"), e.ev1}, {QStringLiteral("usr"), person},
+                     {QStringLiteral("ekey"), ok ? qint64(key) : qint64(0)}});
+        });
+    }
+
+    std::optional<EventFrameFields> demoEvent()
+    {
         if (!m_demoLoaded)
             loadDemoData();
         if (m_controllers.isEmpty())
-            return {};
+            return std::nullopt;
         QRandomGenerator* rnd = QRandomGenerator::global();
         EventFrameFields e;
         e.time = QDateTime::currentDateTime();
@@ -226,7 +255,7 @@ public:
             e.ev1 = 0;
             e.ev2 = 1;
         }
-        return EventLinkServer::eventFrame(e);
+        return e;
     }
 
 private:
