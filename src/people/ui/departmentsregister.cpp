@@ -7,6 +7,7 @@
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/vehiclessectionpanel.h"
+#include "printing/ui/personcarddialog.h"
 
 #include <QPointer>
 
@@ -14,6 +15,10 @@ namespace vessar::people {
 
 void RegisterDepartmentsSection()
 {
+    // A double click in the archive prints the archived person's card.
+    ArchiveSectionPanel::SetArchivedCardPrinter([](QWidget* parent, qint64 id) {
+        printing::PersonCardDialog::open(printing::CardSource::Archive, id, parent);
+    });
     mainwindow::RegisterSection(mainwindow::Section::Departments, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new DepartmentsSectionPanel(parent); },
         .load = [](QWidget* panel) {
