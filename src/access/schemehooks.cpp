@@ -3,14 +3,14 @@
 namespace vessar::access {
 
 namespace {
-SchemePeopleHook& peopleHook()
+SchemePeopleHook& schemePeopleHook()
 {
     static SchemePeopleHook hook;
     return hook;
 }
 } // namespace
 
-void SetSchemePeopleHook(SchemePeopleHook hook) { peopleHook() = std::move(hook); }
-const SchemePeopleHook& SchemePeople() { return peopleHook(); }
+void SetSchemePeopleHook(SchemePeopleHook hook) { schemePeopleHook() = std::move(hook); }
+const SchemePeopleHook& SchemePeople() { return schemePeopleHook(); }
 
 } // namespace vessar::access

@@ -19,7 +19,7 @@ namespace {
 
 const QString kAllZones = QStringLiteral("100");
 
-QVector<ZoneController> controllersOf(const Result& r)
+QVector<ZoneController> zoneControllersOf(const Result& r)
 {
     QVector<ZoneController> list;
     for (int i = 0; i < r.size(); ++i)
@@ -50,14 +50,14 @@ QVector<ZoneRow> LoadZones(Session& s)
 
 QVector<ZoneController> LoadZoneControllers(Session& s, qint64 zoneId)
 {
-    return controllersOf(DbQuery(s, QStringLiteral(
+    return zoneControllersOf(DbQuery(s, QStringLiteral(
         "SELECT b.id,b.name FROM fb_gzn2 a left join fb_dvs b on (a.kont=b.id) WHERE a.ob=:ob ORDER BY b.name"),
         {{QStringLiteral("ob"), zoneId}}));
 }
 
 QVector<ZoneController> LoadFreeZoneControllers(Session& s)
 {
-    return controllersOf(DbQuery(s, QStringLiteral(
+    return zoneControllersOf(DbQuery(s, QStringLiteral(
         "SELECT id,name FROM fb_dvs WHERE id NOT in (Select DISTINCT(kont) from fb_gzn2) AND vtype<>9 AND vtype<>11 ORDER BY name")));
 }
 

@@ -45,14 +45,6 @@ std::optional<qint64> keyNumber(const QString& digits)
     }
 }
 
-QString joinIds(const QList<qint64>& ids)
-{
-    QStringList parts;
-    for (const qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
-
 } // namespace
 
 int BatchKeyList::tickedCount() const
@@ -179,7 +171,7 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             return result;
         }
         const QString full
-            = devices::FindOverfullControllers(db, joinIds(request.schemes), static_cast<int>(rows.size()));
+            = devices::FindOverfullControllers(db, JoinIds(request.schemes), static_cast<int>(rows.size()));
         if (!full.isEmpty()) {
             result.refusal = QString::fromUtf8("В следующих контроллерах не хватает "
                                                "места для добавления ключей:\n")

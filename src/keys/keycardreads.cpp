@@ -10,7 +10,6 @@ using vessar::db::Session;
 using vessar::session::DbQuery;
 
 namespace {
-QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 } // namespace
 
 QVector<KeyHistoryRow> ReadKeyHistory(Session& db, qint64 id)
@@ -21,7 +20,7 @@ QVector<KeyHistoryRow> ReadKeyHistory(Session& db, qint64 id)
                              {{QStringLiteral("v1"), qlonglong(id)}});
     QVector<KeyHistoryRow> rows;
     for (const auto& v : r.rows)
-        rows.push_back({v.value(0).toDateTime(), textOf(v.value(1)), textOf(v.value(2))});
+        rows.push_back({v.value(0).toDateTime(), db::NullableText(v.value(1)), db::NullableText(v.value(2))});
     return rows;
 }
 
@@ -37,7 +36,7 @@ QVector<SchemeItem> ReadSchemes(Session& db, const QString& restricted)
         // longer one.
         if (hidden.contains(QString::number(s.id)))
             continue;
-        s.name = textOf(v.value(1));
+        s.name = db::NullableText(v.value(1));
         s.guestDefault = v.value(2).toInt() == 1;
         out << s;
     }
@@ -60,7 +59,7 @@ QStringList SchemeControllers(Session& db, qint64 scheme)
         DbQuery(db, QStringLiteral("SELECT kont FROM fb_odo2 WHERE ob=:v1"), {{QStringLiteral("v1"), qlonglong(scheme)}});
     QStringList out;
     for (const auto& v : r.rows)
-        out << textOf(v.value(0));
+        out << db::NullableText(v.value(0));
     return out;
 }
 
@@ -100,10 +99,10 @@ std::optional<KeyTermsRow> ReadKeyTerms(Session& db, qint64 id)
         return std::nullopt;
     KeyTermsRow row;
     row.expd = r.value(0, 0).toDate();
-    row.descr = textOf(r.value(0, 1));
+    row.descr = db::NullableText(r.value(0, 1));
     row.fblock = r.value(0, 3).toInt();
-    row.flag1 = textOf(r.value(0, 4));
-    row.expt = textOf(r.value(0, 5));
+    row.flag1 = db::NullableText(r.value(0, 4));
+    row.expt = db::NullableText(r.value(0, 5));
     return row;
 }
 

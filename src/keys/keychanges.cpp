@@ -1,4 +1,5 @@
 #include "keys/keychanges.h"
+#include "keys/keymodel.h"
 
 #include "devices/changequeue.h"
 #include "devices/controllers.h"
@@ -32,14 +33,6 @@ void writeGuestSchemes(Session& db, qint64 id, const QList<qint64>& schemes)
     for (const qint64 scheme : schemes)
         DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
                {{QStringLiteral("v1"), qlonglong(scheme)}, {QStringLiteral("v2"), qlonglong(id)}});
-}
-
-QString joinIds(const QList<qint64>& ids)
-{
-    QStringList parts;
-    for (const qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
 }
 
 void queueKey(Session& db, qint64 id, int flag, bool replace)
@@ -87,7 +80,7 @@ KeyWriteResult RegisterKey(Session& db, const NewKey& key)
             result.refusal = kNoSchemes;
             return result;
         }
-        const QString full = devices::FindOverfullControllers(db, joinIds(key.schemes), 1);
+        const QString full = devices::FindOverfullControllers(db, JoinIds(key.schemes), 1);
         if (!full.isEmpty()) {
             result.refusal = QString::fromUtf8("В следующих контроллерах не хватает места для добавления ключей:\n") + full;
             return result;

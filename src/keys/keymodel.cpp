@@ -10,8 +10,6 @@ namespace vessar::keys {
 namespace {
 // The largest key number; its successor (all 64 bits set) is no key.
 constexpr quint64 kMaxKey = 18446744073709551614ull;
-const QString kMaxKeyText = QStringLiteral("18446744073709551614");
-const QString kBadUid = QString::fromUtf8("Неверный UID ключа.");
 
 int flagValue(const QString& text)
 {
@@ -32,6 +30,17 @@ std::optional<quint64> unsignedValue(const QString& digits)
     return v;
 }
 } // namespace
+
+QString BadKeyUidText() { return QString::fromUtf8("Неверный UID ключа."); }
+QString MaxKeyText() { return QStringLiteral("18446744073709551614"); }
+
+QString JoinIds(const QList<qint64>& ids)
+{
+    QStringList parts;
+    for (const qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
 
 QString KeyTypeCaption(KeyType type)
 {
@@ -139,7 +148,7 @@ TypedKey ReadTypedKey(const QString& typed, bool wiegandView)
 {
     TypedKey key;
     if (typed.isEmpty()) {
-        key.error = kBadUid;
+        key.error = BadKeyUidText();
         return key;
     }
     QString text = typed;
@@ -152,8 +161,8 @@ TypedKey ReadTypedKey(const QString& typed, bool wiegandView)
         key.uid = text;
         text = text::WiegandTextToNumber(text);
     }
-    if (text.size() == 20 && text > kMaxKeyText) {
-        key.error = kBadUid;
+    if (text.size() == 20 && text > MaxKeyText()) {
+        key.error = BadKeyUidText();
         return key;
     }
     const std::optional<QString> decimal = NormalizeKeyUid(text);
@@ -166,7 +175,7 @@ TypedKey ReadTypedKey(const QString& typed, bool wiegandView)
         }
     }
     if (!decimal || id == 0) {
-        key.error = kBadUid;
+        key.error = BadKeyUidText();
         return key;
     }
     key.id = id;

@@ -73,4 +73,11 @@ QString ClampExtCodeText(const QString& text);
 // The number in an EXT-code field (not a number: 0), clamped to 0-65535.
 int ExtCodeValue(const QString& text);
 
+// The refusal of a key number that is no key.
+QString BadKeyUidText();
+// The largest key number as text.
+QString MaxKeyText();
+// Ids as a comma-separated list, for the server's overfull-controllers check.
+QString JoinIds(const QList<qint64>& ids);
+
 } // namespace vessar::keys

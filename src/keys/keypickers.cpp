@@ -1,4 +1,5 @@
 #include "keys/keypickers.h"
+#include "keys/keymodel.h"
 
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
@@ -17,10 +18,8 @@ using vessar::session::DbQuery;
 
 namespace {
 
-const QString kBadUid = QString::fromUtf8("Неверный UID ключа.");
 const QString kStarError = QStringLiteral("*error*");
 
-QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void addRows(QString& sql, Params& params, int first, int last)
 {
@@ -109,11 +108,11 @@ QVector<PickerKeyRow> ReadPickerKeys(Session& db, bool guestOnly, const PickerFi
         PickerKeyRow k;
         k.id = v.value(0).toLongLong();
         k.expd = v.value(1).toDate();
-        k.descr = textOf(v.value(2));
+        k.descr = db::NullableText(v.value(2));
         k.flag2 = v.value(5).toInt();
         k.flag3 = v.value(6).toInt();
         k.flag4 = v.value(7).toInt();
-        k.uid = textOf(v.value(8));
+        k.uid = db::NullableText(v.value(8));
         k.shown = KeyDisplayText(k.id, QString(), wiegandView);
         out << k;
     }
@@ -163,7 +162,7 @@ QVector<UnknownKeyRow> ReadUnknownKeys(Session& db, int hours, bool wiegandView)
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        out << UnknownKeyRow{v.value(0).toDateTime(), text::FormatMac(textOf(v.value(2))),
+        out << UnknownKeyRow{v.value(0).toDateTime(), text::FormatMac(db::NullableText(v.value(2))),
                              KeyDisplayText(id, QString(), wiegandView), id};
     }
     return out;
@@ -183,7 +182,7 @@ QVector<ControlKeyRow> ReadControlKeys(Session& db, const PickerFilter& filter, 
     out.reserve(r.size());
     for (const auto& v : r.rows) {
         const qint64 id = v.value(0).toLongLong();
-        out << ControlKeyRow{id, KeyDisplayText(id, QString(), wiegandView), textOf(v.value(3)), textOf(v.value(2))};
+        out << ControlKeyRow{id, KeyDisplayText(id, QString(), wiegandView), db::NullableText(v.value(3)), db::NullableText(v.value(2))};
     }
     return out;
 }
@@ -192,7 +191,7 @@ TypedControlKey ReadTypedControlKey(const QString& typed, bool wiegandView)
 {
     TypedControlKey k;
     if (typed.isEmpty()) {
-        k.error = kBadUid;
+        k.error = BadKeyUidText();
         return k;
     }
     QString decimal = typed;
@@ -206,7 +205,7 @@ TypedControlKey ReadTypedControlKey(const QString& typed, bool wiegandView)
         }
     }
     if (decimal.size() == 20 && decimal > QLatin1String("18446744073709551614")) {
-        k.error = kBadUid;
+        k.error = BadKeyUidText();
         return k;
     }
     const std::optional<QString> normal = NormalizeKeyUid(decimal);
@@ -219,7 +218,7 @@ TypedControlKey ReadTypedControlKey(const QString& typed, bool wiegandView)
         }
     }
     if (id == 0) {
-        k.error = kBadUid;
+        k.error = BadKeyUidText();
         return k;
     }
     // Typed as a facility-card text in the decimal view: written as the number it names.

@@ -17,7 +17,6 @@ using vessar::session::DbScalar;
 
 namespace {
 
-const QString kMaxKeyText = QStringLiteral("18446744073709551614");
 constexpr qint64 kSmallest = std::numeric_limits<qint64>::min();
 
 // The unsigned decimal text of a.id, built in SQL: the database renders the signed column, so a
@@ -50,7 +49,6 @@ void addCondition(QString& where, const QString& part)
         where += QStringLiteral(" AND ") + part;
 }
 
-QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 QString dateText(const QDate& d)
 {
@@ -97,7 +95,7 @@ std::optional<KeyRange> ParseKeyRange(const QString& keyword)
         // The dialog stores only digits; anything else is no range rather than a broken read.
         return std::nullopt;
     }
-    if (r.t1 == 1 && text::UidToText(r.t2) == kMaxKeyText)
+    if (r.t1 == 1 && text::UidToText(r.t2) == MaxKeyText())
         return std::nullopt;
     return r;
 }
@@ -199,21 +197,21 @@ QVector<KeyListRow> ReadKeys(Session& db, const KeyCondition& condition, const Q
         KeyListRow k;
         k.id = v.value(0).toLongLong();
         k.expd = v.value(1).toDate();
-        k.descr = textOf(v.value(2));
+        k.descr = db::NullableText(v.value(2));
         k.gdate = v.value(3).toDate();
         k.fblock = v.value(4).toInt();
-        k.lname = textOf(v.value(5));
-        k.fname = textOf(v.value(6));
-        k.flag1 = textOf(v.value(7));
-        k.expt = textOf(v.value(8));
-        k.flag2 = textOf(v.value(9));
-        k.guid = textOf(v.value(10));
-        k.flag3 = textOf(v.value(11));
-        k.flag4 = textOf(v.value(12));
-        k.odo = textOf(v.value(13));
-        k.extcode = textOf(v.value(14));
-        k.uid = textOf(v.value(15));
-        k.podr = textOf(v.value(16));
+        k.lname = db::NullableText(v.value(5));
+        k.fname = db::NullableText(v.value(6));
+        k.flag1 = db::NullableText(v.value(7));
+        k.expt = db::NullableText(v.value(8));
+        k.flag2 = db::NullableText(v.value(9));
+        k.guid = db::NullableText(v.value(10));
+        k.flag3 = db::NullableText(v.value(11));
+        k.flag4 = db::NullableText(v.value(12));
+        k.odo = db::NullableText(v.value(13));
+        k.extcode = db::NullableText(v.value(14));
+        k.uid = db::NullableText(v.value(15));
+        k.podr = db::NullableText(v.value(16));
         rows << k;
     }
     return rows;

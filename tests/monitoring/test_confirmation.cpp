@@ -64,7 +64,7 @@ QString forkText()
 
 const QDateTime kNow(kWorkDay, QTime(10, 40, 0));
 
-testsupport::TestDatabases& databases()
+testsupport::TestDatabases& confirmationDatabases()
 {
     // Made on first use; its folder goes with it when the program ends.
     static const std::unique_ptr<testsupport::TestDatabases> dbs = [] {
@@ -137,7 +137,7 @@ ConfirmRequest request(qint64 key, int direction = 1, const QString& dvs = QStri
 
 class ConfirmDbTest : public ::testing::Test {
 protected:
-    void SetUp() override { db.open(databases().mainParams()); }
+    void SetUp() override { db.open(confirmationDatabases().mainParams()); }
     vessar::db::Session db;
 };
 
@@ -352,7 +352,7 @@ class ConfirmWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db.open(databases().mainParams());
+        db.open(confirmationDatabases().mainParams());
         ConfirmHooks& h = confirmHooks();
         h.send = [this](const QString& f) { sent << f; return true; };
         h.playSound = [this](const QString& s) { sounds << s; };

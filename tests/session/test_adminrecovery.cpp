@@ -1,6 +1,7 @@
 // Recovery of the default administrator: the answer-code rule, the window, the restore through the
 // simulator into the real main database, and the maker's signing tool.
 #include "platform/db/db.h"
+#include "support/qstringprint.h"
 #include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
 #include "session/ui/adminrecoverydialog.h"
@@ -26,10 +27,6 @@ using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The login window against the simulator over real sockets and the real main database.
 #include "platform/crypto/crypto.h"
+#include "support/qstringprint.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "serversim/serversim.h"
@@ -37,11 +38,6 @@ using namespace vessar::session;
 using vessar::crypto::Md5DigestToHex;
 using vessar::crypto::Md5OfText;
 
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using vessar::ui::Button;
 using vessar::ui::Icon;

@@ -19,7 +19,7 @@ using namespace vessar::session;
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kOutageWait = 5000;
 
 // The database taken down and brought back with Firebird's own tool, as an administrator would.
 class Outage {
@@ -90,7 +90,7 @@ struct EventClient {
     bool eventsFlow()
     {
         const int before = events;
-        return QTest::qWaitFor([&] { return events > before; }, kWait);
+        return QTest::qWaitFor([&] { return events > before; }, kOutageWait);
     }
 };
 
@@ -135,7 +135,7 @@ TEST_F(SimOutageTest, CommandsAndEventLinkCarryOnAfterTheDatabaseIsBack)
     sim->events().startDemoStream(100);
     EventClient kept;
     kept.open(sim->eventPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.welcomes == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.welcomes == 1; }, kOutageWait));
     ASSERT_TRUE(kept.eventsFlow());
 
     Outage outage(dbs->mainParams());
@@ -153,7 +153,7 @@ TEST_F(SimOutageTest, CommandsAndEventLinkCarryOnAfterTheDatabaseIsBack)
     // A link the client opens again after the outage is welcomed and served.
     EventClient reopened;
     reopened.open(sim->eventPort());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened.welcomes == 1; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened.welcomes == 1; }, kOutageWait));
     EXPECT_EQ(reopened.refusals, 0);
     EXPECT_TRUE(reopened.eventsFlow());
 }
@@ -165,7 +165,7 @@ TEST_F(SimOutageTest, OutageNobodyAskedDuringLeavesNoStaleAttachmentBehind)
     ASSERT_EQ(login().error, QString());
     EventClient client;
     client.open(sim->eventPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.welcomes == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.welcomes == 1; }, kOutageWait));
 
     Outage outage(dbs->mainParams());
     outage.begin();

@@ -22,7 +22,7 @@ namespace vessar::access {
 
 namespace {
 
-constexpr int kIdColumn = 3;
+constexpr int kZoneIdColumn = 3;
 
 // Moves the selected item of one list pair to the end of the other; the first item left is selected.
 void moveSelected(QListWidget* fromNames, QListWidget* fromIds, QListWidget* toNames, QListWidget* toIds)
@@ -46,7 +46,7 @@ CommonZonesPanel::CommonZonesPanel(QWidget* parent) : QWidget(parent)
     zoneGrid->SetColCount(4);
     zoneGrid->SetHeaders({QStringLiteral("Наименование общей зоны прохода"), QStringLiteral("Кол-во контроллеров"), QString(),
                           QStringLiteral("od_id")});
-    zoneGrid->HideColumn(kIdColumn);
+    zoneGrid->HideColumn(kZoneIdColumn);
     zoneGrid->SetColWidth(0, 340);
     zoneGrid->SetColWidth(1, 150);
     zoneGrid->SetStretchLastColumn(true);
@@ -125,7 +125,7 @@ void CommonZonesPanel::OpenSection()
 qint64 CommonZonesPanel::currentZoneId() const
 {
     const int row = zoneGrid->Row();
-    return row < 1 ? 0 : zoneGrid->Cells(kIdColumn, row).toLongLong();
+    return row < 1 ? 0 : zoneGrid->Cells(kZoneIdColumn, row).toLongLong();
 }
 
 void CommonZonesPanel::loadgznlist(std::optional<qint64> selectId)
@@ -167,7 +167,7 @@ void CommonZonesPanel::loadgzn2list(int row)
 {
     for (QListWidget* l : {zoneList, zoneIds, freeList, freeIds, storedIds})
         l->clear();
-    const qint64 id = zoneGrid->Cells(kIdColumn, row).toLongLong();
+    const qint64 id = zoneGrid->Cells(kZoneIdColumn, row).toLongLong();
     RunGuarded(this, [&] {
         for (const ZoneController& c : LoadZoneControllers(MainDb(), id)) {
             zoneList->addItem(c.name);

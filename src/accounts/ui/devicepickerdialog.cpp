@@ -15,7 +15,7 @@ namespace vessar::accounts {
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
+QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -37,10 +37,10 @@ DevicePickerDialog::DevicePickerDialog(QWidget* parent) : PickerDialog(parent)
     resize(420, 460);
     deviceList = new QListWidget(this);
     deviceList->setObjectName(QStringLiteral("CheckListBox1"));
-    applyButton = button(QStringLiteral("ApplyButton"), QStringLiteral("Применить"), this);
-    cancelButton = button(QStringLiteral("CancelButton"), QStringLiteral("Отмена"), this);
-    checkAllButton = button(QStringLiteral("CheckAllButton"), QStringLiteral("Отметить все"), this);
-    uncheckAllButton = button(QStringLiteral("UncheckAllButton"), QStringLiteral("Снять все отметки"), this);
+    applyButton = namedButton(QStringLiteral("ApplyButton"), QStringLiteral("Применить"), this);
+    cancelButton = namedButton(QStringLiteral("CancelButton"), QStringLiteral("Отмена"), this);
+    checkAllButton = namedButton(QStringLiteral("CheckAllButton"), QStringLiteral("Отметить все"), this);
+    uncheckAllButton = namedButton(QStringLiteral("UncheckAllButton"), QStringLiteral("Снять все отметки"), this);
 
     auto* marks = new QHBoxLayout;
     marks->addWidget(checkAllButton);

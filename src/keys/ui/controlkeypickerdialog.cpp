@@ -22,8 +22,6 @@ namespace vessar::keys {
 
 namespace {
 
-bool wiegandView() { return session::state().workstation().WiegandKeyView; }
-
 // Backspace, space, "-", ".", digits, Latin and Cyrillic letters.
 QValidator* searchValidator(QObject* parent)
 {
@@ -154,7 +152,7 @@ void ControlKeyPickerDialog::prepare()
 int ControlKeyPickerDialog::fill(int first, int last)
 {
     const QVector<ControlKeyRow> rows =
-        ReadControlKeys(session::pFIBDatabase1(), m_list->filter(), m_descending, first, last, wiegandView());
+        ReadControlKeys(session::pFIBDatabase1(), m_list->filter(), m_descending, first, last, WiegandView());
     keyGrid->SetRowCount(int(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i)
         keyGrid->SetRowCells(i + 1, {rows[i].shown, rows[i].holder, rows[i].descr, QString()});
@@ -208,14 +206,14 @@ void ControlKeyPickerDialog::onPick()
         break;
     }
     case 1:
-        key = ReadTypedControlKey(typedEdit->text(), wiegandView());
+        key = ReadTypedControlKey(typedEdit->text(), WiegandView());
         break;
     default:
         if (codeLabel->text().isEmpty()) {
             reject();
             return;
         }
-        key = KeypadCodeKey(codeLabel->text(), wiegandView());
+        key = KeypadCodeKey(codeLabel->text(), WiegandView());
         if (key.error.isEmpty()) {
             QString shown = codeLabel->text();
             while (shown.size() > 1 && shown.startsWith(QLatin1Char('0')))

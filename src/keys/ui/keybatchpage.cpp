@@ -27,11 +27,6 @@ namespace {
 
 enum BatchColumn { ColBox = 0, ColTime = 1, ColShown = 2, ColId = 3 };
 
-bool wiegandView()
-{
-    return session::state().workstation().WiegandKeyView;
-}
-
 } // namespace
 
 KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
@@ -168,7 +163,7 @@ void KeyBatchPage::onKeyCaptured(const QString& key)
     BatchKeyList list;
     list.rows() = rows();
     try {
-        if (AddCapturedKey(session::pFIBDatabase1(), list, key, QDateTime::currentDateTime(), wiegandView()))
+        if (AddCapturedKey(session::pFIBDatabase1(), list, key, QDateTime::currentDateTime(), WiegandView()))
             showRows(list.rows());
     } catch (const db::DbError& e) {
         // A frame is not worth a box in the operator's face: the next one tries
@@ -189,7 +184,7 @@ void KeyBatchPage::onShowUnknown()
     ui::WaitCursor wait;
     BatchKeyList list;
     try {
-        LoadUnknownKeys(session::pFIBDatabase1(), list, wiegandView());
+        LoadUnknownKeys(session::pFIBDatabase1(), list, WiegandView());
     } catch (const db::DbError& e) {
         ShowFirebirdError(e.message(), this);
     }
@@ -218,7 +213,7 @@ void KeyBatchPage::onImport()
     ui::WaitCursor wait;
     try {
         const QSet<qint64> existing = lines.isEmpty() ? QSet<qint64>() : ReadAllKeyIds(session::pFIBDatabase1());
-        const ImportResult r = ParseKeyImport(lines, existing, wiegandView());
+        const ImportResult r = ParseKeyImport(lines, existing, WiegandView());
         if (!r.error.isEmpty()) {
             ui::message(r.error, QString(), ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, this);
             return;

@@ -1,4 +1,5 @@
 #include "keys/ui/keycard.h"
+#include "keys/ui/keyuitools.h"
 
 #include "keys/keycardreads.h"
 #include "keys/keychanges.h"
@@ -43,8 +44,6 @@ const QString kError = QString::fromUtf8("Ошибка");
 const QString kStarError = QStringLiteral("*error*");
 
 db::Session& mainDb() { return session::pFIBDatabase1(); }
-bool wiegandView() { return session::state().workstation().WiegandKeyView; }
-
 void showError(const QString& text, QWidget* parent)
 {
     ui::message(text, kError, ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, parent);
@@ -52,13 +51,6 @@ void showError(const QString& text, QWidget* parent)
 void showDone(const QString& text, const QString& caption, QWidget* parent)
 {
     ui::message(text, caption, ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, parent);
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 // The guest-key panel: comment, scheme list and EXT-code, under the page's own names.
@@ -248,7 +240,7 @@ bool KeyCard::eventFilter(QObject* watched, QEvent* event)
             bool pass = c.isDigit() && c.unicode() < 128;
             if (c == u'-')
                 pass = !addKeyEdit->text().contains(u'-');
-            if (c == u'0' && !wiegandView() && addKeyEdit->text().isEmpty())
+            if (c == u'0' && !WiegandView() && addKeyEdit->text().isEmpty())
                 pass = false;
             if (!pass)
                 return true;
@@ -397,7 +389,7 @@ void KeyCard::resetAddPage()
 
 void KeyCard::onRegister()
 {
-    const TypedKey typed = ReadTypedKey(addKeyEdit->text(), wiegandView());
+    const TypedKey typed = ReadTypedKey(addKeyEdit->text(), WiegandView());
     if (!typed.error.isEmpty()) {
         showError(typed.error, this);
         return;
@@ -583,7 +575,7 @@ std::optional<qint64> KeyCard::editKeyNumber(bool showErrors)
     if (r < 1 || keyLabel->text().isEmpty())
         return std::nullopt;
     try {
-        const qint64 id = text::TextToUid(ShownKeyToNumber(keyLabel->text(), wiegandView()));
+        const qint64 id = text::TextToUid(ShownKeyToNumber(keyLabel->text(), WiegandView()));
         if (id != 0)
             return id;
     } catch (const text::ConversionError& e) {
@@ -691,7 +683,7 @@ void KeyCard::onBarcode()
         showError(kStarError, this);
         return;
     }
-    const QString decimal = ShownKeyToNumber(keyLabel->text(), wiegandView());
+    const QString decimal = ShownKeyToNumber(keyLabel->text(), WiegandView());
     if (decimal.isEmpty())
         return;
     const std::optional<QString> value = KeyBarcodeValue(decimal);

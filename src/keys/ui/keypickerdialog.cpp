@@ -32,8 +32,7 @@ namespace vessar::keys {
 
 namespace {
 
-bool wiegandView() { return session::state().workstation().WiegandKeyView; }
-db::Session& mainDb() { return session::pFIBDatabase1(); }
+db::Session& pickerDb() { return session::pFIBDatabase1(); }
 enum PickerPage { ListPage = 0, AddPage = 1, UnknownPage = 2 };
 
 } // namespace
@@ -191,7 +190,7 @@ void KeyPickerDialog::prepare(const QList<qint64>& excludedKeys, const QString& 
     picked.reset();
     m_excluded = excludedKeys;
     try {
-        m_roomOwner = PersonOwnsRoom(mainDb(), personId);
+        m_roomOwner = PersonOwnsRoom(pickerDb(), personId);
     } catch (const db::DbError& e) {
         m_roomOwner = false;
         ShowFirebirdError(e.message(), this);
@@ -227,8 +226,8 @@ void KeyPickerDialog::resetAddPage()
 
 int KeyPickerDialog::fill(int first, int last)
 {
-    m_rows = ReadPickerKeys(mainDb(), kindFilter->currentIndex() == 1, m_list->filter(), m_sort, m_excluded, QDate::currentDate(),
-                            first, last, wiegandView());
+    m_rows = ReadPickerKeys(pickerDb(), kindFilter->currentIndex() == 1, m_list->filter(), m_sort, m_excluded, QDate::currentDate(),
+                            first, last, WiegandView());
     keyGrid->SetRowCount(int(m_rows.size()) + 1);
     for (int i = 0; i < m_rows.size(); ++i) {
         const PickerKeyRow& k = m_rows[i];
@@ -311,7 +310,7 @@ void KeyPickerDialog::onAddTypeChanged()
     guestSchemeIds->clear();
     try {
         // Schemes the operator may not see are not offered here either.
-        for (const SchemeItem& s : ReadSchemes(mainDb(), session::state().workstation().RestrictedSchemes)) {
+        for (const SchemeItem& s : ReadSchemes(pickerDb(), session::state().workstation().RestrictedSchemes)) {
             guestSchemes->addItem(s.name);
             guestSchemeIds->addItem(QString::number(s.id));
             if (s.guestDefault)
@@ -324,7 +323,7 @@ void KeyPickerDialog::onAddTypeChanged()
 
 void KeyPickerDialog::onRegister()
 {
-    const bool view = wiegandView();
+    const bool view = WiegandView();
     const TypedKey typed = ReadTypedKey(addKeyEdit->text(), view);
     if (!typed.error.isEmpty()) {
         ShowKeyError(typed.error, this);
@@ -346,7 +345,7 @@ void KeyPickerDialog::onRegister()
         normalPanel->blockedBox->setChecked(false);
     }
     try {
-        if (KeyExists(mainDb(), key.id)) {
+        if (KeyExists(pickerDb(), key.id)) {
             ShowKeyError(QString::fromUtf8("Ключ с таким UID уже есть в справочнике."), this);
             return;
         }
@@ -370,7 +369,7 @@ void KeyPickerDialog::onRegister()
         }
         // The key row, its scheme, the journal and the queue in one transaction, with the
         // controllers' room checked for a guest key.
-        const KeyWriteResult result = RegisterKey(mainDb(), key);
+        const KeyWriteResult result = RegisterKey(pickerDb(), key);
         if (!result.ok()) {
             ShowKeyError(result.refusal, this);
             return;
@@ -389,7 +388,7 @@ void KeyPickerDialog::onUnknownRefresh()
     QVector<UnknownKeyRow> rows;
     try {
         ui::WaitCursor wait;
-        rows = ReadUnknownKeys(mainDb(), hoursSpin->value(), wiegandView());
+        rows = ReadUnknownKeys(pickerDb(), hoursSpin->value(), WiegandView());
     } catch (const db::DbError& e) {
         ShowFirebirdError(e.message(), this);
         return;

@@ -1,4 +1,5 @@
 #include "keys/ui/keysectionpanel.h"
+#include "keys/ui/keyuitools.h"
 
 #include "keys/keymodel.h"
 #include "keys/log.h"
@@ -48,14 +49,12 @@ QToolButton* toolButton(const QString& name, const QString& text, const QString&
     return b;
 }
 
-void showError(const QString& text, QWidget* parent)
+void showSectionError(const QString& text, QWidget* parent)
 {
     ui::message(text, QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, parent);
 }
 
-db::Session& mainDb() { return session::pFIBDatabase1(); }
-bool wiegandView() { return session::state().workstation().WiegandKeyView; }
-
+db::Session& sectionDb() { return session::pFIBDatabase1(); }
 } // namespace
 
 KeySectionPanel::KeySectionPanel(QWidget* parent) : QWidget(parent)
@@ -217,7 +216,7 @@ void KeySectionPanel::ReloadCurrentPage(std::optional<qint64> selectId)
 
 void KeySectionPanel::fillRow(int row, const KeyListRow& key, const QDateTime& at)
 {
-    keyGrid->SetRowCells(row, KeyGridCells(key, wiegandView()));
+    keyGrid->SetRowCells(row, KeyGridCells(key, WiegandView()));
     // Keys ticked for group processing come back ticked on every page that shows them.
     keyGrid->AddCheckBox(ColTick, row, card && card->groupPage->isTicked(key.id));
     if (m_rowEntries.size() <= row)
@@ -242,9 +241,9 @@ void KeySectionPanel::LoadPage(const PageRequest& request, std::optional<qint64>
         try {
             m_lastCount = CountStatement(condition);
             keyGrid->setWhatsThis(m_lastCount);
-            const int total = CountKeys(mainDb(), condition);
+            const int total = CountKeys(sectionDb(), condition);
             const QVector<KeyListRow> rows =
-                ReadKeys(mainDb(), condition, KeyOrderBy(m_sortColumn, m_sortDescending), request.first, request.last);
+                ReadKeys(sectionDb(), condition, KeyOrderBy(m_sortColumn, m_sortDescending), request.first, request.last);
             const QDateTime at = now();
             keyGrid->BeginUpdate();
             keyGrid->Clear();
@@ -270,7 +269,7 @@ void KeySectionPanel::LoadPage(const PageRequest& request, std::optional<qint64>
             keyGrid->Clear();
             m_rowIds.clear();
             m_paging.pageFailed();
-            showError(e.message(), this);
+            showSectionError(e.message(), this);
         }
     }
     finishLoad(timer.elapsed());
@@ -326,7 +325,7 @@ void KeySectionPanel::onApplySearch()
 void KeySectionPanel::onRange()
 {
     const QString before = m_rangeKeyword;
-    if (!wiegandView()) {
+    if (!WiegandView()) {
         rangeDialog->prepare();
         runDialog(rangeDialog);
         m_rangeKeyword = rangeDialog->keyword(before);
@@ -357,19 +356,19 @@ void KeySectionPanel::JumpToKey(const QString& keyText)
     try {
         id = text::TextToUid(keyText);
     } catch (const text::ConversionError&) {
-        showError(notFound, this); // more digits than any key has
+        showSectionError(notFound, this); // more digits than any key has
         return;
     }
     try {
-        if (id == 0 || !KeyExists(mainDb(), id)) {
-            showError(notFound, this);
+        if (id == 0 || !KeyExists(sectionDb(), id)) {
+            showSectionError(notFound, this);
             return;
         }
         m_paging.setVisibleRows(VisibleRows());
-        const Step step = m_paging.jumpTo(KeysBefore(mainDb(), id) + 1);
+        const Step step = m_paging.jumpTo(KeysBefore(sectionDb(), id) + 1);
         LoadPage(step.page, id);
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showSectionError(e.message(), this);
     }
 }
 
@@ -385,7 +384,7 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
     {
         ui::WaitCursor wait;
         try {
-            const QVector<KeyListRow> rows = ReadKeys(mainDb(), condition, QStringLiteral("a.id"));
+            const QVector<KeyListRow> rows = ReadKeys(sectionDb(), condition, QStringLiteral("a.id"));
             const QDateTime at = now();
             keyGrid->BeginUpdate();
             keyGrid->Clear();
@@ -404,7 +403,7 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
         } catch (const db::DbError& e) {
             if (keyGrid->IsUpdating())
                 keyGrid->EndUpdate();
-            showError(e.message(), this);
+            showSectionError(e.message(), this);
         }
     }
     // The whole list is on the grid: no page slides until the next paged load.
@@ -434,7 +433,7 @@ void KeySectionPanel::onExport()
             KeyTableFilter f = Filter();
             const KeyCondition condition = BuildKeyCondition(f, true, false);
             // One read: the rows written are the rows counted.
-            const QVector<KeyListRow> rows = ReadKeys(mainDb(), condition, KeyOrderBy(m_sortColumn, m_sortDescending));
+            const QVector<KeyListRow> rows = ReadKeys(sectionDb(), condition, KeyOrderBy(m_sortColumn, m_sortDescending));
             ui::StringGrid exportGrid;
             exportGrid.setObjectName(QStringLiteral("AdvStringGrid5_export"));
             exportGrid.SetHeaders({QString::fromUtf8("Ключ"), QString::fromUtf8("Срок действия"), QString::fromUtf8("Заблокирован"),
@@ -442,16 +441,16 @@ void KeySectionPanel::onExport()
             exportGrid.BeginUpdate();
             exportGrid.SetRowCount(int(rows.size()) + 1);
             for (int i = 0; i < rows.size(); ++i)
-                exportGrid.SetRowCells(i + 1, KeyExportCells(rows[i], wiegandView()));
+                exportGrid.SetRowCells(i + 1, KeyExportCells(rows[i], WiegandView()));
             exportGrid.EndUpdate();
             QString error;
             if (ui::ExportGridToXlsx(exportGrid, file, &error))
                 ui::message(QString::number(exportGrid.DataRowCount()) + QString::fromUtf8(" ключей сохранено в файл ") + file,
                             QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
             else
-                showError(error, this);
+                showSectionError(error, this);
         } catch (const db::DbError& e) {
-            showError(e.message(), this);
+            showSectionError(e.message(), this);
         }
     }
     setEnabled(true);

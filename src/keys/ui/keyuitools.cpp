@@ -1,8 +1,11 @@
 #include "keys/ui/keyuitools.h"
 
 #include "platform/dialogs/messages.h"
+#include "session/sessionstate.h"
 
 namespace vessar::keys {
+
+bool WiegandView() { return session::state().workstation().WiegandKeyView; }
 
 void ShowKeyError(const QString& text, QWidget* parent)
 {

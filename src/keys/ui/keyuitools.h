@@ -13,6 +13,9 @@ template <class W> W* named(W* w, const char* name)
     return w;
 }
 
+// Whether key numbers are shown in the Wiegand form (the workstation's setting).
+bool WiegandView();
+
 // A refusal: the text, caption "Ошибка", error icon.
 void ShowKeyError(const QString& text, QWidget* parent);
 // A database failure: "Ошибка Firebird: " + the database's text (plain box).

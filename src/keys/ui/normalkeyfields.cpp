@@ -1,4 +1,5 @@
 #include "keys/ui/normalkeyfields.h"
+#include "keys/ui/keyuitools.h"
 
 #include "keys/ui/extcodefield.h"
 
@@ -14,13 +15,6 @@
 namespace vessar::keys {
 
 namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QSpinBox* spin(const char* name, int hi, int value, QWidget* parent)
 {

@@ -1,4 +1,5 @@
 #include "monitoring/ui/journalpanel.h"
+#include "monitoring/ui/buttonproperties.h"
 
 #include "monitoring/holderphoto.h"
 #include "monitoring/journaltimeedit.h"
@@ -46,9 +47,7 @@ namespace vessar::monitoring {
 
 namespace {
 
-const char kTagProperty[] = "tag";
 int g_exchangeTimeoutMs = 5000;
-const char kImageProperty[] = "imageIndex";
 
 // Column chooser items and the column each shows (ticked at start: the first eight).
 struct ColumnItem {

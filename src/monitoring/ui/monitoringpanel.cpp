@@ -1,4 +1,5 @@
 #include "monitoring/ui/monitoringpanel.h"
+#include "monitoring/ui/buttonproperties.h"
 #include "monitoring/ui/liveplanpager.h"
 
 #include "monitoring/ui/gridcolumnstate.h"
@@ -34,7 +35,6 @@ namespace vessar::monitoring {
 
 namespace {
 
-const char kImageProperty[] = "imageIndex";
 
 // The toolbar pictures: 7 start (stopped), 8 stop (running), autoscroll.
 QIcon toolPicture(int image)

@@ -1,4 +1,5 @@
 #include "monitoring/ui/monitoringtoolbar.h"
+#include "monitoring/ui/buttonproperties.h"
 
 #include "monitoring/ui/confirmdialog.h"
 #include "monitoring/ui/filterpanel.h"
@@ -44,8 +45,6 @@ namespace vessar::monitoring {
 namespace {
 
 int g_startWaitMs = 5000;
-const char kImageProperty[] = "imageIndex";
-const char kTagProperty[] = "tag";
 
 QCheckBox* menuPinBox(QWidget* mainWindow)
 {

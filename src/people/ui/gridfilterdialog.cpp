@@ -28,7 +28,7 @@ namespace vessar::people {
 
 namespace {
 
-QPointer<GridFilterDialog>& made()
+QPointer<GridFilterDialog>& madeGridFilter()
 {
     static QPointer<GridFilterDialog> d;
     return d;
@@ -40,14 +40,14 @@ const QColor kChosenColour(255, 234, 170);
 
 GridFilterDialog* GridFilterDialog::existing()
 {
-    return made();
+    return madeGridFilter();
 }
 
 GridFilterDialog* GridFilterDialog::instance()
 {
-    if (!made())
-        made() = new GridFilterDialog;
-    return made();
+    if (!madeGridFilter())
+        madeGridFilter() = new GridFilterDialog;
+    return madeGridFilter();
 }
 
 GridFilterDialog::Columns GridFilterDialog::columnsOf(int)
@@ -62,8 +62,8 @@ GridFilterDialog::GridFilterDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("TForm17"));
     setWindowTitle(QStringLiteral("Настройка фильтра"));
-    if (!made())
-        made() = this;
+    if (!madeGridFilter())
+        madeGridFilter() = this;
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(4);
     int row = 0;
@@ -161,8 +161,8 @@ GridFilterDialog::GridFilterDialog(QWidget* parent)
 
 GridFilterDialog::~GridFilterDialog()
 {
-    if (made() == this)
-        made() = nullptr;
+    if (madeGridFilter() == this)
+        madeGridFilter() = nullptr;
 }
 
 void GridFilterDialog::svrename()

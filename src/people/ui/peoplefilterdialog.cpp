@@ -23,7 +23,7 @@ namespace vessar::people {
 
 namespace {
 
-QPointer<PeopleFilterDialog>& made()
+QPointer<PeopleFilterDialog>& madePeopleFilter()
 {
     static QPointer<PeopleFilterDialog> d;
     return d;
@@ -58,9 +58,9 @@ const BalanceOp kOpValues[] = {BalanceOp::Less, BalanceOp::Equal, BalanceOp::Gre
 
 PeopleFilterDialog* PeopleFilterDialog::instance()
 {
-    if (!made())
-        made() = new PeopleFilterDialog;
-    return made();
+    if (!madePeopleFilter())
+        madePeopleFilter() = new PeopleFilterDialog;
+    return madePeopleFilter();
 }
 
 PeopleFilterDialog::PeopleFilterDialog(QWidget* parent)
@@ -68,8 +68,8 @@ PeopleFilterDialog::PeopleFilterDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("TForm89"));
     setWindowTitle(QStringLiteral("Настройка фильтра"));
-    if (!made())
-        made() = this;
+    if (!madePeopleFilter())
+        madePeopleFilter() = this;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
@@ -184,8 +184,8 @@ PeopleFilterDialog::PeopleFilterDialog(QWidget* parent)
 
 PeopleFilterDialog::~PeopleFilterDialog()
 {
-    if (made() == this)
-        made() = nullptr;
+    if (madePeopleFilter() == this)
+        madePeopleFilter() = nullptr;
 }
 
 void PeopleFilterDialog::svrename()

@@ -60,7 +60,7 @@ vessar::db::Session& db()
     return vessar::session::pFIBDatabase1();
 }
 
-QString departmentFilter()
+QString tableDepartmentFilter()
 {
     return vessar::session::state().workstation().DepartmentFilter;
 }
@@ -239,7 +239,7 @@ void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
         vessar::ui::WaitCursor wait;
         m_grid->setEnabled(false);
         try {
-            const SqlConditions cond = BuildUserConditions(m_filters, departmentFilter());
+            const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
             total = CountUsers(db(), cond);
             rows = LoadUsersPage(db(), cond, m_sort, request.first, request.last);
         } catch (const vessar::db::DbError& e) {
@@ -400,7 +400,7 @@ void UsersTable::jumpTo(const QString& personId)
     try {
         vessar::ui::WaitCursor wait;
         if (ok)
-            number = UserListNumber(db(), BuildUserConditions(m_filters, departmentFilter()), m_sort, id);
+            number = UserListNumber(db(), BuildUserConditions(m_filters, tableDepartmentFilter()), m_sort, id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "row number of a person failed:" << e.message();
         vessar::ui::error(QStringLiteral("Не удалось найти пользователя:\n") + e.message(), this);
@@ -436,7 +436,7 @@ void UsersTable::findNext(const QString& text, int searchColumn)
     UserMatchWalk walk;
     try {
         vessar::ui::WaitCursor wait;
-        walk = FindUserMatches(db(), BuildUserConditions(m_filters, departmentFilter()), m_sort, searchColumn, text,
+        walk = FindUserMatches(db(), BuildUserConditions(m_filters, tableDepartmentFilter()), m_sort, searchColumn, text,
                                m_window.lastFound() > 0 ? m_lastFoundId : 0);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "search in the users list failed:" << e.message();

@@ -184,4 +184,7 @@ void SetErrorObserver(ErrorObserver observer);
 // Version of the Firebird client library ("3.0.11" style), empty when it cannot be loaded.
 QString clientLibraryVersion();
 
+// A column's text, empty for NULL.
+inline QString NullableText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
 } // namespace vessar::db
