@@ -927,7 +927,7 @@ TEST_F(PersonKeys, AddingFormAndTheWiegandView)
     EXPECT_TRUE(accesses(out.personId).isEmpty());
 
     // In the Wiegand view "015,16963" is key 1000003 (15 * 65536 + 16963), held by Ivanov; a text
-    // of another length is no key.
+    // of another form is the decimal number of a key the view cannot show.
     PersonSave w = ivanovEdit();
     AccessGrid g = grid({{QStringLiteral("015,16963"), {}, QStringLiteral("1"), QStringLiteral("W;1 ;2 ;991"), {}},
                          {QStringLiteral("12345"), {}, QStringLiteral("1"), QStringLiteral("X;1 ;2 ;992"), {}},
