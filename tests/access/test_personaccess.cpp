@@ -7,6 +7,7 @@
 #include "people/personaccesses.h"
 #include "platform/dialogs/messages.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportexport.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -75,6 +76,7 @@ protected:
                           QString(), QString(), QString(), QString()});
         v->addWidget(grid);
         digest = new QLineEdit(host.get());
+        digest->setVisible(false);
         page = new PersonAccessPage(host.get(), grid, digest);
         page->currentYear = [] { return 2024; };
         page->personId = [] { return kPerson; };
@@ -344,6 +346,17 @@ TEST_F(PersonAccessTest, NewAccessesTakeTheirKeysSchemesOrTheDefault)
 TEST_F(PersonAccessTest, PrintsListAccessesAndKeysByController)
 {
     load();
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        host->resize(1100, 380);
+        host->show();
+        host->grab().save(dir + QStringLiteral("/person_access_page.png"));
+        page->showReport = [dir](vessar::report::Report& r, const QString&) {
+            vessar::report::RenderPageImage(vessar::report::PrepareReport(r), 0, 110).save(dir + QStringLiteral("/access_list_print.png"));
+        };
+        page->onPrintAccessList();
+        page->showReport = [this](vessar::report::Report& r, const QString&) { printed = texts(r); };
+    }
     page->onPrintAccessList();
     EXPECT_EQ(printed, (QStringList{
                            "Memo9=Список доступов для пользователя", "Memo2=Иванов Иван Иванович",

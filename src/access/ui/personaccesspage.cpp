@@ -100,6 +100,10 @@ PersonAccessPage::PersonAccessPage(QWidget* page, ui::StringGrid* grid, QLineEdi
     leftBar->addStretch(1);
     leftBox->addLayout(leftBar);
     accessGrid->setParent(left);
+    const int widths[] = {36, 130, 130, 36};
+    for (int c = 0; c < 4; ++c)
+        accessGrid->SetColWidth(c, widths[c]);
+    left->setMinimumWidth(350);
     leftBox->addWidget(accessGrid, 1);
 
     auto* right = new QWidget(splitter);
