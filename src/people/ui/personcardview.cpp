@@ -936,6 +936,11 @@ void PersonCardView::save()
         leaveAddingMode();
     else if (m_host.pager->currentIndex() != PagePass && marks[PagePass])
         marks[PagePass]->setChecked(false);
+    else if (m_host.pager->currentIndex() == PagePass) {
+        // The pass on view follows the saved fields.
+        passPage->previewTimer()->setInterval(50);
+        passPage->previewTimer()->start();
+    }
     for (QWidget* w = m_host.panel; w; w = w->parentWidget())
         if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
             if (wasAdding) {
