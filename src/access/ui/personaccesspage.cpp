@@ -3,6 +3,7 @@
 #include "access/log.h"
 #include "access/ui/guardedaction.h"
 #include "access/ui/panelparts.h"
+#include "access/ui/persondayview.h"
 #include "access/ui/schemepickerdialog.h"
 #include "keys/ui/controlkeypickerdialog.h"
 #include "keys/ui/keyeditdialog.h"
@@ -140,6 +141,10 @@ PersonAccessPage::PersonAccessPage(QWidget* page, ui::StringGrid* grid, QLineEdi
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     outer->addWidget(splitter, 1);
+    // The page may be on view already: what moved or was made here shows now, not after a turn
+    // of the event loop (a grid given a new parent stays hidden until shown).
+    accessGrid->show();
+    splitter->show();
 
     choices1 = Named(new QComboBox(page), "ComboBox117");
     choices2 = Named(new QComboBox(page), "ComboBox118");
@@ -676,6 +681,21 @@ QString joinedName(const QStringList& parts)
 
 void RegisterPersonAccessPage()
 {
+    // " Показать расписание ": the day view of the card's person, emptied at every card load.
+    people::SetCardPageLoader(people::PersonCardView::PageTimetable, [](QWidget* page, const QString&) {
+        auto* view = page->findChild<PersonDayView*>();
+        if (!view) {
+            people::PersonCardView* card = people::PersonCardView::ofWidget(page);
+            if (!card)
+                return;
+            view = new PersonDayView(page);
+            auto* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+            layout->addWidget(view);
+            QPointer<people::PersonCardView> c(card);
+            view->setPersonSource([c] { return c ? c->idField->text() : QString(); });
+        }
+        view->clear();
+    });
     people::SetCardPageLoader(people::PersonCardView::PageAccess, [](QWidget* page, const QString& person) {
         PersonAccessPage* p = PersonAccessPage::of(page);
         if (!p) {

@@ -118,7 +118,8 @@ private:
     void popCellEditor(int col, int row);
 };
 
-// Installs the page into the person card (its loader) and the card's day view page.
+// Installs the page into the person card (its loader), and the day view into the card's
+// " Показать расписание " page.
 void RegisterPersonAccessPage();
 
 } // namespace vessar::access

@@ -501,6 +501,9 @@ void PersonCardView::load(const QStringList& row)
     m_document.clear();
     events->Clear();
     resetPhoto();
+    // The day view of the schedule page starts empty for every person.
+    if (const auto loader = pageLoaders().value(PageTimetable))
+        loader(m_host.pager->widget(PageTimetable), id);
     m_oldSurname = row.value(ColSurname);
     m_oldFirstName = row.value(ColFirstName);
     m_host.caption->setText(m_oldSurname + QLatin1Char(' ') + m_oldFirstName);
