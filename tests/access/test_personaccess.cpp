@@ -13,7 +13,9 @@
 #include "session/sessionstate.h"
 #include "accessdb.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,6 +261,18 @@ TEST_F(PersonAccessTest, EditsOfSchemesAndSchedules)
     page->onScheduleChosen(1, 1, 2);
     EXPECT_EQ(SplitSchemeLines(grid->Cells(4, 2)), (QStringList{"Офис;8888 ; ;501"}));
     EXPECT_EQ(schemes(), (QStringList{"Офис/[****] всегда/"}));
+
+    // A click on a schedule cell drops its list down; a choice lands in the cell.
+    host->show();
+    const QRect cell = page->schemeGrid->visualRect(page->schemeGrid->model()->index(0, 1));
+    QTest::mouseClick(page->schemeGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    auto* editor = page->schemeGrid->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->count(), 3);
+    editor->activated(1);
+    EXPECT_EQ(schemes(), (QStringList{"Офис/[2024] Ночной/"}));
+    page->onScheduleChosen(1, 1, 2);
 
     // Picked schemes arrive "always" and sorted; detaching asks first.
     page->pickSchemes = [](const QVector<qint64>& held) {

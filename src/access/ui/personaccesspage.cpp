@@ -541,7 +541,13 @@ void PersonAccessPage::popCellEditor(int col, int row)
     });
     // Leaving the list without a choice removes the editor too.
     connect(qApp, &QApplication::focusChanged, combo, [guard](QWidget*, QWidget* now) {
-        if (guard && now != guard && !guard->isAncestorOf(now) && !(guard->view() && guard->view()->isAncestorOf(now)))
+        if (!guard || !now)
+            return;
+        // The drop-down list is a window of its own: focus inside it is still the editor's.
+        QWidget* list = guard->view();
+        const bool inside = now == guard || guard->isAncestorOf(now) || (list && (now == list || list->isAncestorOf(now)))
+                            || (list && now->window() == list->window());
+        if (!inside)
             guard->deleteLater();
     });
 }
