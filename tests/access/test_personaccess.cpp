@@ -239,6 +239,17 @@ TEST_F(PersonAccessTest, KeysTheViewCannotShowOrThatShareANumberKeepTheirAccess)
     EXPECT_EQ(s().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_key WHERE guid=1700000001001")).toInt(), 4);
     EXPECT_EQ(s().scalar(QStringLiteral("SELECT dn FROM fb_key WHERE id=16777217")).toInt(), 2);
     EXPECT_EQ(s().scalar(QStringLiteral("SELECT dn FROM fb_key WHERE id=65537")).toInt(), 4);
+
+    // A facility-card text the view cannot read back stops the save instead of releasing the key.
+    vessar::people::AccessGrid typed = rows();
+    typed.rows[0].keyNumber.clear();
+    typed.rows[0].key = QStringLiteral("015-99999");
+    s().begin();
+    EXPECT_THROW(vessar::people::WriteAccessesOfEditedPerson(s(), kPerson, QStringLiteral("Иванов Иван"),
+                                                             QDateTime(QDate(2024, 5, 1), QTime(9, 0)), typed),
+                 vessar::db::DbError);
+    s().rollback();
+    EXPECT_EQ(s().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_key WHERE guid=1700000001001")).toInt(), 4);
 }
 
 TEST_F(PersonAccessTest, EditsOfSchemesAndSchedules)
