@@ -5,6 +5,7 @@
 #include "accounts/ui/accountsregister.h"
 #include "database/ui/databaseregister.h"
 #include "access/ui/accessregister.h"
+#include "access/ui/personaccesspage.h"
 #include "people/ui/peopleregister.h"
 #include "people/ui/departmentsregister.h"
 #include "keys/ui/keysregister.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     vessar::accounts::RegisterAccountsSection();
     vessar::access::RegisterAccessSchedulesSection();
     vessar::access::RegisterAccessSchemeSections();
+    vessar::access::RegisterPersonAccessPage();
     vessar::people::RegisterPeopleSections();
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();

@@ -36,7 +36,15 @@ QString keyText(const QString& text, bool wiegand)
     const QString t = text.trimmed();
     if (!wiegand || t.isEmpty())
         return t;
-    return vessar::text::WiegandTextToNumber(t);
+    // A key without a facility-card text is shown in decimal; any other text the view cannot read
+    // back must not pass for "no key": the save would release the key.
+    const bool facilityCard = t.size() == 9 && !t.at(3).isDigit();
+    if (!facilityCard)
+        return t;
+    const QString number = vessar::text::WiegandTextToNumber(t);
+    if (number.isEmpty())
+        throw vessar::db::DbError(QStringLiteral("Неверный номер ключа: ") + t);
+    return number;
 }
 
 qint64 uidOf(const QString& text)
@@ -53,8 +61,10 @@ QVector<DecodedRow> decode(const AccessGrid& grid)
     QVector<DecodedRow> out;
     int k = 0;
     for (const AccessRow& r : grid.rows) {
-        const QString key = keyText(r.key, grid.wiegandView);
-        QString control = keyText(r.control, grid.wiegandView);
+        const QString key = r.key.trimmed().isEmpty() ? QString()
+                            : !r.keyNumber.isEmpty() ? r.keyNumber : keyText(r.key, grid.wiegandView);
+        QString control = r.control.trimmed().isEmpty() ? QString()
+                          : !r.controlNumber.isEmpty() ? r.controlNumber : keyText(r.control, grid.wiegandView);
         if (control.isEmpty())
             control = QStringLiteral("0");
         if (key.isEmpty() && r.schemeCount.trimmed() == QLatin1String("0"))

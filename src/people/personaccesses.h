@@ -20,6 +20,10 @@ struct AccessRow {
     QString schemes;        // column 4: lines "name;schedule ;schedule ;scheme id"
     QString schemesAtLoad;  // column 5
     bool guestKey = false;  // the key cell is italic
+    // The numbers behind the shown key and control key (unsigned decimal): a key without a
+    // facility-card text is shown in decimal, so the shown text alone cannot be read back.
+    QString keyNumber;
+    QString controlNumber;
 };
 
 struct AccessGrid {

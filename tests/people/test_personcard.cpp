@@ -14,6 +14,8 @@
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
+#include "platform/report/reportengine.h"
+#include "printing/ui/passprintpage.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/linkfixture.h"
@@ -785,6 +787,16 @@ TEST_F(PersonCard, GuestNumbersCloneAndBatch)
     QTemporaryDir dir;
     QPdfWriter pdf(dir.filePath(QStringLiteral("passes.pdf")));
     EXPECT_EQ(PaintGuestPasses(pdf, printed, QStringLiteral("ООО \"Тест\"")), 3);
+    // The batch print on the report layer: one pass each, the number and organisation in both parts.
+    vessar::report::Report report = GuestBatchReport(printed);
+    const auto prepared = vessar::report::PrepareReport(report);
+    ASSERT_EQ(prepared.pageCount(), 3);
+    QStringList third;
+    for (const auto& o : prepared.pages[2].objects)
+        if (QStringList{"Memo5", "Memo17", "Memo11", "Memo20", "Memo16"}.contains(o.object->name))
+            third << o.object->name + u'=' + o.text.trimmed();
+    third.sort();
+    EXPECT_EQ(third.join(u' '), QStringLiteral("Memo11=Офис Memo16=B Memo17=240603-3 Memo20=Офис Memo5=240603-3"));
 }
 
 namespace {
@@ -927,7 +939,7 @@ TEST_F(PersonKeys, AddingFormAndTheWiegandView)
     EXPECT_TRUE(accesses(out.personId).isEmpty());
 
     // In the Wiegand view "015,16963" is key 1000003 (15 * 65536 + 16963), held by Ivanov; a text
-    // of another length is no key.
+    // of another form is the decimal number of a key the view cannot show.
     PersonSave w = ivanovEdit();
     AccessGrid g = grid({{QStringLiteral("015,16963"), {}, QStringLiteral("1"), QStringLiteral("W;1 ;2 ;991"), {}},
                          {QStringLiteral("12345"), {}, QStringLiteral("1"), QStringLiteral("X;1 ;2 ;992"), {}},
@@ -1062,4 +1074,61 @@ TEST_F(PersonCard, SmartecFingerprintsTwoOfThree)
     EXPECT_EQ(card->fingerSlots[0]->text(), QString());
     EXPECT_FALSE(card->fingerPictures[3]->property("enrolled").toBool());
     vessar::session::state().workstation().ModuleSmartec = false;
+}
+
+TEST_F(PersonCard, NewPersonLocksItsSurroundingsAndKeepsItsAccessPage)
+{
+    int accessLoads = 0;
+    QStringList loadedFor;
+    SetCardPageLoader(PersonCardView::PageAccess, [&](QWidget*, const QString& id) {
+        ++accessLoads;
+        loadedFor << id;
+    });
+    PersonCardView* card = openCard(kIvanov);
+    QWidget* toolbar = panel->editPanelButton->parentWidget();
+    card->startNewPerson(false);
+    EXPECT_FALSE(toolbar->isEnabled());
+    EXPECT_FALSE(panel->table()->grid()->isEnabled());
+    // The new card's access page reads its lists once: accesses added on it survive a look elsewhere.
+    auto* pager = panel->cardHost().pager;
+    pager->setCurrentIndex(PersonCardView::PageAccess);
+    pager->setCurrentIndex(PersonCardView::PageProperties);
+    pager->setCurrentIndex(PersonCardView::PageAccess);
+    EXPECT_EQ(accessLoads, 1);
+    EXPECT_EQ(loadedFor, QStringList{QString()});
+    card->cancelNewPerson();
+    EXPECT_TRUE(toolbar->isEnabled());
+    EXPECT_TRUE(panel->table()->grid()->isEnabled());
+    SetCardPageLoader(PersonCardView::PageAccess, {});
+}
+
+TEST_F(PersonCard, PassPageAndTheGuestOfficeButtons)
+{
+    PersonCardView* card = openCard(kIvanov);
+    auto* batch = panel->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton44"));
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->isVisibleTo(panel.get()));
+    EXPECT_FALSE(card->guestPassButton->isVisibleTo(panel.get()));
+    vessar::session::state().workstation().TarvelpromMode = true;
+    panel->OpenSection();
+    EXPECT_TRUE(batch->isVisibleTo(panel.get()));
+    EXPECT_TRUE(card->guestPassButton->isVisibleTo(panel.get()));
+    vessar::session::state().workstation().TarvelpromMode = false;
+
+    // Turning to the pass page loads it for the person; the preview follows 50 ms later.
+    selectPerson(kIvanov);
+    auto* pager = panel->cardHost().pager;
+    pager->setCurrentIndex(PersonCardView::PagePass);
+    auto* shown = card->passPage->findChild<QCheckBox*>(QStringLiteral("user_4_show"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isChecked());
+    EXPECT_TRUE(card->passPage->previewTimer()->isActive());
+    EXPECT_EQ(card->passPage->previewTimer()->interval(), 50);
+    EXPECT_EQ(card->pageLoads(PersonCardView::PagePass), 1);
+    // Another person while the page shows: the page is read for him at once, its settings kept.
+    card->passPage->previewTimer()->stop();
+    selectPerson(kIvanova);
+    EXPECT_EQ(card->pageLoads(PersonCardView::PagePass), 1);
+    EXPECT_TRUE(shown->isChecked());
+    EXPECT_FALSE(card->passPage->previewTimer()->isActive());
 }

@@ -93,7 +93,7 @@ AccessSchemesPanel::AccessSchemesPanel(QWidget* parent) : QWidget(parent)
     detachButton->setToolTip(QStringLiteral("открепить"));
     saveButton = Named(new QPushButton(QStringLiteral("Изменить схему"), editPage), "AdvGlowButton37");
     deleteButton = Named(new QPushButton(QStringLiteral("Удалить схему"), editPage), "AdvGlowButton39");
-    peopleButton = Named(new QPushButton(QStringLiteral("Показать пользователей"), editPage), "AdvGlowButton38");
+    peopleButton = Named(new QPushButton(QStringLiteral("Показать пользователей"), editPage), "AdvGlowButton137");
     keyCountButton = Named(new QPushButton(QStringLiteral("Количество ключей"), editPage), "AdvGlowButton243");
 
     auto* editLayout = new QGridLayout(editPage);

@@ -34,6 +34,11 @@ PersonDayView::PersonDayView(QWidget* parent) : QWidget(parent)
     connect(showButton, &QPushButton::clicked, this, &PersonDayView::onShow);
 }
 
+void PersonDayView::clear()
+{
+    planner->setColumns({});
+}
+
 void PersonDayView::onShow()
 {
     const QString person = personSource ? personSource() : QString();

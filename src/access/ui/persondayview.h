@@ -20,6 +20,8 @@ public:
     // The id of the person of the current row, empty when none.
     void setPersonSource(std::function<QString()> source) { personSource = std::move(source); }
     void onShow();
+    // Another person on the card: nothing shown until "Показать" again.
+    void clear();
 
 private:
     std::function<QString()> personSource;

@@ -1,6 +1,9 @@
 #include "people/ui/guestbatchdialog.h"
 
 #include "people/guestpassprint.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/ui/reportpreview.h"
+#include "printing/guestpassreport.h"
 #include "people/log.h"
 #include "people/personcard.h"
 #include "platform/dialogs/messages.h"
@@ -19,16 +22,27 @@
 
 namespace vessar::people {
 
-namespace {
-const char kFirm[] = "ООО \"Организация\"";
-} // namespace
+vessar::report::Report GuestBatchReport(const QVector<GuestPass>& passes)
+{
+    vessar::report::Report report = vessar::printing::GuestPassReport();
+    report.manualBuild = [passes](vessar::report::ReportEngine& e) {
+        for (const GuestPass& p : passes) {
+            // The batch knows the number, the organisation and the vehicle category only.
+            vessar::printing::FillGuestPass(e.report(), {p.number.trimmed(), {}, {}, p.organisation.trimmed(), {}, p.letter, {}});
+            e.showBand(QStringLiteral("MasterData1"));
+        }
+    };
+    return report;
+}
 
 void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent)
 {
+    vessar::report::Report report = GuestBatchReport(passes);
+    const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(report);
     QPrinter printer;
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted)
-        PaintGuestPasses(printer, passes, QString::fromUtf8(kFirm));
+    if (dialog.exec() == QDialog::Accepted && !vessar::report::ReportPreview::printTo(prepared, printer))
+        vessar::ui::error(QStringLiteral("Не удалось напечатать пропуска."), parent);
 }
 
 GuestBatchDialog::GuestBatchDialog(QWidget* parent)

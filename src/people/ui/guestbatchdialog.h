@@ -1,6 +1,7 @@
 #pragma once
 // "Групповое добавление (безнал)", TForm32: a batch of numbered guests of one organisation and
 // position, with their passes printed.
+#include "platform/report/reportmodel.h"
 #include "people/guests.h"
 
 #include <QDialog>
@@ -37,6 +38,8 @@ public:
     QListWidget* created;      // the numbers created (hidden)
 };
 
+// The guest pass report with one pass per created guest.
+vessar::report::Report GuestBatchReport(const QVector<GuestPass>& passes);
 // Prints the passes on a printer the operator chooses.
 void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent);
 

@@ -14,9 +14,16 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
+#include "printing/departmentcolors.h"
+#include "printing/passperson.h"
+#include "printing/ui/passprintpage.h"
+#include "printing/ui/peoplelistprint.h"
+#include "printing/ui/personcarddialog.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "platform/ui/menubar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,10 +144,25 @@ PersonCardView::PersonCardView(const UserCardHost& host)
     if (QBoxLayout* row = buttonRow(host))
         row->insertWidget(row->indexOf(host.deleteButton) + 1, cloneButton);
     connect(cloneButton, &QPushButton::clicked, this, [this] { cloneGuest(); });
+    guestPassButton = new QPushButton(QStringLiteral("Печать пропуска"), host.panel);
+    guestPassButton->setObjectName(QStringLiteral("AdvGlowButton122"));
+    guestPassButton->setVisible(vessar::session::state().workstation().TarvelpromMode);
+    if (QBoxLayout* row = buttonRow(host))
+        row->insertWidget(row->indexOf(cloneButton) + 1, guestPassButton);
+    connect(guestPassButton, &QPushButton::clicked, this, [this] { printGuestPass(); });
+    connect(host.cardButton, &QPushButton::clicked, this, [this] { printPersonCard(); });
     connect(host.saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(host.deleteButton, &QPushButton::clicked, this, [this] { deletePerson(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelNewPerson(); });
     connect(host.pager, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
+}
+
+PersonCardView* PersonCardView::ofWidget(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* card = qobject_cast<PersonCardView*>(w->property(kCardProperty).value<QObject*>()))
+            return card;
+    return nullptr;
 }
 
 PersonCardView* PersonCardView::of(const UserCardHost& host)
@@ -200,12 +222,21 @@ void PersonCardView::buildPages()
         auto* v = new QVBoxLayout(page);
         accessGrid = new vessar::ui::StringGrid(page);
         accessGrid->setObjectName(QStringLiteral("AdvStringGrid36"));
+        // Hidden: 4 the scheme lines, 5 the lines as loaded, 6 and 7 the key and control key numbers.
         accessGrid->SetHeaders({QStringLiteral("№"), QStringLiteral("Ключ"), QStringLiteral("Контрольный ключ"),
-                                QStringLiteral("Схем"), QStringLiteral("Схемы доступа"), QString(), QString()});
-        accessGrid->setColumnHidden(5, true);
-        accessGrid->setColumnHidden(6, true);
+                                QStringLiteral("СД"), QString(), QString(), QString(), QString()});
+        for (int c = 4; c <= 7; ++c)
+            accessGrid->HideColumn(c);
         accessDigest = hiddenEdit(page, "Edit117");
         v->addWidget(accessGrid, 1);
+    }
+    // Pass print.
+    {
+        auto* page = pager->widget(PagePass);
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(0, 0, 0, 0);
+        passPage = new vessar::printing::PassPrintPage(page);
+        v->addWidget(passPage);
     }
     // Events.
     {
@@ -396,6 +427,22 @@ QWidget* PersonCardView::usersGrid() const
     return nullptr;
 }
 
+void PersonCardView::setSurroundingsEnabled(bool on)
+{
+    // While a new person is entered nothing may move the card to another row or section.
+    if (QWidget* g = usersGrid())
+        g->setEnabled(on);
+    for (QWidget* w = m_host.panel; w; w = w->parentWidget())
+        if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
+            if (QWidget* bar = section->editPanelButton->parentWidget())
+                bar->setEnabled(on);
+            break;
+        }
+    if (auto* window = vessar::mainwindow::MainWindow::of(m_host.panel))
+        if (QWidget* menu = window->sectionMenu())
+            menu->setEnabled(on);
+}
+
 bool PersonCardView::pageLoaded(int index) const
 {
     return marks[index] && marks[index]->isChecked();
@@ -445,6 +492,7 @@ void PersonCardView::load(const QStringList& row)
         return;
     }
     m_personId = id;
+    m_row = row;
     m_pageLoads.clear();
     for (QCheckBox* m : marks)
         if (m)
@@ -453,6 +501,9 @@ void PersonCardView::load(const QStringList& row)
     m_document.clear();
     events->Clear();
     resetPhoto();
+    // The day view of the schedule page starts empty for every person.
+    if (const auto loader = pageLoaders().value(PageTimetable))
+        loader(m_host.pager->widget(PageTimetable), id);
     m_oldSurname = row.value(ColSurname);
     m_oldFirstName = row.value(ColFirstName);
     m_host.caption->setText(m_oldSurname + QLatin1Char(' ') + m_oldFirstName);
@@ -496,8 +547,10 @@ void PersonCardView::load(const QStringList& row)
         department->setText(row.value(ColDepartment));
         departmentId->setText(row.value(ColDepartmentId));
         const int current = m_host.pager->currentIndex();
+        m_inCardLoad = true;
         if (marks[current] || current == PageAccess)
             loadPage(current);
+        m_inCardLoad = false;
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "card load failed:" << e.message();
         vessar::ui::error(QStringLiteral("Не удалось загрузить карточку пользователя: ") + e.message(), m_host.panel);
@@ -513,6 +566,10 @@ void PersonCardView::onPageChanged(int index)
         return;
     }
     if (m_adding && index == PageAccess) {
+        // Once per new card: a second showing keeps the accesses the operator added meanwhile.
+        if (marks[PageAccess]->isChecked())
+            return;
+        marks[PageAccess]->setChecked(true);
         if (const auto loader = pageLoaders().value(PageAccess))
             loader(m_host.pager->widget(PageAccess), QString());
         return;
@@ -539,9 +596,7 @@ void PersonCardView::loadPage(int index)
         setPhoto(ReadPhoto(imageDb(), m_personId));
         break;
     case PageReportSchedule: {
-        reportSchedule->clear();
-        for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
-            reportSchedule->addItem(s.text, s.id);
+        fillReportSchedules();
         const auto chosen = ReadPersonReportSchedule(mainDb(), m_personId);
         const int at = chosen ? reportSchedule->findData(*chosen) : 0;
         reportSchedule->setCurrentIndex(at < 0 ? 0 : at);
@@ -566,6 +621,20 @@ void PersonCardView::loadPage(int index)
         for (const VehicleRow& v : ReadPersonVehicles(mainDb(), m_personId))
             vehicles->AddRow({v.number, v.model, v.color, v.type, v.note, v.id});
         break;
+    case PagePass: {
+        using vessar::printing::PersonGrid;
+        const auto person = vessar::printing::PassPersonFromRow(m_row, PersonGrid::PeopleTable);
+        const auto colors = vessar::printing::LoadDepartmentColors(mainDb());
+        // Within a card load the page shown keeps its settings: only the colour and the preview follow.
+        if (m_inCardLoad && m_passReady) {
+            passPage->selectPerson(person, colors);
+        } else {
+            passPage->resetShown();
+            passPage->loadForPerson(person, colors);
+            m_passReady = true;
+        }
+        break;
+    }
     case PageAccess:
         accessGrid->Clear();
         if (const auto loader = pageLoaders().value(index))
@@ -606,7 +675,8 @@ AccessGrid PersonCardView::accessGridRows() const
     g.wiegandView = vessar::session::state().workstation().WiegandKeyView;
     for (int r = 1; r <= accessGrid->DataRowCount(); ++r)
         g.rows.push_back({accessGrid->Cells(1, r), accessGrid->Cells(2, r), accessGrid->Cells(3, r), accessGrid->Cells(4, r),
-                          accessGrid->Cells(5, r), accessGrid->Cells(6, r) == QLatin1String("guest")});
+                          accessGrid->Cells(5, r), accessGrid->CellItalic(1, r), accessGrid->Cells(6, r),
+                          accessGrid->Cells(7, r)});
     return g;
 }
 
@@ -710,9 +780,7 @@ void PersonCardView::startNewPerson(bool guest)
         tabNumber->setEnabled(!guest);
     try {
         fillPositions(QString());
-        reportSchedule->clear();
-        for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
-            reportSchedule->addItem(s.text, s.id);
+        fillReportSchedules();
         reportSchedule->setCurrentIndex(0);
         if (!guest)
             if (const auto def = ReadDefaultReportSchedule(mainDb()); def && reportSchedule->findData(*def) >= 0)
@@ -730,12 +798,24 @@ void PersonCardView::startNewPerson(bool guest)
     vehicles->Clear();
     accessGrid->Clear();
     accessDigest->clear();
+    // The access page's scheme side waits for the new card's first access.
+    if (QWidget* page = m_host.pager->widget(PageAccess)) {
+        if (auto* schemes = page->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid37"))) {
+            schemes->Clear();
+            schemes->setEnabled(false);
+        }
+        for (const char* name : {"AdvToolBarButton91", "AdvToolBarButton92", "AdvToolBarButton94"})
+            if (auto* b = page->findChild<QWidget*>(QLatin1String(name)))
+                b->setEnabled(false);
+        for (const char* name : {"AdvToolBarButton91", "AdvToolBarButton92"}) // their hints name the access
+            if (auto* b = page->findChild<QWidget*>(QLatin1String(name)))
+                b->setToolTip(QString());
+    }
     showSmartecFingers({});
     mailingAddresses->clear();
     mailingUntil->setDate(today());
     mailingExcluded->setChecked(false);
-    if (QWidget* g = usersGrid())
-        g->setEnabled(false);
+    setSurroundingsEnabled(false);
     m_host.deleteButton->setVisible(false);
     cancelButton->setVisible(true);
 }
@@ -749,8 +829,7 @@ void PersonCardView::leaveAddingMode()
     m_host.saveButton->setText(QStringLiteral("Сохранить изменения"));
     cancelButton->setVisible(false);
     m_host.deleteButton->setVisible(true);
-    if (QWidget* g = usersGrid())
-        g->setEnabled(true);
+    setSurroundingsEnabled(true);
     userType->setEnabled(true);
     for (int p : {PageTimetable, PagePass, PageEvents, PageHikvision, PageDahua, PageUface, PageReportSchedule})
         m_host.pager->setTabEnabled(p, true);
@@ -860,6 +939,11 @@ void PersonCardView::save()
         leaveAddingMode();
     else if (m_host.pager->currentIndex() != PagePass && marks[PagePass])
         marks[PagePass]->setChecked(false);
+    else if (m_host.pager->currentIndex() == PagePass) {
+        // The pass on view follows the saved fields.
+        passPage->previewTimer()->setInterval(50);
+        passPage->previewTimer()->start();
+    }
     for (QWidget* w = m_host.panel; w; w = w->parentWidget())
         if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
             if (wasAdding) {
@@ -951,6 +1035,49 @@ void PersonCardView::deletePerson()
                         vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, m_host.panel);
 }
 
+void PersonCardView::printGuestPass()
+{
+    for (QWidget* w = m_host.panel; w; w = w->parentWidget())
+        if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
+            // An employee's card prints nothing: the pass is a guest's.
+            vessar::printing::PeopleListPrint::printGuestPass(section->table()->selectedRowCells(), m_host.panel);
+            return;
+        }
+}
+
+void PersonCardView::printPersonCard()
+{
+    if (m_adding || m_personId.isEmpty())
+        return;
+    vessar::printing::PersonCardDialog::open(vessar::printing::CardSource::Register, m_personId.toLongLong(), m_host.panel);
+}
+
+void PersonCardView::onSectionOpened()
+{
+    const bool tarvelprom = vessar::session::state().workstation().TarvelpromMode;
+    cloneButton->setVisible(tarvelprom);
+    guestPassButton->setVisible(tarvelprom);
+    for (QWidget* w = m_host.panel; w; w = w->parentWidget())
+        if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
+            if (auto* batch = section->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton44")))
+                batch->setVisible(tarvelprom); // the batch of guests belongs to the guest pass office
+            break;
+        }
+    try {
+        fillReportSchedules();
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcPeople) << "report schedules not read:" << e.message();
+        vessar::ui::error(QStringLiteral("Не удалось прочитать графики для отчетов: ") + e.message(), m_host.panel);
+    }
+}
+
+void PersonCardView::fillReportSchedules()
+{
+    reportSchedule->clear();
+    for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
+        reportSchedule->addItem(s.text, s.id);
+}
+
 void PersonCardView::cloneGuest()
 {
     for (QWidget* w = m_host.panel; w; w = w->parentWidget())
@@ -981,7 +1108,10 @@ void RegisterPersonCard()
                 card->load(row);
         },
         .newPersonPending = [] { return s_current && s_current->adding(); },
-        .sectionOpened = {},
+        .sectionOpened = [](const UserCardHost& host) {
+            if (auto* card = PersonCardView::of(host))
+                card->onSectionOpened();
+        },
     });
     SetUsersToolbarAction(QStringLiteral("AdvToolBarButton25"), [](QWidget* panel) {
         if (auto* section = qobject_cast<UsersSectionPanel*>(panel))
@@ -996,6 +1126,17 @@ void RegisterPersonCard()
         dialog.prepare();
         dialog.exec();
         section->table()->loadFirstPage();
+    });
+    SetUsersToolbarAction(QStringLiteral("printTableButton"), [](QWidget* panel) {
+        auto* section = qobject_cast<UsersSectionPanel*>(panel);
+        if (!section)
+            return;
+        // The rows the table shows now, in its order: the other pages of the list are not printed.
+        const auto* grid = section->table()->grid();
+        QList<QStringList> rows;
+        for (int r = 1; r <= grid->DataRowCount(); ++r)
+            rows << grid->RowCells(r);
+        vessar::printing::PeopleListPrint::Button1Click(rows, panel);
     });
     SetUsersToolbarAction(QStringLiteral("AdvToolBarButton27"), [](QWidget* panel) {
         if (auto* section = qobject_cast<UsersSectionPanel*>(panel))

@@ -25,14 +25,15 @@ class QPushButton;
 class QToolButton;
 
 namespace vessar::ui { class StringGrid; }
+namespace vessar::printing { class PassPrintPage; }
 
 namespace vessar::people {
 
 // A page another subsystem fills: load(page, personId) when the card shows that person's page.
-// The "Доступ" page's loader fills the grid AdvStringGrid36 (columns 0-5 as the save reads them;
-// hidden column 6 "guest" for a guest key, "system" for a system key) and sets the grid's
-// properties "year1" and "year2" (the years of its two schedule lists); an empty person id
-// loads only the lists (a new person).
+// The "Доступ" page's loader fills the grid AdvStringGrid36 (columns 0-5 as the save reads them,
+// the key cell italic for a guest key and bold for a system key, hidden columns 6 and 7 the key
+// and control key numbers) and sets the grid's properties "year1" and "year2" (the years of its
+// two schedule lists); an empty person id loads only the lists (a new person).
 using CardPageLoader = std::function<void(QWidget* page, const QString& personId)>;
 void SetCardPageLoader(int pageIndex, CardPageLoader loader);
 
@@ -59,6 +60,10 @@ public:
     void save();                      // AdvGlowButton12
     void deletePerson();              // AdvGlowButton14
     void cloneGuest();                // AdvGlowButton123
+    void printGuestPass();            // AdvGlowButton122Click
+    void printPersonCard();           // AdvGlowButton242Click
+    // The users section opened: the report-schedule list anew, the guest office's buttons.
+    void onSectionOpened();
     void onPasswordEdited(const QString& text); // Edit93Change
     void setMailingDate(int item);    // PopupMenu4 items 0..7
     bool adding() const { return m_adding; }
@@ -72,6 +77,8 @@ public:
     std::function<bool(QDialog* dialog)> confirmDelete;
 
     static PersonCardView* of(const UserCardHost& host);
+    // The card a widget of its pages belongs to, or nullptr.
+    static PersonCardView* ofWidget(QWidget* widget);
 
     // Page 0.
     QLineEdit* idField;          // Edit5 (hidden)
@@ -104,6 +111,8 @@ public:
     QLineEdit* accessDigest;     // Edit117 (hidden)
     // The access grid as the save reads it.
     AccessGrid accessGridRows() const;
+    // Page 4.
+    vessar::printing::PassPrintPage* passPage;
     // Page 5.
     vessar::ui::StringGrid* events;
     QPushButton* eventsButton;   // AdvGlowButton94
@@ -126,6 +135,7 @@ public:
     // Buttons.
     QPushButton* cancelButton;   // AdvGlowButton13
     QPushButton* cloneButton;    // AdvGlowButton123 (guest pass office only)
+    QPushButton* guestPassButton; // AdvGlowButton122 (guest pass office only)
     QCheckBox* marks[PageCount] = {};
 
 private:
@@ -133,14 +143,19 @@ private:
     void buildPages();
     void loadPage(int index);
     void fillPositions(const QString& selectedId);
+    void fillReportSchedules();
     void setPhoto(const PhotoState& photo);
     void resetPhoto();
     void leaveAddingMode();
+    void setSurroundingsEnabled(bool on);
     bool pageLoaded(int index) const;
     QWidget* usersGrid() const;
 
     UserCardHost m_host;
     QString m_personId;
+    QStringList m_row;        // the users table's row on the card
+    bool m_inCardLoad = false;
+    bool m_passReady = false; // the pass page was loaded once (its settings are on it)
     QString m_oldSurname, m_oldFirstName;
     bool m_adding = false;
     bool m_loadingPassword = false;

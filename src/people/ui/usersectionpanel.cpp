@@ -229,11 +229,13 @@ void UsersSectionPanel::buildToolbar(QFrame* bar)
         {"AdvToolBarButton44", "Групповое добавление"},         {"AdvToolBarButton102", "Групповая обработка"},
         {"AdvToolBarButton18", "Экспорт пользователей"},        {"AdvToolBarButton19", "Импорт пользователей"},
         {"AdvToolBarButton61", "Импорт фотографий"},
+        {"printTableButton", "Печатать таблицу"},
     };
     const std::pair<const char*, const char*> shortTexts[] = {
         {"AdvToolBarButton25", "+ Сотрудник"}, {"AdvToolBarButton27", "+ Гость"},   {"AdvToolBarButton44", "+ Группа"},
         {"AdvToolBarButton102", "Обработка"},  {"AdvToolBarButton18", "Экспорт"},  {"AdvToolBarButton19", "Импорт"},
         {"AdvToolBarButton61", "Фото"},
+        {"printTableButton", "Печать"},
     };
     for (int i = 0; i < int(std::size(later)); ++i) {
         const QString name = QString::fromUtf8(later[i].first);
