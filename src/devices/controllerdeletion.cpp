@@ -74,7 +74,7 @@ QStringList DeletionStatements(DeletionKind kind)
                   QStringLiteral("DELETE FROM fb_fal WHERE mdvs=:uid"),
                   QStringLiteral("DELETE FROM fb_fal WHERE cdvs=:uid"),
                   QStringLiteral("DELETE FROM fb_pld WHERE id=:uid"),
-                  QStringLiteral("DELETE FROM fb_pld WHERE id LIKE :uid ESCAPE '\\'"),
+                  QStringLiteral("DELETE FROM fb_pld WHERE id LIKE CAST(:uid AS VARCHAR(40)) ESCAPE '\\'"),
                   QStringLiteral("DELETE FROM linia_cdv WHERE dvs=:uid"),
                   QStringLiteral("DELETE FROM smartec_dvs WHERE dvs=:uid"),
                   QStringLiteral("DELETE FROM fb_hst WHERE dvs=:uid")};
@@ -90,7 +90,7 @@ bool DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKi
     // The sub-device rows are matched by their key and an escaped "_", so that no other
     // controller's rows can fall under the pattern.
     const QString subPattern = SubDevicePlanKeyPrefix(id) + QStringLiteral("\\_%");
-    bool plans = session.scalar(QStringLiteral("SELECT COUNT(*) FROM fb_pld WHERE id=:uid OR id LIKE :sub ESCAPE '\\'"),
+    bool plans = session.scalar(QStringLiteral("SELECT COUNT(*) FROM fb_pld WHERE id=:uid OR id LIKE CAST(:sub AS VARCHAR(40)) ESCAPE '\\'"),
                                 {{"uid", id}, {"sub", subPattern}}, 0).toInt() > 0;
     for (const QString& sql : DeletionStatements(kind))
         session.exec(sql, {{"uid", sql.contains(QLatin1String("LIKE")) ? subPattern : id}});

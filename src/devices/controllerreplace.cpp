@@ -182,7 +182,7 @@ QString changedvsindb(vessar::db::Session& session, const QString& oldId, const 
         const QString oldKey = SubDevicePlanKeyPrefix(oldId);
         const QString newKey = SubDevicePlanKeyPrefix(newId);
         if (session.exec(QStringLiteral("UPDATE fb_pld SET id=CAST(:newkey AS VARCHAR(12)) || SUBSTRING(id FROM :tail) "
-                                        "WHERE id LIKE :pattern ESCAPE '\\'"),
+                                        "WHERE id LIKE CAST(:pattern AS VARCHAR(40)) ESCAPE '\\'"),
                          {{"newkey", newKey}, {"tail", oldKey.size() + 1}, {"pattern", oldKey + QStringLiteral("\\_%")}})
             > 0)
             plans = true;
