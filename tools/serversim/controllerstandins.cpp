@@ -338,6 +338,7 @@ QString ControllerStandIns::Impl::listOf(Kind kind)
         QMutexLocker l(&lock);
         all = standIns.values();
     }
+    std::sort(all.begin(), all.end(), [](const StandIn& a, const StandIn& b) { return a.id < b.id; });
     QStringList lines;
     for (const StandIn& s : std::as_const(all))
         if (s.kind == kind && !inDatabase(s.id))

@@ -201,12 +201,10 @@ void ControllerAddPage::onTypeChosen(int index)
     searchButton->show();
 }
 
-bool ControllerAddPage::checkAddress(bool allowBroadcast, int* port)
+bool ControllerAddPage::checkAddress(int* port)
 {
     *port = AddPort(portEdit->text());
     portEdit->setValue(*port);
-    if (allowBroadcast && IsBroadcastAddress(address->octets()))
-        return true;
     const int bad = FirstInvalidOctet(address->octets());
     if (bad >= 0) {
         ui::message(QStringLiteral("Неверный IP-адрес."), kError, ui::Icon::Critical);
@@ -219,7 +217,7 @@ bool ControllerAddPage::checkAddress(bool allowBroadcast, int* port)
 void ControllerAddPage::onTestSignal()
 {
     int port = 0;
-    if (!checkAddress(false, &port))
+    if (!checkAddress(&port))
         return;
     vessar::session::jsonansw answ;
     const auto sent = vessar::session::ExecServerCommand(QStringLiteral("beep_ip|") + address->text() + QLatin1Char('|') + QString::number(port),
@@ -270,8 +268,8 @@ void ControllerAddPage::Button1Click()
         addListed(typeList->currentIndex());
         return;
     }
-    int port = 0;
-    checkAddress(true, &port);
+    const int port = AddPort(portEdit->text());
+    portEdit->setValue(port);
     const QStringList octets = address->octets();
     bool virt = false;
     if (IsBroadcastAddress(octets)) {
@@ -284,8 +282,12 @@ void ControllerAddPage::Button1Click()
     vessar::db::Session& db = vessar::session::pFIBDatabase1();
     const QString ipHex = virt ? QString() : AddressHex(octets);
     if (!virt) {
-        if (!checkAddress(false, &port))
+        const int bad = FirstInvalidOctet(octets);
+        if (bad >= 0) {
+            ui::message(QStringLiteral("Неверный IP-адрес."), kError, ui::Icon::Critical);
+            address->focusOctet(bad);
             return;
+        }
         try {
             if (!ControllerAtAddress(db, ipHex, port).isEmpty()) {
                 ui::message(QStringLiteral("Контроллер с таким IP-адресом и номером порта уже есть в списке."), kError, ui::Icon::Critical);

@@ -59,8 +59,8 @@ public:
     NetworkChangeRun* changeRun = nullptr;
 
 private:
-    // Port rule and octet check shared by the test signal and the search; false when refused.
-    bool checkAddress(bool allowBroadcast, int* port);
+    // Port rule and octet check of the test signal; false when refused.
+    bool checkAddress(int* port);
     void addListed(int mode);
     void showFound(const QString& id);
     void setBusy(bool on);
