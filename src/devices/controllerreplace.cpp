@@ -181,10 +181,14 @@ QString changedvsindb(vessar::db::Session& session, const QString& oldId, const 
         table = QStringLiteral("fb_pld");
         const QString oldKey = SubDevicePlanKeyPrefix(oldId);
         const QString newKey = SubDevicePlanKeyPrefix(newId);
-        if (session.exec(QStringLiteral("UPDATE fb_pld SET id=CAST(:newkey AS VARCHAR(12)) || SUBSTRING(id FROM :tail) "
-                                        "WHERE id LIKE CAST(:pattern AS VARCHAR(40)) ESCAPE '\\'"),
-                         {{"newkey", newKey}, {"tail", oldKey.size() + 1}, {"pattern", oldKey + QStringLiteral("\\_%")}})
-            > 0)
+        const vessar::db::Result subs = session.query(
+            QStringLiteral("SELECT id FROM fb_pld WHERE id LIKE CAST(:pattern AS VARCHAR(40)) ESCAPE '\\'"), {{"pattern", oldKey + QStringLiteral("\\_%")}});
+        for (int i = 0; i < subs.size(); ++i) {
+            const QString key = subs.value(i, 0).toString().trimmed();
+            session.exec(QStringLiteral("UPDATE fb_pld SET id=:newkey WHERE id=:oldkey"),
+                         {{"newkey", newKey + key.mid(oldKey.size())}, {"oldkey", key}});
+        }
+        if (!subs.isEmpty())
             plans = true;
         // The table is created by the server's later versions; the system tables hold its name in
         // capitals, so the test must look for that form.
