@@ -68,7 +68,8 @@ TEST(BitCalculator, WindowShowsTheSelectionOf4660)
     EXPECT_EQ(w.resultBin->text(), QStringLiteral("0000 0000 0000 0000 0010 0011"));
     EXPECT_EQ(w.resultDec->text(), QStringLiteral("35"));
     EXPECT_EQ(w.resultHex->text(), QStringLiteral("000023"));
-    EXPECT_EQ(w.frameLabel->text(), QStringLiteral("0000 0000 0001 <FONT bgcolor=\"#FFFF00\">0010 0011</FONT> 0100"));
+    EXPECT_EQ(w.calculator().frameView(), QStringLiteral("0000 0000 0001 <FONT bgcolor=\"#FFFF00\">0010 0011</FONT> 0100"));
+    EXPECT_EQ(w.frameLabel->text(), QStringLiteral("0000 0000 0001 <span style=\"background-color:#FFFF00\">0010 0011</span> 0100"));
     EXPECT_TRUE(w.reversedLabel->isHidden());
 
     // Reversed, the same selection reads 00100000 out of 00110100 00010010 00000000.
@@ -77,8 +78,8 @@ TEST(BitCalculator, WindowShowsTheSelectionOf4660)
     EXPECT_EQ(w.resultHex->text(), QStringLiteral("000020"));
     EXPECT_FALSE(w.reversedLabel->isHidden());
     EXPECT_FALSE(w.frameLabel->isEnabled());
-    EXPECT_EQ(w.frameLabel->text(), QStringLiteral("<FONT color=\"#808080\">0000 0000 0001 0010 0011 0100</FONT>"));
-    EXPECT_EQ(w.reversedLabel->text(), QStringLiteral("0011 0100 0001 <FONT bgcolor=\"#FFFF00\">0010 0000</FONT> 0000"));
+    EXPECT_EQ(w.calculator().frameView(), QStringLiteral("<FONT color=\"#808080\">0000 0000 0001 0010 0011 0100</FONT>"));
+    EXPECT_EQ(w.calculator().reversedView(), QStringLiteral("0011 0100 0001 <FONT bgcolor=\"#FFFF00\">0010 0000</FONT> 0000"));
 
     // A new frame length resets shift and count and keeps the input.
     w.lengthList->setCurrentIndex(6);

@@ -522,6 +522,30 @@ QStringList ControllerStandIns::received(const QString& id) const
     return d->received.value(id);
 }
 
+void ControllerStandIns::addDemoStandIns()
+{
+    StandIn a;
+    a.id = QStringLiteral("00113A0100A0");
+    a.tcpPort = 7801;
+    add(a);
+    StandIn b;
+    b.id = QStringLiteral("000B3C0100B0");
+    b.tcpPort = 7802;
+    add(b);
+    StandIn gsm;
+    gsm.id = QStringLiteral("00113B0100C0");
+    gsm.kind = Kind::Gsm;
+    gsm.listField2 = QStringLiteral("10.20.30.40");
+    gsm.listField3 = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    add(gsm);
+    StandIn can;
+    can.id = QStringLiteral("00CA3B0100D0");
+    can.kind = Kind::Can;
+    can.listField2 = QStringLiteral("1");
+    can.listField3 = QStringLiteral("2");
+    add(can);
+}
+
 void ControllerStandIns::refuse(const QString& command)
 {
     QMutexLocker l(&d->lock);

@@ -59,6 +59,10 @@ public:
     void setAddedDelayMs(int ms);
     void setClearingPolls(int polls);
 
+    // The controllers of the demo that wait to be added: two network controllers on 127.0.0.1
+    // (TCP ports 7801 and 7802, the second a single-point model), a GSM and a CAN controller.
+    void addDemoStandIns();
+
     struct Impl;
 
 private:

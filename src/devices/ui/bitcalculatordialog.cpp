@@ -20,6 +20,15 @@ QLabel* named(QLabel* l, const char* name)
     return l;
 }
 
+// The labels draw Qt's rich text, which takes a background colour from a span's style rather
+// than from the font mark.
+QString shown(QString html)
+{
+    return html.replace(QStringLiteral("<FONT bgcolor=\"#FFFF00\">"), QStringLiteral("<span style=\"background-color:#FFFF00\">"))
+        .replace(QStringLiteral("</FONT>"), QStringLiteral("</span>"))
+        .replace(QStringLiteral("<FONT color=\"#808080\">"), QStringLiteral("<span style=\"color:#808080\">"));
+}
+
 } // namespace
 
 BitCalculatorDialog::BitCalculatorDialog(QWidget* parent) : QDialog(parent)
@@ -126,9 +135,9 @@ void BitCalculatorDialog::syncControls()
 void BitCalculatorDialog::Button1Click()
 {
     syncControls();
-    frameLabel->setText(m_calc.frameView());
+    frameLabel->setText(shown(m_calc.frameView()));
     frameLabel->setEnabled(!m_calc.reversed());
-    reversedLabel->setText(m_calc.reversedView());
+    reversedLabel->setText(shown(m_calc.reversedView()));
     reversedLabel->setVisible(m_calc.reversed());
     hexLabel->setText(m_calc.inputHex());
     resultBin->setText(m_calc.resultBinary());
