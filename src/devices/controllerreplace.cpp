@@ -10,6 +10,7 @@
 #include "session/journal.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "session/workerwait.h"
 
 #include <QTime>
 
@@ -270,7 +271,17 @@ bool ReplaceController(const QVector<ReplaceListItem>& items, int sourceIndex, i
             log(QStringLiteral("ВЫПОЛНЕНО"));
             log(QStringLiteral("Заменяем информацию об исходном контроллере на информацию о целевом контроллере в базе данных."));
             bool plans = false;
-            result = changedvsindb(db, source, target, &plans);
+            // The rename carries the event journal with it, which can be long: it runs on a session
+            // of its own on a worker while the page keeps painting its log.
+            if (ctx.database) {
+                result = changedvsindb(db, source, target, &plans);
+            } else {
+                const vessar::db::ConnectionParams params = vessar::session::MainConnectionParams();
+                vessar::session::RunOnWorkerAndWait([&] {
+                    std::unique_ptr<vessar::db::Session> worker = vessar::session::OpenWorkerSession(params);
+                    result = changedvsindb(*worker, source, target, &plans);
+                });
+            }
             if (result.contains(QLatin1String("ERROR"))) {
                 log(QStringLiteral("ОШИБКА - ") + QString(result).remove(QStringLiteral("ERROR")));
             } else {
