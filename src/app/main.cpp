@@ -1,5 +1,6 @@
 // The operator workstation: start-up sequence.
 #include "devices/ui/devicesregister.h"
+#include "devices/ui/controllerreplaceregister.h"
 #include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
 #include "accounts/ui/accountsregister.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
     vessar::keys::RegisterKeysSection();
     vessar::devices::RegisterDevicesSection();
+    vessar::devices::RegisterControllerReplaceSection();
     vessar::monitoring::RegisterJournalSection();
     RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
     vessar::people::RegisterDepartmentsSection();

@@ -4,6 +4,7 @@
 #include "serversim/archive_behaviour.h"
 #include "serversim/changequeueworker.h"
 #include "serversim/controllers_behaviour.h"
+#include "serversim/controllerstandins.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     std::unique_ptr<serversim::ArchiveBehaviour> archive;
     std::unique_ptr<serversim::ChangeQueueWorker> changeQueue;
     std::unique_ptr<serversim::ControllersBehaviour> controllers;
+    std::unique_ptr<serversim::ControllerStandIns> standIns;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -108,6 +110,9 @@ int main(int argc, char** argv)
         controllers->setSyncCounters(QStringLiteral("00003C1B2C03"), 12, 3, false, QStringLiteral("5"),
                                      QStringLiteral("нет ответа от контроллера"));
         controllers->startWatching(3000);
+        // Controllers that wait to be added, found by the search and the broadcast.
+        standIns = std::make_unique<serversim::ControllerStandIns>(sim);
+        standIns->addDemoStandIns();
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -122,6 +127,7 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     changeQueue.reset();
+    standIns.reset();
     controllers.reset();
     archive.reset();
     sim.stop();

@@ -183,6 +183,8 @@ struct ServerSim::Impl {
     WttMode wttMode = WttMode::Confirm;
     int wttDelayMs = 50;
     ServerSim::CommandHandler handler;
+    QList<ServerSim::CommandHandler> extraHandlers;
+    std::function<QList<ServerSim::LineReply>(const QJsonObject&)> lineHandler;
     QList<Request> requests;
     // --- owned by the scripting side
     QThread thread;
@@ -269,6 +271,10 @@ private:
             return;
         }
         p.data += s->readAll();
+        if (p.data.startsWith('{')) {
+            lineRequest(s, p);
+            return;
+        }
         const qsizetype headerEnd = p.data.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -302,6 +308,38 @@ private:
         p.handled = true;
         const QByteArray body = p.data.mid(bodyStart, contentLength);
         respond(s, handle(body));
+    }
+
+    // One JSON line on a plain connection, answered by lines.
+    void lineRequest(QTcpSocket* s, Pending& p)
+    {
+        const qsizetype nl = p.data.indexOf('\n');
+        if (nl < 0)
+            return;
+        p.handled = true;
+        Request req;
+        req.body = p.data.left(nl).trimmed();
+        const QJsonDocument doc = QJsonDocument::fromJson(req.body);
+        if (doc.isObject())
+            req.object = doc.object();
+        std::function<QList<ServerSim::LineReply>(const QJsonObject&)> handler;
+        {
+            QMutexLocker l(&m_d->lock);
+            m_d->requests.push_back(req);
+            m_d->arrived.wakeAll();
+            handler = m_d->lineHandler;
+        }
+        if (!handler || req.object.isEmpty())
+            return;
+        int at = 0;
+        QPointer<QTcpSocket> guard(s);
+        for (const ServerSim::LineReply& r : handler(req.object)) {
+            at += r.delayMs;
+            QTimer::singleShot(at, s, [guard, line = r.line] {
+                if (guard)
+                    guard->write(line + "\r\n");
+            });
+        }
     }
 
     void respond(QTcpSocket* s, const Reply& r)
@@ -340,6 +378,8 @@ private:
         {
             QMutexLocker l(&m_d->lock);
             handled = m_d->handler.handle && m_d->handler.commands.contains(command);
+            for (const ServerSim::CommandHandler& h : std::as_const(m_d->extraHandlers))
+                handled = handled || (h.handle && h.commands.contains(command));
         }
         if (!isSessionCommand(command) && !handled)
             scheduleWttConfirm(req.object);
@@ -376,7 +416,10 @@ private:
             std::function<Reply(const QString&, const QJsonObject&)> handle;
             {
                 QMutexLocker l(&m_d->lock);
-                handle = m_d->handler.handle;
+                handle = m_d->handler.handle && m_d->handler.commands.contains(command) ? m_d->handler.handle : nullptr;
+                for (const ServerSim::CommandHandler& h : std::as_const(m_d->extraHandlers))
+                    if (!handle && h.handle && h.commands.contains(command))
+                        handle = h.handle;
             }
             if (handle)
                 return handle(command, req.object);
@@ -489,6 +532,8 @@ private:
         if (it == m_d->tasks.end())
             return Reply::fail(QStringLiteral("unknown task"));
         TaskRun& t = it.value();
+        if (t.script.live)
+            return t.script.live();
         if (!t.ended && t.pos < t.script.states.size())
             return Reply::ok(t.script.states.at(t.pos++));
         if (t.script.endless && !t.script.states.isEmpty())
@@ -737,6 +782,18 @@ void ServerSim::setCommandHandler(CommandHandler handler)
 {
     QMutexLocker l(&d->lock);
     d->handler = std::move(handler);
+}
+
+void ServerSim::addCommandHandler(CommandHandler handler)
+{
+    QMutexLocker l(&d->lock);
+    d->extraHandlers.append(std::move(handler));
+}
+
+void ServerSim::setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler)
+{
+    QMutexLocker l(&d->lock);
+    d->lineHandler = std::move(handler);
 }
 
 QString ServerSim::startTask(const QString& command, const TaskScript& script)

@@ -52,6 +52,9 @@ struct TaskScript {
     QString end = QStringLiteral("done");
     QString result;
     bool endless = false;
+    // When set, every gettask of the task is answered by it (a task a behaviour drives itself).
+    // It runs on the server thread with the simulator's lock held: it may not call the simulator.
+    std::function<Reply()> live;
 
     static TaskScript success(const QStringList& states, const QString& result = {}, const QString& end = QStringLiteral("done"));
     static TaskScript failure(const QStringList& states, const QString& code);
@@ -141,6 +144,16 @@ public:
         std::function<Reply(const QString& command, const QJsonObject& request)> handle;
     };
     void setCommandHandler(CommandHandler handler);
+    // A further handler beside that one (for commands the first does not name).
+    void addCommandHandler(CommandHandler handler);
+    // A request that is one JSON line on a plain connection (first byte "{") rather than HTTP:
+    // the handler's lines are written in order, each after its delay from the previous one; the
+    // connection stays open until the client closes it.
+    struct LineReply {
+        QByteArray line;
+        int delayMs = 0;
+    };
+    void setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler);
     // Starts a task as a scripted command would (callable from a handler); returns its id.
     QString startTask(const QString& command, const TaskScript& script);
 

@@ -1,4 +1,5 @@
 #include "devices/ui/devicessectionpanel.h"
+#include "devices/ui/controllercommandsbinder.h"
 
 #include "devices/controllers.h"
 #include "devices/log.h"
@@ -97,6 +98,7 @@ DevicesSectionPanel::DevicesSectionPanel(QWidget* parent) : QWidget(parent)
     searchTimer->setInterval(500);
     connect(searchTimer, &QTimer::timeout, this, &DevicesSectionPanel::onSearchTick);
     connect(pager->extraRunButton, &QPushButton::clicked, this, &DevicesSectionPanel::onExtraCommand);
+    new ControllerCommandsBinder(*this);
     ApplyOperatorLimits();
 }
 

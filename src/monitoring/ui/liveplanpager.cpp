@@ -1,6 +1,8 @@
 #include "monitoring/ui/liveplanpager.h"
 
+#include "devices/directcommands.h"
 #include "devices/ui/devicesregister.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "monitoring/log.h"
 #include "monitoring/monitoringcontrolhooks.h"
 #include "monitoring/monitoringhooks.h"
@@ -11,6 +13,7 @@
 #include "platform/dialogs/messages.h"
 #include "session/sessionstate.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -48,10 +51,21 @@ LivePlanPager::LivePlanPager(QWidget* parent)
         connect(modeMenu->addAction(QString::fromUtf8(modes[m])), &QAction::triggered, this,
                 [this, m] { setMode(m_menuController, m); });
     guardMenu = iconMenu->addMenu(QStringLiteral("Охрана"));
-    // Arming and disarming belong to the controllers' own commands; until those are present the
-    // items are shown but not offered.
-    guardMenu->addAction(QStringLiteral("поставить на охрану"))->setEnabled(false);
-    guardMenu->addAction(QStringLiteral("снять с охраны"))->setEnabled(false);
+    for (const bool on : {true, false}) {
+        QAction* a = guardMenu->addAction(on ? QStringLiteral("поставить на охрану") : QStringLiteral("снять с охраны"));
+        a->setObjectName(on ? QStringLiteral("N41") : QStringLiteral("N46"));
+        connect(a, &QAction::triggered, this, [this, on] {
+            // The main panel waits for the controller's answer; the window keeps painting.
+            vessar::devices::SetGuard(m_menuController, on, [this](bool busy) {
+                if (busy)
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                else
+                    QApplication::restoreOverrideCursor();
+                if (auto* frame = vessar::mainwindow::MainWindow::of(this))
+                    frame->panelHost->setEnabled(!busy);
+            });
+        });
+    }
 
     connect(this, &QTabWidget::currentChanged, this, [this](int page) {
         emit pageChanged(page);

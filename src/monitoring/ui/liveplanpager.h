@@ -58,6 +58,8 @@ public:
     // Runs one item of the command menu for a controller and shows the outcome.
     void pushButton(const QString& controllerId);
     void setMode(const QString& controllerId, int mode);
+    // The right button on a controller's icon: its menu, unless the operator may give no command.
+    void openIconMenu(const QString& controllerId, const QPoint& globalPos);
 
 signals:
     // The active page changed: the state poll starts over.
@@ -67,7 +69,6 @@ private:
     struct Page;
     QWidget* buildPage(const QString& caption, const QByteArray& picture, Page& page);
     QLabel* placeIcon(QWidget* picture, IconKind kind, const QString& id, const PlanIcon& icon, const QString& pictureName);
-    void openIconMenu(const QString& controllerId, const QPoint& globalPos);
 
     struct Page {
         QWidget* picture = nullptr;

@@ -1,0 +1,185 @@
+#include "devices/ui/controllercommandsbinder.h"
+
+#include "devices/controllerdeletion.h"
+#include "devices/devicetable.h"
+#include "devices/directcommands.h"
+#include "devices/ui/bitcalculatordialog.h"
+#include "devices/ui/controlleraddpage.h"
+#include "devices/ui/devicepropertypager.h"
+#include "devices/ui/devicessectionpanel.h"
+#include "platform/text/network.h"
+#include "platform/ui/grid.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vessar::devices {
+
+namespace {
+
+constexpr int kTpnColumn = 31;
+
+// Inserts w into the page's layout before its closing stretch.
+void addToPage(QWidget* page, QWidget* w)
+{
+    auto* l = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!l)
+        return;
+    l->insertWidget(qMax(0, l->count() - 1), w);
+}
+
+} // namespace
+
+ControllerCommandsBinder::ControllerCommandsBinder(DevicesSectionPanel& panel) : QObject(&panel), m_panel(panel)
+{
+    setObjectName(QStringLiteral("controllerCommands"));
+    DevicePropertyPager* pager = panel.pager;
+
+    QWidget* addTab = pager->page(DevicePage::Add);
+    addPage = new ControllerAddPage(&panel, addTab);
+    if (auto* l = qobject_cast<QVBoxLayout*>(addTab->layout()))
+        l->insertWidget(0, addPage, 1);
+
+    QWidget* edit = pager->page(DevicePage::Edit);
+    auto* editButtons = new QWidget(edit);
+    auto* eb = new QHBoxLayout(editButtons);
+    eb->setContentsMargins(0, 0, 0, 0);
+    deleteButton = new QPushButton(QStringLiteral("Удалить"), editButtons);
+    deleteButton->setObjectName(QStringLiteral("AdvGlowButton3"));
+    bitCalculatorButton = new QPushButton(QStringLiteral("Битовый калькулятор"), editButtons);
+    bitCalculatorButton->setObjectName(QStringLiteral("AdvGlowButton231"));
+    eb->addWidget(deleteButton);
+    eb->addWidget(bitCalculatorButton);
+    eb->addStretch(1);
+    addToPage(edit, editButtons);
+
+    auto* gsm = new QGroupBox(QStringLiteral(" GSM настройки"), edit);
+    gsm->setObjectName(QStringLiteral("gsmSettings"));
+    auto* gl = new QFormLayout(gsm);
+    gsmAddress = new QLineEdit(gsm);
+    gsmAddress->setObjectName(QStringLiteral("Edit26"));
+    gsmLink = new QComboBox(gsm);
+    gsmLink->setObjectName(QStringLiteral("ComboBox111"));
+    gsmLink->addItems({QString(), QStringLiteral("Только Ethernet"), QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 1"),
+                       QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 2")});
+    gsmButton = new QPushButton(QStringLiteral("Записать GSM настройки в контроллер"), gsm);
+    gsmButton->setObjectName(QStringLiteral("AdvGlowButton230"));
+    gl->addRow(QStringLiteral("IP-адрес сервера:"), gsmAddress);
+    gl->addRow(QStringLiteral("Канал связи:"), gsmLink);
+    gl->addRow(QString(), gsmButton);
+    addToPage(edit, gsm);
+
+    QWidget* mode = pager->page(DevicePage::Mode);
+    pager->macLabels[1]->setObjectName(QStringLiteral("Label107"));
+    auto* modeRow = new QWidget(mode);
+    auto* ml = new QHBoxLayout(modeRow);
+    ml->setContentsMargins(0, 0, 0, 0);
+    modeList = new QComboBox(modeRow);
+    modeList->setObjectName(QStringLiteral("ComboBox16"));
+    modeList->addItems({QStringLiteral("контроль"), QStringLiteral("открыт"), QStringLiteral("закрыт")});
+    modeButton = new QPushButton(QStringLiteral("Применить выбранный режим"), modeRow);
+    modeButton->setObjectName(QStringLiteral("AdvGlowButton53"));
+    ml->addWidget(new QLabel(QStringLiteral("Режим работы:"), modeRow));
+    ml->addWidget(modeList);
+    ml->addWidget(modeButton);
+    ml->addStretch(1);
+    if (auto* l = qobject_cast<QVBoxLayout*>(mode->layout()))
+        l->insertWidget(1, modeRow);
+
+    alarmLoopMenu = new QMenu(&panel);
+    alarmLoopMenu->setObjectName(QStringLiteral("alarmLoopMenu"));
+    QAction* on = alarmLoopMenu->addAction(QStringLiteral("поставить тревожный шлейф на контроль"));
+    on->setObjectName(QStringLiteral("N21"));
+    QAction* off = alarmLoopMenu->addAction(QStringLiteral("снять тревожный шлейф с контроля"));
+    off->setObjectName(QStringLiteral("N31"));
+    panel.grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = m_panel.grid->indexAt(pos);
+        if (!i.isValid())
+            return;
+        const QPoint global = m_panel.grid->viewport()->mapToGlobal(pos);
+        onGridContextMenu(i.column(), i.row() + 1, &global);
+    });
+
+    connect(deleteButton, &QPushButton::clicked, this, &ControllerCommandsBinder::onDelete);
+    connect(modeButton, &QPushButton::clicked, this, &ControllerCommandsBinder::onApplyMode);
+    connect(on, &QAction::triggered, this, [this] { onAlarmLoop(true); });
+    connect(off, &QAction::triggered, this, [this] { onAlarmLoop(false); });
+    connect(gsmButton, &QPushButton::clicked, this, &ControllerCommandsBinder::onWriteGsm);
+    connect(bitCalculatorButton, &QPushButton::clicked, this, [this] { OpenBitCalculator(&m_panel); });
+}
+
+ControllerCommandsBinder* ControllerCommandsBinder::of(DevicesSectionPanel& panel)
+{
+    return panel.findChild<ControllerCommandsBinder*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void ControllerCommandsBinder::refreshSection(const QString& id)
+{
+    if (m_panel.treeViewShown())
+        m_panel.FillDeviceTree(id);
+    else
+        m_panel.FillDeviceTable(id, true);
+}
+
+void ControllerCommandsBinder::onDelete()
+{
+    vessar::ui::StringGrid* grid = m_panel.grid;
+    const int row = grid->Row();
+    if (grid->DataRowCount() < 1 || row < 1 || grid->Cells(ColMac, row).isEmpty())
+        return;
+    DeletionContext ctx;
+    ctx.refresh = [this] { refreshSection(QString()); };
+    ctx.window = m_panel.window();
+    DeleteController(grid->Cells(ColMac, row), grid->Cells(kTpnColumn, row), ctx);
+}
+
+void ControllerCommandsBinder::onApplyMode()
+{
+    vessar::ui::StringGrid* grid = m_panel.grid;
+    const int row = grid->Row();
+    const bool hasRow = grid->DataRowCount() > 0 && !grid->Cells(ColMac, qMax(1, row)).isEmpty();
+    const int vtype = row > 0 ? grid->Cells(ColType, row).toInt() : 0;
+    ApplySelectedMode(m_panel.pager->macLabels[1]->text(), modeList->currentIndex(), modeList->currentText(), hasRow, vtype,
+                      [this](const QString& id) { m_panel.FillDeviceTable(id, true); });
+}
+
+QMenu* ControllerCommandsBinder::onGridContextMenu(int col, int row, const QPoint* globalPos)
+{
+    vessar::ui::StringGrid* grid = m_panel.grid;
+    if (col != ColState || row < 1 || row > grid->DataRowCount() || grid->Cells(ColInputs, row).isEmpty())
+        return nullptr;
+    grid->SetRow(row);
+    m_menuRow = row;
+    // An unreachable controller takes no command.
+    if (grid->Cells(ColState, row) == ControllerStateText(3))
+        return nullptr;
+    if (globalPos)
+        alarmLoopMenu->popup(*globalPos);
+    return alarmLoopMenu;
+}
+
+void ControllerCommandsBinder::onAlarmLoop(bool on)
+{
+    vessar::ui::StringGrid* grid = m_panel.grid;
+    const int row = grid->Row();
+    if (row < 1)
+        return;
+    SetAlarmLoop(vessar::text::RemoveColons(grid->Cells(ColMac, row)), on);
+}
+
+void ControllerCommandsBinder::onWriteGsm()
+{
+    QString address = gsmAddress->text();
+    WriteGsmSettings(m_panel.pager->macLabels[0]->text(), address, gsmLink->currentIndex());
+    gsmAddress->setText(address);
+}
+
+} // namespace vessar::devices
