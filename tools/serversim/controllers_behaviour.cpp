@@ -8,7 +8,6 @@ namespace serversim {
 
 namespace {
 
-QString param(const QJsonObject& o, int n) { return o.value(QStringLiteral("param%1").arg(n)).toString(); }
 
 // The default version block of a CAN device: 1.2 (two bytes each, low byte first), boot loader,
 // firmware and hardware names as characters.
@@ -158,9 +157,9 @@ Reply ControllersBehaviour::handle(const QString& command, const QJsonObject& re
 
 Reply ControllersBehaviour::setstat(const QJsonObject& request)
 {
-    const QString id = param(request, 1);
+    const QString id = CommandParam(request, 1);
     bool ok = false;
-    const int mode = param(request, 2).toInt(&ok, 16);
+    const int mode = CommandParam(request, 2).toInt(&ok, 16);
     bool reachable = false;
     {
         QMutexLocker l(&m_lock);
@@ -196,7 +195,7 @@ Reply ControllersBehaviour::syncrostat()
 
 Reply ControllersBehaviour::task(const QString& command, const QJsonObject& request)
 {
-    const QString id = param(request, 1);
+    const QString id = CommandParam(request, 1);
     Controller c;
     bool known = false;
     QString canVersion;
@@ -217,8 +216,8 @@ Reply ControllersBehaviour::task(const QString& command, const QJsonObject& requ
 
 Reply ControllersBehaviour::cancommand(const QJsonObject& request)
 {
-    const QString tail = param(request, 1);
-    const QString frame = param(request, 2).toUpper();
+    const QString tail = CommandParam(request, 1);
+    const QString frame = CommandParam(request, 2).toUpper();
     Controller c;
     bool known = false;
     {

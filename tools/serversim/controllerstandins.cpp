@@ -27,7 +27,6 @@ QString lineOf(const ControllerStandIns::StandIn& s)
         + vessar::text::IpToHex(s.gateway) + QStringLiteral("000000");
 }
 
-QString param(const QJsonObject& o, int n) { return o.value(QStringLiteral("param%1").arg(n)).toString(); }
 
 // The device side: every network stand-in's TCP listener and UDP socket, on a thread of their own.
 class DeviceHost : public QObject {
@@ -226,8 +225,8 @@ void DeviceHost::onDatagram(const QString& id)
 
 Reply ControllerStandIns::Impl::searchIp(const QJsonObject& o)
 {
-    const QString address = param(o, 1);
-    const int port = param(o, 2).toInt();
+    const QString address = CommandParam(o, 1);
+    const int port = CommandParam(o, 2).toInt();
     if (address == QLatin1String("255.255.255.255")) {
         const QString id = QStringLiteral("000BFC") + QStringLiteral("%1").arg(QDateTime::currentMSecsSinceEpoch() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
         if (!makeRow(id, QStringLiteral("FFFFFFFF"), port, 0))
@@ -315,7 +314,7 @@ Reply ControllerStandIns::Impl::broadcast(const QString& command, const QJsonObj
         ports = udpPorts.values();
     }
     const QByteArray datagram = command == QLatin1String("broadcastfind") ? QByteArray("FIND")
-                                                                          : "SET " + param(o, 1).toLatin1();
+                                                                          : "SET " + CommandParam(o, 1).toLatin1();
     for (quint16 p : std::as_const(ports))
         udp->writeDatagram(datagram, QHostAddress::LocalHost, p);
     // The socket listens for the answers as long as the search lasts.
@@ -349,7 +348,7 @@ QString ControllerStandIns::Impl::listOf(Kind kind)
 QList<ServerSim::LineReply> ControllerStandIns::Impl::addgprs(const QJsonObject& o)
 {
     auto line = [](const QJsonObject& j) { return QJsonDocument(j).toJson(QJsonDocument::Compact); };
-    const QString id = param(o, 1);
+    const QString id = CommandParam(o, 1);
     StandIn s;
     bool known = false;
     {
@@ -378,7 +377,7 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
 {
     if (dead)
         return Reply::fail(QStringLiteral("unknown command"));
-    const QString id = param(o, 1);
+    const QString id = CommandParam(o, 1);
     const bool refusedNow = isRefused(command);
     if (command == QLatin1String("search_ip"))
         return refusedNow ? Reply::fail(QStringLiteral("refused")) : searchIp(o);
@@ -399,7 +398,7 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QTcpSocket::errorOccurred, s, &QObject::deleteLater);
-        s->connectToHost(id, quint16(param(o, 2).toInt()));
+        s->connectToHost(id, quint16(CommandParam(o, 2).toInt()));
         return refusedNow ? Reply::fail(QStringLiteral("refused")) : Reply::ok(QStringLiteral("ok"));
     }
     if (command == QLatin1String("broadcastfind") || command == QLatin1String("broadcastchange"))
@@ -418,7 +417,7 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
         return makeRow(id, QString(), 0, 3) ? Reply::ok(QStringLiteral("added")) : Reply::fail(QStringLiteral("database error"));
     }
     if (command == QLatin1String("setmode")) {
-        const QString dev = param(o, 2);
+        const QString dev = CommandParam(o, 2);
         bool two = false;
         {
             QMutexLocker l(&lock);
@@ -430,13 +429,13 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
         return Reply::ok(QStringLiteral("ok"));
     }
     if (command == QLatin1String("setgsmparam")) {
-        note(id, QStringLiteral("setgsmparam %1|%2").arg(param(o, 2), param(o, 3)));
+        note(id, QStringLiteral("setgsmparam %1|%2").arg(CommandParam(o, 2), CommandParam(o, 3)));
         if (!refusedNow)
             confirmPending(id);
         return Reply::ok(QStringLiteral("ok"));
     }
     if (command == QLatin1String("getcomanswer")) {
-        note(id, QStringLiteral("getcomanswer ") + param(o, 2));
+        note(id, QStringLiteral("getcomanswer ") + CommandParam(o, 2));
         const QString head = QStringLiteral("1B04") + id + QStringLiteral("000000");
         return Reply::ok(head + (refusedNow ? QStringLiteral("00") : QStringLiteral("F0")) + QStringLiteral("000"));
     }

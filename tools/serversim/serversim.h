@@ -17,6 +17,9 @@
 
 namespace serversim {
 
+// A command's numbered parameter ("param1" ...) as text.
+inline QString CommandParam(const QJsonObject& o, int n) { return o.value(QStringLiteral("param%1").arg(n)).toString(); }
+
 class EventLinkServer;
 
 // A reply the simulator gives instead of its own.
