@@ -24,12 +24,13 @@ QString defaultCanVersion()
 } // namespace
 
 ControllersBehaviour::ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
-    : QObject(parent), m_sim(sim), m_params(database), m_db(database)
+    : QObject(parent), m_sim(sim), m_params(database), m_db(database), m_settings(sim, database)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
     ServerSim::CommandHandler h;
     h.commands = {QStringLiteral("setstat"), QStringLiteral("beep"), QStringLiteral("syncrostat"),
                   QStringLiteral("clearreenter"), QStringLiteral("getdvsversion"), QStringLiteral("cancommand")};
+    h.commands += SetdvsBehaviour::commands();
     h.handle = [this](const QString& command, const QJsonObject& request) { return handle(command, request); };
     m_sim.setCommandHandler(std::move(h));
 }
@@ -151,6 +152,8 @@ Reply ControllersBehaviour::handle(const QString& command, const QJsonObject& re
         return syncrostat();
     if (command == QLatin1String("cancommand"))
         return cancommand(request);
+    if (SetdvsBehaviour::commands().contains(command))
+        return m_settings.handle(command, request);
     if (command == QLatin1String("clearreenter") || command == QLatin1String("getdvsversion"))
         return task(command, request);
     return Reply::ok(QStringLiteral("ok")); // beep: the server sounds it and says nothing more

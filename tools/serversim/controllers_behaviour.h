@@ -13,6 +13,7 @@
 // controller ends with rel 0.
 #include "serversim/databaselink.h"
 #include "serversim/serversim.h"
+#include "serversim/setdvs_behaviour.h"
 
 #include "platform/db/db.h"
 
@@ -71,6 +72,9 @@ public:
     int process();
     void startWatching(int intervalMs = 500);
 
+    // setdvs and settdf (setdvs_behaviour.h).
+    SetdvsBehaviour& settings() { return m_settings; }
+
 private:
     Reply handle(const QString& command, const QJsonObject& request); // server thread
     Reply setstat(const QJsonObject& request);
@@ -86,6 +90,7 @@ private:
     QHash<QString, Controller> m_controllers; // guarded by m_lock
     QHash<QString, QString> m_canVersions;    // guarded by m_lock
     QTimer m_timer;
+    SetdvsBehaviour m_settings;
 };
 
 } // namespace serversim
