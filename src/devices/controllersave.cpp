@@ -3,6 +3,8 @@
 #include "devices/changequeue.h"
 #include "devices/log.h"
 #include "platform/text/network.h"
+#include "platform/text/numbers.h"
+#include "devices/cancommand.h"
 #include "session/journal.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
@@ -191,6 +193,73 @@ SaveReport SaveControllerSettings(vessar::db::Session& session, const Controller
     if (!tdfSent)
         r.text += QStringLiteral("\r\nСмещение времени в контроллер не отправлено.");
     return r;
+}
+
+namespace {
+
+const QString kCanBadAnswer = QStringLiteral("Некорректный ответ");
+
+QString tlv(int tag, const QString& answer)
+{
+    try {
+        return vessar::text::FindTlvValue(tag, answer, false, false);
+    } catch (const std::exception& e) {
+        // An answer that is no record block carries no value: the caller reports a bad answer.
+        qCWarning(lcDevices) << "CAN answer not readable:" << e.what();
+        return {};
+    }
+}
+
+} // namespace
+
+CanReadResult ReadCanSettings(const QString& id, const CanCommandExec& exec)
+{
+    CanReadResult out;
+    const QString result = exec(id, QString::fromLatin1(kCanReadCommand), 3000);
+    if (IsCanError(result)) {
+        out.error = CanErrorReason(result);
+        return out;
+    }
+    const QString block = tlv(3, result);
+    if (block.size() == 44)
+        out.config = CanConfigFromHex(block);
+    if (!out.config)
+        out.error = kCanBadAnswer;
+    return out;
+}
+
+CanSaveReport SaveCanSettings(vessar::db::Session& session, const QString& id, const QString& name, const CanConfig& config,
+                              const CanCommandExec& exec)
+{
+    CanSaveReport out;
+    if (name.isEmpty()) {
+        out.report = report(SaveReport::Kind::Refused, tr8(kSaveNameMissing), QStringLiteral("Ошибка"), true);
+        return out;
+    }
+    if (!config.complete()) {
+        out.report = report(SaveReport::Kind::Refused, QStringLiteral("Проверьте заданные настройки."), QStringLiteral("Ошибка"), true);
+        return out;
+    }
+    const QString result = exec(id, CanWriteCommand(config), 3000);
+    if (IsCanError(result))
+        out.canError = CanErrorReason(result);
+    else if (tlv(4, result) != QLatin1String("0000"))
+        out.canError = kCanBadAnswer;
+    if (out.canError.isEmpty()) {
+        vessar::db::Transaction tx(session);
+        session.exec(QStringLiteral("UPDATE fb_dvs SET name=:v0,vor=:v2 WHERE id=:v1"),
+                     {{"v0", name}, {"v1", id}, {"v2", config.lists[CanOrientation] + 1}});
+        vessar::session::WriteJournalRow(
+            session, QStringLiteral("Изменен контроллер \"") + vessar::text::FormatMac(id) + QLatin1Char('"'), 1);
+        tx.commit();
+        out.report = report(SaveReport::Kind::Saved, QStringLiteral("Настройки записаны в контроллер."),
+                            QStringLiteral("Выполнено"), false);
+    } else {
+        SaveControllerName(session, id, name);
+        out.report = report(SaveReport::Kind::NameSaved, tr8(kSaveNameSaved), QStringLiteral("Выполнено"), false);
+    }
+    out.report.refresh = true;
+    return out;
 }
 
 } // namespace vessar::devices

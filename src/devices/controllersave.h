@@ -4,6 +4,7 @@
 // change queue are written only after the controller took the settings. The fire-alarm links are
 // the exception: the server reads them while it carries out the task, so they are written before
 // it and put back when the task does not succeed.
+#include "devices/canconfig.h"
 #include "devices/controllersettingscodec.h"
 #include "devices/servicecommands.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace vessar::devices {
 
@@ -77,6 +79,28 @@ QString CheckControllerSave(const ControllerSave& save);
 // Runs the whole save on the session (the main connection in the program). Shows no message
 // itself: the caller shows the report and refreshes.
 SaveReport SaveControllerSettings(vessar::db::Session& session, const ControllerSave& save, const SaveServer& server);
+
+// ---- CAN devices ----------------------------------------------------------------------------
+
+// Runs one CAN command (execcandvscommand in the program): its result, or "[ERROR]" + the reason.
+using CanCommandExec = std::function<QString(const QString& id, const QString& command, int timeoutMs)>;
+
+// "Считать настройки": the configuration the device holds, or the message (caption "Ошибка CAN").
+struct CanReadResult {
+    std::optional<CanConfig> config;
+    QString error;
+};
+CanReadResult ReadCanSettings(const QString& id, const CanCommandExec& exec);
+
+// "Изменить" on the CAN page: the checks, the write, and the name (with the orientation after a
+// write the device confirmed, else alone). The report's text comes after any CAN error, which is
+// in canError (caption "Ошибка CAN").
+struct CanSaveReport {
+    SaveReport report;
+    QString canError;
+};
+CanSaveReport SaveCanSettings(vessar::db::Session& session, const QString& id, const QString& name, const CanConfig& config,
+                              const CanCommandExec& exec);
 
 // ---- the steps, also used on their own ----------------------------------------------------
 

@@ -1,16 +1,14 @@
 // Saving a controller's settings against the Firebird fixture and the simulated server: what is
 // written when the controller takes the settings, and that nothing but the fire-alarm links (put
 // back afterwards) is written when it does not.
-#include "devicefixture.h"
+#include "settingsfixture.h"
 
 #include "devices/controllersave.h"
-#include "serversim/controllers_behaviour.h"
-#include "support/linkfixture.h"
 
 #include <QEventLoop>
 
 using namespace vessar::devices;
-using devicetest::DevicesDb;
+using devicetest::SettingsDb;
 using serversim::ControllersBehaviour;
 using serversim::SetdvsBehaviour;
 namespace session = vessar::session;
@@ -22,19 +20,11 @@ const QString kLinkA = QStringLiteral("00113B000020");
 const QString kLinkB = QStringLiteral("00113B000030");
 const QString kLinkC = QStringLiteral("00113D000040");
 
-class ControllerSaving : public DevicesDb {
+class ControllerSaving : public SettingsDb {
 protected:
     void SetUp() override
     {
-        DevicesDb::SetUp();
-        for (const char* t : {"fb_SYL", "fb_fal", "fb_hst", "fb_gzn2"})
-            d().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
-        const auto& dbs = testsupport::TestDatabases::shared();
-        sim = linktest::startLoggedIn(dbs.location(), testsupport::fbPassword());
-        session::SetCommandDatabase([] { return &session::pFIBDatabase1(); });
-        // 20 seconds of the task's time-out last 200 ms here.
-        session::SetTaskTiming({0, 5, 1, 10});
-        controllers = std::make_unique<ControllersBehaviour>(*sim, dbs.mainParams());
+        SettingsDb::SetUp();
         controller({kId, QStringLiteral("Вход"), 0, 0, 1});
         controller({kLinkA, QStringLiteral("Склад")});
         controller({kLinkB, QStringLiteral("Цех")});
@@ -43,16 +33,6 @@ protected:
         d().exec(QStringLiteral("insert into fb_hst (dvs,usr) values (:m,77)"), {{"m", kId}});
         controllers->loadFromDatabase();
     }
-    void TearDown() override
-    {
-        controllers.reset();
-        sim.reset();
-        session::SetCommandDatabase({});
-        session::SetTaskTiming({});
-        linktest::resetLink();
-        DevicesDb::TearDown();
-    }
-
     static session::TaskOutcome runTask(const QString& command, int timeout) { return devicetest::RunTaskInLoop(command, timeout); }
     SaveServer server() const { return {runTask, {}}; }
 
@@ -105,8 +85,6 @@ protected:
                 column(QStringLiteral("select evnt from fb_SYL"))};
     }
 
-    std::unique_ptr<serversim::ServerSim> sim;
-    std::unique_ptr<ControllersBehaviour> controllers;
 };
 
 } // namespace

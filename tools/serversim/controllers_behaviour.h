@@ -36,6 +36,7 @@ public:
         InProgress, // the task never ends
         Error,      // the task ends with the answer "error"
         Slow,       // many turns of an empty answer before the answer
+        Running,    // a few turns of "process" before the answer
     };
 
     struct Controller {
@@ -49,6 +50,8 @@ public:
         bool fullLoadPending = false;
         QString errorCode;
         QString errorText;
+        // A CAN device's 22 configuration bytes (read by "0101", written by "0201" + "0316" + block).
+        QString canConfig = QStringLiteral("020101011A010301020301010A0000001E0000000200");
     };
 
     ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
@@ -63,6 +66,8 @@ public:
     void setSyncCounters(const QString& id, int events, int changes, bool fullLoad, const QString& errorCode = {},
                          const QString& errorText = {});
     void setCanAnswer(const QString& id, CanAnswer answer);
+    // The configuration block a CAN device answers to "0101" (any text, to script a bad one).
+    void setCanConfig(const QString& id, const QString& block);
     // The version block of a CAN device (tags 255, 254 and the text tags 251, 252, 250).
     void setCanVersion(const QString& id, const QString& tlv);
     // A driver of the server changes what a controller reports.

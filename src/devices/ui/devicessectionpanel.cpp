@@ -3,6 +3,7 @@
 #include "devices/controllers.h"
 #include "devices/log.h"
 #include "devices/statepoll.h"
+#include "devices/ui/controllersettingspage.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicetreemodel.h"
 #include "devices/ui/groupoperationdialog.h"
@@ -74,6 +75,7 @@ DevicesSectionPanel::DevicesSectionPanel(QWidget* parent) : QWidget(parent)
     lay->addWidget(treePanel, 3);
     treePanel->hide();
     pager = new DevicePropertyPager(this);
+    new ControllerSettingsPage(pager);
     lay->addWidget(pager, 2);
     buildMenus();
 
