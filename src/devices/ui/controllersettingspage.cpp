@@ -86,6 +86,9 @@ ControllerSettingsPage::ControllerSettingsPage(DevicePropertyPager* pager)
     sl->setContentsMargins(0, 0, 0, 0);
     settingsTabs = new QTabWidget(settingsArea);
     settingsTabs->setObjectName(QStringLiteral("AdvOfficePager11"));
+    // All tabs stay in sight: their captions shorten rather than scroll away.
+    settingsTabs->setUsesScrollButtons(false);
+    settingsTabs->setElideMode(Qt::ElideRight);
     sl->addWidget(settingsTabs);
     buildMainTab();
     buildExtraTab();
@@ -532,6 +535,15 @@ void ControllerSettingsPage::AdvOfficePager1Change(int page)
     }
 }
 
+void ControllerSettingsPage::setPagerNameShown(bool shown)
+{
+    // The CAN page has a name field of its own.
+    QLayout* lay = m_pager->page(DevicePage::Edit)->layout();
+    for (int i = 0; i < lay->count(); ++i)
+        if (auto* form = qobject_cast<QFormLayout*>(lay->itemAt(i)->layout()); form && form->indexOf(m_pager->nameEdit) >= 0)
+            form->setRowVisible(m_pager->nameEdit, shown);
+}
+
 // ---- tabs --------------------------------------------------------------------------------------
 
 void ControllerSettingsPage::setTab(QWidget* tab, bool shown) { settingsTabs->setTabVisible(settingsTabs->indexOf(tab), shown); }
@@ -600,6 +612,7 @@ void ControllerSettingsPage::loadController(const QString& id)
     for (int v : PassagePointTypeValues(m_class, row.tpn))
         typeCombo->addItem(PassagePointTypeText(v + 1), v);
 
+    setPagerNameShown(m_class != 5);
     if (m_class == 5) {
         showCanConfig(ClearedCanConfig());
         canNameEdit->setText(row.name);

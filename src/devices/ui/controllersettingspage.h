@@ -184,6 +184,7 @@ private:
     void buildGsmTab();
     void buildCanPage();
     void buildSlots();
+    void setPagerNameShown(bool shown);
     void setTab(QWidget* tab, bool shown);
     bool tabShown(QWidget* tab) const;
     void resetTabs(bool picked);
