@@ -227,3 +227,21 @@ TEST_F(ControllerSaving, RefusedTimeOffsetIsReported)
     EXPECT_EQ(rep.kind, SaveReport::Kind::Saved);
     EXPECT_EQ(rep.text, QString::fromUtf8(kSaveDone) + QStringLiteral("\r\nСмещение времени в контроллер не отправлено."));
 }
+
+TEST_F(ControllerSaving, StoreThatFailsAfterTheControllerTookTheSettingsWritesNothing)
+{
+    ControllerSave s = edited();
+    s.row.name = QString(300, QLatin1Char('x')); // longer than the column: the update fails
+    const Snapshot before = snapshot();
+    const SaveReport rep = SaveControllerSettings(d(), s, server());
+    EXPECT_EQ(rep.kind, SaveReport::Kind::StoreFailed);
+    EXPECT_TRUE(rep.text.startsWith(QStringLiteral("Контроллер принял новые настройки, но в базу данных они не записаны")));
+    const Snapshot after = snapshot();
+    EXPECT_EQ(after.dvs, before.dvs);
+    EXPECT_EQ(after.hst, before.hst);
+    EXPECT_EQ(after.upd, before.upd);
+    EXPECT_EQ(after.syl, before.syl);
+    // The links the controller now works with stay.
+    EXPECT_EQ(after.fal, (QStringList{kLinkB, kLinkC}));
+    EXPECT_TRUE(controllers->settings().settdfSeen().isEmpty());
+}
