@@ -3,6 +3,7 @@
 #include "devices/controllersettingscodec.h"
 #include "devices/readersettings.h"
 #include "platform/text/network.h"
+#include "session/dbconnections.h"
 
 namespace vessar::devices {
 
@@ -159,17 +160,14 @@ UdpPortView UdpPortFromColumn(int stored, int modelClass)
 
 DvsRow LoadControllerForPages(vessar::db::Session& session, const QString& id)
 {
-    DvsRow row = LoadDvsRow(session, id);
-    if (row.id.isEmpty())
-        return row;
-    const vessar::db::Result r =
-        session.query(QStringLiteral("SELECT hst_o, hst_u FROM fb_dvs WHERE id=:id"), {{"id", id}});
-    if (!r.isEmpty()) {
-        if (r.value(0, 0).isNull())
-            row.hst_o = 255;
-        if (r.value(0, 1).isNull())
-            row.hst_u = 255;
-    }
+    const vessar::db::Result r = vessar::session::DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs WHERE id=:id"), {{"id", id}});
+    if (r.isEmpty())
+        return {};
+    DvsRow row = DvsRowFromResult(r, 0);
+    if (r.value(0, QStringLiteral("HST_O")).isNull())
+        row.hst_o = 255;
+    if (r.value(0, QStringLiteral("HST_U")).isNull())
+        row.hst_u = 255;
     return row;
 }
 

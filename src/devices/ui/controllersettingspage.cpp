@@ -774,14 +774,20 @@ void ControllerSettingsPage::FillFireAlarmLinks(bool withTicks)
         return;
     QStringList linked;
     try {
-        for (const FireAlarmCandidate& c : FireAlarmCandidates(db(), m_row.id)) {
-            auto* item = new QListWidgetItem(c.name, fireLinksList);
+        const QVector<FireAlarmCandidate> candidates = FireAlarmCandidates(db(), m_row.id);
+        if (withTicks)
+            linked = LoadFireLinks(db(), m_row.id);
+        // Thousands of controllers: the list is filled in one go, without a repaint per entry.
+        fireLinksList->setUpdatesEnabled(false);
+        const QSignalBlocker block(fireLinksList);
+        for (const FireAlarmCandidate& c : candidates) {
+            auto* item = new QListWidgetItem(c.name);
             item->setData(Qt::UserRole, c.id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
+            fireLinksList->addItem(item);
         }
-        if (withTicks)
-            linked = LoadFireLinks(db(), m_row.id);
+        fireLinksList->setUpdatesEnabled(true);
     } catch (const std::exception& e) {
         qCWarning(lcDevices) << "fire-alarm links not loaded:" << e.what();
         ui::message(QStringLiteral("Список контроллеров для пожарной тревоги не загружен.\r\n") + QString::fromUtf8(e.what()),
