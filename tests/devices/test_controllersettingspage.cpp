@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -240,4 +241,37 @@ TEST_F(SettingsPage, TwoPointReaderTab)
     page->ComboBox89Select(w26);
     EXPECT_EQ(page->readerTypeCombos[1]->currentText(), QStringLiteral("Wiegand - 26")); // the partner is a hotel reader
     EXPECT_EQ(page->editedSave().row.rfid, QStringLiteral("00030018010000000003001800000000"));
+}
+
+TEST_F(SettingsPage, RefusedTypeChangeAndUnreachableController)
+{
+    // A counter whose partner reads Wiegand on both inputs may not become a lock.
+    const QString counter = QStringLiteral("00113B000070");
+    const QString partner = QStringLiteral("00113B000071");
+    controller({counter, QStringLiteral("Счетчик"), 0, 0, 11, 0, 0, 0, 1});
+    controller({partner, QStringLiteral("Турникет"), 0, 0, 3, 0, 0, 0, 2});
+    set(partner, QStringLiteral("rfid='00030018010000000003001801000000'"));
+    load(counter);
+    const int counterIndex = page->typeCombo->currentIndex();
+    EXPECT_EQ(page->typeCombo->currentText(), QStringLiteral("счетчик"));
+    page->typeCombo->setCurrentIndex(0);
+    page->dvstypecomboboxSelect(0);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Необходимо сменить тип считывателей на контроллере\r\nТурникет (MAC=00:11:3B:00:00:71)"));
+    EXPECT_EQ(page->typeCombo->currentIndex(), counterIndex);
+
+    // The door sensor of a barrier cannot be switched off; a lock without one leaves the close wait on.
+    load(k3B);
+    const int barrier = page->typeCombo->findText(QStringLiteral("шлагбаум"));
+    ASSERT_GE(barrier, 0);
+    page->typeCombo->setCurrentIndex(barrier);
+    page->dvstypecomboboxSelect(barrier);
+    page->doorSensorCombo->setCurrentIndex(0);
+    EXPECT_EQ(page->doorSensorCombo->currentText(), QStringLiteral("нормально-замкнутый"));
+
+    // A controller the live state calls "отключен": the settings cannot be changed.
+    set(k3B, QStringLiteral("stat=3"));
+    panel->FillDeviceTable(k3B, true);
+    panel->onPagesTimer();
+    EXPECT_FALSE(page->saveButton->isEnabled());
+    EXPECT_FALSE(page->tabMain->isEnabled());
 }
