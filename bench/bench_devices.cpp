@@ -8,6 +8,9 @@
 #include "devices/groupoperations.h"
 #include "devices/controllers.h"
 #include "devices/ui/devicessectionpanel.h"
+#include "devices/ui/controllersettingspage.h"
+#include "devices/ui/devicepropertypager.h"
+#include "access/ui/accessregister.h"
 #include "devices/ui/devicetreemodel.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/db/db.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -182,6 +186,35 @@ int main(int argc, char** argv)
     });
     std::printf("controllers whose keys fit: %d\n", fits);
     report("capacity pass of the group load", capacity, capacityRaw);
+
+    // The property pages of a two-point 3B controller: its row and partner, the fire-alarm links
+    // among 2 000 controllers, and the page " Cхемы доступа " with 500 schemes.
+    for (int i = 0; i < 500; ++i)
+        raw.exec(QStringLiteral("INSERT INTO fb_odo (id, name) VALUES (:i, :n)"),
+                 {{QStringLiteral("i"), 600 + i}, {QStringLiteral("n"), QStringLiteral("Схема %1").arg(i)}});
+    vessar::access::RegisterAccessSchemeSections();
+    DevicesSectionPanel pagesPanel;
+    pagesPanel.resize(1200, 800);
+    pagesPanel.show();
+    QCoreApplication::processEvents();
+    ControllerSettingsPage* settings = ControllerSettingsPage::of(pagesPanel.pager);
+    const QString edited = QStringLiteral("00003B000001");
+    const double pages = best(runs, [&] {
+        pagesPanel.pager->loaddvsprop(edited, QString(), 0);
+        settings->AdvOfficePager1Change(static_cast<int>(DevicePage::Schemes));
+    });
+    const double pagesRaw = best(runs, [&] {
+        const vessar::db::Params p{{QStringLiteral("v0"), edited}};
+        rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs WHERE id=:v0"), p);
+        rawRows(raw, QStringLiteral("SELECT name, vtype, rfid FROM fb_dvs WHERE id='00003B000002'"));
+        rawRows(raw, QStringLiteral("select name,id,vtype from fb_dvs where id<>:v0 and tpn<>2 ORDER BY name"), p);
+        rawRows(raw, QStringLiteral("select cdvs from fb_fal where mdvs=:v0"), p);
+        rawRows(raw, QStringLiteral("SELECT id,name FROM fb_odo ORDER BY name"));
+        rawRows(raw, QStringLiteral("SELECT ob FROM fb_odo2 WHERE kont=:v0"), p);
+    });
+    std::printf("fire-alarm candidates: %d\n", settings->fireLinksList->count());
+    report("property pages of a controller", pages, pagesRaw);
+    pagesPanel.hide();
 
     panel.hide();
     raw.close();

@@ -107,11 +107,15 @@ void CanCommandRunner::turn()
             finish(r.params.isEmpty() ? QString::fromLatin1(kCanErrorMark) + QStringLiteral("Пустой ответ") : r.params);
             return;
         }
-        if (!r.answer.isEmpty()) {
+        // A task still running is asked again after a pause, up to the time-out; asking back to
+        // back only loads the server.
+        const bool running = r.answer.isEmpty() || r.answer == QLatin1String("process")
+            || r.answer.contains(QLatin1String("progress"));
+        if (!running) {
             finish(QString::fromLatin1(kCanErrorMark) + r.answer);
             return;
         }
-        endOfTurn(0);
+        endOfTurn(m_timing.turnMs);
     });
 }
 

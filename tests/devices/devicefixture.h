@@ -6,15 +6,33 @@
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "session/taskrunner.h"
 #include "support/fbfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QEventLoop>
 
 #include <memory>
 
 namespace devicetest {
 
 namespace db = vessar::db;
+
+// Runs a server task to its end, the program staying live meanwhile (what the task window does).
+inline vessar::session::TaskOutcome RunTaskInLoop(const QString& command, int timeout)
+{
+    vessar::session::TaskRunner runner;
+    QEventLoop loop;
+    vessar::session::TaskOutcome out;
+    QObject::connect(&runner, &vessar::session::TaskRunner::finished, &loop, [&](const vessar::session::TaskOutcome& o) {
+        out = o;
+        loop.quit();
+    });
+    runner.start(command, timeout);
+    loop.exec();
+    return out;
+}
 
 class DevicesDb : public ::testing::Test {
 protected:

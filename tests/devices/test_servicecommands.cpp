@@ -55,19 +55,7 @@ protected:
     // The controllers of fb_dvs become the server's.
     void serverKnowsThem() { controllers->loadFromDatabase(); }
 
-    static session::TaskOutcome runTask(const QString& command, int timeout)
-    {
-        session::TaskRunner runner;
-        QEventLoop loop;
-        session::TaskOutcome out;
-        QObject::connect(&runner, &session::TaskRunner::finished, &loop, [&](const session::TaskOutcome& o) {
-            out = o;
-            loop.quit();
-        });
-        runner.start(command, timeout);
-        loop.exec();
-        return out;
-    }
+    static session::TaskOutcome runTask(const QString& command, int timeout) { return devicetest::RunTaskInLoop(command, timeout); }
     int stat(const char* id) { return d().scalar(QStringLiteral("select stat from fb_dvs where id=:i"), {{"i", QString::fromLatin1(id)}}).toInt(); }
     int rel(const char* id) { return d().scalar(QStringLiteral("select rel from fb_dvs where id=:i"), {{"i", QString::fromLatin1(id)}}).toInt(); }
     QStringList journal()

@@ -23,12 +23,13 @@ QString defaultCanVersion()
 } // namespace
 
 ControllersBehaviour::ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
-    : QObject(parent), m_sim(sim), m_params(database), m_db(database)
+    : QObject(parent), m_sim(sim), m_params(database), m_db(database), m_settings(sim, database)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
     ServerSim::CommandHandler h;
     h.commands = {QStringLiteral("setstat"), QStringLiteral("beep"), QStringLiteral("syncrostat"),
                   QStringLiteral("clearreenter"), QStringLiteral("getdvsversion"), QStringLiteral("cancommand")};
+    h.commands += SetdvsBehaviour::commands();
     h.handle = [this](const QString& command, const QJsonObject& request) { return handle(command, request); };
     m_sim.setCommandHandler(std::move(h));
 }
@@ -92,6 +93,13 @@ void ControllersBehaviour::setSyncCounters(const QString& id, int events, int ch
     c.errorText = errorText;
 }
 
+void ControllersBehaviour::setCanConfig(const QString& id, const QString& block)
+{
+    QMutexLocker l(&m_lock);
+    m_controllers[id].id = id;
+    m_controllers[id].canConfig = block;
+}
+
 void ControllersBehaviour::setCanAnswer(const QString& id, CanAnswer answer)
 {
     QMutexLocker l(&m_lock);
@@ -150,6 +158,8 @@ Reply ControllersBehaviour::handle(const QString& command, const QJsonObject& re
         return syncrostat();
     if (command == QLatin1String("cancommand"))
         return cancommand(request);
+    if (SetdvsBehaviour::commands().contains(command))
+        return m_settings.handle(command, request);
     if (command == QLatin1String("clearreenter") || command == QLatin1String("getdvsversion"))
         return task(command, request);
     return Reply::ok(QStringLiteral("ok")); // beep: the server sounds it and says nothing more
@@ -238,9 +248,13 @@ Reply ControllersBehaviour::cancommand(const QJsonObject& request)
     else if (frame == QLatin1String("FE01"))
         answer = frame;
     else if (frame == QLatin1String("0101"))
-        answer = QStringLiteral("0316020101011A010301020301010A0000001E0000000200");
-    else if (frame.startsWith(QLatin1String("0201")))
+        answer = QStringLiteral("03%1").arg(c.canConfig.size() / 2, 2, 16, QLatin1Char('0')).toUpper() + c.canConfig;
+    else if (frame.startsWith(QLatin1String("02010316")) && frame.size() == 8 + 44) {
+        QMutexLocker l(&m_lock);
+        m_controllers[c.id].canConfig = frame.mid(8);
         answer = QStringLiteral("04020000");
+    } else if (frame.startsWith(QLatin1String("0201")))
+        answer = QStringLiteral("04020100");
     else
         answer = QStringLiteral("04020100");
     TaskScript script;
@@ -250,6 +264,10 @@ Reply ControllersBehaviour::cancommand(const QJsonObject& request)
         script = TaskScript::success(QStringList(12, QString()), answer, QStringLiteral("ok"));
         break;
     case CanAnswer::InProgress: script = TaskScript::never(QString()); break;
+    case CanAnswer::Running:
+        script = TaskScript::success({QStringLiteral("process"), QStringLiteral("process"), QStringLiteral("process")}, answer,
+                                     QStringLiteral("ok"));
+        break;
     case CanAnswer::Error: script = TaskScript::success({QString()}, QString(), QStringLiteral("error")); break;
     }
     return Reply::ok(QStringLiteral("task"), QStringList{m_sim.startTask(QStringLiteral("cancommand"), script)});

@@ -13,6 +13,7 @@
 // controller ends with rel 0.
 #include "serversim/databaselink.h"
 #include "serversim/serversim.h"
+#include "serversim/setdvs_behaviour.h"
 
 #include "platform/db/db.h"
 
@@ -35,6 +36,7 @@ public:
         InProgress, // the task never ends
         Error,      // the task ends with the answer "error"
         Slow,       // many turns of an empty answer before the answer
+        Running,    // a few turns of "process" before the answer
     };
 
     struct Controller {
@@ -48,6 +50,8 @@ public:
         bool fullLoadPending = false;
         QString errorCode;
         QString errorText;
+        // A CAN device's 22 configuration bytes (read by "0101", written by "0201" + "0316" + block).
+        QString canConfig = QStringLiteral("020101011A010301020301010A0000001E0000000200");
     };
 
     ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
@@ -62,6 +66,8 @@ public:
     void setSyncCounters(const QString& id, int events, int changes, bool fullLoad, const QString& errorCode = {},
                          const QString& errorText = {});
     void setCanAnswer(const QString& id, CanAnswer answer);
+    // The configuration block a CAN device answers to "0101" (any text, to script a bad one).
+    void setCanConfig(const QString& id, const QString& block);
     // The version block of a CAN device (tags 255, 254 and the text tags 251, 252, 250).
     void setCanVersion(const QString& id, const QString& tlv);
     // A driver of the server changes what a controller reports.
@@ -70,6 +76,9 @@ public:
     // Ends the full loads requested of reachable controllers. Returns how many ended.
     int process();
     void startWatching(int intervalMs = 500);
+
+    // setdvs and settdf (setdvs_behaviour.h).
+    SetdvsBehaviour& settings() { return m_settings; }
 
 private:
     Reply handle(const QString& command, const QJsonObject& request); // server thread
@@ -86,6 +95,7 @@ private:
     QHash<QString, Controller> m_controllers; // guarded by m_lock
     QHash<QString, QString> m_canVersions;    // guarded by m_lock
     QTimer m_timer;
+    SetdvsBehaviour m_settings;
 };
 
 } // namespace serversim

@@ -4,6 +4,9 @@
 #include "access/ui/accessschemespanel.h"
 #include "access/ui/boundpeopledialog.h"
 #include "access/ui/commonzonespanel.h"
+#include "access/ui/controllerschemestab.h"
+#include "devices/controllerpagehooks.h"
+#include "platform/text/network.h"
 #include "access/schedulehooks.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "printing/ui/scheduleprint.h"
@@ -45,9 +48,22 @@ void RegisterAccessSchedulesSection()
     });
 }
 
+// The page " Cхемы доступа " of the controller property pages and their "Количество ключей *".
+static void RegisterControllerPages()
+{
+    auto& hooks = devices::controllerPageHooks();
+    hooks.schemes.make = [](QWidget* parent) -> QWidget* { return new ControllerSchemesTab(parent); };
+    hooks.schemes.load = [](QWidget* page, const QString& id) {
+        static_cast<ControllerSchemesTab*>(page)->showodo(text::FormatMac(id));
+    };
+    hooks.schemes.enable = [](QWidget* page, bool on) { static_cast<ControllerSchemesTab*>(page)->setControlsEnabled(on); };
+    hooks.showKeyCounts = [](QWidget* parent, const QString& displayId) { ShowControllerKeyCounts(parent, displayId); };
+}
+
 void RegisterAccessSchemeSections()
 {
     RegisterBoundPeopleHooks();
+    RegisterControllerPages();
     mainwindow::RegisterSection(mainwindow::Section::AccessSchemes, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new AccessSchemesPanel(parent); },
         .load = [](QWidget* panel) {

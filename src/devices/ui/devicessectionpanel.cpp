@@ -4,6 +4,7 @@
 #include "devices/controllers.h"
 #include "devices/log.h"
 #include "devices/statepoll.h"
+#include "devices/ui/controllersettingspage.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicetreemodel.h"
 #include "devices/ui/groupoperationdialog.h"
@@ -75,6 +76,7 @@ DevicesSectionPanel::DevicesSectionPanel(QWidget* parent) : QWidget(parent)
     lay->addWidget(treePanel, 3);
     treePanel->hide();
     pager = new DevicePropertyPager(this);
+    new ControllerSettingsPage(pager);
     lay->addWidget(pager, 2);
     buildMenus();
 

@@ -1,6 +1,7 @@
 #include "people/ui/peopleregister.h"
 
 #include "accounts/ui/accountspanel.h"
+#include "devices/controllerpagehooks.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/peoplefilterdialog.h"
@@ -11,9 +12,26 @@
 
 namespace vessar::people {
 
+// The room owners of a controller's property pages are chosen in the picker (mode "hst").
+static void RegisterRoomOwnerPicker()
+{
+    devices::controllerPageHooks().pickRoomOwners = [](QWidget* parent, const QString& id,
+                                                       const QString& ownerList) -> std::optional<devices::RoomOwnerChoice> {
+        PickerInput input;
+        input.mode = pickermode::kRoomOwners;
+        input.precheck = ownerList;
+        input.controllerId = id;
+        const PickerResult r = OpenPeoplePicker(input, parent);
+        if (!r.applied)
+            return std::nullopt;
+        return devices::RoomOwnerChoice{r.text, r.count};
+    };
+}
+
 void RegisterPeopleSections()
 {
     RegisterPersonCard();
+    RegisterRoomOwnerPicker();
     mainwindow::RegisterSection(mainwindow::Section::People, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
         .load = [](QWidget* panel) {
