@@ -2,6 +2,7 @@
 
 #include "devices/changequeue.h"
 #include "devices/controllerdeletion.h"
+#include "devices/controllersettingscodec.h"
 #include "devices/log.h"
 #include "devices/planservice.h"
 #include "platform/dialogs/messages.h"
@@ -37,9 +38,30 @@ int ReplacementCapacityClass(const QString& id, int tpn)
     return tpn > 0 ? c / 2 : c;
 }
 
+QStringList DefaultCopySetupParams(const DvsRow& stored, const QString& targetId, const CopySetupCodes& codes)
+{
+    DvsRow row = stored;
+    row.id = targetId;
+    QStringList params = SetdvsParams(row, SetdvsOptions{});
+    // The option block (16 bytes) and the extended one (22 bytes) carry the copy's own fire code and
+    // key filter digits instead of those the page save derives from the model.
+    QString options = params.value(2);
+    if (options.size() == 76 && codes.fireCode.size() == 2 && codes.keyFilterDigits.size() == 2) {
+        options.replace(24, 2, codes.keyFilterDigits);
+        options.replace(28, 2, codes.fireCode);
+        if (options.mid(50, 2) != QLatin1String("00"))
+            options.replace(50, 2, QLatin1Char('0') + codes.keyFilterDigits.at(0));
+        if (options.mid(58, 2) != QLatin1String("00"))
+            options.replace(58, 2, QLatin1Char('0') + codes.keyFilterDigits.at(1));
+        options.replace(72, 2, codes.fireCode);
+        params[2] = options;
+    }
+    return params;
+}
+
 CopySetupEncoder& copySetupEncoder()
 {
-    static CopySetupEncoder encoder;
+    static CopySetupEncoder encoder = DefaultCopySetupParams;
     return encoder;
 }
 

@@ -34,6 +34,8 @@ struct CopySetupCodes {
 // the pass-through block and param7 to the guard block of the stored row.
 using CopySetupEncoder = std::function<QStringList(const DvsRow& stored, const QString& targetId, const CopySetupCodes& codes)>;
 CopySetupEncoder& copySetupEncoder();
+// The encoder copysetup uses unless replaced: the settings save's layout with the copy's codes.
+QStringList DefaultCopySetupParams(const DvsRow& stored, const QString& targetId, const CopySetupCodes& codes);
 
 // The 46 stored columns that copysetup reads and writes back, in query order.
 QStringList CopySetupColumns();

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        copySetupEncoder() = {};
+        copySetupEncoder() = DefaultCopySetupParams;
         ControllersOnServer::TearDown();
     }
     ReplaceContext context()
@@ -279,4 +279,34 @@ TEST_F(ControllerReplace, SubDeviceIconsMoveWithTheirBoard)
     EXPECT_TRUE(plans);
     EXPECT_EQ(rows("fb_pld", "id", QStringLiteral("000002_3")), 1);
     EXPECT_EQ(rows("fb_pld", "id", QStringLiteral("0000010_3")), 1); // another key, untouched
+}
+
+// The copy's encoder keeps the save's block layout but carries the stored row's own fire code and
+// key filter digits, whatever the model would give on a page save.
+TEST(CopySetupEncoding, FireCodeAndKeyFilterComeFromTheStoredRow)
+{
+    struct Case {
+        int tpn, falarm, flag7;
+        const char* fire;
+        const char* filter;
+    } cases[] = {{0, 1, 0, "51", "11"}, {0, 2, 0x24, "52", "24"}, {2, 1, 0x81, "00", "81"}, {0, 3, 0x11, "00", "11"}};
+    for (const Case& c : cases) {
+        DvsRow row;
+        row.id = QStringLiteral("00003A000001");
+        row.tpn = c.tpn;
+        row.falarm = c.falarm;
+        row.flag7 = c.flag7;
+        row.cfr_T1 = 5;
+        row.cfr_T2 = 0;
+        const QStringList p = DefaultCopySetupParams(row, QStringLiteral("00003B000009"), CopySetupCodesOf(row));
+        ASSERT_EQ(p.size(), 7);
+        EXPECT_EQ(p.at(0), QStringLiteral("00003B000009"));
+        const QString options = p.at(2);
+        ASSERT_EQ(options.size(), 76);
+        EXPECT_EQ(options.mid(24, 2), QLatin1String(c.filter)) << c.flag7;
+        EXPECT_EQ(options.mid(28, 2), QLatin1String(c.fire)) << c.tpn << c.falarm;
+        EXPECT_EQ(options.mid(72, 2), QLatin1String(c.fire));
+        EXPECT_EQ(options.mid(50, 2), QLatin1String("0") + QLatin1Char(c.filter[0])); // reader 1 waits: its digit
+        EXPECT_EQ(options.mid(58, 2), QLatin1String("00"));                           // reader 2 does not
+    }
 }

@@ -104,7 +104,7 @@ TEST_F(ControllerScreens, AddReplaceAndCalculator)
     script.answer(vessar::ui::Button::Yes);
     replace.onReplace();
     save(&replace, QStringLiteral("replace-page.png"));
-    copySetupEncoder() = {};
+    copySetupEncoder() = DefaultCopySetupParams;
 
     BitCalculatorDialog calc;
     calc.show();
