@@ -4,6 +4,8 @@
 #include "serversim/archive_behaviour.h"
 #include "serversim/changequeueworker.h"
 #include "serversim/controllers_behaviour.h"
+#include "serversim/notification_behaviour.h"
+#include "serversim/smtpsink.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -55,7 +57,10 @@ int main(int argc, char** argv)
                                     QStringLiteral("file"));
     const QCommandLineOption demoEvents(QStringLiteral("demo-events"),
                                         QStringLiteral("Push a stream of plausible live events made from the database."));
-    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents});
+    const QCommandLineOption smtpPort(QStringLiteral("smtp-port"),
+                                      QStringLiteral("Port of the mail sink that receives the notification mail (0: none)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents, smtpPort});
     parser.process(app);
 
     if (parser.isSet(config) && !LoadClientConfig(parser.value(config))) {
@@ -91,6 +96,9 @@ int main(int argc, char** argv)
     std::unique_ptr<serversim::ArchiveBehaviour> archive;
     std::unique_ptr<serversim::ChangeQueueWorker> changeQueue;
     std::unique_ptr<serversim::ControllersBehaviour> controllers;
+    // Notifications: the rules reload and the test message, whose mail goes to the sink.
+    std::unique_ptr<serversim::NotificationBehaviour> notifications;
+    serversim::SmtpSink mailSink;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -108,6 +116,21 @@ int main(int argc, char** argv)
         controllers->setSyncCounters(QStringLiteral("00003C1B2C03"), 12, 3, false, QStringLiteral("5"),
                                      QStringLiteral("нет ответа от контроллера"));
         controllers->startWatching(3000);
+        notifications = std::make_unique<serversim::NotificationBehaviour>(sim, db);
+        const uint mailPort = parser.value(smtpPort).toUInt();
+        if (mailPort > 0 && mailPort <= 65535) {
+            QString mailError;
+            if (mailSink.start(static_cast<quint16>(mailPort), &mailError)) {
+                mailSink.setOnMail([](const serversim::SinkMail& m) {
+                    std::printf("serversim: mail from %s to %s\n%s\n", qPrintable(m.from), qPrintable(m.to.join(QLatin1Char(','))),
+                                m.data.constData());
+                    std::fflush(stdout);
+                });
+                notifications->setMailServer(QStringLiteral("127.0.0.1"), mailSink.port());
+            } else {
+                std::fprintf(stderr, "serversim: mail sink not started on port %u: %s\n", mailPort, qPrintable(mailError));
+            }
+        }
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -122,6 +145,8 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     changeQueue.reset();
+    notifications.reset();
+    mailSink.stop();
     controllers.reset();
     archive.reset();
     sim.stop();

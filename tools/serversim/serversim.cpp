@@ -183,6 +183,17 @@ struct ServerSim::Impl {
     WttMode wttMode = WttMode::Confirm;
     int wttDelayMs = 50;
     ServerSim::CommandHandler handler;
+    QList<ServerSim::CommandHandler> addedHandlers;
+    // The handler of the command, the set one first (lock held).
+    std::function<Reply(const QString&, const QJsonObject&)> handlerOf(const QString& command) const
+    {
+        if (handler.handle && handler.commands.contains(command))
+            return handler.handle;
+        for (const auto& h : addedHandlers)
+            if (h.handle && h.commands.contains(command))
+                return h.handle;
+        return {};
+    }
     QList<Request> requests;
     // --- owned by the scripting side
     QThread thread;
@@ -339,7 +350,7 @@ private:
         bool handled = false;
         {
             QMutexLocker l(&m_d->lock);
-            handled = m_d->handler.handle && m_d->handler.commands.contains(command);
+            handled = bool(m_d->handlerOf(command));
         }
         if (!isSessionCommand(command) && !handled)
             scheduleWttConfirm(req.object);
@@ -376,7 +387,7 @@ private:
             std::function<Reply(const QString&, const QJsonObject&)> handle;
             {
                 QMutexLocker l(&m_d->lock);
-                handle = m_d->handler.handle;
+                handle = m_d->handlerOf(command);
             }
             if (handle)
                 return handle(command, req.object);
@@ -737,6 +748,18 @@ void ServerSim::setCommandHandler(CommandHandler handler)
 {
     QMutexLocker l(&d->lock);
     d->handler = std::move(handler);
+}
+
+void ServerSim::addCommandHandler(CommandHandler handler)
+{
+    QMutexLocker l(&d->lock);
+    d->addedHandlers.push_back(std::move(handler));
+}
+
+void ServerSim::removeCommandHandler(const QString& command)
+{
+    QMutexLocker l(&d->lock);
+    d->addedHandlers.removeIf([&](const CommandHandler& h) { return h.commands.contains(command); });
 }
 
 QString ServerSim::startTask(const QString& command, const TaskScript& script)

@@ -141,6 +141,10 @@ public:
         std::function<Reply(const QString& command, const QJsonObject& request)> handle;
     };
     void setCommandHandler(CommandHandler handler);
+    // Further behaviours beside the one above, each for its own commands (asked after it).
+    void addCommandHandler(CommandHandler handler);
+    // Drops the added handler that serves the command.
+    void removeCommandHandler(const QString& command);
     // Starts a task as a scripted command would (callable from a handler); returns its id.
     QString startTask(const QString& command, const TaskScript& script);
 
