@@ -962,3 +962,11 @@ COMMIT;
 /* The server room's point asks the operator to confirm each passage at reader 1 (10 seconds). */
 UPDATE FB_DVS SET CFR_T1 = 10 WHERE ID = '00003D1B2C04';
 COMMIT;
+
+/* Notification rules: an SMS to the guard on a break-in at the main entrance, and a mail to the
+   person's mailing address when they pass it. */
+INSERT INTO FB_NTF (ID, DVS, EVN, DIR, FRM, MST, SMSTXT, EMLTXT, DLY, RGM, GRF, SRV, OZP)
+    VALUES ('1734100000001', '00003A1B2C01', 15, 2, 0, '+79001234567', _UTF8 '<%te>, ВЗЛОМ: <%dv>', '', 0, 1, '', 0, 0);
+INSERT INTO FB_NTF (ID, DVS, EVN, DIR, FRM, MST, SMSTXT, EMLTXT, DLY, RGM, GRF, SRV, OZP)
+    VALUES ('1734100000002', '00003A1B2C01', 0, 3, 5, 'security@demo.local', '', _UTF8 '<%te>, <%ln> <%fn>, <%ev>, <%dv>', 0, 1, '', 0, 0);
+COMMIT;

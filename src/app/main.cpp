@@ -10,6 +10,7 @@
 #include "people/ui/peopleregister.h"
 #include "people/ui/departmentsregister.h"
 #include "keys/ui/keysregister.h"
+#include "integration/ui/integrationregister.h"
 #include "monitoring/ui/journalregister.h"
 #include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     vessar::monitoring::RegisterJournalSection();
     RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
     vessar::people::RegisterDepartmentsSection();
+    vessar::integration::RegisterIntegrationSections();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

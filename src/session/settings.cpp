@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 31> kSettings{{
+constexpr std::array<SettingDef, 32> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -48,6 +48,7 @@ constexpr std::array<SettingDef, 31> kSettings{{
     {SettingKey::BadgeExtraLine, "badge", "dop", "0"},
     {SettingKey::BadgeLayout, "badge", "type", "0"},
     {SettingKey::VideoServerPort, "videoserver", "port", "7727"},
+    {SettingKey::PhotoMonTime, "dops", "photomontime", "600"},
 }};
 
 const SettingDef& def(SettingKey key)

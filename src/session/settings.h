@@ -43,6 +43,7 @@ enum class SettingKey {
     BadgeExtraLine,      // [badge] dop
     BadgeLayout,         // [badge] type
     VideoServerPort,     // [videoserver] port (not shown anywhere; tests and stand-ins move it)
+    PhotoMonTime,        // [dops] photomontime: seconds until a photo monitor cell clears
 };
 
 class Settings {

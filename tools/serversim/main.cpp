@@ -5,6 +5,8 @@
 #include "serversim/changequeueworker.h"
 #include "serversim/controllers_behaviour.h"
 #include "serversim/controllerstandins.h"
+#include "serversim/notification_behaviour.h"
+#include "serversim/smtpsink.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -56,7 +58,10 @@ int main(int argc, char** argv)
                                     QStringLiteral("file"));
     const QCommandLineOption demoEvents(QStringLiteral("demo-events"),
                                         QStringLiteral("Push a stream of plausible live events made from the database."));
-    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents});
+    const QCommandLineOption smtpPort(QStringLiteral("smtp-port"),
+                                      QStringLiteral("Port of the mail sink that receives the notification mail (0: none)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents, smtpPort});
     parser.process(app);
 
     if (parser.isSet(config) && !LoadClientConfig(parser.value(config))) {
@@ -93,6 +98,9 @@ int main(int argc, char** argv)
     std::unique_ptr<serversim::ChangeQueueWorker> changeQueue;
     std::unique_ptr<serversim::ControllersBehaviour> controllers;
     std::unique_ptr<serversim::ControllerStandIns> standIns;
+    // Notifications: the rules reload and the test message, whose mail goes to the sink.
+    std::unique_ptr<serversim::NotificationBehaviour> notifications;
+    serversim::SmtpSink mailSink;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -113,6 +121,21 @@ int main(int argc, char** argv)
         // Controllers that wait to be added, found by the search and the broadcast.
         standIns = std::make_unique<serversim::ControllerStandIns>(sim);
         standIns->addDemoStandIns();
+        notifications = std::make_unique<serversim::NotificationBehaviour>(sim, db);
+        const uint mailPort = parser.value(smtpPort).toUInt();
+        if (mailPort > 0 && mailPort <= 65535) {
+            QString mailError;
+            if (mailSink.start(static_cast<quint16>(mailPort), &mailError)) {
+                mailSink.setOnMail([](const serversim::SinkMail& m) {
+                    std::printf("serversim: mail from %s to %s\n%s\n", qPrintable(m.from), qPrintable(m.to.join(QLatin1Char(','))),
+                                m.data.constData());
+                    std::fflush(stdout);
+                });
+                notifications->setMailServer(QStringLiteral("127.0.0.1"), mailSink.port());
+            } else {
+                std::fprintf(stderr, "serversim: mail sink not started on port %u: %s\n", mailPort, qPrintable(mailError));
+            }
+        }
     }
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
@@ -128,6 +151,8 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     changeQueue.reset();
     standIns.reset();
+    notifications.reset();
+    mailSink.stop();
     controllers.reset();
     archive.reset();
     sim.stop();

@@ -183,8 +183,18 @@ struct ServerSim::Impl {
     WttMode wttMode = WttMode::Confirm;
     int wttDelayMs = 50;
     ServerSim::CommandHandler handler;
-    QList<ServerSim::CommandHandler> extraHandlers;
     std::function<QList<ServerSim::LineReply>(const QJsonObject&)> lineHandler;
+    QList<ServerSim::CommandHandler> addedHandlers;
+    // The handler of the command, the set one first (lock held).
+    std::function<Reply(const QString&, const QJsonObject&)> handlerOf(const QString& command) const
+    {
+        if (handler.handle && handler.commands.contains(command))
+            return handler.handle;
+        for (const auto& h : addedHandlers)
+            if (h.handle && h.commands.contains(command))
+                return h.handle;
+        return {};
+    }
     QList<Request> requests;
     // --- owned by the scripting side
     QThread thread;
@@ -377,9 +387,7 @@ private:
         bool handled = false;
         {
             QMutexLocker l(&m_d->lock);
-            handled = m_d->handler.handle && m_d->handler.commands.contains(command);
-            for (const ServerSim::CommandHandler& h : std::as_const(m_d->extraHandlers))
-                handled = handled || (h.handle && h.commands.contains(command));
+            handled = bool(m_d->handlerOf(command));
         }
         if (!isSessionCommand(command) && !handled)
             scheduleWttConfirm(req.object);
@@ -416,10 +424,7 @@ private:
             std::function<Reply(const QString&, const QJsonObject&)> handle;
             {
                 QMutexLocker l(&m_d->lock);
-                handle = m_d->handler.handle && m_d->handler.commands.contains(command) ? m_d->handler.handle : nullptr;
-                for (const ServerSim::CommandHandler& h : std::as_const(m_d->extraHandlers))
-                    if (!handle && h.handle && h.commands.contains(command))
-                        handle = h.handle;
+                handle = m_d->handlerOf(command);
             }
             if (handle)
                 return handle(command, req.object);
@@ -787,7 +792,13 @@ void ServerSim::setCommandHandler(CommandHandler handler)
 void ServerSim::addCommandHandler(CommandHandler handler)
 {
     QMutexLocker l(&d->lock);
-    d->extraHandlers.append(std::move(handler));
+    d->addedHandlers.push_back(std::move(handler));
+}
+
+void ServerSim::removeCommandHandler(const QString& command)
+{
+    QMutexLocker l(&d->lock);
+    d->addedHandlers.removeIf([&](const CommandHandler& h) { return h.commands.contains(command); });
 }
 
 void ServerSim::setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler)

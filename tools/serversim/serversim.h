@@ -147,8 +147,10 @@ public:
         std::function<Reply(const QString& command, const QJsonObject& request)> handle;
     };
     void setCommandHandler(CommandHandler handler);
-    // A further handler beside that one (for commands the first does not name).
+    // Further behaviours beside the one above, each for its own commands (asked after it).
     void addCommandHandler(CommandHandler handler);
+    // Drops the added handler that serves the command.
+    void removeCommandHandler(const QString& command);
     // A request that is one JSON line on a plain connection (first byte "{") rather than HTTP:
     // the handler's lines are written in order, each after its delay from the previous one; the
     // connection stays open until the client closes it.

@@ -18,14 +18,15 @@ void setFieldColour(QLineEdit* field, const QColor& c)
 } // namespace
 
 GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, QWidget* nextButton,
-                               QWidget* previousButton, GridSearchPlace from, GridSearchKind kind)
+                               QWidget* previousButton, GridSearchPlace from, GridSearchKind kind, int onlyColumn)
 {
     setFieldColour(field, Qt::white);
     const QString text = field->text();
     if (text.isEmpty() || !grid)
         return {};
-    const QString mask = vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*'));
-    const QList<int> cols = grid->VisibleColumns();
+    const QRegularExpression mask =
+        vessar::ui::GridWildcard(vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*')));
+    const QList<int> cols = onlyColumn >= 0 ? QList<int>{onlyColumn} : grid->VisibleColumns();
     // Cells in reading order: row by row, the shown columns left to right.
     QVector<GridSearchPlace> cells;
     for (int row = 1; row < grid->RowCount(); ++row)
@@ -44,7 +45,7 @@ GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, Q
     }
     GridSearchPlace found;
     for (int i = start; i >= 0 && i < cells.size(); i += step) {
-        if (vessar::ui::MatchesGridWildcard(grid->Cells(cells[i].col, cells[i].row), mask)) {
+        if (mask.match(grid->Cells(cells[i].col, cells[i].row)).hasMatch()) {
             found = cells[i];
             break;
         }

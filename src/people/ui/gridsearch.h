@@ -25,8 +25,9 @@ inline const QColor kNotFoundColour{255, 128, 128};
 
 // Searches and moves the grid to the match. The field turns white first; a first search that
 // finds nothing turns it light red and disables the next and previous buttons, one that finds
-// enables them. Returns the match ({-1, -1} when none, or when the field is empty).
+// enables them. Returns the match ({-1, -1} when none, or when the field is empty). With
+// onlyColumn >= 0 only that column is searched.
 GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, QWidget* nextButton,
-                               QWidget* previousButton, GridSearchPlace from, GridSearchKind kind);
+                               QWidget* previousButton, GridSearchPlace from, GridSearchKind kind, int onlyColumn = -1);
 
 } // namespace vessar::people

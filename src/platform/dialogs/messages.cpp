@@ -115,4 +115,20 @@ std::optional<QString> inputText(const QString& caption, const QString& prompt, 
     return std::nullopt;
 }
 
+std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial, QWidget* parent)
+{
+    if (g_script) {
+        g_script->m_records.push_back({QStringLiteral("font"), QString(), caption, Icon::None});
+        if (g_script->m_fonts.empty())
+            return std::nullopt;
+        std::optional<FontChoice> chosen = g_script->m_fonts.front();
+        g_script->m_fonts.pop_front();
+        return chosen;
+    }
+    if (presenter().font)
+        return presenter().font(caption, initial, parent);
+    qCWarning(vessar::platform::lcPlatform) << "font dialog without a presenter:" << caption;
+    return std::nullopt;
+}
+
 } // namespace vessar::ui

@@ -3,6 +3,8 @@
 // Tests install a script: answers are taken from a queue and every text is recorded, so no test
 // ever blocks on a modal box. The seam itself needs no widgets, so the modules' logic may use it;
 // the application installs the presenter that shows real boxes (platform/ui/messagebox.h).
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,14 @@ QString folderName(const QString& caption, const QString& dir = {}, QWidget* par
 std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial = {},
                                  int maxLength = 0, QWidget* parent = nullptr);
 
+// A font with its colour, as a font dialog gives it.
+struct FontChoice {
+    QFont font;
+    QColor colour;
+};
+// The font dialog (caption, the font offered). Nothing when cancelled.
+std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial, QWidget* parent = nullptr);
+
 // What shows a box or a file dialog for real. Without one (and without a script) a message is
 // only logged and answered with its default button, a file dialog with the empty text.
 struct MessagePresenter {
@@ -61,6 +71,7 @@ struct MessagePresenter {
     std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& initial,
                                          int maxLength, QWidget* parent)>
         input;
+    std::function<std::optional<FontChoice>(const QString& caption, const FontChoice& initial, QWidget* parent)> font;
 };
 void SetMessagePresenter(MessagePresenter presenter);
 
@@ -80,6 +91,9 @@ public:
     // question is cancelled.
     void text(const QString& typed) { m_texts.push_back(typed); }
     void cancelText() { m_texts.push_back(std::nullopt); }
+    // Answers for chooseFont(): a font chosen, or a cancel. With the queue empty it is cancelled.
+    void font(const FontChoice& chosen) { m_fonts.push_back(chosen); }
+    void cancelFont() { m_fonts.push_back(std::nullopt); }
     // Called for every message box when set (after recording); may return a button to override.
     std::function<Button(const MessageRecord&)> onMessage;
 
@@ -99,9 +113,11 @@ private:
     friend QString saveFileName(const QString&, const QString&, const QString&, QWidget*);
     friend QString folderName(const QString&, const QString&, QWidget*);
     friend std::optional<QString> inputText(const QString&, const QString&, const QString&, int, QWidget*);
+    friend std::optional<FontChoice> chooseFont(const QString&, const FontChoice&, QWidget*);
     std::deque<Button> m_buttons;
     std::deque<QString> m_files;
     std::deque<std::optional<QString>> m_texts;
+    std::deque<std::optional<FontChoice>> m_fonts;
     std::vector<MessageRecord> m_records;
     MessageScript* m_previous = nullptr;
 };

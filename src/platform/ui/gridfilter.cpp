@@ -102,6 +102,13 @@ bool matchesTerm(const QString& cell, const QString& term)
 
 } // namespace
 
+QRegularExpression GridWildcard(const QString& pattern)
+{
+    QRegularExpression rx = wildcard(pattern);
+    rx.optimize();
+    return rx;
+}
+
 bool MatchesGridWildcard(const QString& cell, const QString& pattern)
 {
     return wildcard(pattern).match(cell).hasMatch();

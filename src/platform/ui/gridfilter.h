@@ -12,6 +12,7 @@
 // compare without regard to case. Comparisons compare numbers as numbers ("1,5" and "1.5"),
 // dates written dd.mm.yyyy as dates, and other texts alphabetically.
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
@@ -26,6 +27,8 @@ bool MatchesGridCondition(const QString& cell, const QString& condition);
 // True when the whole cell matches the pattern of * and ? (quoted parts taken as they stand),
 // without regard to case; the comparison and logical signs have no meaning here.
 bool MatchesGridWildcard(const QString& cell, const QString& pattern);
+// The pattern made once, for a search that tries it on many cells.
+QRegularExpression GridWildcard(const QString& pattern);
 
 class GridFilter : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -109,11 +110,21 @@ std::optional<QString> showInput(const QString& caption, const QString& prompt, 
     return edit->text();
 }
 
+// The font dialog has no colour of its own: the colour offered is kept.
+std::optional<FontChoice> showFontDialog(const QString& caption, const FontChoice& initial, QWidget* parent)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial.font, parent ? parent : QApplication::activeWindow(), caption);
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{font, initial.colour};
+}
+
 } // namespace
 
 void InstallMessageBoxes()
 {
-    SetMessagePresenter({showBox, showFileDialog, showInput});
+    SetMessagePresenter({showBox, showFileDialog, showInput, showFontDialog});
 }
 
 } // namespace vessar::ui

@@ -1,0 +1,122 @@
+#pragma once
+// The photo monitor TForm8 ("Фотомонитор", always on top): up to 15 cells, each bound by the
+// operator to one controller, showing the photo and name of the last key holder who passed it.
+// The live events reach it through the monitoring hooks (integrationregister.cpp); it reads photos
+// and entries through two connections of its own, opened each time it is shown.
+#include "integration/photomonitor.h"
+#include "monitoring/monitoringhooks.h"
+#include "monitoring/monitoringlayout.h"
+
+#include <QFont>
+#include <QImage>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace vessar::db { class Session; }
+
+namespace vessar::integration {
+
+class PhotoCell;
+
+class PhotoMonitorWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhotoMonitorWindow(QWidget* parent = nullptr);
+    ~PhotoMonitorWindow() override;
+
+    // ---- cells ---------------------------------------------------------------------------
+    int cellCount() const { return m_count; }
+    PhotoCell* cell(int index) const { return index >= 0 && index < m_cells.size() ? m_cells[index] : nullptr; }
+    // ComboBox1Change: every cell made anew for the count, all bindings dropped.
+    void rebuildCells(int count);
+    // "Выбрать контроллер": ignored when the controller is bound already.
+    void bindCell(int index, const QString& controllerId, const QString& caption);
+    // "Освободить ячейку".
+    void freeCell(int index);
+    QString boundList() const { return m_bound; }
+    // The first cell bound to the controller, -1 when none.
+    int cellForController(const QString& controllerId) const;
+    // The entries of a cell's controller menu under a section (empty: the top).
+    QVector<CellMenuItem> controllerMenuItems(const QString& sectionHint);
+
+    // ---- events --------------------------------------------------------------------------
+    void ShowEventInCell(int index, const vessar::monitoring::PhotoMonitorEvent& event);
+    void onCellTimer(int index);
+
+    // ---- options -------------------------------------------------------------------------
+    int extraLine() const { return m_extra; }
+    void setExtraLine(int kind);
+    bool keepProportions() const { return m_keep; }
+    void setKeepProportions(bool on);
+    bool autoFont() const { return m_autoFont; }
+    void onAutoFont();
+    void onChooseFont();
+    int photoMonitorSeconds() const { return m_seconds; }
+
+    // ---- the saved layout ----------------------------------------------------------------
+    vessar::monitoring::PhotoMonitorLayout layoutState() const;
+    void applyLayout(const vessar::monitoring::PhotoMonitorLayout& layout);
+
+    // The text of the main window's clock panel (the caption shows it).
+    void SetClockText(std::function<QString()> clockText) { m_clockText = std::move(clockText); }
+    // "Now" for "Время внутри" (default: the local clock).
+    void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void updateCaption();
+    bool hasDefaultPicture() const { return m_defaultRead; }
+
+    QMenuBar* menuBar = nullptr;
+    QMenu* viewMenu = nullptr;
+    QActionGroup* countGroup = nullptr;
+    QActionGroup* extraGroup = nullptr;
+    QAction* autoFontAction = nullptr;
+    QAction* chooseFontAction = nullptr;
+    QAction* proportionsAction = nullptr;
+    QMenu* cellMenu = nullptr;
+    QAction* freeAction = nullptr;
+    QCheckBox* resizeLock = nullptr; // CheckBox1 (hidden)
+    QWidget* area = nullptr;         // the photo area holding the cells
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutCells();
+    void applyFonts();
+    void fillControllerMenu(QMenu* menu, const QString& sectionHint);
+    QImage defaultPicture();
+    void openConnections();
+    void closeConnections();
+
+    QVector<PhotoCell*> m_cells;
+    int m_count = 1;
+    QString m_bound;
+    int m_extra = 0;
+    bool m_keep = false;
+    bool m_autoFont = true;
+    QFont m_chosenFont;
+    QColor m_chosenColour = Qt::black;
+    int m_seconds = 600;
+    QImage m_default;
+    bool m_defaultRead = false;
+    int m_menuCell = -1;
+    std::unique_ptr<vessar::db::Session> m_eventDb;
+    std::unique_ptr<vessar::db::Session> m_imageDb;
+    QTimer* m_captionTimer = nullptr;
+    std::function<QString()> m_clockText;
+    std::function<QDateTime()> m_now;
+};
+
+} // namespace vessar::integration
