@@ -7,6 +7,7 @@
 #include "people/ui/personcardview.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/peoplepickerservice.h"
+#include "people/ui/peopletransfers.h"
 #include "people/ui/usersectionpanel.h"
 
 namespace vessar::people {
@@ -14,6 +15,7 @@ namespace vessar::people {
 void RegisterPeopleSections()
 {
     RegisterPersonCard();
+    RegisterPeopleTransfers();
     mainwindow::RegisterSection(mainwindow::Section::People, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
         .load = [](QWidget* panel) {

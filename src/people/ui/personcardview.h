@@ -73,6 +73,13 @@ public:
 
     static PersonCardView* of(const UserCardHost& host);
 
+    // The pictures the photo and document actions put in (cardpictureactions.h): a new own photo
+    // from its full-size picture; the document's JPEG (empty: no document).
+    void takePhoto(const QImage& fullSize);
+    const QByteArray& photoBytes() const { return m_photoBytes; }
+    void takeDocument(const QByteArray& jpeg);
+    const QByteArray& documentBytes() const { return m_document; }
+
     // Page 0.
     QLineEdit* idField;          // Edit5 (hidden)
     QLineEdit* tabNumber;        // Edit11
