@@ -86,9 +86,11 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
         keysWanted |= f >= ExportKey1 && f <= ExportControlKey2;
         photoWanted |= f == ExportPhoto;
     }
-    const db::Result people = main.query(ExportQuery(request.conditions), request.conditions.params);
+    // The count first, so the progress knows its end while the rows stream past unkept.
     if (rowCount)
-        rowCount(people.size());
+        rowCount(main.scalar(QStringLiteral("SELECT count(*) FROM fb_usr a ") + request.conditions.where,
+                             request.conditions.params, 0)
+                     .toInt());
 
     // Keys of all the selected people in one statement, in access-number order, so a later row
     // of the same access overwrites an earlier one as the per-person reading would.
@@ -107,7 +109,7 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
     }
 
     const QDir folder(request.photoFolder);
-    for (const db::Row& row : people.rows) {
+    main.queryEach(ExportQuery(request.conditions), request.conditions.params, [&](const db::Row& row) {
         const qint64 id = row.value(0).toLongLong();
         QStringList values;
         values.reserve(request.fields.size());
@@ -141,7 +143,8 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
         }
         onRow(values);
         ++summary.rows;
-    }
+        return true;
+    });
     return summary;
 }
 
