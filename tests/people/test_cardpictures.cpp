@@ -3,6 +3,8 @@
 // (and "ОК" without a scan leaving the document alone), a cleared document removed by the save,
 // and the toolbar buttons wired to their windows.
 #include "peoplefixture.h"
+#include "picturefixture.h"
+#include "sanefixture.h"
 #include "people/ui/cardpictureactions.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/peopletransfers.h"
@@ -40,17 +42,6 @@ using vessar::ui::MessageScript;
 
 namespace {
 
-QByteArray jpegOf(QColor color, int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG");
-    return bytes;
-}
-
 QImage decoded(const QByteArray& bytes)
 {
     QImage img;
@@ -81,12 +72,7 @@ protected:
         ws.TarvelpromMode = false;
         image().exec(QStringLiteral("INSERT INTO udc (userid,docs) VALUES (:u,:p)"),
                      Params{{QStringLiteral("u"), kIvanov}, {QStringLiteral("p"), jpegOf(Qt::green, 50, 70)}});
-        // SANE's test device only.
-        QFile dll(saneConf.filePath(QStringLiteral("dll.conf")));
-        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConf.path()));
+        UseSaneTestDevice();
     }
     void TearDown() override
     {
@@ -117,7 +103,6 @@ protected:
     }
 
     QTemporaryDir settings;
-    QTemporaryDir saneConf;
     QTemporaryDir files;
     std::unique_ptr<testsupport::TestDatabases> dbs;
     std::unique_ptr<UsersSectionPanel> panel;
@@ -186,7 +171,7 @@ TEST_F(CardPictures, DocumentPageScanOkWithoutScanAndClear)
     ASSERT_NE(card->documentBytes(), original);
     panel->cardHost().saveButton->click();
     EXPECT_FALSE(decoded(storedDocument()).isNull());
-    EXPECT_NEAR(decoded(storedDocument()).width(), 80 / 25.4 * 100, 2);
+    EXPECT_NEAR(decoded(storedDocument()).width(), 20 / 25.4 * 100, 2);
 
     // "Удалить" empties the page; the save removes the stored document.
     b.clearDocument->click();

@@ -3,6 +3,7 @@
 // a failure, the Excel workbook read back from its sheet and the Word table with an RTF
 // reader; the photo import's match rules and the export of all photos.
 #include "peoplefixture.h"
+#include "picturefixture.h"
 #include "people/peopleexport.h"
 #include "people/photoimport.h"
 #include "platform/ui/export.h"
@@ -31,17 +32,6 @@ static void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace {
-
-QByteArray jpeg(QColor color, int w = 30, int h = 40)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG");
-    return bytes;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -152,7 +142,7 @@ TEST_F(PeopleFiles, TextFileByteForByte)
 TEST_F(PeopleFiles, PhotosBesideTheTextAndNoHalfFile)
 {
     image().exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:u, :p)"),
-                 {{QStringLiteral("u"), kIvanov.toLongLong()}, {QStringLiteral("p"), jpeg(Qt::red)}});
+                 {{QStringLiteral("u"), kIvanov.toLongLong()}, {QStringLiteral("p"), jpegOf(Qt::red)}});
     image().exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:u, :p)"),
                  {{QStringLiteral("u"), kPetrov.toLongLong()}, {QStringLiteral("p"), QByteArray("garbage")}});
     ExportSummary s;
@@ -160,7 +150,7 @@ TEST_F(PeopleFiles, PhotosBesideTheTextAndNoHalfFile)
     l.sort();
     // The unreadable photo is not named and is counted in the box.
     EXPECT_EQ(l, (QStringList{"", "Ёлкин;", "Иванов;1700000001001.jpg", "Петров;"}));
-    EXPECT_EQ(readAll(m_dir.filePath(kIvanov + ".jpg")), jpeg(Qt::red));
+    EXPECT_EQ(readAll(m_dir.filePath(kIvanov + ".jpg")), jpegOf(Qt::red));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(kPetrov + ".jpg")));
     EXPECT_EQ(s.rows, 3);
     EXPECT_EQ(s.photosNotWritten, 1);
@@ -248,7 +238,7 @@ TEST_F(PeopleFiles, PhotoImportRulesReplaceAndAmbiguity)
     EXPECT_EQ(PhotoMatchKey(QStringLiteral("/x/ Петров   Иван .jpg")), QStringLiteral("Петров Иван"));
     main().exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:id"), {{QStringLiteral("id"), kPetrov.toLongLong()}});
     image().exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:u, :p)"),
-                 {{QStringLiteral("u"), kPetrov.toLongLong()}, {QStringLiteral("p"), jpeg(Qt::blue)}});
+                 {{QStringLiteral("u"), kPetrov.toLongLong()}, {QStringLiteral("p"), jpegOf(Qt::blue)}});
     auto runImport = [&](PhotoImportTarget target, PhotoMatchRule rule, bool replace) {
         PhotoImportRequest r;
         r.folder = folder.path();
@@ -295,7 +285,7 @@ TEST_F(PeopleFiles, PhotoImportRulesReplaceAndAmbiguity)
 
     // Documents are stored uncut, once per person, and only for people who exist.
     image().exec(QStringLiteral("INSERT INTO udc (userid, docs) VALUES (:u, :p)"),
-                 {{QStringLiteral("u"), kPetrov.toLongLong()}, {QStringLiteral("p"), jpeg(Qt::blue)}});
+                 {{QStringLiteral("u"), kPetrov.toLongLong()}, {QStringLiteral("p"), jpegOf(Qt::blue)}});
     r = runImport(PhotoImportTarget::Document, PhotoMatchRule::Id, false);
     EXPECT_EQ(r.stored, 1);
     auto doc = [&](const QString& id) {
@@ -321,7 +311,7 @@ TEST_F(PeopleFiles, ExportOfAllPhotos)
     EXPECT_EQ(PhotoExportFileName(QStringLiteral("../a/b"), QStringLiteral("X"), 1), QStringLiteral("__a_b_x_1.jpg"));
     for (const QString& id : {QStringLiteral("0"), kYolkin, QStringLiteral("555")})
         image().exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:u, :p)"),
-                     {{QStringLiteral("u"), id.toLongLong()}, {QStringLiteral("p"), jpeg(Qt::red)}});
+                     {{QStringLiteral("u"), id.toLongLong()}, {QStringLiteral("p"), jpegOf(Qt::red)}});
     QTemporaryDir out;
     const PhotoExportResult r = ExportAllPhotos(main(), image(), out.path());
     EXPECT_TRUE(r.error.isEmpty());

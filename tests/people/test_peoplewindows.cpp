@@ -3,6 +3,7 @@
 // hand to the card; pictures of each window go to $VESSAR_SCREENSHOT_DIR when it is set.
 #include "peoplefixture.h"
 #include "registersuite.h"
+#include "sanefixture.h"
 #include "people/documentscanner.h"
 #include "people/photoframing.h"
 #include "people/ui/framingview.h"
@@ -363,20 +364,7 @@ TEST(VideoCapture, CropWindowAndTargets)
 // SANE with its "test" device only, set up in a folder of our own.
 class SaneTestDevice : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QFile dll(m_conf.filePath(QStringLiteral("dll.conf")));
-        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
-        QFile test(m_conf.filePath(QStringLiteral("test.conf")));
-        ASSERT_TRUE(test.open(QIODevice::WriteOnly));
-        test.write("number_of_devices 2\nmode Gray\ndepth 8\nresolution 300.0\ntest-picture \"Color pattern\"\n"
-                   "tl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 30.0\n");
-        test.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_conf.path()));
-    }
-    QTemporaryDir m_conf;
+    void SetUp() override { UseSaneTestDevice(); }
 };
 
 TEST_F(SaneTestDevice, ListingSettingsScanModesAndCancel)
@@ -387,6 +375,10 @@ TEST_F(SaneTestDevice, ListingSettingsScanModesAndCancel)
     EXPECT_TRUE(names.first().startsWith(QStringLiteral("test:")));
     ScannerSettings s;
     QString error;
+    ASSERT_TRUE(scanner->open(names.first(), &s, &error)) << error.toStdString();
+    // What the device reports is what the window shows.
+    ASSERT_TRUE(scanner->setOption(QStringLiteral("resolution"), 300, &error)) << error.toStdString();
+    ASSERT_TRUE(scanner->setOption(QStringLiteral("mode"), QStringLiteral("Gray"), &error)) << error.toStdString();
     ASSERT_TRUE(scanner->open(names.first(), &s, &error)) << error.toStdString();
     EXPECT_EQ(s.resolution, QStringLiteral("300"));
     EXPECT_EQ(s.currentMode, QStringLiteral("Gray"));
@@ -462,10 +454,6 @@ TEST_F(SaneTestDevice, ScanWindow)
     EXPECT_EQ(got.size(), dialog.scanned().size());
 
     // No device at all.
-    QTemporaryDir none;
-    QFile dll(none.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-    dll.close();
     ScanDialog::scannerFactory() = [] {
         struct NoDevice : DocumentScanner {
             QStringList devices() override { return {}; }
