@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -169,6 +170,10 @@ TEST_F(CardPictures, DocumentPageScanOkWithoutScanAndClear)
     });
     b.scan->click();
     ASSERT_NE(card->documentBytes(), original);
+    if (const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        panel->grab().save(QDir(dir).filePath(QStringLiteral("card-page7-document.png")));
+    }
     panel->cardHost().saveButton->click();
     EXPECT_FALSE(decoded(storedDocument()).isNull());
     EXPECT_NEAR(decoded(storedDocument()).width(), 20 / 25.4 * 100, 2);
