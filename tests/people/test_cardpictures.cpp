@@ -7,6 +7,7 @@
 #include "sanefixture.h"
 #include "people/ui/cardpictureactions.h"
 #include "people/ui/peoplehooks.h"
+#include "people/ui/peopleimportdialog.h"
 #include "people/ui/peopletransfers.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/photoframingdialog.h"
@@ -215,6 +216,26 @@ TEST_F(CardPictures, ToolbarButtonsOpenTheirWindows)
     });
     importButton->click();
     EXPECT_EQ(opened, QStringLiteral("TForm5"));
+    // A completed import starts the table afresh: no filter, surname order, the new people listed.
+    panel->table()->filters().setPattern(SurnameSlot, QStringLiteral("%Петр%"));
+    panel->setFilterOn(true);
+    panel->table()->sortList().setText(QStringLiteral("-12"));
+    const QString file = files.filePath(QStringLiteral("new.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Аистов\n");
+    f.close();
+    whenModal<PeopleImportDialog>([file](PeopleImportDialog* d) {
+        d->loadFile(file);
+        d->setTarget(1, ImportTarget::Surname);
+        d->onRun(); // the log question is answered "Нет" by the script's default
+    });
+    script.answer(vessar::ui::Button::No);
+    importButton->click();
+    EXPECT_FALSE(panel->table()->filters().on);
+    EXPECT_TRUE(panel->table()->filters().pattern(SurnameSlot).isEmpty());
+    EXPECT_EQ(panel->table()->sortList().text(), QStringLiteral("12"));
+    EXPECT_GE(panel->table()->grid()->FindRow(ColSurname, QStringLiteral("Аистов")), 1);
     // An empty table: the export button does nothing (a window it opened would be closed here).
     panel->table()->clearRows();
     opened.clear();

@@ -40,6 +40,7 @@ void ImportPeople(UsersSectionPanel* panel)
     table->filters().reset();
     panel->setFilterOn(false);
     table->sortList().setText(UserSortList::defaultText());
+    table->window().resetLastFound();
     table->showSortPictures();
     table->loadFirstPage();
 }
