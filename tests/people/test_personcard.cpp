@@ -1,6 +1,7 @@
 // The person card on the small register: loading a row's card and its pages, the last events,
 // and saving an edited or a new person (checks, values stored, one transaction).
 #include "peoplefixture.h"
+#include "picturefixture.h"
 #include "people/personcard.h"
 #include "people/guestpassprint.h"
 #include "people/guests.h"
@@ -52,13 +53,7 @@ namespace {
 
 QByteArray jpeg(QColor color, int w = 30, int h = 40)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG");
-    return bytes;
+    return jpegOf(color, w, h);
 }
 
 const QString kCardSql = QStringLiteral(R"SQL(

@@ -8,6 +8,7 @@
 #include "people/ui/personcardview.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/peoplepickerservice.h"
+#include "people/ui/peopletransfers.h"
 #include "people/ui/usersectionpanel.h"
 
 namespace vessar::people {
@@ -32,6 +33,7 @@ void RegisterPeopleSections()
 {
     RegisterPersonCard();
     RegisterRoomOwnerPicker();
+    RegisterPeopleTransfers();
     mainwindow::RegisterSection(mainwindow::Section::People, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
         .load = [](QWidget* panel) {

@@ -4,6 +4,8 @@
 #include "people/peopleservice.h"
 #include "people/guests.h"
 #include "people/persondelete.h"
+#include "people/photoprocessing.h"
+#include "people/ui/cardpictureactions.h"
 #include "people/ui/guestbatchdialog.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
@@ -155,6 +157,7 @@ PersonCardView::PersonCardView(const UserCardHost& host)
     connect(host.deleteButton, &QPushButton::clicked, this, [this] { deletePerson(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelNewPerson(); });
     connect(host.pager, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
+    InstallCardPictureActions(this);
 }
 
 PersonCardView* PersonCardView::ofWidget(QWidget* widget)
@@ -467,6 +470,23 @@ void PersonCardView::resetPhoto()
     photoDelete->setEnabled(false);
     photoRotate->setEnabled(false);
     photoSave->setEnabled(false);
+}
+
+void PersonCardView::takePhoto(const QImage& fullSize)
+{
+    m_photoBytes = EncodeJpeg(fullSize);
+    m_photoChanged = true;
+    ownPhoto->setText(QStringLiteral("1"));
+    photoView->setPixmap(QPixmap::fromImage(StretchBitmap(fullSize, photoView->size())));
+    photoDelete->setEnabled(true);
+    photoRotate->setEnabled(true);
+    photoSave->setEnabled(true);
+}
+
+void PersonCardView::takeDocument(const QByteArray& jpeg)
+{
+    m_document = jpeg;
+    showPicture(documentView, m_document);
 }
 
 void PersonCardView::setPhoto(const PhotoState& photo)

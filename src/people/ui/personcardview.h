@@ -80,6 +80,13 @@ public:
     // The card a widget of its pages belongs to, or nullptr.
     static PersonCardView* ofWidget(QWidget* widget);
 
+    // The pictures the photo and document actions put in (cardpictureactions.h): a new own photo
+    // from its full-size picture; the document's JPEG (empty: no document).
+    void takePhoto(const QImage& fullSize);
+    const QByteArray& photoBytes() const { return m_photoBytes; }
+    void takeDocument(const QByteArray& jpeg);
+    const QByteArray& documentBytes() const { return m_document; }
+
     // Page 0.
     QLineEdit* idField;          // Edit5 (hidden)
     QLineEdit* tabNumber;        // Edit11

@@ -21,8 +21,11 @@ QString failure(const QString& fileName, const QString& why)
 }
 } // namespace
 
-bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error,
-                      const std::function<void(int row)>& progress)
+namespace {
+// The workbook of a table given by its size, cells and column widths.
+bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, int row)>& cell,
+               const std::function<int(int col)>& width, const QString& fileName, QString* error,
+               const std::function<void(int row)>& progress)
 {
     QString why;
 #ifdef VESSAR_HAVE_XLSXWRITER
@@ -40,16 +43,13 @@ bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* 
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
 
-    const QList<int> columns = grid.VisibleColumns();
-    for (int x = 0; x < columns.size(); ++x)
-        worksheet_set_column_pixels(sheet, lxw_col_t(x), lxw_col_t(x), uint32_t(std::max(grid.ColWidths(columns[x]), 20)),
-                                    nullptr);
+    for (int x = 0; x < columnCount; ++x)
+        worksheet_set_column_pixels(sheet, lxw_col_t(x), lxw_col_t(x), uint32_t(std::max(width(x), 20)), nullptr);
 
     lxw_error rc = LXW_NO_ERROR;
-    const int rows = grid.RowCount();
     for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
-        for (int x = 0; x < columns.size(); ++x) {
-            const QString text = grid.Cells(columns[x], r);
+        for (int x = 0; x < columnCount; ++x) {
+            const QString text = cell(x, r);
             if (text.isEmpty())
                 continue;
             rc = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(x), text.toUtf8().constData(),
@@ -58,7 +58,7 @@ bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* 
                 why = rc == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED
                           ? QStringLiteral("Текст ячейки (строка %1, столбец \"%2\") длиннее 32767 знаков.")
                                 .arg(r)
-                                .arg(grid.Cells(columns[x], 0))
+                                .arg(cell(x, 0))
                           : QStringLiteral("Ошибка записи: %1.").arg(QString::fromUtf8(lxw_strerror(rc)));
                 break;
             }
@@ -79,13 +79,38 @@ bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* 
     }
     QFile::remove(partName);
 #else
-    Q_UNUSED(grid);
+    Q_UNUSED(rows);
+    Q_UNUSED(columnCount);
+    Q_UNUSED(cell);
+    Q_UNUSED(width);
     Q_UNUSED(progress);
     why = QStringLiteral("Сохранение в формате Excel недоступно в этой сборке программы.");
 #endif
     if (error)
         *error = failure(fileName, why);
     return false;
+}
+
+} // namespace
+
+bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error,
+                      const std::function<void(int row)>& progress)
+{
+    const QList<int> columns = grid.VisibleColumns();
+    return writeXlsx(
+        grid.RowCount(), int(columns.size()), [&](int x, int r) { return grid.Cells(columns[x], r); },
+        [&](int x) { return grid.ColWidths(columns[x]); }, fileName, error, progress);
+}
+
+bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error,
+                      const std::function<void(int row)>& progress)
+{
+    int columns = 0;
+    for (const QStringList& r : rows)
+        columns = std::max(columns, int(r.size()));
+    return writeXlsx(
+        int(rows.size()), columns, [&](int x, int r) { return rows[r].value(x); }, [](int) { return 100; }, fileName,
+        error, progress);
 }
 
 } // namespace vessar::ui

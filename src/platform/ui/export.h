@@ -1,6 +1,8 @@
 #pragma once
 // Saving a grid as a spreadsheet workbook (.xlsx).
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -15,6 +17,10 @@ class StringGrid;
 // workbook has been written completely. On failure returns false and puts a message for the
 // operator into *error.
 bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error = nullptr,
+                      const std::function<void(int row)>& progress = {});
+// The same for rows held outside a grid (row 0 the header; no widget is touched, so a worker
+// thread may write): columns 100 pixels wide.
+bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error = nullptr,
                       const std::function<void(int row)>& progress = {});
 
 } // namespace vessar::ui

@@ -1,0 +1,143 @@
+// People import and export at register scale. The import adds 100 000 lines (departments and
+// positions by name, missing positions created) the way the import window runs it, on worker
+// connections while a heartbeat timer measures the longest pause of the user-interface thread;
+// beside it the raw batched INSERTs of the same rows. The export writes the same 100 000 people
+// with their keys to a text file; beside it the raw SELECTs of the people and their keys.
+//
+//   bench_peopletransfer [lines]   (default 100000; needs the local Firebird server)
+#include "people/peopleexport.h"
+#include "people/peopleimport.h"
+#include "people/ui/peoplework.h"
+#include "platform/db/db.h"
+#include "session/dbconnections.h"
+#include "support/fbfixture.h"
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <soci/soci.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace vessar::people;
+
+namespace {
+
+QString dictionarySql()
+{
+    QString sql;
+    for (int i = 0; i < 20; ++i)
+        sql += QStringLiteral("INSERT INTO fb_pod (id, parent, name) VALUES (%1, 1001, 'Отдел %2');\n").arg(1690000000100 + i).arg(i);
+    for (int i = 0; i < 40; ++i)
+        sql += QStringLiteral("INSERT INTO fb_dol (id, name) VALUES (%1, 'Должность %2');\n").arg(1690000000200 + i).arg(i);
+    return sql + QStringLiteral("COMMIT;\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    testsupport::TestDatabases dbs(false, dictionarySql());
+    QTemporaryDir settings;
+    testsupport::UseTestSession(dbs, settings.path());
+    vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+
+    ImportRequest request;
+    request.delimiter = QLatin1Char(';');
+    request.mapping = {ImportTarget::TabNumber, ImportTarget::Surname, ImportTarget::FirstName, ImportTarget::Patronymic,
+                       ImportTarget::DepartmentByName, ImportTarget::PositionByName};
+    request.positionPolicy = PositionPolicy::Create;
+    for (int n = 0; n < lines; ++n)
+        request.lines << QStringLiteral("T%1;Фамилия%1;Имя;Отчество;Отдел %2;Должность %3").arg(n).arg(n % 20).arg(n % 50);
+
+    // The import as the window runs it, with the heartbeat of the window's thread.
+    QElapsedTimer beat;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, beat.restart());
+    });
+    ImportResult result;
+    QElapsedTimer clock;
+    clock.start();
+    beat.start();
+    heartbeat.start();
+    const QString failure = RunPeopleWork([&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+        result = RunPeopleImport(main, image, request, [&done](int n) { done.store(n); });
+    });
+    heartbeat.stop();
+    const qint64 importMs = clock.elapsed();
+    if (!failure.isEmpty() || !result.error.isEmpty() || result.added != lines) {
+        std::fprintf(stderr, "import failed: %s %s (%d added)\n", qPrintable(failure), qPrintable(result.error), result.added);
+        return 1;
+    }
+
+    // The export of the same people with their keys (one key per person).
+    vessar::db::Session main;
+    main.open(dbs.mainParams());
+    vessar::db::Session image;
+    image.open(dbs.imageParams());
+    main.exec(QStringLiteral("INSERT INTO fb_key (id, guid, cid, dn) SELECT id - 1600000000000, id, 0, 1 FROM fb_usr"));
+    ExportRequest exportRequest;
+    exportRequest.fields = {ExportId, ExportTabNumber, ExportSurname, ExportFirstName, ExportPatronymic, ExportPosition,
+                            ExportDepartment, ExportKey1, ExportControlKey1};
+    QTemporaryDir out;
+    exportRequest.photoFolder = out.path();
+    clock.restart();
+    QString error;
+    const ExportSummary summary = ExportPeopleToText(main, image, exportRequest, QLatin1Char(';'),
+                                                     out.filePath(QStringLiteral("people.txt")), {}, &error);
+    const qint64 exportMs = clock.elapsed();
+    if (!error.isEmpty() || summary.rows != lines) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    clock.restart();
+    int fetched = 0;
+    main.queryEach(ExportQuery({}), {}, [&](const vessar::db::Row&) { return ++fetched, true; });
+    main.queryEach(QStringLiteral("SELECT k.guid,k.id,k.cid,k.dn FROM fb_key k JOIN fb_usr a ON (a.id=k.guid) WHERE (k.dn<3 or k.dn is null) ORDER BY k.dn"),
+                   {}, [&](const vessar::db::Row&) { return ++fetched, true; });
+    const qint64 rawSelectMs = clock.elapsed();
+
+    // The raw batched INSERTs of the same rows into an emptied table.
+    main.exec(QStringLiteral("DELETE FROM fb_key"));
+    main.exec(QStringLiteral("DELETE FROM fb_usr"));
+    soci::session& sql = main.raw();
+    long long id = 0, podr = 0, dolz = 0;
+    std::string tab, lname, fname = "Имя", sname = "Отчество";
+    clock.restart();
+    {
+        soci::statement st = (sql.prepare << "INSERT INTO fb_usr (id,guest,tabnum,lname,fname,sname,podr,dolz) "
+                                              "VALUES (:v0,0,:v1,:v2,:v3,:v4,:v9,:v10)",
+                              soci::use(id, "v0"), soci::use(tab, "v1"), soci::use(lname, "v2"), soci::use(fname, "v3"),
+                              soci::use(sname, "v4"), soci::use(podr, "v9"), soci::use(dolz, "v10"));
+        main.begin();
+        for (int n = 0; n < lines; ++n) {
+            id = 1800000000000 + n;
+            tab = "T" + std::to_string(n);
+            lname = "Фамилия" + std::to_string(n);
+            podr = 1690000000100 + n % 20;
+            dolz = 1690000000200 + n % 40;
+            st.execute(true);
+            if ((n + 1) % 500 == 0) {
+                main.commit();
+                main.begin();
+            }
+        }
+        main.commit();
+    }
+    const qint64 rawInsertMs = clock.elapsed();
+
+    std::printf("import of %d lines: %lld ms, longest pause of the window: %lld ms\n", lines, importMs, longestGap);
+    std::printf("import / raw SQL: %.2fx\n", double(importMs) / std::max<qint64>(1, rawInsertMs));
+    std::printf("export of %d people with keys: %lld ms\n", lines, exportMs);
+    std::printf("export / raw SQL: %.2fx\n", double(exportMs) / std::max<qint64>(1, rawSelectMs));
+    return 0;
+}

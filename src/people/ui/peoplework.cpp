@@ -1,0 +1,43 @@
+#include "people/ui/peoplework.h"
+
+#include "people/log.h"
+#include "session/dbconnections.h"
+#include "session/workerwait.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace vessar::people {
+
+QString RunPeopleWork(const PeopleWork& work, const std::function<void(int)>& showProgress)
+{
+    const db::ConnectionParams mainParams = session::MainConnectionParams();
+    const db::ConnectionParams imageParams = session::ImageConnectionParams();
+    std::atomic<int> progress{0};
+    QTimer poll;
+    poll.setInterval(50);
+    if (showProgress)
+        QObject::connect(&poll, &QTimer::timeout, [&] { showProgress(progress.load()); });
+    poll.start();
+    QString failure;
+    try {
+        session::RunOnWorkerAndWait([&] {
+            std::unique_ptr<db::Session> main = session::OpenWorkerSession(mainParams);
+            std::unique_ptr<db::Session> image = session::OpenWorkerSession(imageParams);
+            work(*main, *image, progress);
+        });
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        // The run is over either way; the caller shows what ended it.
+        qCWarning(lcPeople) << "people run failed:" << e.what();
+        failure = QString::fromUtf8(e.what());
+    }
+    poll.stop();
+    if (showProgress)
+        showProgress(progress.load());
+    return failure;
+}
+
+} // namespace vessar::people

@@ -1,0 +1,363 @@
+// Adding people from a text file on the small register: the line split (with the mended quote
+// and first-field cases), the mapping checks, every outcome of a line with its log text, the
+// not-found policies, the balance rounding, the photo preparation and the photos of the file.
+#include "peoplefixture.h"
+#include "people/peopleimport.h"
+#include "people/photoprocessing.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vessar::people;
+using namespace peopletest;
+using T = ImportTarget;
+
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QImage bands(int w, int h)
+{
+    // Each row's red value is its row number (mod 256), each column's green its column number.
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixelColor(x, y, QColor(y % 256, x % 256, 0));
+    return img;
+}
+
+void writeJpeg(const QString& path, const QImage& img)
+{
+    ASSERT_TRUE(img.save(path, "JPG"));
+}
+
+TEST(ImportLineSplit, CasesOfTheSplit)
+{
+    struct Case {
+        const char* line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,,c", {"a", " ", "c"}},
+        {"a,,,d", {"a", " ", " ", "d"}},
+        // An empty first field keeps its place.
+        {",b,c", {" ", "b", "c"}},
+        // An empty last field after a trailing delimiter is no field.
+        {"a,b,", {"a", "b"}},
+        // A quote inside a value is a plain character.
+        {"O'Neil,John", {"O'Neil", "John"}},
+        // A quote at a field's start holds the delimiters up to its closing quote; quotes stay.
+        {"'Smith, Jr',x", {"'Smith, Jr'", "x"}},
+        {"\"a,b\"c,d", {"\"a,b\"c", "d"}},
+        // A quote that does not close on the line opens nothing.
+        {"'Unclosed,x,y", {"'Unclosed", "x", "y"}},
+        {"x,\"open", {"x", "\"open"}},
+        {"single", {"single"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitImportLine(QString::fromUtf8(c.line), QLatin1Char(',')), c.fields) << c.line;
+    EXPECT_EQ(SplitImportLine(QStringLiteral("a\t\tb"), QLatin1Char('\t')), (QStringList{"a", " ", "b"}));
+    EXPECT_EQ(MappingRowCount(QStringLiteral("'a,b',c"), QLatin1Char(',')), 3);
+}
+
+TEST(ImportLineSplit, FileLinesAndBom)
+{
+    EXPECT_EQ(ReadImportLines(QByteArray("\xEF\xBB\xBFИванов\r\nПетров\rСидоров\nКозлов\r\n")),
+              (QStringList{"Иванов", "Петров", "Сидоров", "Козлов"}));
+    EXPECT_EQ(ReadImportLines(QByteArray("a\n\nb")), (QStringList{"a", "", "b"}));
+}
+
+TEST(ImportMapping, ErrorsOfTheMapping)
+{
+    const QString twice = QStringLiteral("Нельзя сопоставлять одно \"Поле в БД\" дважды.");
+    const QString noSurname = QStringLiteral("Необходимо сопоставить поле \"Фамилия\".");
+    EXPECT_EQ(MappingError({T::Surname, T::None, T::None}), QString());
+    EXPECT_EQ(MappingError({T::Surname, T::FirstName, T::FirstName}), twice);
+    EXPECT_EQ(MappingError({T::Surname, T::DepartmentByName, T::DepartmentById}), twice);
+    EXPECT_EQ(MappingError({T::FirstName, T::None}), noSurname);
+    EXPECT_EQ(MappingError({}), noSurname);
+    const auto withDahua = ImportTargetChoices({"A", "B", "C", "D"}, true);
+    const auto without = ImportTargetChoices({"A", "B", "C", "D"}, false);
+    EXPECT_EQ(withDahua.size(), without.size() + 1);
+    EXPECT_EQ(withDahua[5].caption, QStringLiteral("A"));
+    EXPECT_EQ(withDahua[14].caption, QStringLiteral("Фотография для Dahua"));
+    EXPECT_EQ(without.last().caption, QStringLiteral("Баланс"));
+}
+
+TEST(ImportBalance, HalfToEvenOnTheDigits)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{"12,345", 12.34}, {"12,355", 12.36}, {"12,5", 12.5}, {"12,3451", 12.35}, {"-1,005", -1.0},
+                          {"7", 7.0},        {",5", 0.5},       {"abc", std::nullopt}, {"   ", std::nullopt},
+                          {"1,2,3", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecimalTextHalfEven(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(PersonPhoto, CropAndResample)
+{
+    struct Case {
+        int w, h;
+        QRect kept; // the part of the source that fills the result
+        QSize result;
+    };
+    const Case cases[] = {
+        {640, 480, QRect(140, 0, 360, 480), QSize(480, 640)}, // landscape: its middle
+        {480, 700, QRect(0, 30, 480, 640), QSize(480, 640)},  // too high, already 480 wide: no resampling
+        {480, 640, QRect(0, 0, 480, 640), QSize(480, 640)},   // exact 3 : 4
+        {301, 400, QRect(0, 0, 301, 400), QSize(480, 640)},   // 0.7525 rounds to 0.75: not cut
+        {480, 900, QRect(0, 130, 480, 640), QSize(480, 640)},
+    };
+    for (const Case& c : cases) {
+        const QImage src = bands(c.w, c.h);
+        const QImage out = PersonPhotoImage(src);
+        EXPECT_EQ(out.size(), c.result) << c.w << "x" << c.h;
+        const QImage expected = src.copy(c.kept).scaled(c.result, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888))
+            << c.w << "x" << c.h;
+    }
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(PreparePersonPhoto(bands(640, 480)), "JPG"));
+    EXPECT_EQ(decoded.size(), QSize(480, 640));
+    EXPECT_TRUE(PreparePersonPhoto(QImage()).isEmpty());
+    EXPECT_TRUE(PreparePersonPhotoFile(QStringLiteral("/nonexistent/x.jpg")).isEmpty());
+}
+
+TEST(StretchBitmapTable, FixedPointResampling)
+{
+    auto row = [](std::initializer_list<int> reds, int height = 1) {
+        QImage img(int(reds.size()), height, QImage::Format_RGB888);
+        for (int y = 0; y < height; ++y) {
+            int x = 0;
+            for (int r : reds)
+                img.setPixelColor(x++, y, QColor(r, 0, 0));
+        }
+        return img;
+    };
+    auto reds = [](const QImage& img, int y = 0) {
+        QVector<int> v;
+        for (int x = 0; x < img.width(); ++x)
+            v << img.pixelColor(x, y).red();
+        return v;
+    };
+    // Two pixels to four: the weights step by quarters.
+    EXPECT_EQ(reds(StretchBitmap(row({0, 255}), QSize(4, 1))), (QVector<int>{0, 63, 127, 191}));
+    // A one-pixel row: its right neighbour is the pixel itself, not whatever lies beyond.
+    EXPECT_EQ(reds(StretchBitmap(row({200}), QSize(3, 1))), (QVector<int>{200, 200, 200}));
+    EXPECT_EQ(reds(StretchBitmap(row({200}, 3), QSize(3, 5)), 4), (QVector<int>{200, 200, 200}));
+    // Down to one pixel: the top-left source pixel.
+    QImage four = row({10, 20}, 2);
+    four.setPixelColor(0, 1, QColor(30, 0, 0));
+    four.setPixelColor(1, 1, QColor(40, 0, 0));
+    EXPECT_EQ(reds(StretchBitmap(four, QSize(1, 1))), (QVector<int>{10}));
+    // Equal sizes copy; a 32-bit source is taken as 24 bits.
+    const QImage src = bands(7, 5).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(StretchBitmap(src, QSize(7, 5)), src.convertToFormat(QImage::Format_RGB888));
+}
+
+class PeopleImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dbs = new testsupport::TestDatabases(false, registerSql());
+        s_main = new vessar::db::Session;
+        s_main->open(s_dbs->mainParams());
+        s_image = new vessar::db::Session;
+        s_image->open(s_dbs->imageParams());
+        s_image->exec(QStringLiteral("CREATE TABLE DAHUA_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0, ACT SMALLINT)"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_image;
+        delete s_main;
+        delete s_dbs;
+    }
+    void SetUp() override
+    {
+        main().exec(QStringLiteral("DELETE FROM fb_usr WHERE id >= 1800000000000"));
+        main().exec(QStringLiteral("DELETE FROM fb_dol WHERE id >= 1800000000000"));
+        image().exec(QStringLiteral("DELETE FROM uph"));
+        image().exec(QStringLiteral("DELETE FROM dahua_faces"));
+        m_next = 1800000000000;
+    }
+    vessar::db::Session& main() { return *s_main; }
+    vessar::db::Session& image() { return *s_image; }
+
+    ImportResult run(const QStringList& lines, QVector<T> mapping, ImportRequest r = {})
+    {
+        r.lines = lines;
+        r.delimiter = QLatin1Char(';');
+        r.mapping = mapping;
+        r.folder = m_dir.path();
+        r.blockSize = 3;
+        r.newId = [this] { return m_next++; };
+        return RunPeopleImport(main(), image(), r);
+    }
+    QVector<vessar::db::Row> added(const QString& columns)
+    {
+        return main().query(QStringLiteral("SELECT %1 FROM fb_usr WHERE id >= 1800000000000 ORDER BY id").arg(columns)).rows;
+    }
+
+    QTemporaryDir m_dir;
+    qint64 m_next = 0;
+    static inline testsupport::TestDatabases* s_dbs = nullptr;
+    static inline vessar::db::Session* s_main = nullptr;
+    static inline vessar::db::Session* s_image = nullptr;
+};
+
+TEST_F(PeopleImport, EveryOutcomeOfALineAndItsLog)
+{
+    const ImportResult r = run(
+        {
+            "   ",                               // 1 blank
+            "001;Двойник;Цех",                   // 2 tab number of Иванов
+            "101; ;Цех",                         // 3 no surname
+            "102;Новиков;цех",                   // 4 department differs in case
+            "103;O'Neil;Офис;Иван",              // 5 the apostrophe is a plain letter
+            "104;Долгов;Цех",                    // 6
+            "104;Повтор;Цех",                    // 7 same tab number as line 6
+            "105;Ка\u4e2dй;Цех",                 // 8 a letter the database cannot hold
+            "106;" + QString(251, QLatin1Char('Я')) + ";Цех", // 9 longer than the column
+            ";Безномерный;Офис",                 // 10 empty first field keeps its place
+        },
+        {T::TabNumber, T::Surname, T::DepartmentByName, T::FirstName});
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const QStringList expected = {
+        "[00001]пропуск: пустая строка",
+        "[00002]пропуск: табельный номер не уникальный",
+        "[00003]пропуск: поле \"фамилия\" не может быть пустым",
+        "[00004][Новиков]пропуск: подразделение не найдено",
+        "[00005][O'Neil]пользователь создан ID=1800000000000",
+        "[00006][Долгов]пользователь создан ID=1800000000001",
+        "[00007]пропуск: табельный номер не уникальный",
+        "[00008][Ка\u4e2dй]пропуск: значение поля \"Фамилия\" содержит знаки, которые база данных не хранит",
+        "[00009][" + QString(251, QLatin1Char('Я')) + "]пропуск: значение поля \"Фамилия\" длиннее 250 знаков",
+        "[00010][Безномерный]пользователь создан ID=1800000000002",
+    };
+    EXPECT_EQ(r.log.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n'))) << r.log.join(QLatin1Char('\n')).toStdString() << "\n---\n" << expected.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.added, 3);
+    const auto rows = added(QStringLiteral("tabnum,lname,fname,podr,guest,dolz"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("103"));
+    EXPECT_EQ(rows[0].value(2).toString(), QStringLiteral("Иван"));
+    EXPECT_EQ(rows[0].value(3).toString(), kOffice);
+    EXPECT_EQ(rows[0].value(4).toInt(), 0);
+    EXPECT_EQ(rows[0].value(5).toLongLong(), 0); // the column's default
+    EXPECT_TRUE(rows[2].value(0).isNull());
+    EXPECT_EQ(rows[2].value(1).toString(), QStringLiteral("Безномерный"));
+}
+
+TEST_F(PeopleImport, PoliciesPositionsGuestsAndBalance)
+{
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("Сотрудник%1;Электрик;Нет такого;12.345").arg(i);
+    lines << QStringLiteral("Бухгалтерова;Бухгалтер;Офис;12,5") << QStringLiteral("Пустой;;;   ")
+          << QStringLiteral("Нечисло;;;abc") << QStringLiteral("Безбаланса");
+    ImportRequest req;
+    req.guests = true;
+    req.departmentPolicy = DepartmentPolicy::WithoutDepartment;
+    req.positionPolicy = PositionPolicy::Create;
+    const ImportResult r = run(lines, {T::Surname, T::PositionByName, T::DepartmentByName, T::Balance}, req);
+    EXPECT_EQ(r.added, 14);
+    EXPECT_EQ(r.log.count(QStringLiteral("****** создана должность \"Электрик\" ******")), 1);
+    EXPECT_EQ(r.log.first(), QStringLiteral("****** создана должность \"Электрик\" ******"));
+    const auto created = main().query(QStringLiteral("SELECT id FROM fb_dol WHERE name='Электрик'"));
+    ASSERT_EQ(created.size(), 1);
+    const auto rows = added(QStringLiteral("lname,dolz,podr,balance,guest"));
+    ASSERT_EQ(rows.size(), 14);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(rows[i].value(1).toLongLong(), created.value(0, 0).toLongLong());
+        EXPECT_EQ(rows[i].value(2).toLongLong(), 0);
+        EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), 12.34);
+    }
+    EXPECT_EQ(rows[10].value(1).toString(), kClerk);
+    EXPECT_EQ(rows[10].value(2).toString(), kOffice);
+    EXPECT_DOUBLE_EQ(rows[10].value(3).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows[11].value(3).toDouble(), 0.0); // spaces only
+    EXPECT_DOUBLE_EQ(rows[12].value(3).toDouble(), 0.0); // not a number
+    EXPECT_TRUE(rows[13].value(3).isNull());              // no field at all
+    for (const auto& row : rows)
+        EXPECT_EQ(row.value(4).toInt(), 1);
+
+    // Without creating: the position is left out or the line skipped.
+    req.positionPolicy = PositionPolicy::WithoutPosition;
+    req.departmentPolicy = DepartmentPolicy::Skip;
+    m_next = 1800000000100;
+    const ImportResult r2 = run({"Первый;Нет;;", "Второй;Слесарь;Нет"}, {T::Surname, T::PositionByName, T::DepartmentByName}, req);
+    EXPECT_EQ(r2.log, (QStringList{"[00001][Первый]пользователь создан ID=1800000000100",
+                                   "[00002][Второй]пропуск: подразделение не найдено"}));
+    req.positionPolicy = PositionPolicy::Skip;
+    const ImportResult r3 = run({"Третий;Нет"}, {T::Surname, T::PositionByName}, req);
+    EXPECT_EQ(r3.log, QStringList{"[00001][Третий]пропуск: должность не найдена"});
+}
+
+TEST_F(PeopleImport, PhotosOfTheFile)
+{
+    writeJpeg(m_dir.filePath(QStringLiteral("ivanov_1.jpg")), bands(640, 480));
+    writeJpeg(m_dir.filePath(QStringLiteral("exact.png")), bands(480, 640));
+    QFile broken(m_dir.filePath(QStringLiteral("broken.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    QTemporaryDir outside;
+    writeJpeg(outside.filePath(QStringLiteral("secret.jpg")), bands(10, 10));
+    writeJpeg(m_dir.filePath(QStringLiteral("face.jpg")), bands(300, 400));
+
+    const QString up = QStringLiteral("../") + QDir(outside.path()).dirName() + QStringLiteral("/secret.jpg");
+    const ImportResult r = run(
+        {
+            "Первый;ivanov;",           // no file of that name: "ivanov" + anything + ".jpg"
+            "Второй;exact.png;face.jpg", // an exact name of any picture format; a Dahua face
+            "Третий;broken.jpg;",        // not a picture: the person stays, the line says why
+            "Четвёртый;nothing;",        // no such file
+            "Пятый;" + up + ";",         // outside the import folder
+            "Шестой;i*;",                // a wildcard is a plain letter
+        },
+        {T::Surname, T::Photo, T::DahuaPhoto});
+    EXPECT_EQ(r.added, 6);
+    const QStringList expected = {
+        "[00001][Первый]пользователь создан ID=1800000000000",
+        "[00002][Второй]пользователь создан ID=1800000000001",
+        "[00003][Третий]пользователь создан ID=1800000000002",
+        "[00003][Третий]фотография не загружена: не удалось прочитать изображение \"broken.jpg\"",
+        "[00004][Четвёртый]пользователь создан ID=1800000000003",
+        "[00004][Четвёртый]фотография не загружена: файл \"nothing\" не найден",
+        "[00005][Пятый]пользователь создан ID=1800000000004",
+        "[00005][Пятый]фотография не загружена: имя файла \"" + up + "\" должно быть именем файла в папке импорта",
+        "[00006][Шестой]пользователь создан ID=1800000000005",
+        "[00006][Шестой]фотография не загружена: файл \"i*\" не найден",
+    };
+    EXPECT_EQ(r.log.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n'))) << r.log.join(QLatin1Char('\n')).toStdString() << "\n---\n" << expected.join(QLatin1Char('\n')).toStdString();
+    const auto photos = image().query(QStringLiteral("SELECT userid, photo FROM uph ORDER BY userid"));
+    ASSERT_EQ(photos.size(), 2);
+    EXPECT_EQ(photos.value(0, 0).toLongLong(), 1800000000000);
+    EXPECT_EQ(photos.value(1, 0).toLongLong(), 1800000000001);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(photos.value(0, 1).toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(480, 640));
+    const auto flags = added(QStringLiteral("pht"));
+    EXPECT_EQ(flags[0].value(0).toInt(), 1);
+    EXPECT_EQ(flags[1].value(0).toInt(), 1);
+    EXPECT_TRUE(flags[2].value(0).isNull());
+    const auto faces = image().query(QStringLiteral("SELECT userid, act FROM dahua_faces"));
+    ASSERT_EQ(faces.size(), 1);
+    EXPECT_EQ(faces.value(0, 0).toLongLong(), 1800000000001);
+    EXPECT_EQ(faces.value(0, 1).toInt(), 1);
+}
+
+} // namespace
