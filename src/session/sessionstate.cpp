@@ -317,6 +317,12 @@ QString SessionState::propCaption4() const
     return m_propCaption4;
 }
 
+QStringList SessionState::propCaptions() const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return {m_propCaption1, m_propCaption2, m_propCaption3, m_propCaption4};
+}
+
 void SessionState::setPropCaption4(const QString& value)
 {
     std::lock_guard<std::mutex> l(m_lock);

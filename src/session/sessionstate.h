@@ -11,6 +11,7 @@
 #include "session/workstationstate.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <utility>
@@ -66,6 +67,8 @@ public:
     QString propCaption3() const;
     void setPropCaption3(const QString& value);
     QString propCaption4() const;
+    // The four captions in order, read under one lock.
+    QStringList propCaptions() const;
     void setPropCaption4(const QString& value);
     QString videoServerHost() const;
     void setVideoServerHost(const QString& value);

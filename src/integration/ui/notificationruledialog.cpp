@@ -23,14 +23,6 @@
 
 namespace vessar::integration {
 
-namespace {
-QStringList propCaptions()
-{
-    const auto& s = vessar::session::state();
-    return {s.propCaption1(), s.propCaption2(), s.propCaption3(), s.propCaption4()};
-}
-} // namespace
-
 NotificationRuleDialog::NotificationRuleDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm61"));
@@ -61,7 +53,7 @@ NotificationRuleDialog::NotificationRuleDialog(QWidget* parent) : QDialog(parent
     v->addWidget(holderLabel);
     holderCombo = new QComboBox(this);
     holderCombo->addItem(QStringLiteral("не отправлять"));
-    for (const QString& c : propCaptions())
+    for (const QString& c : vessar::session::state().propCaptions())
         holderCombo->addItem(c);
     holderCombo->addItem(QStringLiteral("Адрес рассылки"));
     v->addWidget(holderCombo);
@@ -86,7 +78,7 @@ NotificationRuleDialog::NotificationRuleDialog(QWidget* parent) : QDialog(parent
     templateRow(QStringLiteral("Текст e-mail уведомления:"), emailText, emailStar);
 
     placeholderMenu = new QMenu(this);
-    for (const Placeholder& p : Placeholders(propCaptions())) {
+    for (const Placeholder& p : Placeholders(vessar::session::state().propCaptions())) {
         const QString tag = p.tag;
         placeholderMenu->addAction(p.caption, this, [this, tag] { insertPlaceholder(m_menuTarget, tag); });
     }

@@ -27,13 +27,6 @@ namespace vessar::integration {
 using vessar::monitoring::PhotoMonitorEvent;
 using vessar::monitoring::PhotoMonitorLayout;
 
-namespace {
-QStringList propCaptions()
-{
-    const auto& s = vessar::session::state();
-    return {s.propCaption1(), s.propCaption2(), s.propCaption3(), s.propCaption4()};
-}
-} // namespace
 
 PhotoMonitorWindow::PhotoMonitorWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
@@ -63,7 +56,7 @@ PhotoMonitorWindow::PhotoMonitorWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     }
     QMenu* extra = viewMenu->addMenu(QStringLiteral("Дополнительно выводить"));
     extraGroup = new QActionGroup(this);
-    const QStringList props = propCaptions();
+    const QStringList props = vessar::session::state().propCaptions();
     const QList<std::pair<int, QString>> kinds{
         {0, QStringLiteral("не выводить")},      {1, QStringLiteral("Табельный номер")},
         {2, QStringLiteral("Должность")},        {3, QStringLiteral("Подразделение")},

@@ -33,11 +33,6 @@ QToolButton* toolButton(const QString& name, const QString& hint, const QString&
     return b;
 }
 
-QStringList propCaptions()
-{
-    const auto& s = vessar::session::state();
-    return {s.propCaption1(), s.propCaption2(), s.propCaption3(), s.propCaption4()};
-}
 
 QString filterText(PeopleFilter f)
 {
@@ -83,7 +78,7 @@ WatchListPanel::WatchListPanel(QWidget* parent) : QWidget(parent)
     auto* split = new QSplitter(Qt::Vertical, this);
     peopleGrid = new vessar::ui::StringGrid(split);
     peopleGrid->setObjectName(QStringLiteral("AdvStringGrid16"));
-    const QStringList headers = NotifyPeopleHeaders(propCaptions());
+    const QStringList headers = NotifyPeopleHeaders(vessar::session::state().propCaptions());
     peopleGrid->SetColCount(headers.size());
     peopleGrid->SetHeaders(headers);
     for (int col : {0, 6, 8, kPeopleGuestColumn})
