@@ -899,22 +899,7 @@ void PersonCardView::deletePerson()
     if (!yes)
         return;
 
-    DeleteEnvironment env;
-    env.hikvisionModule = ws.ModuleHikvision;
-    env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
-    env.dopNumbers = ws.UserDopNumbers;
-    const auto& st = vessar::session::state();
-    env.operatorLogin = st.operatorLogin();
-    const QString host = st.serverHost();
-    const quint16 port = st.serverPort();
-    const QString key = st.serverAccessKey();
-    env.clearOnTerminal = [host, port, key](const TerminalAddress& t, const QString& personId) {
-        vessar::session::jsonansw answ;
-        vessar::session::jsonrequest(host, port, ClearUserRequestText(t, personId, key), answ);
-        if (!answ.error.isEmpty())
-            qCWarning(lcPeople) << "terminal did not clear the person:" << t.ip << t.port << answ.error;
-        return answ.error.isEmpty();
-    };
+    const DeleteEnvironment env = CurrentDeleteEnvironment();
     const DeleteOutcome out = DeletePerson(mainDb(), imageDb(),
                                            {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
                                             row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
