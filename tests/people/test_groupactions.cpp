@@ -14,6 +14,7 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -423,6 +424,7 @@ TEST_F(GroupActionsTest, PropertyChangeCommitsEveryTenAndAnErrorKeepsTheCommitte
     EXPECT_TRUE(wizard->wizardChanged);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_TRUE(wizard->actions->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     wizard->askProperty = askBalance(55);
     wizard->onFinish();

@@ -344,6 +344,8 @@ void GroupActionsWizard::prepare()
 
 void GroupActionsWizard::setBusy(bool busy)
 {
+    if (busy == m_busy)
+        return;
     m_busy = busy;
     for (QWidget* w : {static_cast<QWidget*>(prevButton), static_cast<QWidget*>(nextButton),
                        static_cast<QWidget*>(finishButton), static_cast<QWidget*>(actions)})
@@ -381,9 +383,7 @@ void GroupActionsWizard::showpanel(int step, bool reload)
             progress->setValue(0);
         }
     } catch (const vessar::db::DbError& e) {
-        setBusy(false);
         showDbError("group wizard step:", e);
-        setBusy(true);
     }
     title->setText(QString::fromUtf8(kStepTitles[step - 1]));
     for (int i = 0; i < 3; ++i)
@@ -611,6 +611,7 @@ std::optional<QString> GroupActionsWizard::exportList()
             progress->setValue(row + 1);
             QApplication::processEvents();
         })) {
+        setBusy(false);
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
         return std::nullopt;
     }
@@ -661,6 +662,7 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
             unconfirmed << t.ip + u':' + t.port;
         if (!out.deleted) {
             qCWarning(lcPeople) << "group deletion stopped at" << grid->Cells(GroupColId, r) << out.error;
+            setBusy(false);
             vessar::ui::message(out.error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
             return std::nullopt;
         }
@@ -739,6 +741,8 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
 void GroupActionsWizard::showDbError(const char* what, const vessar::db::DbError& e)
 {
     qCWarning(lcPeople) << what << e.message();
+    // The buttons and the cursor come back before the operator reads the error.
+    setBusy(false);
     vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical,
                         {Button::Ok}, Button::Ok, this);
 }
