@@ -1,6 +1,7 @@
 // Lists and bulk writes of the people register on a large installation: the picker's lists (hst,
 // gkey) and the wizard's list with keys over 100 000 people, 100 000 keys and 200 000 access rows;
-// a property change and a schedule extension for 1 000 ticked people; the archive list of 100 000
+// a property change, a schedule extension, an access copy (sd3) and batch keys (gkey) for 1 000
+// ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles and the tree of 5 000 departments. Each
 // beside the raw SQL of the same statements and transactions (medians of three runs).
 //
@@ -15,6 +16,8 @@
 #include "support/fbfixture.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -112,6 +115,21 @@ int main(int argc, char** argv)
         s.exec(QStringLiteral("DELETE FROM fb_upd"));
     };
 
+    const QVector<AccessTarget> targets = CollectAccessTargets(s, AccessCopyChoice::OnlyAccess, 1, ticked);
+    const QVector<AccessTemplate> templates{{1, 71, 81}};
+    QStringList keyTexts;
+    QVector<BatchKeyPerson> keyPeople;
+    for (int i = 0; i < kTicked; ++i) {
+        keyTexts << QString::number(5000000 + i);
+        keyPeople.push_back({kFirst + 10 * i, QStringLiteral("Фамилия Имя")});
+    }
+    const auto resetKeys = [&] {
+        s.exec(QStringLiteral("DELETE FROM fb_key WHERE id>=5000000"));
+        s.exec(QStringLiteral("DELETE FROM fb_key_h"));
+        s.exec(QStringLiteral("DELETE FROM fb_syl"));
+        s.exec(QStringLiteral("DELETE FROM fb_upd"));
+    };
+
     GroupFilter withKeys;
     withKeys.extra = GroupExtraCondition::WithKeys;
     const GroupQuery keyed = BuildGroupQuery(withKeys, {});
@@ -170,6 +188,63 @@ int main(int argc, char** argv)
                             {{QStringLiteral("v2"), r.value(i, 3).toString()}});
                  }
                  if (++written % 10 == 0) {
+                     s.commit();
+                     s.begin();
+                 }
+             }
+             s.commit();
+         }},
+        {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
+         [&] {
+             int done = 0;
+             while (done < targets.size()) {
+                 s.begin();
+                 const int end = std::min<int>(done + 10, targets.size());
+                 for (int i = done; i < end; ++i) {
+                     s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:usr_id and flag1=:fl"),
+                            {{QStringLiteral("usr_id"), targets[i].person}, {QStringLiteral("fl"), 1}});
+                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES "
+                                           "(:u,:td,:gy1,:gr1,:gy2,:gr2,:fl)"),
+                            {{QStringLiteral("u"), targets[i].person}, {QStringLiteral("td"), 1}, {QStringLiteral("gy1"), kYear},
+                             {QStringLiteral("gr1"), 71}, {QStringLiteral("gy2"), kYear + 1}, {QStringLiteral("gr2"), 81},
+                             {QStringLiteral("fl"), 1}});
+                     for (const QString& key : targets[i].keys) {
+                         s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), key}});
+                         s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
+                                {{QStringLiteral("v2"), key}});
+                     }
+                 }
+                 s.commit();
+                 done = end;
+             }
+         }},
+        {"gkey, 1 000 keys to keyless people", resetKeys,
+         [&] {
+             QString error;
+             AssignBatchKeys(s, keyTexts, keyPeople, QDateTime::currentDateTime(), &error);
+         },
+         [&] {
+             resetKeys();
+             s.begin();
+             for (int i = 0; i < keyPeople.size(); ++i) {
+                 const qint64 key = keyTexts[i].toLongLong();
+                 s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,"
+                                       "odo,id,flag1,dn,cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,:v9,:v10,:v11,"
+                                       ":v12,:v13,:v14,255,1,0,0)"),
+                        {{QStringLiteral("v1"), QString()}, {QStringLiteral("v2"), QDate(1900, 1, 1)},
+                         {QStringLiteral("v5"), QDate(1900, 1, 1)}, {QStringLiteral("guid"), keyPeople[i].id},
+                         {QStringLiteral("v6"), QStringLiteral("bench")}, {QStringLiteral("v7"), QStringLiteral("000000000000")},
+                         {QStringLiteral("v9"), -1}, {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), 0},
+                         {QStringLiteral("v12"), 0}, {QStringLiteral("v13"), 0}, {QStringLiteral("v14"), key}});
+                 s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)"),
+                        {{QStringLiteral("v1"), key}, {QStringLiteral("v3"), keyPeople[i].id}, {QStringLiteral("v4"), keyPeople[i].name}});
+                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), keyTexts[i]}});
+                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
+                        {{QStringLiteral("v2"), keyTexts[i]}});
+                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)"),
+                        {{QStringLiteral("v1"), QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"'},
+                         {QStringLiteral("v2"), QStringLiteral("admin")}});
+                 if ((i + 1) % 100 == 0) {
                      s.commit();
                      s.begin();
                  }
