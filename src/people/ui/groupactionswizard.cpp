@@ -36,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -299,6 +300,13 @@ QWidget* GroupActionsWizard::buildListStep()
     connect(grid, &StringGrid::checkBoxToggled, this, [this](int, int, bool state) {
         m_tickCount += state ? 1 : -1;
         updateCounter();
+    });
+    connect(grid, &StringGrid::headerClicked, this, [this](int col) {
+        // The grid sorts right after this signal; the buttons come back once it has.
+        if (col == GroupColTick || m_busy)
+            return;
+        setBusy(true);
+        QTimer::singleShot(0, this, [this] { setBusy(false); });
     });
     connect(grid, &StringGrid::cellDoubleClicked, this, [this](int col, int row) {
         // The box itself already toggled on the first click of the double click.
