@@ -225,6 +225,7 @@ int main(int argc, char** argv)
          },
          [&] {
              resetKeys();
+             fetchAll(QStringLiteral("select distinct(userid) from fb_tdg"));
              s.begin();
              for (int i = 0; i < keyPeople.size(); ++i) {
                  const qint64 key = keyTexts[i].toLongLong();
