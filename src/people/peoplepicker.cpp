@@ -69,14 +69,15 @@ QVector<QStringList> LoadPickerRows(Session& db, const QString& mode, qint64 cur
     const PickerStatements s = PickerStatementsFor(mode, currentPerson, departmentFilter);
     QVector<QStringList> rows;
     rows.reserve(int(db.scalar(s.count, s.params, 0).toLongLong()));
-    const vessar::db::Result r = db.query(s.list, s.params);
-    for (const vessar::db::Row& row : r.rows) {
+    // Rows are turned into cells as they arrive: 100 000 people never sit in memory twice.
+    db.queryEach(s.list, s.params, [&rows](const vessar::db::Row& row) {
         QStringList cells;
         cells.reserve(15);
         for (int c = 0; c < 15; ++c)
             cells << text(row.value(c));
         rows << cells;
-    }
+        return true;
+    });
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include "people/log.h"
 #include "session/journal.h"
 #include "session/servercommands.h"
+#include "session/sessionstate.h"
 
 #include <QDate>
 
@@ -155,6 +156,28 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
             if (!env.clearOnTerminal(t, id))
                 out.unconfirmed.push_back(t);
     return out;
+}
+
+DeleteEnvironment CurrentDeleteEnvironment()
+{
+    const auto& st = vessar::session::state();
+    const auto& ws = st.workstation();
+    DeleteEnvironment env;
+    env.hikvisionModule = ws.ModuleHikvision;
+    env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
+    env.dopNumbers = ws.UserDopNumbers;
+    env.operatorLogin = st.operatorLogin();
+    const QString host = st.serverHost();
+    const quint16 port = st.serverPort();
+    const QString key = st.serverAccessKey();
+    env.clearOnTerminal = [host, port, key](const TerminalAddress& t, const QString& personId) {
+        vessar::session::jsonansw answ;
+        vessar::session::jsonrequest(host, port, ClearUserRequestText(t, personId, key), answ);
+        if (!answ.error.isEmpty())
+            qCWarning(lcPeople) << "terminal did not clear the person:" << t.ip << t.port << answ.error;
+        return answ.error.isEmpty();
+    };
+    return env;
 }
 
 } // namespace vessar::people

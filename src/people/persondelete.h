@@ -51,6 +51,10 @@ QVector<TerminalAddress> PersonHikvisionTerminals(vessar::db::Session& main, con
 // True when the table exists in the database.
 bool TableExists(vessar::db::Session& db, const QString& upperCaseName);
 
+// The environment of a deletion on this workstation: its modules and operator, and the server
+// request that asks a terminal to forget the person.
+DeleteEnvironment CurrentDeleteEnvironment();
+
 DeleteOutcome DeletePerson(vessar::db::Session& main, vessar::db::Session& image, const DeleteRequest& request,
                            const DeleteEnvironment& env);
 

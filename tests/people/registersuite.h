@@ -14,9 +14,11 @@ namespace peopletest {
 
 class RegisterSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartSuite({}); }
+    // A suite of its own data: fresh databases with `sql` run after the schema.
+    static void StartSuite(const QString& sql)
     {
-        s_dbs = new testsupport::TestDatabases(false);
+        s_dbs = new testsupport::TestDatabases(false, sql);
         s_settings = new QTemporaryDir;
     }
     static void TearDownTestSuite()

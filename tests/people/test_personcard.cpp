@@ -11,6 +11,7 @@
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "people/ui/vehiclepickerwindow.h"
 #include "people/userstablequeries.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/dialogs/messages.h"
@@ -332,6 +333,35 @@ TEST_F(PersonCard, OtherPagesOfTheCard)
     EXPECT_EQ(card->events->DataRowCount(), 3);
     selectPerson(kYolkin);
     EXPECT_EQ(card->events->DataRowCount(), 0);
+}
+
+TEST_F(PersonCard, VehicleTabBindsThroughThePickerAndUnbindsTheSelectedRow)
+{
+    db().exec(QStringLiteral("INSERT INTO FB_CARS (ID, RN, MMT, COLOR) VALUES (1700000000902, 'В456ОР', 'Газ', 'синий')"));
+    PersonCardView* card = openCard(kIvanov);
+    panel->cardHost().pager->setCurrentIndex(PersonCardView::PageVehicles);
+    ASSERT_EQ(card->vehicles->DataRowCount(), 1);
+    card->runVehiclePicker = [](QDialog* d) {
+        auto* picker = static_cast<VehiclePickerWindow*>(d);
+        picker->pick(picker->grid->FindRow(0, QStringLiteral("В456ОР")));
+    };
+    // Picked twice, listed once.
+    card->onBindVehicle();
+    card->onBindVehicle();
+    ASSERT_EQ(card->vehicles->DataRowCount(), 2);
+    card->vehicles->SetRow(card->vehicles->FindRow(0, QStringLiteral("А123ВС")));
+    card->onUnbindVehicle();
+    ASSERT_EQ(card->vehicles->DataRowCount(), 1);
+    EXPECT_EQ(card->vehicles->Cells(5, 1), QStringLiteral("1700000000902"));
+    // Nothing is stored until the card is saved.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_cars_usr WHERE usr=:u AND car=1700000000902"),
+                          Params{{QStringLiteral("u"), kIvanov}}).toInt(), 0);
+    MessageScript script;
+    card->save();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены!"));
+    const auto links = db().query(QStringLiteral("SELECT car FROM fb_cars_usr WHERE usr=:u"), Params{{QStringLiteral("u"), kIvanov}});
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.value(0, 0).toLongLong(), 1700000000902);
 }
 
 TEST_F(PersonCard, SaveChecksRefuseWithTheirMessagesAndWriteNothing)

@@ -10,6 +10,10 @@
 #include "people/ui/departmentssectionpanel.h"
 #include "people/ui/departmenttreewidget.h"
 #include "people/ui/gridfilterdialog.h"
+#include "people/ui/groupactionswizard.h"
+#include "people/ui/peoplepickerdialog.h"
+#include "people/ui/propertychangedialog.h"
+#include "people/ui/scheduleextenddialog.h"
 #include "people/ui/vehiclessectionpanel.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/usersectionpanel.h"
@@ -23,7 +27,10 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -131,15 +138,7 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     picker.runSearch();
     save(picker, "tform49-picker.png");
 
-    auto& db = vessar::session::pFIBDatabase1();
-    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS_MAKE (ID,NAME) VALUES (1,'Лада')"));
-    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS_MODELS (ID,MAKE,NAME) VALUES (1,1,'Веста')"));
-    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS (ID,RNT,RN,CNR,MMT,MAKE,MODEL,COLOR,TTC,CAT,MYR,VIN,PTC,STC,"
-                                               "IDT,DESCR,PHT) VALUES (1,'1','А123ВС77','RUS','Лада Веста',1,1,'БЕЛЫЙ',"
-                                               "'Легковой','B',2020,'XTA21099043576182','77АА№123456','123456',"
-                                               "'2027-03-01','служебная',0)"));
-    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_CARS (ID,RNT,RN,CNR,MAKE,MODEL,COLOR,TTC,CAT,MYR,IDT,PHT) "
-                                               "VALUES (2,'1','Е777КХ99','RUS',0,0,'ЧЁРНЫЙ','Грузовой','C',2015,'1970-01-01',0)"));
+    // The demo data carries vehicles and archived people.
     VehiclesSectionPanel vehicles;
     vehicles.resize(1400, 800);
     vehicles.show();
@@ -151,9 +150,6 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
         save(vehicles, pages[i]);
     }
 
-    vessar::session::DbExec(db, QStringLiteral("INSERT INTO FB_USR_DEL (ID,TABNUM,LNAME,FNAME,SNAME,DOLZTXT,PODRTXT,DELDATE,"
-                                               "DELAUTHOR,DOLZ,PODR) VALUES (9001,'901','Архипов','Олег','Ильич','Охранник',"
-                                               "'Служба безопасности','2026-11-02 10:00:00','admin',0,0)"));
     ArchiveSectionPanel archive;
     archive.resize(1300, 600);
     archive.show();
@@ -179,4 +175,59 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     vehiclePicker.fill();
     vehiclePicker.show();
     save(vehiclePicker, "tform64-vehicles.png");
+}
+
+TEST_F(PeopleScreenshots, PickerAndGroupActions)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    QTemporaryDir settings;
+    testsupport::UseTestSession(*s_dbs, settings.path());
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    vessar::session::state().workstation().DepartmentFilter.clear();
+    const auto save = [&](QWidget& w, const char* name) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + u'/' + QString::fromLatin1(name)));
+    };
+
+    PeoplePickerDialog picker;
+    for (const auto& [mode, name] : {std::pair{QStringLiteral("sd3"), "TForm10-sd3.png"},
+                                     std::pair{QStringLiteral("gkey"), "TForm10-gkey.png"}}) {
+        PickerInput in;
+        in.mode = mode;
+        in.currentPerson = 1700000000001;
+        picker.prepare(in);
+        picker.cancelInfoBox();
+        for (int r = 1; r <= 3; ++r)
+            picker.grid->SetCheckBoxState(0, r, true);
+        save(picker, name);
+    }
+
+    GroupActionsWizard wizard;
+    wizard.resize(1000, 750);
+    wizard.prepare();
+    wizard.lineTicks[GroupSurname]->setChecked(true);
+    wizard.textFields[GroupSurname]->setText(QStringLiteral("%ов%"));
+    wizard.extraGroup->button(1)->setChecked(true);
+    save(wizard, "TForm92-step1.png");
+    wizard.onNext();
+    for (int r = 1; r <= wizard.grid->DataRowCount(); r += 2)
+        wizard.toggleRow(r);
+    save(wizard, "TForm92-step2.png");
+    wizard.onNext();
+    wizard.actions->setCurrentRow(GroupActionsWizard::PropertyAction);
+    save(wizard, "TForm92-step3.png");
+
+    PropertyChangeDialog property;
+    property.prepare();
+    property.propertyList->setCurrentIndex(int(GroupProperty::Department));
+    property.onPropertyChosen(int(GroupProperty::Department));
+    save(property, "selectdateform.png");
+    ScheduleExtendDialog schedules;
+    schedules.prepare(QDate::currentDate().year());
+    save(schedules, "graphupdate.png");
+    vessar::session::CloseMainConnections();
 }

@@ -27,7 +27,18 @@ namespace {
 
 enum BatchColumn { ColBox = 0, ColTime = 1, ColShown = 2, ColId = 3 };
 
+KeyIssueOpener& issueOpener()
+{
+    static KeyIssueOpener opener;
+    return opener;
+}
+
 } // namespace
+
+void SetKeyIssueOpener(KeyIssueOpener opener)
+{
+    issueOpener() = std::move(opener);
+}
 
 KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     : QWidget(parent)
@@ -77,9 +88,7 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     registerButton = named(new QPushButton(QString::fromUtf8("Добавить выбранные ключи"), this), "AdvGlowButton63");
     issueButton = named(
         new QPushButton(QString::fromUtf8("Закрепить выбранные ключи за пользователями"), this), "AdvGlowButton55");
-    // Issuing keys to people goes through the people picker, which does not take
-    // keys yet.
-    issueButton->setEnabled(false);
+    issueButton->setEnabled(bool(issueOpener()));
     for (QPushButton* b : {tickAllButton, untickAllButton, registerButton, issueButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -97,6 +106,7 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     connect(tickAllButton, &QPushButton::clicked, this, [this] { onTickAll(true); });
     connect(untickAllButton, &QPushButton::clicked, this, [this] { onTickAll(false); });
     connect(registerButton, &QPushButton::clicked, this, &KeyBatchPage::onRegister);
+    connect(issueButton, &QPushButton::clicked, this, &KeyBatchPage::onIssue);
     connect(keyList, &ui::StringGrid::checkBoxToggled, this, &KeyBatchPage::updateCounter);
     connect(captureTimer, &QTimer::timeout, this, &KeyBatchPage::onCaptureTimer);
     attachLink(session::EventLink::current());
@@ -260,6 +270,38 @@ void KeyBatchPage::onRegister()
     m_panel->card->showPage(KeyCard::EditPage);
     ui::message(QString::fromUtf8("Ключи успешно добавлены!"), QString::fromUtf8("Добавить ключи"),
         ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
+}
+
+void KeyBatchPage::onIssue()
+{
+    const QVector<BatchKeyRow> all = rows();
+    QStringList keys;
+    for (const BatchKeyRow& r : all)
+        if (r.ticked)
+            keys << r.shown;
+    if (keys.isEmpty()) {
+        ShowKeyError(QString::fromUtf8("Не выбраны ключи."), this);
+        return;
+    }
+    if (!issueOpener())
+        return;
+    const KeyIssueOutcome out = issueOpener()(this, keys);
+    if (!out.tried)
+        return;
+    // Only the keys given out leave the list (the first `committed` ticked ones); keys whose
+    // transaction was rolled back stay ticked for another try.
+    QVector<BatchKeyRow> kept;
+    int given = 0;
+    for (const BatchKeyRow& r : all) {
+        if (r.ticked && given < out.committed) {
+            ++given;
+            continue;
+        }
+        kept.append(r);
+    }
+    showRows(kept);
+    m_panel->card->showPage(KeyCard::EditPage);
+    m_panel->UpdateKeyTable(out.firstKeyId);
 }
 
 void KeyBatchPage::onCaptureTimer()

@@ -5,6 +5,9 @@
 #include "keys/keybatch.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <functional>
 #include <QWidget>
 
 class QLabel;
@@ -19,6 +22,17 @@ namespace vessar::keys {
 
 class BatchKeysDialog;
 class KeySectionPanel;
+
+// Handing the ticked keys to people goes through the people register's picker, which installs
+// this opener: it gets the ticked key texts in list order and tells whether the picker ran the
+// hand-out, how many of the first keys were committed, and the stored id of the first one.
+struct KeyIssueOutcome {
+    bool tried = false;
+    int committed = 0;
+    QString firstKeyId;
+};
+using KeyIssueOpener = std::function<KeyIssueOutcome(QWidget* parent, const QStringList& keyTexts)>;
+void SetKeyIssueOpener(KeyIssueOpener opener);
 
 class KeyBatchPage : public QWidget {
     Q_OBJECT
@@ -37,6 +51,7 @@ public:
     void onImport();
     void onTickAll(bool state);
     void onRegister();
+    void onIssue();     // "Закрепить выбранные ключи за пользователями"
     void onCaptureTimer();
     void onCaptureButton(bool down);
     void updateCounter();

@@ -64,15 +64,8 @@ void ArchiveMappingDialog::prepare(bool department, const QString& name)
     departments->clear();
     if (department) {
         choosePrompt->setText(QStringLiteral("Выберите соответствующее подразделение из актуального списка подразделений:"));
-        auto* root = new QTreeWidgetItem(departments, {OrganisationCaption()});
-        root->setData(0, Qt::UserRole, kOrganisationId);
-        // The id tree stays hidden: each name node carries its id itself.
-        QTreeWidget ids;
-        auto* idRoot = new QTreeWidgetItem(&ids, {QString::number(kOrganisationId)});
-        GuardedChange(this, [&] { FillDepartmentTreeViews(QString::number(kOrganisationId), root, idRoot, {}); });
-        QTreeWidgetItemIterator name(departments), id(&ids);
-        for (; *name && *id; ++name, ++id)
-            (*name)->setData(0, Qt::UserRole, (*id)->text(0).toLongLong());
+        if (!GuardedChange(this, [&] { FillDepartmentNameTree(departments); }))
+            new QTreeWidgetItem(departments, {OrganisationCaption()});
         departments->expandAll();
         departments->setCurrentItem(nullptr);
     } else {

@@ -1,6 +1,7 @@
 #include "people/ui/departmenttreeviews.h"
 
 #include "mainwindow/departmenttree.h"
+#include "people/peoplelists.h"
 #include "session/dbconnections.h"
 
 #include <QTreeWidget>
@@ -26,6 +27,21 @@ void FillDepartmentTreeViews(const QString& parentId, QTreeWidgetItem* nameParen
         if (!selectId.isEmpty() && selectId == ids.at(p.row) && name->treeWidget())
             name->treeWidget()->setCurrentItem(name);
     }
+}
+
+QTreeWidgetItem* FillDepartmentNameTree(QTreeWidget* view)
+{
+    view->clear();
+    auto* root = new QTreeWidgetItem(view, {OrganisationCaption()});
+    root->setData(0, Qt::UserRole, kOrganisationId);
+    // The id tree stays hidden: each name node carries its id itself.
+    QTreeWidget ids;
+    auto* idRoot = new QTreeWidgetItem(&ids, {QString::number(kOrganisationId)});
+    FillDepartmentTreeViews(QString::number(kOrganisationId), root, idRoot, {});
+    QTreeWidgetItemIterator name(view), id(&ids);
+    for (; *name && *id; ++name, ++id)
+        (*name)->setData(0, Qt::UserRole, (*id)->text(0).toLongLong());
+    return root;
 }
 
 } // namespace vessar::people

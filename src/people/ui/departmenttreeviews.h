@@ -5,11 +5,16 @@
 // (empty: none) is selected in the name view. Read in one query.
 #include <QString>
 
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace vessar::people {
 
 void FillDepartmentTreeViews(const QString& parentId, QTreeWidgetItem* nameParent, QTreeWidgetItem* idParent,
                              const QString& selectId);
+
+// Clears the view and fills it with the root "ОРГАНИЗАЦИЯ" and the departments below it; every node
+// carries its department id in Qt::UserRole (the root: 1001). Returns the root.
+QTreeWidgetItem* FillDepartmentNameTree(QTreeWidget* view);
 
 } // namespace vessar::people

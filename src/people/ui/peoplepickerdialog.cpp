@@ -1,5 +1,6 @@
 #include "people/ui/peoplepickerdialog.h"
 
+#include "mainwindow/ui/progresspanel.h"
 #include "people/log.h"
 #include "people/peoplelists.h"
 #include "people/peopleservice.h"
@@ -204,6 +205,14 @@ PeoplePickerDialog::PeoplePickerDialog(QWidget* parent)
         }
     });
     connect(grid, &StringGrid::checkBoxToggled, this, [this] { updateCounter(); });
+    m_gkeyInfo = new QTimer(this);
+    m_gkeyInfo->setSingleShot(true);
+    m_gkeyInfo->setInterval(100);
+    connect(m_gkeyInfo, &QTimer::timeout, this, [this] {
+        vessar::ui::message(QStringLiteral("Показаны только те пользователи, за которыми не закреплены ключи."),
+                            QStringLiteral("Информация"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, this);
+    });
     svrename();
 }
 
@@ -228,6 +237,7 @@ void PeoplePickerDialog::prepare(const PickerInput& input)
 {
     m_input = input;
     m_result = {};
+    cancelInfoBox();
     modeLabel->setText(input.mode);
     accessPanel->setVisible(input.mode == mode::kAccessSchemes);
     accessNumber->setValue(std::clamp(input.accessNumber, 1, 255));
@@ -262,11 +272,19 @@ void PeoplePickerDialog::prepare(const PickerInput& input)
     updateCounter();
 
     if (input.mode == mode::kBatchKeys)
-        QTimer::singleShot(100, this, [this] {
-            vessar::ui::message(QStringLiteral("Показаны только те пользователи, за которыми не закреплены ключи."),
-                                QStringLiteral("Информация"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
-                                vessar::ui::Button::Ok, this);
-        });
+        m_gkeyInfo->start();
+}
+
+void PeoplePickerDialog::cancelInfoBox()
+{
+    m_gkeyInfo->stop();
+}
+
+void PeoplePickerDialog::done(int result)
+{
+    // The box belongs to this showing: once the picker is gone it must not pop up over another window.
+    cancelInfoBox();
+    QDialog::done(result);
 }
 
 int PeoplePickerDialog::shownCount() const
@@ -387,17 +405,20 @@ void PeoplePickerDialog::onClearDepartment()
 
 void PeoplePickerDialog::setBusy(bool busy)
 {
-    setEnabled(!busy);
-    progress->setVisible(busy);
+    // The wait window disables the picker and shows the hourglass until the work ends.
+    auto* wait = vessar::mainwindow::ProgressPanel::instance(this);
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait->Begin(progress->maximum(), this);
     else
-        QApplication::restoreOverrideCursor();
+        wait->Finish();
 }
 
 void PeoplePickerDialog::showProgress(int done)
 {
     progress->setValue(done);
+    auto* wait = vessar::mainwindow::ProgressPanel::instance(this);
+    wait->progressBar->setMaximum(progress->maximum());
+    wait->progressBar->setValue(done);
     // The wait state repaints between batches; the operator's input stays blocked meanwhile.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
@@ -87,6 +88,10 @@ public:
     QProgressBar* progress;
 
     void svrename();
+    // The gkey information box comes 100 ms after the list is shown; a picker closed or left
+    // before that (or driven without its window) shows none.
+    void cancelInfoBox();
+    void done(int result) override;
 
 private:
     void updateCounter();
@@ -101,6 +106,7 @@ private:
 
     PickerInput m_input;
     PickerResult m_result;
+    QTimer* m_gkeyInfo = nullptr;
 };
 
 } // namespace vessar::people

@@ -40,9 +40,10 @@ PickerResult OpenPeoplePicker(const PickerInput& input, QWidget* parent)
         vessar::ui::error(QStringLiteral("Не удалось прочитать список пользователей:\n") + e.message(), parent);
         return {};
     }
-    if (runner())
+    if (runner()) {
         runner()(d);
-    else
+        d->cancelInfoBox();
+    } else
         d->exec();
     return d->result();
 }

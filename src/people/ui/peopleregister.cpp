@@ -2,14 +2,17 @@
 
 #include "accounts/ui/accountspanel.h"
 #include "devices/controllerpagehooks.h"
+#include "keys/ui/keybatchpage.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
+#include "people/ui/groupactionswizard.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/peoplepickerservice.h"
 #include "people/ui/peopletransfers.h"
 #include "people/ui/usersectionpanel.h"
+#include "platform/text/keynumbers.h"
 
 namespace vessar::people {
 
@@ -34,6 +37,7 @@ void RegisterPeopleSections()
     RegisterPersonCard();
     RegisterRoomOwnerPicker();
     RegisterPeopleTransfers();
+    SetUsersToolbarAction(QStringLiteral("AdvToolBarButton102"), [](QWidget* panel) { OpenGroupActions(panel); });
     mainwindow::RegisterSection(mainwindow::Section::People, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new UsersSectionPanel(parent); },
         .load = [](QWidget* panel) {
@@ -62,6 +66,17 @@ void RegisterPeopleSections()
             if (r.applied)
                 apply(r.text, r.count);
         });
+    // The keys section's batch page hands its ticked keys to the people ticked here.
+    vessar::keys::SetKeyIssueOpener([](QWidget* parent, const QStringList& keyTexts) {
+        PickerInput in;
+        in.mode = pickermode::kBatchKeys;
+        in.keyTexts = keyTexts;
+        const PickerResult r = OpenPeoplePicker(in, parent);
+        vessar::keys::KeyIssueOutcome out{r.keysTried, r.keysCommitted, {}};
+        if (r.keysCommitted > 0)
+            out.firstKeyId = QString::number(vessar::text::TextToUid(KeyTextToNumberText(keyTexts.first())));
+        return out;
+    });
 }
 
 QWidget* CreatePeopleDeleteWindow()

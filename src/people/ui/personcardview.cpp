@@ -9,6 +9,7 @@
 #include "people/ui/guestbatchdialog.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
+#include "people/ui/vehiclepickerwindow.h"
 #include "people/ui/userstable.h"
 #include "people/userstablequeries.h"
 #include "platform/text/texts.h"
@@ -328,11 +329,26 @@ void PersonCardView::buildPages()
         auto* page = pager->widget(PageVehicles);
         auto* v = new QVBoxLayout(page);
         vehicles = new vessar::ui::StringGrid(page);
-        vehicles->setObjectName(QStringLiteral("AdvStringGrid16"));
+        vehicles->setObjectName(QStringLiteral("AdvStringGrid23"));
         vehicles->SetHeaders({QStringLiteral("Госномер"), QStringLiteral("Марка, модель"), QStringLiteral("Цвет"),
                               QStringLiteral("Тип ТС"), QStringLiteral("Примечание"), QStringLiteral("id")});
         vehicles->setColumnHidden(5, true);
+        auto* bar = new QHBoxLayout;
+        auto* bind = new QToolButton(page);
+        bind->setObjectName(QStringLiteral("AdvToolBarButton85"));
+        bind->setText(QStringLiteral("Закрепить"));
+        bind->setToolTip(QStringLiteral("Закрепить автотранспорт за пользователем"));
+        auto* unbind = new QToolButton(page);
+        unbind->setObjectName(QStringLiteral("AdvToolBarButton86"));
+        unbind->setText(QStringLiteral("Открепить"));
+        unbind->setToolTip(QStringLiteral("Открепить выбранный автотранспорт от пользователя"));
+        bar->addWidget(bind);
+        bar->addWidget(unbind);
+        bar->addStretch(1);
+        v->addLayout(bar);
         v->addWidget(vehicles, 1);
+        connect(bind, &QToolButton::clicked, this, &PersonCardView::onBindVehicle);
+        connect(unbind, &QToolButton::clicked, this, &PersonCardView::onUnbindVehicle);
     }
 }
 
@@ -1003,22 +1019,7 @@ void PersonCardView::deletePerson()
     if (!yes)
         return;
 
-    DeleteEnvironment env;
-    env.hikvisionModule = ws.ModuleHikvision;
-    env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
-    env.dopNumbers = ws.UserDopNumbers;
-    const auto& st = vessar::session::state();
-    env.operatorLogin = st.operatorLogin();
-    const QString host = st.serverHost();
-    const quint16 port = st.serverPort();
-    const QString key = st.serverAccessKey();
-    env.clearOnTerminal = [host, port, key](const TerminalAddress& t, const QString& personId) {
-        vessar::session::jsonansw answ;
-        vessar::session::jsonrequest(host, port, ClearUserRequestText(t, personId, key), answ);
-        if (!answ.error.isEmpty())
-            qCWarning(lcPeople) << "terminal did not clear the person:" << t.ip << t.port << answ.error;
-        return answ.error.isEmpty();
-    };
+    const DeleteEnvironment env = CurrentDeleteEnvironment();
     const DeleteOutcome out = DeletePerson(mainDb(), imageDb(),
                                            {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
                                             row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
@@ -1096,6 +1097,25 @@ void PersonCardView::fillReportSchedules()
     reportSchedule->clear();
     for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
         reportSchedule->addItem(s.text, s.id);
+void PersonCardView::onBindVehicle()
+{
+    // The picker is kept between openings; the links are stored by the card's save.
+    static QPointer<VehiclePickerWindow> picker;
+    if (!picker)
+        picker = new VehiclePickerWindow(m_host.panel ? m_host.panel->window() : nullptr);
+    picker->target = vehicles;
+    picker->fill();
+    if (runVehiclePicker)
+        runVehiclePicker(picker);
+    else
+        picker->exec();
+}
+
+void PersonCardView::onUnbindVehicle()
+{
+    const int row = vehicles->Row();
+    if (row >= 1 && row <= vehicles->DataRowCount())
+        vehicles->RemoveRows(row);
 }
 
 void PersonCardView::cloneGuest()

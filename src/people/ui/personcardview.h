@@ -64,6 +64,8 @@ public:
     void printPersonCard();           // AdvGlowButton242Click
     // The users section opened: the report-schedule list anew, the guest office's buttons.
     void onSectionOpened();
+    void onBindVehicle();             // AdvToolBarButton85: TForm64 adds to AdvStringGrid23
+    void onUnbindVehicle();           // AdvToolBarButton86: the selected row leaves the grid
     void onPasswordEdited(const QString& text); // Edit93Change
     void setMailingDate(int item);    // PopupMenu4 items 0..7
     bool adding() const { return m_adding; }
@@ -75,6 +77,8 @@ public:
     std::function<QString()> newId; // empty: MakeTimeId
     // Shows the prepared deletion dialog; true for "Да" (tests answer without a modal loop).
     std::function<bool(QDialog* dialog)> confirmDelete;
+    // Shows the prepared vehicle picker (tests pick without a modal loop).
+    std::function<void(QDialog* picker)> runVehiclePicker;
 
     static PersonCardView* of(const UserCardHost& host);
     // The card a widget of its pages belongs to, or nullptr.
@@ -138,7 +142,7 @@ public:
     QLabel* fingerPictures[10] = {};
     void showSmartecFingers(const QVector<SmartecFinger>& fingers);
     // Page 11.
-    vessar::ui::StringGrid* vehicles; // AdvStringGrid16
+    vessar::ui::StringGrid* vehicles; // AdvStringGrid23
     // Buttons.
     QPushButton* cancelButton;   // AdvGlowButton13
     QPushButton* cloneButton;    // AdvGlowButton123 (guest pass office only)

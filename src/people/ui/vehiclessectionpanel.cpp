@@ -2,6 +2,9 @@
 
 #include "mainwindow/ui/imageviewerdialog.h"
 #include "mainwindow/ui/imagezoomview.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "people/peopleservice.h"
+#include "platform/ui/menubar.h"
 #include "people/log.h"
 #include "people/ui/gridsearch.h"
 #include "people/ui/guardedchange.h"
@@ -215,8 +218,8 @@ VehiclesSectionPanel::VehiclesSectionPanel(QWidget* parent) : QWidget(parent)
     });
     connect(drop, &QToolButton::clicked, this, &VehiclesSectionPanel::onDeletePhoto);
     connect(users, &vessar::ui::StringGrid::cellDoubleClicked, this, [this](int, int row) {
-        if (row > 0)
-            qCInfo(lcPeople) << "jump to person" << users->Cells(6, row);
+        if (row > 0 && row <= users->DataRowCount())
+            OpenPersonInUsersSection(this, users->Cells(6, row));
     });
     connect(pager, &QTabWidget::currentChanged, this, &VehiclesSectionPanel::onPageChanging);
 
@@ -508,6 +511,25 @@ void VehiclesSectionPanel::onDeletePhoto()
     if (row > 0)
         table->SetCells(CPhoto, row, QStringLiteral("0"));
     photo->setPicture(QPixmap());
+}
+
+bool OpenPersonInUsersSection(QWidget* from, const QString& personId)
+{
+    auto* window = vessar::mainwindow::MainWindow::of(from);
+    if (!window || personId.isEmpty())
+        return false;
+    vessar::ui::MenuBar* menu = window->sectionMenu();
+    for (int g = 0; g < menu->GroupCount(); ++g)
+        for (int i = 0; i < menu->ItemCount(g); ++i)
+            if (menu->ItemSection(g, i) == int(vessar::mainwindow::Section::People)) {
+                // An operator without the users section is not taken there.
+                if (!menu->IsGroupVisible(g) || !menu->IsItemVisible(g, i))
+                    return false;
+                window->onMenuItemClicked(int(vessar::mainwindow::Section::People), g, i);
+                JumpToUser(personId);
+                return true;
+            }
+    return false;
 }
 
 } // namespace vessar::people

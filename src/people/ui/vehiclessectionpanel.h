@@ -71,4 +71,8 @@ private:
     struct { int col = -1; int row = -1; } m_searchFrom;
 };
 
+// Takes the operator to the users section with the person selected, as its menu item would open
+// it; false (nothing done) when the operator's menu has no users section.
+bool OpenPersonInUsersSection(QWidget* from, const QString& personId);
+
 } // namespace vessar::people

@@ -1,7 +1,14 @@
 // The people picker on a small register: each mode's list and ticks, the counter, the in-list
 // filter, and what "Применить" writes, checked in the database.
 #include "peoplefixture.h"
+#include "registersuite.h"
+#include "accounts/operatoraccounts.h"
+#include "accounts/ui/accountspanel.h"
+#include "keys/ui/keybatchpage.h"
+#include "keys/ui/keycard.h"
+#include "keys/ui/keysectionpanel.h"
 #include "people/peoplepicker.h"
+#include "people/ui/peopleregister.h"
 #include "people/ui/peoplepickerdialog.h"
 #include "people/ui/peoplepickerservice.h"
 #include "platform/dialogs/messages.h"
@@ -10,7 +17,10 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,23 +66,12 @@ QString pickerSql()
     return sql;
 }
 
-class PeoplePickerTest : public ::testing::Test {
+class PeoplePickerTest : public RegisterSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dbs = new testsupport::TestDatabases(false, pickerSql());
-        s_settings = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        vessar::session::CloseMainConnections();
-        delete s_settings;
-        delete s_dbs;
-    }
+    static void SetUpTestSuite() { StartSuite(pickerSql()); }
     void SetUp() override
     {
-        testsupport::UseTestSession(*s_dbs, s_settings->path());
-        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        OpenSession({});
         vessar::session::state().workstation().DepartmentFilter.clear();
         vessar::session::state().setOperatorLogin(QStringLiteral("oper"));
         SetPeoplePickerRunner({});
@@ -111,8 +110,6 @@ protected:
     }
     qint64 count(const QString& sql) { return db().scalar(sql).toLongLong(); }
 
-    static inline testsupport::TestDatabases* s_dbs = nullptr;
-    static inline QTemporaryDir* s_settings = nullptr;
     PeoplePickerDialog* picker = nullptr;
 };
 
@@ -168,8 +165,9 @@ TEST_F(PeoplePickerTest, DepartmentLimitHoldsInEveryModeAndGkeyExplainsItself)
 {
     MessageScript script;
     vessar::session::state().workstation().DepartmentFilter = kCeh + "," + kUchastok + ",bogus)";
-    for (const QString& m : {pickermode::kReportSchedule, pickermode::kAccessSchemes, pickermode::kBatchKeys,
-                             pickermode::kMailing, pickermode::kRoomOwners, pickermode::kAccountAdd}) {
+    // gkey last: a later showing drops the box of an earlier one.
+    for (const QString& m : {pickermode::kReportSchedule, pickermode::kAccessSchemes, pickermode::kMailing,
+                             pickermode::kRoomOwners, pickermode::kAccountAdd, pickermode::kBatchKeys}) {
         SCOPED_TRACE(m.toStdString());
         PickerInput in;
         in.mode = m;
@@ -391,6 +389,10 @@ TEST_F(PeoplePickerTest, BatchKeysGivenOneToOne)
     EXPECT_EQ(count("SELECT count(*) FROM fb_upd WHERE id_upd='9001'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key_h WHERE id=8106606 AND usr_fn='Ёлкин Пётр'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM fb_syl WHERE evnt='Добавлен новый ключ \"123-45678\"' AND usr='oper'"), 1);
+
+    // The picker closed within 100 ms: its information box never comes over whatever is shown next.
+    QTest::qWait(150);
+    EXPECT_FALSE(script.contains(QStringLiteral("Показаны только те пользователи, за которыми не закреплены ключи.")));
 }
 
 TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
@@ -417,6 +419,87 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
     EXPECT_EQ(r.keysCommitted, 0); // one transaction of up to 100: the whole run rolled back
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7011"), 0);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка Firebird: ")));
+}
+
+TEST_F(PeoplePickerTest, KeysBatchPageHandsItsTickedKeysOutAndKeepsWhatFailed)
+{
+    MessageScript script;
+    RegisterPeopleSections();
+    vessar::keys::KeySectionPanel keys;
+    keys.OpenSection();
+    vessar::keys::KeyBatchPage* page = keys.card->batchPage;
+    ASSERT_TRUE(page->issueButton->isEnabled());
+    // Nothing ticked: refused before the picker opens.
+    int opened = 0;
+    SetPeoplePickerRunner([&](PeoplePickerDialog*) { ++opened; });
+    page->showRows({{false, {}, QStringLiteral("7101"), 7101}});
+    page->onIssue();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Не выбраны ключи."));
+
+    // Two ticked keys to two people: both leave, the unticked one stays; the key table shows the first.
+    page->showRows({{true, {}, QStringLiteral("7101"), 7101}, {false, {}, QStringLiteral("7102"), 7102},
+                    {true, {}, QStringLiteral("7103"), 7103}});
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        EXPECT_EQ(d->modeLabel->text(), pickermode::kBatchKeys);
+        tick({QStringLiteral("1700000002040"), QStringLiteral("1700000002041")});
+        d->onApply();
+    });
+    page->onIssue();
+    ASSERT_EQ(page->rows().size(), 1);
+    EXPECT_EQ(page->rows()[0].shown, QStringLiteral("7102"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id IN (7101, 7103)"), 2);
+    EXPECT_EQ(keys.card->pager->currentIndex(), int(vessar::keys::KeyCard::EditPage));
+
+    // A key the directory already holds fails the batch: nothing leaves, the keys stay ticked.
+    page->showRows({{true, {}, QStringLiteral("7104"), 7104}, {true, {}, QStringLiteral("7101"), 7101}});
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick({QStringLiteral("1700000002042"), QStringLiteral("1700000002043")});
+        d->onApply();
+    });
+    page->onIssue();
+    ASSERT_EQ(page->rows().size(), 2);
+    EXPECT_TRUE(page->rows()[0].ticked && page->rows()[1].ticked);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7104"), 0);
+}
+
+TEST_F(PeoplePickerTest, AccountsObserverPeopleComeFromThePickerAndAreSaved)
+{
+    MessageScript script;
+    RegisterPeopleSections();
+    vessar::accounts::AccountsPanel accounts;
+    accounts.OpenSection();
+    accounts.addTypeChooser->setCurrentIndex(2);
+    accounts.onAddTypeChanged();
+    accounts.addScopeChooser->setCurrentIndex(2);
+    accounts.onAddScopeChanged();
+    ASSERT_TRUE(accounts.addPeopleButton->isEnabled());
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        EXPECT_EQ(d->modeLabel->text(), pickermode::kAccountAdd);
+        tick({kIvanov, kSidorov});
+        d->onApply();
+    });
+    accounts.onAddPickPeople();
+    const QString chosen = accounts.addPersonIds->text();
+    EXPECT_EQ(chosen.size(), 26);
+    EXPECT_TRUE(chosen.contains(kIvanov) && chosen.contains(kSidorov));
+    EXPECT_EQ(accounts.addPeopleButton->text(), QStringLiteral("2"));
+    accounts.addLoginEdit->setText(QStringLiteral("наблюдатель2"));
+    accounts.addPasswordEdit->setText(QStringLiteral("n2"));
+    accounts.addConfirmationEdit->setText(QStringLiteral("n2"));
+    accounts.onAddAccount();
+    const auto stored = vessar::accounts::FindOperatorAccount(db(), QStringLiteral("наблюдатель2"));
+    ASSERT_TRUE(stored.has_value()) << script.lastText().toStdString();
+    EXPECT_EQ(stored->u_set3, QStringLiteral("2|") + chosen);
+
+    // Opening again starts from the saved ids, ticked.
+    SetPeoplePickerRunner([&](PeoplePickerDialog*) {
+        QStringList ticked = tickedIds();
+        ticked.sort();
+        EXPECT_EQ(ticked, (QStringList{kIvanov, kSidorov}));
+    });
+    accounts.addPersonIds->setText(chosen);
+    accounts.onAddPickPeople();
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+// Lists and bulk writes of the people register on a large installation: the picker's lists (hst,
+// gkey) and the wizard's list with keys over 100 000 people, 100 000 keys and 200 000 access rows;
+// a property change, a schedule extension, an access copy (sd3) and batch keys (gkey) for 1 000
+// ticked people; the archive list of 100 000
+// deleted people, the vehicle table of 20 000 vehicles and the tree of 5 000 departments. Each
+// beside the raw SQL of the same statements and transactions (medians of three runs).
+//
+//   bench_people_groups          (needs the local Firebird server)
+#include "people/archivefilter.h"
+#include "people/departmentdirectory.h"
+#include "people/groupactions.h"
+#include "people/peoplepicker.h"
+#include "people/vehicles.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+#include "support/fbfixture.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace vessar;
+using namespace vessar::people;
+
+namespace {
+
+constexpr int kPeople = 100000;
+constexpr int kTicked = 1000;
+constexpr qint64 kFirst = 1900000000000;
+constexpr int kYear = 2030;
+
+QString setupSql()
+{
+    return QStringLiteral(
+               "INSERT INTO fb_gra (id, id2, name, vyear) VALUES (71, 1, 'Смены', %2);\n"
+               "INSERT INTO fb_gra (id, id2, name, vyear) VALUES (81, 2, 'Смены след.', %3);\n"
+               "SET TERM ^ ;\n"
+               "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
+               "  WHILE (n < 5000) DO BEGIN\n"
+               "    INSERT INTO fb_pod (id, parent, name, sname, color) VALUES (1800000000000 + :n,\n"
+               "      IIF(:n < 50, 1001, 1800000000000 + MOD(:n, 50)), 'Отдел ' || :n, 'О' || :n, '');\n"
+               "    n = n + 1;\n"
+               "  END\n"
+               "  n = 0;\n"
+               "  WHILE (n < %1) DO BEGIN\n"
+               "    INSERT INTO fb_usr (id, tabnum, lname, fname, guest, dolz, podr, balance)\n"
+               "      VALUES (%4 + :n, 'T' || :n, 'Фамилия' || :n, 'Имя', 0, 0, 1800000000000 + MOD(:n, 5000), 1);\n"
+               "    IF (MOD(:n, 10) <> 0) THEN\n"
+               "      INSERT INTO fb_key (id, guid, dn, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 1, 0, 0, CURRENT_DATE);\n"
+               "    INSERT INTO fb_tdg (userid, td, gyear1, graph1, gyear2, graph2, flag1) VALUES (%4 + :n, 1, %2, 71, NULL, NULL, 1);\n"
+               "    INSERT INTO fb_tdg (userid, td, gyear1, graph1, gyear2, graph2, flag1) VALUES (%4 + :n, 2, %2, 72, NULL, NULL, 2);\n"
+               "    INSERT INTO fb_usr_del (id, tabnum, lname, fname, dolztxt, podrtxt, deldate, delauthor, dolz, podr)\n"
+               "      VALUES (2900000000000 + :n, 'D' || :n, 'Удалённый' || :n, 'Имя', 'Должность', 'Отдел',\n"
+               "              CURRENT_TIMESTAMP, 'admin', 0, 0);\n"
+               "    IF (n < 20000) THEN\n"
+               "      INSERT INTO fb_cars (id, rnt, rn, cnr, make, model, color, ttc, myr, pht)\n"
+               "        VALUES (2800000000000 + :n, '1', 'А' || :n, 'RUS', 0, 0, 'БЕЛЫЙ', 'Легковой', 2020, 0);\n"
+               "    n = n + 1;\n"
+               "  END\n"
+               "END^\n"
+               "SET TERM ; ^\n")
+        .arg(kPeople)
+        .arg(kYear)
+        .arg(kYear + 1)
+        .arg(kFirst);
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Action {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void()> ours;
+    std::function<void()> raw;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    session::state().setOperatorLogin(QStringLiteral("admin"));
+    std::printf("preparing %d people, keys, access rows, archive; 20000 vehicles; 5000 departments...\n", kPeople);
+    std::fflush(stdout);
+    testsupport::TestDatabases dbs(false, setupSql());
+    db::Session s;
+    s.open(dbs.mainParams());
+
+    QStringList ticked;
+    QSet<QString> tickedSet;
+    for (int n = 0; n < kTicked; ++n) {
+        ticked << QString::number(kFirst + n * 97);
+        tickedSet.insert(ticked.back());
+    }
+    const auto fetchAll = [&](const QString& sql, const db::Params& p = {}) {
+        int rows = 0;
+        s.queryEach(sql, p, [&](const db::Row&) {
+            ++rows;
+            return true;
+        });
+        return rows;
+    };
+    const auto resetSchedules = [&] {
+        s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=NULL, graph2=NULL"));
+        s.exec(QStringLiteral("DELETE FROM fb_upd"));
+    };
+
+    const QVector<AccessTarget> targets = CollectAccessTargets(s, AccessCopyChoice::OnlyAccess, 1, ticked);
+    const QVector<AccessTemplate> templates{{1, 71, 81}};
+    QStringList keyTexts;
+    QVector<BatchKeyPerson> keyPeople;
+    for (int i = 0; i < kTicked; ++i) {
+        keyTexts << QString::number(5000000 + i);
+        keyPeople.push_back({kFirst + 10 * i, QStringLiteral("Фамилия Имя")});
+    }
+    const auto resetKeys = [&] {
+        s.exec(QStringLiteral("DELETE FROM fb_key WHERE id>=5000000"));
+        s.exec(QStringLiteral("DELETE FROM fb_key_h"));
+        s.exec(QStringLiteral("DELETE FROM fb_syl"));
+        s.exec(QStringLiteral("DELETE FROM fb_upd"));
+    };
+
+    GroupFilter withKeys;
+    withKeys.extra = GroupExtraCondition::WithKeys;
+    const GroupQuery keyed = BuildGroupQuery(withKeys, {});
+
+    const std::vector<Action> actions = {
+        {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
+         [&] {
+             const PickerStatements st = PickerStatementsFor(pickermode::kRoomOwners, 0, {});
+             s.scalar(st.count, st.params);
+             fetchAll(st.list, st.params);
+         }},
+        {"picker gkey list (keyless people)", {}, [&] { LoadPickerRows(s, pickermode::kBatchKeys, 0, {}); },
+         [&] {
+             const PickerStatements st = PickerStatementsFor(pickermode::kBatchKeys, 0, {});
+             s.scalar(st.count, st.params);
+             fetchAll(st.list, st.params);
+         }},
+        {"wizard list with keys", {}, [&] { LoadGroupRows(s, keyed); }, [&] { fetchAll(keyed.sql, keyed.params); }},
+        {"property change, 1 000 people", {}, [&] { ChangeProperty(s, GroupProperty::Balance, 5.0, ticked); },
+         [&] {
+             s.begin();
+             for (int i = 0; i < ticked.size(); ++i) {
+                 s.exec(QStringLiteral("UPDATE fb_usr SET balance=:v1 WHERE id=:id"),
+                        {{QStringLiteral("v1"), 6.0}, {QStringLiteral("id"), ticked[i].toLongLong()}});
+                 if ((i + 1) % 10 == 0) {
+                     s.commit();
+                     s.begin();
+                 }
+             }
+             s.commit();
+         }},
+        {"schedule extension, 1 000 people", resetSchedules,
+         [&] { ExtendSchedules(s, tickedSet, 71, 81, kYear); },
+         [&] {
+             resetSchedules();
+             const db::Result r = s.query(
+                 QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
+                                "(b.guid=a.userid and b.dn=a.flag1) WHERE ((a.gyear1=:gy) and (a.graph1=:gr)) OR "
+                                "((a.gyear2=:gyb) and (a.graph2=:grb)) order by a.userid"),
+                 {{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}, {QStringLiteral("gyb"), kYear},
+                  {QStringLiteral("grb"), 71}});
+             s.begin();
+             int written = 0;
+             for (int i = 0; i < r.size(); ++i) {
+                 if (!tickedSet.contains(r.value(i, 0).toString()))
+                     continue;
+                 s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE userid=:id AND gyear1=:gy AND "
+                                       "graph1=:gr AND flag1=:fl"),
+                        {{QStringLiteral("gy2"), kYear + 1}, {QStringLiteral("gr2"), 81},
+                         {QStringLiteral("id"), r.value(i, 0)}, {QStringLiteral("gy"), kYear},
+                         {QStringLiteral("gr"), 71}, {QStringLiteral("fl"), r.value(i, 1)}});
+                 if (!r.value(i, 3).isNull()) {
+                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"),
+                            {{QStringLiteral("v2"), r.value(i, 3).toString()}});
+                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
+                            {{QStringLiteral("v2"), r.value(i, 3).toString()}});
+                 }
+                 if (++written % 10 == 0) {
+                     s.commit();
+                     s.begin();
+                 }
+             }
+             s.commit();
+         }},
+        {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
+         [&] {
+             int done = 0;
+             while (done < targets.size()) {
+                 s.begin();
+                 const int end = std::min<int>(done + 10, targets.size());
+                 for (int i = done; i < end; ++i) {
+                     s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:usr_id and flag1=:fl"),
+                            {{QStringLiteral("usr_id"), targets[i].person}, {QStringLiteral("fl"), 1}});
+                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES "
+                                           "(:u,:td,:gy1,:gr1,:gy2,:gr2,:fl)"),
+                            {{QStringLiteral("u"), targets[i].person}, {QStringLiteral("td"), 1}, {QStringLiteral("gy1"), kYear},
+                             {QStringLiteral("gr1"), 71}, {QStringLiteral("gy2"), kYear + 1}, {QStringLiteral("gr2"), 81},
+                             {QStringLiteral("fl"), 1}});
+                     for (const QString& key : targets[i].keys) {
+                         s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), key}});
+                         s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
+                                {{QStringLiteral("v2"), key}});
+                     }
+                 }
+                 s.commit();
+                 done = end;
+             }
+         }},
+        {"gkey, 1 000 keys to keyless people", resetKeys,
+         [&] {
+             QString error;
+             AssignBatchKeys(s, keyTexts, keyPeople, QDateTime::currentDateTime(), &error);
+         },
+         [&] {
+             resetKeys();
+             fetchAll(QStringLiteral("select distinct(userid) from fb_tdg"));
+             s.begin();
+             for (int i = 0; i < keyPeople.size(); ++i) {
+                 const qint64 key = keyTexts[i].toLongLong();
+                 s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,"
+                                       "odo,id,flag1,dn,cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,:v9,:v10,:v11,"
+                                       ":v12,:v13,:v14,255,1,0,0)"),
+                        {{QStringLiteral("v1"), QString()}, {QStringLiteral("v2"), QDate(1900, 1, 1)},
+                         {QStringLiteral("v5"), QDate(1900, 1, 1)}, {QStringLiteral("guid"), keyPeople[i].id},
+                         {QStringLiteral("v6"), QStringLiteral("bench")}, {QStringLiteral("v7"), QStringLiteral("000000000000")},
+                         {QStringLiteral("v9"), -1}, {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), 0},
+                         {QStringLiteral("v12"), 0}, {QStringLiteral("v13"), 0}, {QStringLiteral("v14"), key}});
+                 s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)"),
+                        {{QStringLiteral("v1"), key}, {QStringLiteral("v3"), keyPeople[i].id}, {QStringLiteral("v4"), keyPeople[i].name}});
+                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), keyTexts[i]}});
+                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
+                        {{QStringLiteral("v2"), keyTexts[i]}});
+                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)"),
+                        {{QStringLiteral("v1"), QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"'},
+                         {QStringLiteral("v2"), QStringLiteral("admin")}});
+                 if ((i + 1) % 100 == 0) {
+                     s.commit();
+                     s.begin();
+                 }
+             }
+             s.commit();
+         }},
+        {"archive list (100 000)", {}, [&] { LoadArchive(s, {}, 0, false); },
+         [&] {
+             fetchAll(QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolztxt,podrtxt,deldate,delauthor,dolz,podr "
+                                     "FROM fb_usr_del ORDER BY deldate"));
+         }},
+        {"vehicle table (20 000)", {}, [&] { LoadVehicles(s); },
+         [&] {
+             fetchAll(QStringLiteral(
+                 "SELECT a.ID,b.name as J_MAKE,c.name as J_MODEL,a.RNT,a.RN,a.CNR,a.MMT,a.MAKE,a.MODEL,a.COLOR,"
+                 "a.TTC,a.CAT,a.MYR,a.VIN,a.PTC,a.STC,a.ITC,a.IDT,a.DESCR,a.PHT from fb_cars a "
+                 "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
+                 "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) ORDER BY a.RN"));
+         }},
+        {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); },
+         [&] { fetchAll(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name")); }},
+    };
+
+    // The connection the register's loaders use.
+    session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    for (const Action& a : actions) {
+        std::vector<qint64> ours, raw;
+        for (int i = 0; i < 3; ++i) {
+            if (a.setup)
+                a.setup();
+            QElapsedTimer clock;
+            clock.start();
+            a.ours();
+            ours.push_back(clock.elapsed());
+            clock.restart();
+            a.raw();
+            raw.push_back(clock.elapsed());
+        }
+        const qint64 o = median(ours), r = median(raw);
+        std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
+        std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
+        std::fflush(stdout);
+    }
+    session::CloseMainConnections();
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "people/groupactions.h"
+
+#include "devices/changequeue.h"
+
+namespace vessar::people {
+
+using vessar::db::Params;
+using vessar::db::Session;
+
+namespace {
+
+bool isTextLine(int line)
+{
+    return line != GroupPosition && line != GroupDepartment && line != GroupBalance;
+}
+
+QString textColumn(int line)
+{
+    switch (line) {
+    case GroupTabNumber: return QStringLiteral("a.tabnum");
+    case GroupSurname: return QStringLiteral("a.lname");
+    case GroupFirstName: return QStringLiteral("a.fname");
+    case GroupPatronymic: return QStringLiteral("a.sname");
+    case GroupPhone: return QStringLiteral("a.phone");
+    case GroupEmail: return QStringLiteral("a.email");
+    default: return QStringLiteral("a.dop%1").arg(line - GroupDop1 + 1);
+    }
+}
+
+QString cellText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Ends a batch writer's open transaction after an error so the connection is usable again; the
+// batches committed before stay.
+template <typename Work>
+void inBatches(Session& db, Work&& work)
+{
+    try {
+        work();
+        if (db.inTransaction())
+            db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+bool GroupFilter::empty() const
+{
+    if (extra != GroupExtraCondition::None)
+        return false;
+    for (const GroupFilterLineState& l : lines)
+        if (l.on)
+            return false;
+    return true;
+}
+
+int GroupFilter::lineWithoutValue() const
+{
+    for (int line : {int(GroupPosition), int(GroupDepartment)})
+        if (lines[line].on && !lines[line].id)
+            return line;
+    return -1;
+}
+
+QString CleanFilterText(const QString& text)
+{
+    return text.trimmed();
+}
+
+GroupQuery BuildGroupQuery(const GroupFilter& f, const QString& departmentFilter)
+{
+    const bool keyed = f.extra == GroupExtraCondition::WithKeys || f.extra == GroupExtraCondition::WithoutKeys;
+    GroupQuery q;
+    q.sql = keyed ? QStringLiteral(
+                        "SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,"
+                        "a.dist_des,c.sname,a.balance,a.phone,a.email,keys.guid FROM fb_usr a LEFT JOIN fb_dol b  on "
+                        "(a.dolz=b.id) LEFT JOIN fb_pod c on (a.podr=c.id) LEFT JOIN (select guid from fb_key group by 1) "
+                        "as keys ON (keys.guid=a.id)")
+                  : QStringLiteral(
+                        "SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,"
+                        "a.dist_des,c.sname,a.balance,a.phone,a.email FROM fb_usr a left join fb_dol b  on "
+                        "(a.dolz=b.id) left join fb_pod c on (a.podr=c.id)");
+    QStringList parts;
+    for (int line = 0; line < kGroupFilterLines; ++line) {
+        const GroupFilterLineState& l = f.lines[line];
+        if (!l.on)
+            continue;
+        const QString name = QStringLiteral("g%1").arg(line);
+        if (line == GroupBalance) {
+            if (!l.balanceOp)
+                continue;
+            parts << QStringLiteral("a.balance%1:%2").arg(BalanceOpSql(*l.balanceOp), name);
+            q.params.set(name, l.number);
+        } else if (line == GroupPosition || line == GroupDepartment) {
+            // Without a chosen value the line cannot hold; the wizard refuses it before the query.
+            if (!l.id)
+                continue;
+            parts << QStringLiteral("a.%1%2:%3")
+                         .arg(line == GroupPosition ? QStringLiteral("dolz") : QStringLiteral("podr"),
+                              l.negated ? QStringLiteral("<>") : QStringLiteral("="), name);
+            q.params.set(name, *l.id);
+        } else {
+            // The cast lets a pattern longer than the column through as a parameter.
+            parts << QStringLiteral("UPPER(%1) %2 CAST(:%3 AS VARCHAR(%4))")
+                         .arg(textColumn(line), l.negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE"), name)
+                         .arg(kMaxPatternLength);
+            q.params.set(name, CleanFilterText(l.text).toUpper().left(kMaxPatternLength));
+        }
+    }
+    switch (f.extra) {
+    case GroupExtraCondition::None: break;
+    case GroupExtraCondition::EmployeesOnly: parts << QStringLiteral("(a.guest=0 OR a.guest IS NULL)"); break;
+    case GroupExtraCondition::GuestsOnly: parts << QStringLiteral("a.guest=1"); break;
+    case GroupExtraCondition::WithKeys: parts << QStringLiteral("keys.guid IS NOT NULL"); break;
+    case GroupExtraCondition::WithoutKeys: parts << QStringLiteral("keys.guid IS NULL"); break;
+    }
+    const QString limit = DepartmentCondition(QStringLiteral("a.podr"), departmentFilter);
+    if (!limit.isEmpty())
+        parts << limit;
+    if (!parts.isEmpty())
+        q.sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return q;
+}
+
+QVector<QStringList> LoadGroupRows(Session& db, const GroupQuery& query)
+{
+    QVector<QStringList> rows;
+    db.queryEach(query.sql, query.params, [&rows](const vessar::db::Row& row) {
+        QStringList cells;
+        cells.reserve(kGroupColumns - 1);
+        for (int c = 0; c < 15; ++c)
+            cells << cellText(row.value(c));
+        cells << QString::number(row.value(15).isNull() ? 0.0 : row.value(15).toDouble());
+        cells << cellText(row.value(16)) << cellText(row.value(17));
+        rows << cells;
+        return true;
+    });
+    return rows;
+}
+
+QString PropertyUpdateSql(GroupProperty property)
+{
+    switch (property) {
+    case GroupProperty::Position: return QStringLiteral("UPDATE fb_usr SET dolz=:v1 WHERE id=:id");
+    case GroupProperty::Department: return QStringLiteral("UPDATE fb_usr SET podr=:v1 WHERE id=:id");
+    case GroupProperty::Dop1: return QStringLiteral("UPDATE fb_usr SET dop1=:v1 WHERE id=:id");
+    case GroupProperty::Dop2: return QStringLiteral("UPDATE fb_usr SET dop2=:v1 WHERE id=:id");
+    case GroupProperty::Dop3: return QStringLiteral("UPDATE fb_usr SET dop3=:v1 WHERE id=:id");
+    case GroupProperty::Dop4: return QStringLiteral("UPDATE fb_usr SET dop4=:v1 WHERE id=:id");
+    case GroupProperty::Balance: return QStringLiteral("UPDATE fb_usr SET balance=:v1 WHERE id=:id");
+    case GroupProperty::MailAddress: return QStringLiteral("UPDATE fb_usr SET dist_des=:v1 WHERE id=:id");
+    case GroupProperty::MailUntil: return QStringLiteral("UPDATE fb_usr SET dist_dat=:dt WHERE id=:id");
+    }
+    return {};
+}
+
+void ChangeProperty(Session& db, GroupProperty property, const QVariant& value, const QStringList& personIds,
+                    const std::function<void(int)>& progress, int batch)
+{
+    const QString sql = PropertyUpdateSql(property);
+    const QString valueName = property == GroupProperty::MailUntil ? QStringLiteral("dt") : QStringLiteral("v1");
+    inBatches(db, [&] {
+        int done = 0;
+        for (const QString& id : personIds) {
+            if (!db.inTransaction())
+                db.begin();
+            db.exec(sql, {{valueName, value}, {QStringLiteral("id"), id.toLongLong()}});
+            ++done;
+            if (done % batch == 0)
+                db.commit();
+            if (progress)
+                progress(done);
+        }
+    });
+}
+
+QVector<YearSchedule> LoadYearSchedules(Session& db, int year)
+{
+    QVector<YearSchedule> out;
+    const vessar::db::Result r =
+        db.query(QStringLiteral("SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY name"), {{QStringLiteral("y"), year}});
+    for (const vessar::db::Row& row : r.rows)
+        out.push_back({row.value(0).toLongLong(), cellText(row.value(1))});
+    return out;
+}
+
+int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSchedule, qint64 toSchedule, int year,
+                    const std::function<void(int)>& rowsRead, const std::function<void(int)>& progress, int batch)
+{
+    const vessar::db::Result r = db.query(
+        QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
+                       "(b.guid=a.userid and b.dn=a.flag1) WHERE ((a.gyear1=:gy) and (a.graph1=:gr)) OR "
+                       "((a.gyear2=:gyb) and (a.graph2=:grb)) order by a.userid"),
+        {{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gyb"), year},
+         {QStringLiteral("grb"), fromSchedule}});
+    if (rowsRead)
+        rowsRead(r.size());
+    int affected = 0;
+    inBatches(db, [&] {
+        QString lastPerson;
+        int written = 0;
+        for (int i = 0; i < r.size(); ++i) {
+            if (progress)
+                progress(i + 1);
+            const QString person = cellText(r.value(i, 0));
+            if (!tickedIds.contains(person))
+                continue;
+            if (person != lastPerson) {
+                ++affected;
+                lastPerson = person;
+            }
+            if (!db.inTransaction())
+                db.begin();
+            const Params slot{{QStringLiteral("id"), person.toLongLong()}, {QStringLiteral("gy"), year},
+                              {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("fl"), r.value(i, 1)}};
+            if (r.value(i, 2).isNull() || r.value(i, 2).toInt() != year)
+                db.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE userid=:id AND gyear2=:gy "
+                                       "AND graph2=:gr AND flag1=:fl"),
+                        slot);
+            Params next = slot;
+            next.set(QStringLiteral("gy2"), year + 1).set(QStringLiteral("gr2"), toSchedule);
+            db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE userid=:id AND gyear1=:gy AND "
+                                   "graph1=:gr AND flag1=:fl"),
+                    next);
+            const bool guestKey = !r.value(i, 4).isNull() && r.value(i, 4).toInt() == 1;
+            if (!r.value(i, 3).isNull() && !guestKey)
+                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, r.value(i, 3).toString(),
+                                                     vessar::devices::UpdAddedOrChanged, true);
+            if (++written % batch == 0)
+                db.commit();
+        }
+    });
+    return affected;
+}
+
+} // namespace vessar::people
