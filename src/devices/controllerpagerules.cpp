@@ -195,15 +195,6 @@ QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, co
     return out;
 }
 
-QString PartnerPointId(const QString& id, int tpn)
-{
-    bool ok = false;
-    const qint64 v = id.toLongLong(&ok, 16);
-    if (!ok || tpn <= 0)
-        return {};
-    return HexDigits(tpn == 1 ? v + 1 : v - 1, 12);
-}
-
 PartnerPoint LoadPartnerPoint(vessar::db::Session& session, const QString& id, int tpn)
 {
     PartnerPoint p;

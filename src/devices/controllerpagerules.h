@@ -4,6 +4,7 @@
 // read when they load a controller (its row, the fire-alarm link candidates, the partner point of a
 // two-point controller). The page widgets only carry the results out.
 #include "devices/controllers.h"
+#include "devices/controllerdeletion.h" // PartnerPointId
 
 #include <QString>
 #include <QVector>
@@ -70,8 +71,6 @@ struct FireAlarmCandidate {
 // The controllers the edited one may notify of a fire alarm, by name (empty for model 3A).
 QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, const QString& id);
 
-// The other point of a two-point controller: id + 1 for tpn 1, id - 1 for tpn 2.
-QString PartnerPointId(const QString& id, int tpn);
 struct PartnerPoint {
     bool found = false;
     QString id, name, rfid;

@@ -1097,6 +1097,8 @@ void PersonCardView::fillReportSchedules()
     reportSchedule->clear();
     for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
         reportSchedule->addItem(s.text, s.id);
+}
+
 void PersonCardView::onBindVehicle()
 {
     // The picker is kept between openings; the links are stored by the card's save.
