@@ -14,6 +14,8 @@
 #include "keysfixture.h"
 #include "mainwindow/ui/clicklabel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/report/ui/previewwindow.h"
+#include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "session/sessionstate.h"
 
@@ -22,6 +24,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -501,6 +504,24 @@ TEST_F(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
     EXPECT_EQ(panel->typeFilterCombo->currentIndex(), 0);
     EXPECT_EQ(panel->Paging().total(), 2);
     EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::EditPage);
+
+    // The barcode button opens the print preview of the selected key's barcode.
+    panel->card->onBarcode();
+    std::vector<vessar::report::PreviewWindow*> previews;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<vessar::report::PreviewWindow*>(w); p && p->isVisible())
+            previews.push_back(p);
+    ASSERT_EQ(previews.size(), 1u);
+    const auto report = previews.front()->preview()->report();
+    ASSERT_TRUE(report && report->pageCount() == 1);
+    const auto codes = report->objectsNamed(0, QStringLiteral("BarCode1"));
+    ASSERT_EQ(codes.size(), 1u);
+    const auto& code = static_cast<const vessar::report::Barcode&>(*codes.front()->object);
+    EXPECT_EQ(code.type, vessar::report::BarcodeType::Ean13);
+    EXPECT_EQ(code.text, QStringLiteral("100000000005"));
+    EXPECT_EQ(report->pageTexts(0), QStringList{QStringLiteral("5")});
+    previews.front()->close();
+    SetBarcodePreview(nullptr);
     vessar::mainwindow::ClearRegistry();
 }
 
