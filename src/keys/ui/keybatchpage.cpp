@@ -1,11 +1,13 @@
 #include "keys/ui/keybatchpage.h"
 
+#include "keys/keyhooks.h"
 #include "keys/log.h"
 #include "keys/ui/batchkeysdialog.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "keys/ui/keyuitools.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/keynumbers.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
@@ -82,9 +84,9 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     registerButton = named(new QPushButton(QString::fromUtf8("Добавить выбранные ключи"), this), "AdvGlowButton63");
     issueButton = named(
         new QPushButton(QString::fromUtf8("Закрепить выбранные ключи за пользователями"), this), "AdvGlowButton55");
-    // Issuing keys to people goes through the people picker, which does not take
-    // keys yet.
-    issueButton->setEnabled(false);
+    // Issuing keys to people goes through the people register's picker; without that module
+    // there is nothing to pick from.
+    issueButton->setEnabled(bool(keyIssue()));
     for (QPushButton* b : {tickAllButton, untickAllButton, registerButton, issueButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -102,6 +104,7 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     connect(tickAllButton, &QPushButton::clicked, this, [this] { onTickAll(true); });
     connect(untickAllButton, &QPushButton::clicked, this, [this] { onTickAll(false); });
     connect(registerButton, &QPushButton::clicked, this, &KeyBatchPage::onRegister);
+    connect(issueButton, &QPushButton::clicked, this, &KeyBatchPage::onIssue);
     connect(keyList, &ui::StringGrid::checkBoxToggled, this, &KeyBatchPage::updateCounter);
     connect(captureTimer, &QTimer::timeout, this, &KeyBatchPage::onCaptureTimer);
     attachLink(session::EventLink::current());
@@ -265,6 +268,42 @@ void KeyBatchPage::onRegister()
     m_panel->card->showPage(KeyCard::EditPage);
     ui::message(QString::fromUtf8("Ключи успешно добавлены!"), QString::fromUtf8("Добавить ключи"),
         ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
+}
+
+void KeyBatchPage::onIssue()
+{
+    QVector<BatchKeyRow> all = rows();
+    QStringList numbers;
+    for (const BatchKeyRow& r : all)
+        if (r.ticked)
+            numbers << text::UidToText(r.id);
+    if (numbers.isEmpty()) {
+        ShowKeyError(QString::fromUtf8("Не выбраны ключи."), this);
+        return;
+    }
+    const KeyIssue& issue = keyIssue();
+    if (!issue)
+        return;
+    // The picker is given the numbers the rows keep, not their shown text: a row shown as
+    // "*error*" or in the facility-card form still names its key exactly.
+    const KeyIssueOutcome outcome = issue(numbers, this);
+    if (!outcome.tried)
+        return;
+    // The keys issued are the first ticked rows; they leave the list, the rest stay as they were.
+    int left = outcome.committed;
+    QVector<BatchKeyRow> kept;
+    for (const BatchKeyRow& r : all) {
+        if (r.ticked && left > 0) {
+            --left;
+            continue;
+        }
+        kept.append(r);
+    }
+    showRows(kept);
+    if (outcome.committed == 0)
+        return;
+    m_panel->LoadFirstPage();
+    m_panel->card->showPage(KeyCard::EditPage);
 }
 
 void KeyBatchPage::onCaptureTimer()

@@ -37,6 +37,7 @@ public:
     void onImport();
     void onTickAll(bool state);
     void onRegister();
+    void onIssue();
     void onCaptureTimer();
     void onCaptureButton(bool down);
     void updateCounter();

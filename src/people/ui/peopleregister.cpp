@@ -1,6 +1,7 @@
 #include "people/ui/peopleregister.h"
 
 #include "accounts/ui/accountspanel.h"
+#include "keys/keyhooks.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/peoplefilterdialog.h"
@@ -42,6 +43,14 @@ void RegisterPeopleSections()
             if (r.applied)
                 apply(r.text, r.count);
         });
+    // The keys section's batch page: its ticked keys go one each to the people ticked here.
+    vessar::keys::SetKeyIssue([](const QStringList& keyNumbers, QWidget* page) {
+        PickerInput in;
+        in.mode = pickermode::kBatchKeys;
+        in.keyTexts = keyNumbers;
+        const PickerResult r = OpenPeoplePicker(in, page);
+        return vessar::keys::KeyIssueOutcome{r.keysTried, r.keysCommitted};
+    });
 }
 
 QWidget* CreatePeopleDeleteWindow()
