@@ -77,6 +77,7 @@ TEST_F(PickerWindows, TheKeyPickerListsPagesAndHandsBackTheKeyWithItsKind)
     const QStringList page = column0(dlg.keyGrid);
     EXPECT_EQ(page.size(), QSet<QString>(page.begin(), page.end()).size());
 
+
     // The quick filter runs once, 200 ms after the last change, and reddens on no hit.
     QTest::keyClicks(dlg.searchEdit, QStringLiteral("99"));
     EXPECT_TRUE(dlg.searchTimer->isActive());
@@ -118,6 +119,21 @@ TEST_F(PickerWindows, TheKeyPickerRegistersKeysAndFindsKeysEventsSaw)
     dlg.prepare({}, QString::number(kPerson));
     dlg.show();
     MessageScript script;
+
+    // Typing: digits and one "-"; a decimal number never starts with "0", a facility-card
+    // text may.
+    dlg.pager->setCurrentIndex(1);
+    dlg.addKeyEdit->setFocus();
+    QTest::keyClicks(dlg.addKeyEdit, QStringLiteral("0a1-2-3"));
+    EXPECT_EQ(dlg.addKeyEdit->text(), QStringLiteral("1-23"));
+    vessar::session::state().workstation().WiegandKeyView = true;
+    dlg.prepare({}, QString::number(kPerson));
+    dlg.pager->setCurrentIndex(1);
+    dlg.addKeyEdit->setFocus();
+    QTest::keyClicks(dlg.addKeyEdit, QStringLiteral("012-34567"));
+    EXPECT_EQ(dlg.addKeyEdit->text(), QStringLiteral("012-34567"));
+    vessar::session::state().workstation().WiegandKeyView = false;
+    dlg.prepare({}, QString::number(kPerson));
 
     // Normal key typed as a facility-card text in the decimal view.
     dlg.pager->setCurrentIndex(1);
