@@ -520,6 +520,7 @@ TEST_F(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
     EXPECT_EQ(code.type, vessar::report::BarcodeType::Ean13);
     EXPECT_EQ(code.text, QStringLiteral("100000000005"));
     EXPECT_EQ(report->pageTexts(0), QStringList{QStringLiteral("5")});
+    screenshot(previews.front(), QStringLiteral("key_barcode_preview"));
     previews.front()->close();
     SetBarcodePreview(nullptr);
     vessar::mainwindow::ClearRegistry();
