@@ -69,6 +69,25 @@ TEST_F(PickerWindows, TheKeyPickerListsPagesAndHandsBackTheKeyWithItsKind)
     EXPECT_EQ(dlg.keyGrid->Cells(0, 100), QStringLiteral("102"));
     screenshot(&dlg, QStringLiteral("key_picker_list"));
 
+    // A window grown taller than its rows shows the selected key in a page that starts at the
+    // key that was on top.
+    const int height = dlg.height();
+    dlg.resize(dlg.width(), 400);
+    QTest::qWait(20);
+    dlg.keyGrid->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(dlg.keyGrid, Qt::Key_Down);
+    const QString selected = dlg.keyGrid->Cells(0, dlg.keyGrid->Row());
+    const QString topKey = dlg.keyGrid->Cells(0, dlg.keyGrid->rowAt(0) + 1);
+    ASSERT_NE(topKey, dlg.keyGrid->Cells(0, 1)) << "a short window has scrolled";
+    dlg.resize(dlg.width(), 4200);
+    QTest::qWait(20);
+    EXPECT_EQ(dlg.keyGrid->Cells(0, dlg.keyGrid->Row()), selected);
+    EXPECT_EQ(dlg.keyGrid->Cells(0, 1), topKey);
+    EXPECT_EQ(dlg.keyGrid->RowCount(), 101);
+    dlg.resize(dlg.width(), height);
+    QTest::qWait(20);
+
     // Paging down past the end shows the last keys without repeating earlier ones.
     dlg.keyGrid->setFocus();
     for (int i = 0; i < 160; ++i)

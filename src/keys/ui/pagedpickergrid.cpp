@@ -5,6 +5,7 @@
 #include "platform/ui/waitcursor.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -15,6 +16,34 @@ namespace vessar::keys {
 PagedPickerGrid::PagedPickerGrid(ui::StringGrid* grid) : QObject(grid), m_grid(grid)
 {
     grid->SetRowChangeGuard([this](int row) { return onRowChanging(row); });
+    grid->installEventFilter(this);
+}
+
+bool PagedPickerGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The filter sees the resize before the grid lays itself out again: the top row is still the
+    // one the operator saw. The page is settled once the new height is in place.
+    if (watched == m_grid && event->type() == QEvent::Resize && !m_resizePending) {
+        m_resizePending = true;
+        m_topBeforeResize = m_grid->rowAt(0) + 1;
+        QMetaObject::invokeMethod(this, [this] {
+            m_resizePending = false;
+            onResized(m_topBeforeResize);
+        }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PagedPickerGrid::onResized(int topRow)
+{
+    if (m_loading || m_grid->DataRowCount() == 0)
+        return;
+    // A window grown taller than the page is filled from the row that was on top.
+    m_paging.setVisibleRows(visibleRows());
+    const paging::PagedWindow::ResizeResult r = m_paging.resized(m_grid->Row(), std::max(1, topRow));
+    m_grid->verticalScrollBar()->setValue(r.topRow - 1);
+    if (r.step.kind == paging::Step::Kind::Load)
+        load(r.step.page, m_grid->Cells(0, r.step.page.keyOfRow));
 }
 
 int PagedPickerGrid::visibleRows() const

@@ -31,6 +31,9 @@ public:
     bool loadFirst();
     // The grid's row change guard.
     bool onRowChanging(int newRow);
+    // The grid was resized (topRow: the top visible row before): the selection is scrolled into
+    // view, and a grid showing more rows than the page holds is filled again from that row.
+    void onResized(int topRow);
     int lastDurationMs() const { return m_lastMs; }
 
     // The quick filter: each change of the field builds the condition and, when it differs from
@@ -43,6 +46,9 @@ public:
     void resetSearch();
     const PickerFilter& filter() const { return m_filter; }
     const paging::PagedWindow& paging() const { return m_paging; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool load(const paging::PageRequest& request, const QString& selectKey);
@@ -57,6 +63,8 @@ private:
     paging::PagedWindow m_paging{100};
     int m_lastMs = 0;
     bool m_loading = false;
+    bool m_resizePending = false;
+    int m_topBeforeResize = 1;
 };
 
 } // namespace vessar::keys
