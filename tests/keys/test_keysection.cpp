@@ -147,6 +147,24 @@ TEST_F(KeySection, HomeEndAndThePageEdges)
     EXPECT_TRUE(footer().contains(u8("<b>%1</b> из").arg(panel->Paging().position())));
 }
 
+TEST_F(KeySection, ATableGrownTallerThanItsPageStartsAtTheKeyOnTop)
+{
+    panel->resize(1300, 500);
+    QTest::qWait(20);
+    panel->keyGrid->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(panel->keyGrid, Qt::Key_Down);
+    const QString selected = selectedKey();
+    const QString topKey = panel->keyGrid->Cells(ColKey, panel->keyGrid->rowAt(0) + 1);
+    ASSERT_NE(topKey, panel->keyGrid->Cells(ColKey, 1)) << "a short table has scrolled";
+    panel->resize(1300, 7000);
+    QTest::qWait(20);
+    ASSERT_GT(panel->VisibleRows(), 100);
+    EXPECT_EQ(selectedKey(), selected);
+    EXPECT_EQ(panel->keyGrid->Cells(ColKey, 1), topKey);
+    EXPECT_EQ(panel->keyGrid->DataRowCount(), 100);
+}
+
 TEST_F(KeySection, SortsFiltersAndSearch)
 {
     panel->onHeaderClicked(ColHolder);

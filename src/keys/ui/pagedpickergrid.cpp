@@ -1,11 +1,11 @@
 #include "keys/ui/pagedpickergrid.h"
 
+#include "keys/ui/keyuitools.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -16,22 +16,7 @@ namespace vessar::keys {
 PagedPickerGrid::PagedPickerGrid(ui::StringGrid* grid) : QObject(grid), m_grid(grid)
 {
     grid->SetRowChangeGuard([this](int row) { return onRowChanging(row); });
-    grid->installEventFilter(this);
-}
-
-bool PagedPickerGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    // The filter sees the resize before the grid lays itself out again: the top row is still the
-    // one the operator saw. The page is settled once the new height is in place.
-    if (watched == m_grid && event->type() == QEvent::Resize && !m_resizePending) {
-        m_resizePending = true;
-        m_topBeforeResize = m_grid->rowAt(0) + 1;
-        QMetaObject::invokeMethod(this, [this] {
-            m_resizePending = false;
-            onResized(m_topBeforeResize);
-        }, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+    FollowGridResize(grid, [this](int topRow) { onResized(topRow); });
 }
 
 void PagedPickerGrid::onResized(int topRow)

@@ -47,9 +47,6 @@ public:
     const PickerFilter& filter() const { return m_filter; }
     const paging::PagedWindow& paging() const { return m_paging; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool load(const paging::PageRequest& request, const QString& selectKey);
     int visibleRows() const;
@@ -63,8 +60,6 @@ private:
     paging::PagedWindow m_paging{100};
     int m_lastMs = 0;
     bool m_loading = false;
-    bool m_resizePending = false;
-    int m_topBeforeResize = 1;
 };
 
 } // namespace vessar::keys
