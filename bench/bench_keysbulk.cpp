@@ -130,7 +130,9 @@ int main(int argc, char** argv)
     vessar::db::Session raw;
     raw.open(dbs.mainParams());
 
-    // Tick-all over 12 000 matches.
+    // Tick-all over 12 000 matches, both sides on a warm cache (the first read of the table
+    // pays for its pages alone).
+    raw.query(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a"));
     QElapsedTimer clock;
     clock.start();
     SelectedKeys selection;
@@ -152,6 +154,9 @@ int main(int argc, char** argv)
     clock.restart();
     const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
     const qint64 limitMs = clock.elapsed();
+    // The raw run starts from the queue ours started from: the queue's replace scans what is
+    // waiting, so a queue already holding our 10 000 entries would slow the raw side alone.
+    raw.exec(QStringLiteral("DELETE FROM fb_upd"));
     report("limit change on 10000 keys", limitMs, rawLimit(raw, 1, 6));
     if (!r.ok())
         std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());

@@ -4,6 +4,7 @@
 #include "devices/controllers.h"
 #include "keys/keyblockrun.h"
 #include "keys/keychanges.h"
+#include "keys/keyrunlog.h"
 #include "keys/keymodel.h"
 #include "keys/keytablequery.h"
 #include "mainwindow/mainwindowcreation.h"
@@ -18,6 +19,7 @@
 #include <soci/soci.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vessar::keys {
@@ -183,26 +185,29 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
     // The key row and its journal row are prepared once for the whole run: a batch is thousands
     // of keys and preparing each statement again costs more than running it.
     soci::session& sql = db.raw();
-    std::string uidValue, commentValue = comment.toStdString(), hexValue, journalText;
-    std::string login = session::state().operatorLogin().toStdString();
+    std::string uidValue, commentValue = comment.toStdString(), hexValue;
     std::tm noDate = db::toTm(NoDate().startOfDay());
     long long idValue = 0;
     long long odoValue = request.guest ? request.schemes.front() : 0;
     int guestValue = request.guest ? 1 : 0;
-    std::unique_ptr<soci::statement> insertKey, insertJournal;
+    std::unique_ptr<soci::statement> insertKey;
+    std::optional<KeyRunLog> log;
     try {
+        log.emplace(db);
         insertKey = std::make_unique<soci::statement>(
             (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
                             "VALUES (:v1,:v2,0,:v5,1,0,:v6,:v7,-1,0,:v11,:v12,:v13,:v14)",
                 soci::use(uidValue, "v1"), soci::use(noDate, "v2"), soci::use(noDate, "v5"),
                 soci::use(commentValue, "v6"), soci::use(hexValue, "v7"), soci::use(guestValue, "v11"),
                 soci::use(guestValue, "v12"), soci::use(odoValue, "v13"), soci::use(idValue, "v14")));
-        insertJournal = std::make_unique<soci::statement>((sql.prepare << session::kJournalInsertSync0,
-            soci::use(journalText, "v1"), soci::use(login, "v2")));
     } catch (const soci::soci_error& e) {
         result.error = db::toDbError(e).message();
         return result;
+    } catch (const db::DbError& e) {
+        result.error = e.message();
+        return result;
     }
+    db::StatementRelease releaseInsert(*insertKey);
     const BlockRun run = RunInBlocks(
         db, static_cast<int>(rows.size()),
         [&](int i) {
@@ -214,27 +219,17 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
                                                                         : std::string();
             hexValue = KeyInHex(id).toStdString();
             idValue = id;
-            try {
-                insertKey->execute(true);
-            } catch (const soci::soci_error& e) {
-                throw db::toDbError(e);
-            }
+            KeyRunLog::run(*insertKey);
             if (request.guest) {
                 for (const qint64 scheme : request.schemes)
                     DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
                         {{QStringLiteral("v1"), qlonglong(scheme)}, {QStringLiteral("v2"), qlonglong(id)}});
-                devices::QueueServerChangeOn(
-                    db, devices::UpdKey, QString::number(id), devices::UpdAddedOrChanged, true);
+                log->queueKey(id, devices::UpdAddedOrChanged);
             }
             // A guest key is journalled as the list shows it, unless it has no form
             // there.
             const bool shownUsable = request.guest && !row.shown.isEmpty() && row.shown != QLatin1String("*error*");
-            journalText = RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt).toStdString();
-            try {
-                insertJournal->execute(true);
-            } catch (const soci::soci_error& e) {
-                throw db::toDbError(e);
-            }
+            log->journal(RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
             return true;
         },
         progress);

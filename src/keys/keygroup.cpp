@@ -3,10 +3,15 @@
 #include "devices/changequeue.h"
 #include "keys/keyblockrun.h"
 #include "keys/keychanges.h"
+#include "keys/keyrunlog.h"
 #include "keys/keymodel.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+
+#include <soci/soci.h>
+
+#include <optional>
 
 namespace vessar::keys {
 
@@ -39,53 +44,121 @@ QString selectionColumns(const KeyCondition& condition)
     return sql.mid(from);
 }
 
-void queueKey(Session& db, qint64 id, int flag)
-{
-    // The server reads the key as the database renders the stored column: signed
-    // decimal.
-    devices::QueueServerChangeOn(db, devices::UpdKey, QString::number(id), flag, true);
-}
+// The statements of one action, prepared once for the whole run (see KeyRunLog).
+class GroupStatements {
+public:
+    GroupStatements(Session& db, GroupAction action, const GroupValue& value) : m_log(db)
+    {
+        soci::session& sql = db.raw();
+        try {
+            m_read.emplace((sql.prepare << "SELECT flag3,guid,fblock FROM fb_key WHERE id=:id", soci::into(m_flag3, m_flag3Null),
+                            soci::into(m_guid, m_guidNull), soci::into(m_fblock, m_fblockNull), soci::use(m_id, "id")));
+            switch (action) {
+            case GroupAction::Delete:
+                m_change.emplace((sql.prepare << "DELETE FROM FB_GKEY_ODO WHERE keyid=:id", soci::use(m_id, "id")));
+                m_second.emplace((sql.prepare << "DELETE FROM fb_KEY WHERE id=:id", soci::use(m_id, "id")));
+                break;
+            case GroupAction::Validity:
+                m_date = db::toTm((value.noExpiry ? NoDate() : value.date).startOfDay());
+                m_number = value.noExpiry ? -1 : value.hour * 60 + value.minute;
+                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET expd=:v1,expt=:v9 WHERE id=:id", soci::use(m_date, "v1"),
+                                  soci::use(m_number, "v9"), soci::use(m_id, "id")));
+                break;
+            case GroupAction::Blocked:
+                m_number = value.blocked ? 1 : 0;
+                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET fblock=:v3 WHERE id=:id", soci::use(m_number, "v3"),
+                                  soci::use(m_id, "id")));
+                break;
+            case GroupAction::Limit:
+                m_number = value.unlimited ? 255 : value.limit;
+                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET flag1=:v4 WHERE id=:id", soci::use(m_number, "v4"),
+                                  soci::use(m_id, "id")));
+                break;
+            case GroupAction::Repeat:
+                m_number = value.repeat ? 1 : 0;
+                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET flag4=:v3 WHERE id=:id", soci::use(m_number, "v3"),
+                                  soci::use(m_id, "id")));
+                break;
+            case GroupAction::None:
+                break;
+            }
+        } catch (const soci::soci_error& e) {
+            release();
+            throw db::toDbError(e);
+        }
+    }
+    ~GroupStatements() { release(); }
+    GroupStatements(const GroupStatements&) = delete;
+    GroupStatements& operator=(const GroupStatements&) = delete;
 
-// The key's row as it is now; empty when it was deleted meanwhile.
-struct KeyState {
-    bool exists = false;
-    bool guest = false;
-    bool issued = false;
-    bool blocked = false;
+    // The key's row as it is now; exists false when it was deleted meanwhile.
+    struct KeyState {
+        bool exists = false;
+        bool guest = false;
+        bool issued = false;
+        bool blocked = false;
+    };
+    KeyState read(qint64 id)
+    {
+        m_id = id;
+        bool found = false;
+        try {
+            found = m_read->execute(true);
+        } catch (const soci::soci_error& e) {
+            throw db::toDbError(e);
+        }
+        KeyState s;
+        if (!found)
+            return s;
+        s.exists = true;
+        s.guest = m_flag3Null == soci::i_ok && m_flag3 == 1;
+        s.issued = m_guidNull == soci::i_ok && m_guid != 0;
+        s.blocked = m_fblockNull == soci::i_ok && m_fblock == 1;
+        return s;
+    }
+    // The action's statements on the key last read.
+    void change()
+    {
+        if (m_change)
+            KeyRunLog::run(*m_change);
+        if (m_second)
+            KeyRunLog::run(*m_second);
+    }
+    KeyRunLog& log() { return m_log; }
+
+private:
+    void release()
+    {
+        for (auto* st : {&m_read, &m_change, &m_second})
+            if (*st)
+                db::releaseStatement(**st);
+    }
+
+    KeyRunLog m_log;
+    long long m_id = 0;
+    int m_flag3 = 0, m_fblock = 0, m_number = 0;
+    long long m_guid = 0;
+    soci::indicator m_flag3Null = soci::i_ok, m_guidNull = soci::i_ok, m_fblockNull = soci::i_ok;
+    std::tm m_date {};
+    std::optional<soci::statement> m_read, m_change, m_second;
 };
 
-KeyState readState(Session& db, qint64 id)
-{
-    const Result r = DbQuery(db, QStringLiteral("SELECT flag3,guid,fblock FROM fb_key WHERE id=:id"),
-        {{QStringLiteral("id"), qlonglong(id)}});
-    KeyState s;
-    if (r.isEmpty())
-        return s;
-    s.exists = true;
-    s.guest = r.value(0, 0).toInt() == 1;
-    s.issued = r.value(0, 1).toLongLong() != 0;
-    s.blocked = r.value(0, 2).toInt() == 1;
-    return s;
-}
-
 // One key of the action; false when it was passed over.
-bool processKey(Session& db, GroupAction action, const GroupValue& value, qint64 id)
+bool processKey(GroupStatements& st, GroupAction action, const GroupValue& value, qint64 id)
 {
-    const KeyState state = readState(db, id);
+    const GroupStatements::KeyState state = st.read(id);
     if (!state.exists)
         return false;
     const QString decimal = text::UidToText(id);
-    const db::Params idParam {{QStringLiteral("id"), qlonglong(id)}};
     if (action == GroupAction::Delete) {
         // A key issued since it was ticked keeps its holder: the group delete takes
         // free keys only.
         if (state.issued)
             return false;
-        DbExec(db, QStringLiteral("DELETE FROM FB_GKEY_ODO WHERE keyid=:id"), idParam);
-        DbExec(db, QStringLiteral("DELETE FROM fb_KEY WHERE id=:id"), idParam);
-        session::WriteJournalRow(db, DeletedKeyText(decimal), 0);
+        st.change();
+        st.log().journal(DeletedKeyText(decimal), 0);
         if (state.guest)
-            queueKey(db, id, devices::UpdDeleted);
+            st.log().queueKey(id, devices::UpdDeleted);
         return true;
     }
 
@@ -94,35 +167,26 @@ bool processKey(Session& db, GroupAction action, const GroupValue& value, qint64
     bool queueIt = state.issued;
     switch (action) {
     case GroupAction::Validity:
-        DbExec(db, QStringLiteral("UPDATE fb_KEY SET expd=:v1,expt=:v9 WHERE id=:id"),
-            {{QStringLiteral("v1"), value.noExpiry ? NoDate() : value.date},
-                {QStringLiteral("v9"), value.noExpiry ? -1 : value.hour * 60 + value.minute},
-                {QStringLiteral("id"), qlonglong(id)}});
         queueIt = true; // every key, issued or free
         break;
     case GroupAction::Blocked:
-        DbExec(db, QStringLiteral("UPDATE fb_KEY SET fblock=:v3 WHERE id=:id"),
-            {{QStringLiteral("v3"), value.blocked ? 1 : 0}, {QStringLiteral("id"), qlonglong(id)}});
         blockedAfter = value.blocked;
         break;
     case GroupAction::Limit:
-        DbExec(db, QStringLiteral("UPDATE fb_KEY SET flag1=:v4 WHERE id=:id"),
-            {{QStringLiteral("v4"), value.unlimited ? 255 : value.limit}, {QStringLiteral("id"), qlonglong(id)}});
         if (!value.unlimited)
             journalLimit = value.limit;
         break;
     case GroupAction::Repeat:
-        DbExec(db, QStringLiteral("UPDATE fb_KEY SET flag4=:v3 WHERE id=:id"),
-            {{QStringLiteral("v3"), value.repeat ? 1 : 0}, {QStringLiteral("id"), qlonglong(id)}});
         break;
     default:
         return false;
     }
-    session::WriteJournalRow(db, ChangedKeyText(decimal, journalLimit), 1);
+    st.change();
+    st.log().journal(ChangedKeyText(decimal, journalLimit), 1);
     // A blocked key must stay out of the controllers whatever else changed about
     // it.
     if (queueIt)
-        queueKey(db, id, blockedAfter ? devices::UpdDeleted : devices::UpdAddedOrChanged);
+        st.log().queueKey(id, blockedAfter ? devices::UpdDeleted : devices::UpdAddedOrChanged);
     return true;
 }
 
@@ -287,8 +351,16 @@ GroupRunResult RunGroupAction(Session& db, GroupAction action, const GroupValue&
     const std::function<void(int)>& progress)
 {
     GroupRunResult result;
+    std::optional<GroupStatements> statements;
+    try {
+        statements.emplace(db, action, value);
+    } catch (const db::DbError& e) {
+        result.error = e.message();
+        return result;
+    }
     const BlockRun run = RunInBlocks(
-        db, static_cast<int>(keys.size()), [&](int i) { return processKey(db, action, value, keys[i]); }, progress);
+        db, static_cast<int>(keys.size()), [&](int i) { return processKey(*statements, action, value, keys[i]); },
+        progress);
     for (const int i : run.done)
         result.doneKeys.append(keys[i]);
     result.done = static_cast<int>(result.doneKeys.size());

@@ -13,11 +13,18 @@ BarcodePreview& previewSlot()
     static BarcodePreview preview;
     return preview;
 }
+KeyIssue& issueSlot()
+{
+    static KeyIssue issue;
+    return issue;
+}
 } // namespace
 
 void SetHolderJump(HolderJump jump) { jumpSlot() = std::move(jump); }
 const HolderJump& holderJump() { return jumpSlot(); }
 void SetBarcodePreview(BarcodePreview preview) { previewSlot() = std::move(preview); }
 const BarcodePreview& barcodePreview() { return previewSlot(); }
+void SetKeyIssue(KeyIssue issue) { issueSlot() = std::move(issue); }
+const KeyIssue& keyIssue() { return issueSlot(); }
 
 } // namespace vessar::keys

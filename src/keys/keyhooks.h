@@ -1,10 +1,14 @@
 #pragma once
 // What the keys section hands to other sections: the jump to a key's holder in the people
-// register and the barcode preview of a key. The owning modules fill them when they exist; until
-// then the jump is unavailable and the preview is not offered.
+// register, the barcode preview of a key, and issuing listed keys to people picked in the people
+// register. The owning modules fill them when they exist; until then the jump is unavailable and
+// the preview and the issue are not offered.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QWidget;
 
 namespace vessar::keys {
 
@@ -18,5 +22,16 @@ const HolderJump& holderJump();
 using BarcodePreview = std::function<void(const QString& twelveDigits, const QString& caption)>;
 void SetBarcodePreview(BarcodePreview preview);
 const BarcodePreview& barcodePreview();
+
+// Issues keys (unsigned decimal numbers, in list order) one each to people the operator picks in
+// the people register's picker; modal. The first `committed` keys of the list were issued (a
+// database error keeps the rest); `tried` is false when the operator left before anything ran.
+struct KeyIssueOutcome {
+    bool tried = false;
+    int committed = 0;
+};
+using KeyIssue = std::function<KeyIssueOutcome(const QStringList& keyNumbers, QWidget* parent)>;
+void SetKeyIssue(KeyIssue issue);
+const KeyIssue& keyIssue();
 
 } // namespace vessar::keys

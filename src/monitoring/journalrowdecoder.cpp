@@ -5,6 +5,7 @@
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "platform/text/network.h"
+#include "platform/text/timetext.h"
 #include "session/workstationstate.h"
 
 #include <QMap>
@@ -29,7 +30,14 @@ QString text(const vessar::db::Row& row, int field)
     return v.toString().trimmed();
 }
 
-QString hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
+QString hex2(int v)
+{
+    if (v < 0 || v > 0xFF)
+        return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    const char16_t pair[2] = {digits[v >> 4], digits[v & 0xF]};
+    return QString(reinterpret_cast<const QChar*>(pair), 2);
+}
 
 // HexToWiegandText without its exception: an old key that is no hexadecimal text keeps its own
 // text.
@@ -172,6 +180,28 @@ QString JournalRowDecoder::historyName(bool newStyle, const QString& key, const 
     return {};
 }
 
+const JournalRowDecoder::EventTexts& JournalRowDecoder::eventTexts(int evnh, int evn, int vor, const QString& sensorWords)
+{
+    EventTextOptions options;
+    options.journal = true;
+    options.brask1507Mode = m_options.brask1507Mode;
+    auto make = [&] {
+        const DecodedEvent decoded = DecodeEventText(evnh, evn, vor, sensorWords, options);
+        return EventTexts{decoded.text, decoded.readerText, QString::number(decoded.readerSide)};
+    };
+    // A day holds thousands of events of a few kinds: each kind is decoded once per search. Only
+    // the temperature events carry words of their own, and those are decoded every time.
+    if (!sensorWords.isEmpty()) {
+        m_sensorTexts = make();
+        return m_sensorTexts;
+    }
+    const std::pair<qint64, int> key{(qint64(evnh) << 32) | quint32(evn), vor};
+    auto it = m_eventTexts.find(key);
+    if (it == m_eventTexts.end())
+        it = m_eventTexts.insert(key, make());
+    return *it;
+}
+
 QStringList JournalRowDecoder::decode(const vessar::db::Row& row)
 {
     QStringList c(kJournalColumnCount);
@@ -234,15 +264,12 @@ QStringList JournalRowDecoder::decode(const vessar::db::Row& row)
         c[kJcReader] = vor != 0 ? QStringLiteral("выход") : QStringLiteral("вход");
     } else {
         c[kJcFrame] = PhotoFrameName(dvs, dt, evn, evnh);
-        EventTextOptions options;
-        options.journal = true;
-        options.brask1507Mode = m_options.brask1507Mode;
-        const DecodedEvent decoded = DecodeEventText(evnh, evn, vor, sensorWords, options);
-        c[kJcEvent] = decoded.text;
-        c[kJcReader] = decoded.readerText;
-        c[kJcReaderSide] = QString::number(decoded.readerSide);
+        const EventTexts& texts = eventTexts(evnh, evn, vor, sensorWords);
+        c[kJcEvent] = texts.event;
+        c[kJcReader] = texts.reader;
+        c[kJcReaderSide] = texts.side;
     }
-    c[kJcTime] = dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    c[kJcTime] = vessar::text::DayTimeText(dt);
     const QString name = text(row, fName);
     c[kJcController] = name.isEmpty() ? QStringLiteral("[MAC=") + vessar::text::FormatMac(dvs) + QLatin1Char(']') : name;
     return c;

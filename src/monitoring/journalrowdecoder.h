@@ -61,13 +61,20 @@ public:
     int historyReads() const { return m_historyReads; }
 
 private:
+    struct EventTexts {
+        QString event, reader, side;
+    };
     QString historyName(bool newStyle, const QString& key, const QDateTime& at);
+    const EventTexts& eventTexts(int evnh, int evn, int vor, const QString& sensorWords);
 
     vessar::db::Session& m_db;
     JournalDecodeOptions m_options;
     // key -> (issue time, holder name), newest first
     QHash<QString, QVector<std::pair<QDateTime, QString>>> m_history;
     int m_historyReads = 0;
+    // (evnh, evn) and the controller's reader orientation -> the texts of that kind of event
+    QHash<std::pair<qint64, int>, EventTexts> m_eventTexts;
+    EventTexts m_sensorTexts;
 };
 
 } // namespace vessar::monitoring

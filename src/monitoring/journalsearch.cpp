@@ -29,10 +29,12 @@ JournalSearchOutcome RunJournalSearch(vessar::db::Session& db, const JournalSear
         batch.clear();
     };
     const JournalStatement rows = JournalRowsStatement(filter, sources, request.bounds);
+    // Most operators see every controller: then no row needs its controller looked at.
+    const bool limited = !request.decode.allowedDevices.isEmpty() || request.decode.operatorType == 3;
     db.queryEach(rows.sql, rows.params, [&](const vessar::db::Row& row) {
         if (callbacks.cancel && callbacks.cancel->load())
             return false;
-        if (!decoder.allowed(row.value(6).toString().trimmed())) {
+        if (limited && !decoder.allowed(row.value(6).toString().trimmed())) {
             ++out.skipped;
             return true;
         }

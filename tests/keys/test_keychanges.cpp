@@ -4,6 +4,7 @@
 #include "keys/keychanges.h"
 #include "keys/keycardreads.h"
 #include "keysfixture.h"
+#include "serversim/changequeueworker.h"
 
 using namespace vessar::keys;
 using keystest::KeysDb;
@@ -278,4 +279,44 @@ TEST_F(KeyDelete, HistoryRowOnlyForAnIssuedKeyQueueAlways)
     EXPECT_EQ(h.value(0, 2).toString(), QString());
     EXPECT_EQ(queue(), (QStringList{QStringLiteral("3|10|2"), QStringLiteral("3|-5|2")}));
     EXPECT_EQ(journal(), (QStringList{u8("Удален ключ \"10\"|0"), u8("Удален ключ \"18446744073709551611\"|0")}));
+}
+
+using KeyQueueServer = KeysDb;
+
+// The simulated server works off the queue as the installation's server does: it sees the key
+// changes of each path once, in order, with what a later change replaced already gone.
+TEST_F(KeyQueueServer, TheServerTakesEachKeyChangeOnce)
+{
+    controller(QStringLiteral("00003A000001"), 100);
+    scheme(kSchemeA, u8("Вход"), {QStringLiteral("00003A000001")});
+    person(kPerson, u8("Иванов"), u8("Иван"));
+    key(10, {}, kPerson);
+    serversim::ChangeQueueWorker server(testsupport::TestDatabases::shared().mainParams());
+    server.process();
+    server.clearTaken();
+
+    NewKey guest;
+    guest.type = KeyType::Guest;
+    guest.id = std::numeric_limits<qint64>::min();
+    guest.schemes = {kSchemeA};
+    ASSERT_TRUE(RegisterKey(db(), guest).ok());
+    KeyEdit issued;
+    issued.id = 10;
+    issued.holder = QString::number(kPerson);
+    issued.terms.blocked = true;
+    ASSERT_TRUE(SaveKey(db(), issued).ok());
+    issued.terms.blocked = false;
+    ASSERT_TRUE(SaveKey(db(), issued).ok());
+    EXPECT_EQ(server.process(), 2);
+    EXPECT_EQ(server.takenTexts(), (QStringList{QStringLiteral("3/-9223372036854775808/1"), QStringLiteral("3/10/1")}))
+        << "the block was replaced by the unblock before the server came";
+
+    ASSERT_TRUE(DeleteKey(db(), guest.id, false).ok());
+    EXPECT_EQ(server.process(), 1);
+    EXPECT_EQ(server.takenTexts().last(), QStringLiteral("3/-9223372036854775808/2"));
+    for (const serversim::TakenChange& c : server.taken())
+        EXPECT_FALSE(c.unknownKey) << qPrintable(c.text());
+    EXPECT_EQ(db().scalar(QStringLiteral("select last_upd_id from fb_dvs")).toLongLong(),
+              db().scalar(QStringLiteral("select max(id) from fb_upd")).toLongLong());
+    EXPECT_EQ(server.process(), 0);
 }

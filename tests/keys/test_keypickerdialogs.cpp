@@ -69,6 +69,25 @@ TEST_F(PickerWindows, TheKeyPickerListsPagesAndHandsBackTheKeyWithItsKind)
     EXPECT_EQ(dlg.keyGrid->Cells(0, 100), QStringLiteral("102"));
     screenshot(&dlg, QStringLiteral("key_picker_list"));
 
+    // A window grown taller than its rows shows the selected key in a page that starts at the
+    // key that was on top.
+    const int height = dlg.height();
+    dlg.resize(dlg.width(), 400);
+    QTest::qWait(20);
+    dlg.keyGrid->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(dlg.keyGrid, Qt::Key_Down);
+    const QString selected = dlg.keyGrid->Cells(0, dlg.keyGrid->Row());
+    const QString topKey = dlg.keyGrid->Cells(0, dlg.keyGrid->rowAt(0) + 1);
+    ASSERT_NE(topKey, dlg.keyGrid->Cells(0, 1)) << "a short window has scrolled";
+    dlg.resize(dlg.width(), 4200);
+    QTest::qWait(20);
+    EXPECT_EQ(dlg.keyGrid->Cells(0, dlg.keyGrid->Row()), selected);
+    EXPECT_EQ(dlg.keyGrid->Cells(0, 1), topKey);
+    EXPECT_EQ(dlg.keyGrid->RowCount(), 101);
+    dlg.resize(dlg.width(), height);
+    QTest::qWait(20);
+
     // Paging down past the end shows the last keys without repeating earlier ones.
     dlg.keyGrid->setFocus();
     for (int i = 0; i < 160; ++i)
@@ -76,6 +95,7 @@ TEST_F(PickerWindows, TheKeyPickerListsPagesAndHandsBackTheKeyWithItsKind)
     EXPECT_EQ(dlg.keyGrid->Cells(0, dlg.keyGrid->Row()), QStringLiteral("150"));
     const QStringList page = column0(dlg.keyGrid);
     EXPECT_EQ(page.size(), QSet<QString>(page.begin(), page.end()).size());
+
 
     // The quick filter runs once, 200 ms after the last change, and reddens on no hit.
     QTest::keyClicks(dlg.searchEdit, QStringLiteral("99"));
@@ -118,6 +138,21 @@ TEST_F(PickerWindows, TheKeyPickerRegistersKeysAndFindsKeysEventsSaw)
     dlg.prepare({}, QString::number(kPerson));
     dlg.show();
     MessageScript script;
+
+    // Typing: digits and one "-"; a decimal number never starts with "0", a facility-card
+    // text may.
+    dlg.pager->setCurrentIndex(1);
+    dlg.addKeyEdit->setFocus();
+    QTest::keyClicks(dlg.addKeyEdit, QStringLiteral("0a1-2-3"));
+    EXPECT_EQ(dlg.addKeyEdit->text(), QStringLiteral("1-23"));
+    vessar::session::state().workstation().WiegandKeyView = true;
+    dlg.prepare({}, QString::number(kPerson));
+    dlg.pager->setCurrentIndex(1);
+    dlg.addKeyEdit->setFocus();
+    QTest::keyClicks(dlg.addKeyEdit, QStringLiteral("012-34567"));
+    EXPECT_EQ(dlg.addKeyEdit->text(), QStringLiteral("012-34567"));
+    vessar::session::state().workstation().WiegandKeyView = false;
+    dlg.prepare({}, QString::number(kPerson));
 
     // Normal key typed as a facility-card text in the decimal view.
     dlg.pager->setCurrentIndex(1);

@@ -1,6 +1,7 @@
 // The bulk pages of the key card as the operator uses them, on a real database: ticking keys of
 // the key table across pages for group processing and running an action, and the batch list of
 // page 4 filled from a file and registered through its dialog. Screenshots for review.
+#include "keys/keyhooks.h"
 #include "keys/ui/batchkeysdialog.h"
 #include "keys/ui/keybatchpage.h"
 #include "keys/ui/keycard.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include "mainwindow/ui/progresswaitpanel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/keynumbers.h"
 #include "platform/ui/grid.h"
 #include "session/sessionstate.h"
 
@@ -31,6 +33,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 using namespace vessar::keys;
@@ -230,6 +233,71 @@ TEST_F(KeyBulk, ImportedKeysRegisterAsGuestKeysAndLeaveTheList)
     EXPECT_EQ(batch()->keyList->Cells(2, 1), QStringLiteral("6"));
     EXPECT_EQ(batch()->counterLabel->text(), u8("Выбрано ключей 0 из 1"));
     EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::EditPage);
+}
+
+TEST_F(KeyBulk, ListedKeysGoToPeopleThroughThePickerAndOnlyIssuedOnesLeave)
+{
+    SetKeyIssue(nullptr);
+    open();
+    EXPECT_FALSE(batch()->issueButton->isEnabled()) << "no people register to pick from";
+    panel.reset();
+
+    // The picker stand-in issues the first `committed` keys it is given, as the people register
+    // does, and reports what it did.
+    QList<QStringList> given;
+    KeyIssueOutcome next;
+    SetKeyIssue([&](const QStringList& numbers, QWidget*) {
+        given << numbers;
+        for (int i = 0; i < next.committed; ++i)
+            key(vessar::text::TextToUid(numbers[i]), {}, kPerson);
+        return next;
+    });
+    key(100);
+    open();
+    panel->card->showPage(KeyCard::BatchPage);
+    ASSERT_TRUE(batch()->issueButton->isEnabled());
+    const qint64 high = std::numeric_limits<qint64>::min() + 1; // 9223372036854775809
+    const QVector<BatchKeyRow> listed{{true, {}, QStringLiteral("000-00005"), 5},
+                                      {false, {}, QStringLiteral("000-00006"), 6},
+                                      {true, {}, QStringLiteral("*error*"), high},
+                                      {true, {}, QStringLiteral("000-00007"), 7}};
+    MessageScript script;
+    batch()->showRows({{false, {}, QStringLiteral("5"), 5}});
+    QTest::mouseClick(batch()->issueButton, Qt::LeftButton);
+    EXPECT_EQ(script.lastText(), u8("Не выбраны ключи."));
+    EXPECT_TRUE(given.isEmpty());
+
+    struct Step {
+        KeyIssueOutcome outcome;
+        QStringList listAfter; // shown texts, ticked ones marked with "+"
+        int tableKeys;
+    };
+    const Step steps[] = {
+        {{false, 0}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1}, // left the picker
+        {{true, 0}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1},  // refused at the first key
+        {{true, 1}, {"000-00006", "+*error*", "+000-00007"}, 2},                // failed at the second
+        {{true, 2}, {"000-00006"}, 4},                                           // the rest
+    };
+    batch()->showRows(listed);
+    const QStringList numbers{QStringLiteral("5"), QStringLiteral("9223372036854775809"), QStringLiteral("7")};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.outcome.committed);
+        given.clear();
+        next = step.outcome;
+        panel->card->showPage(KeyCard::BatchPage);
+        QTest::mouseClick(batch()->issueButton, Qt::LeftButton);
+        ASSERT_EQ(given.size(), 1);
+        EXPECT_EQ(given.front(), numbers.mid(3 - given.front().size())) << "the numbers the rows keep, in list order";
+        QStringList shown;
+        for (const BatchKeyRow& r : batch()->rows())
+            shown << (r.ticked ? QStringLiteral("+") : QString()) + r.shown;
+        EXPECT_EQ(shown, step.listAfter);
+        EXPECT_EQ(batch()->counterLabel->text(),
+                  u8("Выбрано ключей %1 из %2").arg(shown.filter(QStringLiteral("+")).size()).arg(shown.size()));
+        EXPECT_EQ(panel->Paging().total(), step.tableKeys) << "the key table shows the issued keys";
+        EXPECT_EQ(panel->card->pager->currentIndex(), step.outcome.committed ? KeyCard::EditPage : KeyCard::BatchPage);
+    }
+    SetKeyIssue(nullptr);
 }
 
 TEST_F(KeyBulk, TheWaitPanelShowsProgressAndRefusesToClose)

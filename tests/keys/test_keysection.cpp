@@ -14,6 +14,8 @@
 #include "keysfixture.h"
 #include "mainwindow/ui/clicklabel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/report/ui/previewwindow.h"
+#include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "session/sessionstate.h"
 
@@ -22,6 +24,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +145,24 @@ TEST_F(KeySection, HomeEndAndThePageEdges)
     // Within the page the footer follows the position.
     QTest::keyClick(panel->keyGrid, Qt::Key_Down);
     EXPECT_TRUE(footer().contains(u8("<b>%1</b> из").arg(panel->Paging().position())));
+}
+
+TEST_F(KeySection, ATableGrownTallerThanItsPageStartsAtTheKeyOnTop)
+{
+    panel->resize(1300, 500);
+    QTest::qWait(20);
+    panel->keyGrid->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(panel->keyGrid, Qt::Key_Down);
+    const QString selected = selectedKey();
+    const QString topKey = panel->keyGrid->Cells(ColKey, panel->keyGrid->rowAt(0) + 1);
+    ASSERT_NE(topKey, panel->keyGrid->Cells(ColKey, 1)) << "a short table has scrolled";
+    panel->resize(1300, 7000);
+    QTest::qWait(20);
+    ASSERT_GT(panel->VisibleRows(), 100);
+    EXPECT_EQ(selectedKey(), selected);
+    EXPECT_EQ(panel->keyGrid->Cells(ColKey, 1), topKey);
+    EXPECT_EQ(panel->keyGrid->DataRowCount(), 100);
 }
 
 TEST_F(KeySection, SortsFiltersAndSearch)
@@ -501,6 +522,25 @@ TEST_F(KeysRegistration, TheSectionMakesItsPanelAndOpensIt)
     EXPECT_EQ(panel->typeFilterCombo->currentIndex(), 0);
     EXPECT_EQ(panel->Paging().total(), 2);
     EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::EditPage);
+
+    // The barcode button opens the print preview of the selected key's barcode.
+    panel->card->onBarcode();
+    std::vector<vessar::report::PreviewWindow*> previews;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<vessar::report::PreviewWindow*>(w); p && p->isVisible())
+            previews.push_back(p);
+    ASSERT_EQ(previews.size(), 1u);
+    const auto report = previews.front()->preview()->report();
+    ASSERT_TRUE(report && report->pageCount() == 1);
+    const auto codes = report->objectsNamed(0, QStringLiteral("BarCode1"));
+    ASSERT_EQ(codes.size(), 1u);
+    const auto& code = static_cast<const vessar::report::Barcode&>(*codes.front()->object);
+    EXPECT_EQ(code.type, vessar::report::BarcodeType::Ean13);
+    EXPECT_EQ(code.text, QStringLiteral("100000000005"));
+    EXPECT_EQ(report->pageTexts(0), QStringList{QStringLiteral("5")});
+    screenshot(previews.front(), QStringLiteral("key_barcode_preview"));
+    previews.front()->close();
+    SetBarcodePreview(nullptr);
     vessar::mainwindow::ClearRegistry();
 }
 

@@ -34,6 +34,13 @@ TEST(TimeTexts, ServerTimesAndDurations)
     for (const auto& c : hms)
         EXPECT_EQ(secondstohms(c.seconds), Q(c.text)) << c.seconds;
 
+    // The list form of a time is the text Qt's own formatting gives, padding and all.
+    for (const QDateTime& t : {QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 999)), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+                               QDateTime(QDate(987, 1, 2), QTime(0, 0)), QDateTime(QDate(2024, 11, 30), QTime(12, 30, 0))})
+        EXPECT_EQ(DayTimeText(t), t.toString(Q("dd.MM.yyyy hh:mm:ss"))) << qPrintable(t.toString());
+    EXPECT_EQ(DayTimeText(QDateTime(QDate(987, 1, 2), QTime(0, 0))), Q("02.01.0987 00:00:00"));
+    EXPECT_EQ(DayTimeText(QDateTime()), QString());
+
     const QDateTime start2000(QDate(2000, 1, 1), QTime(0, 0));
     const qint64 before = start2000.msecsTo(QDateTime::currentDateTime());
     const qint64 millis = MillisSince2000();

@@ -1,11 +1,13 @@
 #include "keys/ui/keybatchpage.h"
 
+#include "keys/keyhooks.h"
 #include "keys/log.h"
 #include "keys/ui/batchkeysdialog.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "keys/ui/keyuitools.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/keynumbers.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
@@ -27,18 +29,7 @@ namespace {
 
 enum BatchColumn { ColBox = 0, ColTime = 1, ColShown = 2, ColId = 3 };
 
-KeyIssueOpener& issueOpener()
-{
-    static KeyIssueOpener opener;
-    return opener;
-}
-
 } // namespace
-
-void SetKeyIssueOpener(KeyIssueOpener opener)
-{
-    issueOpener() = std::move(opener);
-}
 
 KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     : QWidget(parent)
@@ -88,7 +79,9 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     registerButton = named(new QPushButton(QString::fromUtf8("Добавить выбранные ключи"), this), "AdvGlowButton63");
     issueButton = named(
         new QPushButton(QString::fromUtf8("Закрепить выбранные ключи за пользователями"), this), "AdvGlowButton55");
-    issueButton->setEnabled(bool(issueOpener()));
+    // Issuing keys to people goes through the people register's picker; without that module
+    // there is nothing to pick from.
+    issueButton->setEnabled(bool(keyIssue()));
     for (QPushButton* b : {tickAllButton, untickAllButton, registerButton, issueButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -274,34 +267,38 @@ void KeyBatchPage::onRegister()
 
 void KeyBatchPage::onIssue()
 {
-    const QVector<BatchKeyRow> all = rows();
-    QStringList keys;
+    QVector<BatchKeyRow> all = rows();
+    QStringList numbers;
     for (const BatchKeyRow& r : all)
         if (r.ticked)
-            keys << r.shown;
-    if (keys.isEmpty()) {
+            numbers << text::UidToText(r.id);
+    if (numbers.isEmpty()) {
         ShowKeyError(QString::fromUtf8("Не выбраны ключи."), this);
         return;
     }
-    if (!issueOpener())
+    const KeyIssue& issue = keyIssue();
+    if (!issue)
         return;
-    const KeyIssueOutcome out = issueOpener()(this, keys);
-    if (!out.tried)
+    // The picker is given the numbers the rows keep, not their shown text: a row shown as
+    // "*error*" or in the facility-card form still names its key exactly.
+    const KeyIssueOutcome outcome = issue(numbers, this);
+    if (!outcome.tried)
         return;
-    // Only the keys given out leave the list (the first `committed` ticked ones); keys whose
-    // transaction was rolled back stay ticked for another try.
+    // The keys issued are the first ticked rows; they leave the list, the rest stay as they were.
+    int left = outcome.committed;
     QVector<BatchKeyRow> kept;
-    int given = 0;
     for (const BatchKeyRow& r : all) {
-        if (r.ticked && given < out.committed) {
-            ++given;
+        if (r.ticked && left > 0) {
+            --left;
             continue;
         }
         kept.append(r);
     }
     showRows(kept);
+    if (outcome.committed == 0)
+        return;
+    m_panel->LoadFirstPage();
     m_panel->card->showPage(KeyCard::EditPage);
-    m_panel->UpdateKeyTable(out.firstKeyId);
 }
 
 void KeyBatchPage::onCaptureTimer()

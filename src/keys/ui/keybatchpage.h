@@ -23,17 +23,6 @@ namespace vessar::keys {
 class BatchKeysDialog;
 class KeySectionPanel;
 
-// Handing the ticked keys to people goes through the people register's picker, which installs
-// this opener: it gets the ticked key texts in list order and tells whether the picker ran the
-// hand-out, how many of the first keys were committed, and the stored id of the first one.
-struct KeyIssueOutcome {
-    bool tried = false;
-    int committed = 0;
-    QString firstKeyId;
-};
-using KeyIssueOpener = std::function<KeyIssueOutcome(QWidget* parent, const QStringList& keyTexts)>;
-void SetKeyIssueOpener(KeyIssueOpener opener);
-
 class KeyBatchPage : public QWidget {
     Q_OBJECT
 public:

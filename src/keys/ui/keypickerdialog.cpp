@@ -89,7 +89,8 @@ KeyPickerDialog::KeyPickerDialog(QWidget* parent) : QDialog(parent)
     auto* keyRow = new QHBoxLayout;
     addKeyEdit = named(new QLineEdit(addPage), "Edit1");
     addKeyEdit->setMaxLength(20);
-    addKeyEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*-?[0-9]*")), addKeyEdit));
+    m_keyValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*-?[0-9]*")), addKeyEdit);
+    addKeyEdit->setValidator(m_keyValidator);
     addKeyClearButton = named(new QPushButton(QStringLiteral("X"), addPage), "AdvGlowButton47");
     registerButton = named(new QPushButton(QString::fromUtf8("Добавить новый ключ"), addPage), "AdvGlowButton46");
     keyRow->addWidget(addKeyEdit, 1);
@@ -98,7 +99,7 @@ KeyPickerDialog::KeyPickerDialog(QWidget* parent) : QDialog(parent)
     af->addRow(QString::fromUtf8("UID ключа:"), keyRow);
     ap->addLayout(af);
     normalPanel = new NormalKeyFields({"add_key_type1", "PlannerDatePicker1", "AdvSpinEdit11", "AdvSpinEdit12", "CheckBox3",
-                                       "SpinEdit5", "CheckBox14", "CheckBox1", "CheckBox27", "Edit31", "AdvEdit1"},
+                                       "SpinEdit5", "CheckBox14", "CheckBox1", "CheckBox27", "Edit31"},
                                       addPage);
     ap->addWidget(normalPanel);
     guestPanel = named(new QWidget(addPage), "add_key_type2");
@@ -214,6 +215,9 @@ void KeyPickerDialog::resetAddPage()
     addTypeCombo->setCurrentIndex(0);
     onAddTypeChanged();
     addKeyEdit->clear();
+    // Digits and one "-"; a decimal number does not start with "0".
+    m_keyValidator->setRegularExpression(QRegularExpression(wiegandView() ? QStringLiteral("[0-9]*-?[0-9]*")
+                                                                : QStringLiteral("(?!0)[0-9]*-?[0-9]*")));
     normalPanel->showExpiry(true, QDate::currentDate(), 23, 59);
     normalPanel->showLimit(true, 1);
     normalPanel->blockedBox->setChecked(false);

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRegularExpressionValidator;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -89,6 +90,7 @@ private:
     QVector<PickerKeyRow> m_rows; // the rows of the page shown
     PickerSort m_sort;
     QList<qint64> m_excluded;
+    QRegularExpressionValidator* m_keyValidator = nullptr;
     bool m_roomOwner = false;
 };
 

@@ -6,6 +6,7 @@
 #include "keys/ui/keycard.h"
 #include "keys/ui/keygrouppage.h"
 #include "keys/ui/keyrangedialog.h"
+#include "keys/ui/keyuitools.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
@@ -119,6 +120,7 @@ KeySectionPanel::KeySectionPanel(QWidget* parent) : QWidget(parent)
     keyGrid->SetColWidth(ColHolder, 260);
     keyGrid->SetStretchLastColumn(true);
     keyGrid->installEventFilter(this);
+    FollowGridResize(keyGrid, [this](int topRow) { onResized(topRow); });
     topLay->addWidget(keyGrid, 1);
     auto* footer = new QHBoxLayout;
     durationLabel = new QLabel(top);
@@ -506,13 +508,12 @@ void KeySectionPanel::onEnd()
     runStep(m_paging.end());
 }
 
-void KeySectionPanel::onResized()
+void KeySectionPanel::onResized(int topRow)
 {
     if (m_loading || keyGrid->DataRowCount() == 0)
         return;
     m_paging.setVisibleRows(VisibleRows());
-    const int top = keyGrid->rowAt(0) + 1;
-    const paging::PagedWindow::ResizeResult r = m_paging.resized(keyGrid->Row(), top);
+    const paging::PagedWindow::ResizeResult r = m_paging.resized(keyGrid->Row(), std::max(1, topRow));
     keyGrid->verticalScrollBar()->setValue(r.topRow - 1);
     if (r.step.kind == Step::Kind::Load)
         LoadPage(r.step.page, RowKeyId(r.step.page.keyOfRow));
@@ -528,8 +529,6 @@ bool KeySectionPanel::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
     }
-    if (watched == keyGrid && event->type() == QEvent::Resize)
-        onResized();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -78,7 +78,8 @@ public:
     bool onRowChanging(int newRow);
     void onHome();
     void onEnd();
-    void onResized();
+    // topRow: the top visible row before the resize.
+    void onResized(int topRow);
 
     // Where the panel shows its dialogs (tests replace it): the range dialog is run and answers
     // with its exec() result.

@@ -1,7 +1,9 @@
 #include "keys/ui/keysregister.h"
 
+#include "keys/keyhooks.h"
 #include "keys/ui/keysectionpanel.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "printing/ui/keybarcodeprint.h"
 
 namespace vessar::keys {
 
@@ -14,6 +16,9 @@ void RegisterKeysSection()
                 p->OpenSection();
         },
         .beforeLeave = {},
+    });
+    SetBarcodePreview([](const QString& digits, const QString& caption) {
+        printing::KeyBarcodePrint::show(digits, caption);
     });
 }
 

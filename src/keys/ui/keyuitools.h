@@ -1,8 +1,11 @@
 #pragma once
-// Small pieces the key windows share: naming a control by its documented name
-// and the two error boxes they show.
+// Small pieces the key windows share: naming a control by its documented name,
+// the two error boxes they show, and following a paged grid's resize.
 #include <QString>
 
+#include <functional>
+
+class QTableView;
 class QWidget;
 
 namespace vessar::keys {
@@ -20,5 +23,9 @@ bool WiegandView();
 void ShowKeyError(const QString& text, QWidget* parent);
 // A database failure: "Ошибка Firebird: " + the database's text (plain box).
 void ShowFirebirdError(const QString& text, QWidget* parent);
+
+// Calls onResized(topRow) after each resize of the grid, once the grid has laid itself out at
+// its new size; topRow is the top visible row (1-based) the operator saw before the resize.
+void FollowGridResize(QTableView* grid, std::function<void(int topRow)> onResized);
 
 } // namespace vessar::keys

@@ -63,8 +63,10 @@ NormalKeyFields::NormalKeyFields(const Names& names, QWidget* parent) : QWidget(
     f->addRow(QString(), row({blockedBox, repeatBox}, this));
     comment = named(new QLineEdit(this), names.comment);
     f->addRow(QString::fromUtf8("Комментарий:"), comment);
-    extcode = new ExtCodeField(QString::fromLatin1(names.extcode), this);
-    f->addRow(QStringLiteral("EXT-code:"), extcode);
+    if (names.extcode) {
+        extcode = new ExtCodeField(QString::fromLatin1(names.extcode), this);
+        f->addRow(QStringLiteral("EXT-code:"), extcode);
+    }
 
     connect(noExpiryBox, &QCheckBox::clicked, this, &NormalKeyFields::onNoExpiryClicked);
     connect(unlimitedBox, &QCheckBox::clicked, this, &NormalKeyFields::onUnlimitedClicked);

@@ -20,7 +20,8 @@ class NormalKeyFields : public QWidget {
     Q_OBJECT
 public:
     // Object names in order: panel, date, hour, minute, no-expiry box, limit, unlimited box,
-    // blocked box, repeat box, comment, EXT-code; with a limit history button when its name is set.
+    // blocked box, repeat box, comment, EXT-code (none when its name is not set); with a limit
+    // history button when its name is set.
     struct Names {
         const char* panel;
         const char* date;
@@ -32,7 +33,7 @@ public:
         const char* blocked;
         const char* repeat;
         const char* comment;
-        const char* extcode;
+        const char* extcode = nullptr;
         const char* limitHistory = nullptr;
     };
     NormalKeyFields(const Names& names, QWidget* parent);
@@ -55,7 +56,7 @@ public:
     QCheckBox* blockedBox;
     QCheckBox* repeatBox;
     QLineEdit* comment;
-    ExtCodeField* extcode;
+    ExtCodeField* extcode = nullptr;
 };
 
 } // namespace vessar::keys

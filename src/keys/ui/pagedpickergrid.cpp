@@ -1,5 +1,6 @@
 #include "keys/ui/pagedpickergrid.h"
 
+#include "keys/ui/keyuitools.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
@@ -15,6 +16,19 @@ namespace vessar::keys {
 PagedPickerGrid::PagedPickerGrid(ui::StringGrid* grid) : QObject(grid), m_grid(grid)
 {
     grid->SetRowChangeGuard([this](int row) { return onRowChanging(row); });
+    FollowGridResize(grid, [this](int topRow) { onResized(topRow); });
+}
+
+void PagedPickerGrid::onResized(int topRow)
+{
+    if (m_loading || m_grid->DataRowCount() == 0)
+        return;
+    // A window grown taller than the page is filled from the row that was on top.
+    m_paging.setVisibleRows(visibleRows());
+    const paging::PagedWindow::ResizeResult r = m_paging.resized(m_grid->Row(), std::max(1, topRow));
+    m_grid->verticalScrollBar()->setValue(r.topRow - 1);
+    if (r.step.kind == paging::Step::Kind::Load)
+        load(r.step.page, m_grid->Cells(0, r.step.page.keyOfRow));
 }
 
 int PagedPickerGrid::visibleRows() const

@@ -31,6 +31,9 @@ public:
     bool loadFirst();
     // The grid's row change guard.
     bool onRowChanging(int newRow);
+    // The grid was resized (topRow: the top visible row before): the selection is scrolled into
+    // view, and a grid showing more rows than the page holds is filled again from that row.
+    void onResized(int topRow);
     int lastDurationMs() const { return m_lastMs; }
 
     // The quick filter: each change of the field builds the condition and, when it differs from

@@ -2,7 +2,7 @@
 
 #include "accounts/ui/accountspanel.h"
 #include "devices/controllerpagehooks.h"
-#include "keys/ui/keybatchpage.h"
+#include "keys/keyhooks.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/groupactionswizard.h"
@@ -66,16 +66,13 @@ void RegisterPeopleSections()
             if (r.applied)
                 apply(r.text, r.count);
         });
-    // The keys section's batch page hands its ticked keys to the people ticked here.
-    vessar::keys::SetKeyIssueOpener([](QWidget* parent, const QStringList& keyTexts) {
+    // The keys section's batch page: its ticked keys go one each to the people ticked here.
+    vessar::keys::SetKeyIssue([](const QStringList& keyNumbers, QWidget* page) {
         PickerInput in;
         in.mode = pickermode::kBatchKeys;
-        in.keyTexts = keyTexts;
-        const PickerResult r = OpenPeoplePicker(in, parent);
-        vessar::keys::KeyIssueOutcome out{r.keysTried, r.keysCommitted, {}};
-        if (r.keysCommitted > 0)
-            out.firstKeyId = QString::number(vessar::text::TextToUid(KeyTextToNumberText(keyTexts.first())));
-        return out;
+        in.keyTexts = keyNumbers;
+        const PickerResult r = OpenPeoplePicker(in, page);
+        return vessar::keys::KeyIssueOutcome{r.keysTried, r.keysCommitted};
     });
 }
 

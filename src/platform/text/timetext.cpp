@@ -18,6 +18,33 @@ QDateTime ParseServerTime(const QString& text)
     return QDateTime(date, time);
 }
 
+QString DayTimeText(const QDateTime& time)
+{
+    if (!time.isValid())
+        return {};
+    const QDate d = time.date();
+    const QTime t = time.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    char16_t out[19];
+    auto put = [&out](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, d.day(), 2);
+    out[2] = u'.';
+    put(3, d.month(), 2);
+    out[5] = u'.';
+    put(6, d.year(), 4);
+    out[10] = u' ';
+    put(11, t.hour(), 2);
+    out[13] = u':';
+    put(14, t.minute(), 2);
+    out[16] = u':';
+    put(17, t.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(out), 19);
+}
+
 QString secondstohms(qint64 seconds)
 {
     if (seconds < 0)

@@ -10,6 +10,9 @@ namespace vessar::text {
 QDateTime ParseServerTime(const QString& text);
 // Hours (unpadded, any size) ":" minutes (2 digits) ":" seconds (2 digits). Negative -> "0:00:00".
 QString secondstohms(qint64 seconds);
+// "dd.MM.yyyy hh:mm:ss", the same text as QDateTime::toString with that format, without reading
+// the format for every value (long lists write one per row). Invalid -> empty.
+QString DayTimeText(const QDateTime& time);
 // Milliseconds from 2000-01-01 00:00 local time to now.
 qint64 MillisSince2000();
 
