@@ -28,6 +28,11 @@ struct MonitoringControlHooks {
     std::function<void(const QString& guid, const QString& caption)> openTrassirCamera;
     // The archive of a Linia camera ("Просмотр архива" of a live camera icon).
     std::function<void(const QString& id)> openLiniaArchive;
+    // The fire panel's commands of a live Unitronik icon (menu PopupMenu1): fire extinguishing
+    // in the icon's object (its id and hint, a sensor's hint beginning with "["), and the reset
+    // of fires, alarms and starts.
+    std::function<void(const QString& objectId, const QString& hint)> unitronikExtinguish;
+    std::function<void()> unitronikReset;
     // The live plan pages (AdvOfficePager_Monitor): active page, page count, height.
     std::function<int()> planPage;
     std::function<int()> planPageCount;

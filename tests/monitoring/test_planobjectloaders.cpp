@@ -130,6 +130,12 @@ TEST(PlanObjectLoaders, ModuleSwitchesGovernTheirItemsAndTheReloadFollowsWhatWas
         const std::vector<std::pair<QString, QString>> expected{
             {"g5", "[srv1] Двор"}, {"1", "Вход"}, {"g6", "[srv2] Ворота"}};
         EXPECT_EQ(opened, expected);
+        QString archive;
+        monitoringControlHooks().openLiniaArchive = [&](const QString& id) { archive = id; };
+        emit liniaIcon->customContextMenuRequested(QPoint(2, 2));
+        panel->livePlans->cameraMenu->hide();
+        panel->livePlans->cameraMenu->actions().at(1)->trigger();
+        EXPECT_EQ(archive, "1");
 
         // The modules section switches Linia off and the fire panel on, a Trassir camera is added:
         // the reload it asks for follows.
@@ -149,6 +155,13 @@ TEST(PlanObjectLoaders, ModuleSwitchesGovernTheirItemsAndTheReloadFollowsWhatWas
         QLabel* fire = panel->findChild<QLabel*>("monitor_unitronik_ico1");
         ASSERT_NE(fire, nullptr);
         EXPECT_EQ(fire->property("tip").toInt(), 2);
+        // Its menu hands the object to the fire panel's commands.
+        QString extinguished;
+        monitoringControlHooks().unitronikExtinguish = [&](const QString& id, const QString& hint) { extinguished = id + "/" + hint; };
+        emit fire->customContextMenuRequested(QPoint(2, 2));
+        panel->livePlans->firePanelMenu->hide();
+        panel->livePlans->firePanelMenu->actions().at(0)->trigger();
+        EXPECT_EQ(extinguished, "1/ППК-1");
         EXPECT_NE(window.findChild<QWidget*>("plan_unitronik_ico1"), nullptr);
         // The controller icons and the live pages stay as they were.
         EXPECT_EQ(panel->livePlans->count(), 1);

@@ -65,6 +65,17 @@ LivePlanPager::LivePlanPager(QWidget* parent)
             monitoringControlHooks().openLiniaArchive(m_menuCamera);
     });
 
+    firePanelMenu = new QMenu(this);
+    firePanelMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(firePanelMenu->addAction(QStringLiteral("Запуск пожаротушения в объекте")), &QAction::triggered, this, [this] {
+        if (monitoringControlHooks().unitronikExtinguish)
+            monitoringControlHooks().unitronikExtinguish(m_menuObject, m_menuObjectHint);
+    });
+    connect(firePanelMenu->addAction(QStringLiteral("Сброс пожаров, тревог и отмена пусков")), &QAction::triggered, this, [] {
+        if (monitoringControlHooks().unitronikReset)
+            monitoringControlHooks().unitronikReset();
+    });
+
     connect(this, &QTabWidget::currentChanged, this, [this](int page) {
         emit pageChanged(page);
         vessar::devices::RestartStatePoll(this);
@@ -169,6 +180,14 @@ QLabel* LivePlanPager::placeObjectIcon(Page& page, const PlanIcon& icon)
     page.icons[int(icon.kind)].insert(icon.id, label);
     if (icon.kind == IconKind::Unitronik) {
         label->setProperty("tip", icon.tip);
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString id = icon.id;
+        const QString hint = icon.hint;
+        connect(label, &QWidget::customContextMenuRequested, this, [this, label, id, hint](const QPoint& pos) {
+            m_menuObject = id;
+            m_menuObjectHint = hint;
+            firePanelMenu->popup(label->mapToGlobal(pos));
+        });
         return label;
     }
     // Cameras open their live video on a double click; a Linia camera also has its menu.

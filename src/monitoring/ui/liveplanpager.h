@@ -60,6 +60,7 @@ public:
     QMenu* modeMenu;       // "Перевести в режим"
     QMenu* guardMenu;      // "Охрана"
     QMenu* cameraMenu;     // PopupMenu6 of a live Linia camera icon
+    QMenu* firePanelMenu;  // PopupMenu1 of a live Unitronik icon
 
     // Runs one item of the command menu for a controller and shows the outcome.
     void pushButton(const QString& controllerId);
@@ -89,6 +90,8 @@ private:
     QString m_menuController;
     QString m_menuCamera;
     QString m_menuCameraCaption;
+    QString m_menuObject;
+    QString m_menuObjectHint;
     bool m_planless = true; // no stored plan: the one blank page carries no icons
     QPointer<QLabel> m_hint;
     QTimer* m_hintTimer;
