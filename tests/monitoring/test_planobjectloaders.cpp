@@ -18,6 +18,7 @@
 #include "serversim/serversim.h"
 #include "session/dbconnections.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -121,6 +122,13 @@ TEST(PlanObjectLoaders, ModuleSwitchesGovernTheirItemsAndTheReloadFollowsWhatWas
         EXPECT_EQ(window.findChild<QWidget*>("plan_unitronik_ico1"), nullptr);
         EXPECT_NE(window.findChild<QWidget*>("plan_linia_ico1"), nullptr);
         EXPECT_EQ(CurrentPlanObjects().trassirCameras.size(), 2);
+
+        if (const QByteArray dir = qgetenv("VESSAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            window.resize(1300, 800);
+            window.showSectionPanel(mw::Section::Monitoring);
+            QCoreApplication::processEvents();
+            panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring_camera_buttons.png")));
+        }
 
         // Choosing a camera, from a drop-down or by a double click on its live icon.
         menus->trassirMenu->actions().at(1)->trigger();
