@@ -1,6 +1,6 @@
 /* Demo plans: two floors with controllers, sub-devices of a control board, cameras of both video
-   systems and fire-panel objects. The pictures are loaded in the editor ("загрузить изображение
-   на план"); until then the pages show their icons on a plain background. */
+   systems and fire-panel objects. Their pictures (SHG of GBASE.FDB, keys DEMOPLAN1 and DEMOPLAN2)
+   are drawn by vessar-demophotos, which scripts/demo runs after making the databases. */
 INSERT INTO FB_DVS (ID, NAME, STAT, CTR, VTYPE, TPN, KCAP, REL, GROUP_ID) VALUES ('000B3C1A2B3C', _UTF8 'Плата управления', 0, 0, 9, 0, 0, 0, 0);
 
 INSERT INTO FB_PLM (POS, NAME, FILENAME) VALUES (0, _UTF8 'Первый этаж', 'DEMOPLAN1');
@@ -22,5 +22,8 @@ INSERT INTO UNITRONIK (ID, NAME, PARENT_ID, TIP, POSX, POSY, PLAN_ID) VALUES (1,
 INSERT INTO UNITRONIK (ID, NAME, PARENT_ID, TIP, POSX, POSY, PLAN_ID) VALUES (2, _UTF8 'ППК-2', 0, 2, 0, 0, -1);
 INSERT INTO UNITRONIK (ID, NAME, PARENT_ID, TIP, POSX, POSY, PLAN_ID) VALUES (21, _UTF8 'Дымовой датчик', 2, 25, 360, 60, 1);
 INSERT INTO UNITRONIK (ID, NAME, PARENT_ID, TIP, POSX, POSY, PLAN_ID) VALUES (22, _UTF8 'Ручной извещатель', 2, 26, 0, 0, -1);
+
+/* Both video systems and the fire panel are switched on, so that their icons show on the plans. */
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('linia', 'trassir', 'unitronik496');
 
 COMMIT;

@@ -52,7 +52,7 @@ struct PendingLoadState {
 PendingLoadState PendingLoadTest(vessar::db::Session& session);
 
 // Recomputes the state on the main connection, stores WarnPendingUpdates and WarnFullLoadNeeded
-// under WarningLock and shows the bar (with the button only while a full load is needed) or hides
+// together and shows the bar (with the button only while a full load is needed) or hides
 // it (the button then keeps its state). Throws DbError.
 PendingLoadState waitupdate();
 

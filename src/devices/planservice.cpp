@@ -14,4 +14,10 @@ void RebuildPlans(QWidget* window)
         planService().rebuild(window);
 }
 
+void ReloadPlanObjects(QWidget* window)
+{
+    if (planService().reloadObjects)
+        planService().reloadObjects(window);
+}
+
 } // namespace vessar::devices

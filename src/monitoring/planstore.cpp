@@ -28,8 +28,11 @@ QString iconRowsSql()
                           "LEFT JOIN fb_dvs b ON (b.id=a.id)");
 }
 
-void loadPlacedObjects(db::Session& main, PlanSet& set, IconKind kind)
+} // namespace
+
+QMap<QString, PlanIcon> LoadPlacedIcons(db::Session& main, IconKind kind)
 {
+    QMap<QString, PlanIcon> placed;
     QString sql;
     switch (kind) {
     case IconKind::Linia:
@@ -61,11 +64,10 @@ void loadPlacedObjects(db::Session& main, PlanSet& set, IconKind kind)
             if (icon.tip != 2)
                 icon.hint = QLatin1Char('[') + row.value(6).toString() + QStringLiteral("] ") + icon.hint;
         }
-        set.icons(kind).insert(icon.id, icon);
+        placed.insert(icon.id, icon);
     }
+    return placed;
 }
-
-} // namespace
 
 PlanSet LoadPlanSet(db::Session& main, db::Session& image, const ControllerFilter& mayShow)
 {
@@ -109,9 +111,8 @@ PlanSet LoadPlanSet(db::Session& main, db::Session& image, const ControllerFilte
         set.foreignRows.append({id, icon.top, icon.left, icon.plan});
     }
 
-    loadPlacedObjects(main, set, IconKind::Linia);
-    loadPlacedObjects(main, set, IconKind::Trassir);
-    loadPlacedObjects(main, set, IconKind::Unitronik);
+    for (IconKind kind : {IconKind::Linia, IconKind::Trassir, IconKind::Unitronik})
+        set.icons(kind) = LoadPlacedIcons(main, kind);
     return set;
 }
 

@@ -18,6 +18,9 @@ ControllerFilter OperatorControllerFilter();
 // missing) and every placed icon. Controller rows the filter refuses and rows of neither form
 // are kept aside as foreign rows. Throws DbError.
 PlanSet LoadPlanSet(vessar::db::Session& main, vessar::db::Session& image, const ControllerFilter& mayShow);
+// The placed camera or fire-panel icons of one kind (Linia, Trassir, Unitronik), as LoadPlanSet
+// reads them. Throws DbError.
+QMap<QString, PlanIcon> LoadPlacedIcons(vessar::db::Session& main, IconKind kind);
 
 // What stops a save before anything is written: the first page without a name, then the first
 // page without a picture.

@@ -96,63 +96,52 @@ BannerState NextBannerState(const BannerState& current, bool dbLost, bool server
 // ---- Warning flags --------------------------------------------------------------------------
 
 namespace {
-WarningFlags g_warnings;
+// The four flags live in one atomic word, so that every read sees them as one writer left them
+// and the check's three results land together, without a lock on either side.
+enum : unsigned { kPendingBit = 1, kFullLoadBit = 2, kWarningsBit = 4, kRunningBit = 8 };
+std::atomic<unsigned> g_warnings{0};
 std::function<void()> g_warningCheckStarter;
-} // namespace
 
-std::mutex& WarningLock()
+unsigned bitIf(bool on, unsigned bit) { return on ? bit : 0; }
+
+// Replaces the bits of `mask` by those of `value` in one step.
+void storeWarningBits(unsigned mask, unsigned value)
 {
-    static std::mutex m;
-    return m;
+    unsigned old = g_warnings.load();
+    while (!g_warnings.compare_exchange_weak(old, (old & ~mask) | (value & mask))) {
+    }
 }
+} // namespace
 
 WarningFlags ReadWarningFlags()
 {
-    std::lock_guard<std::mutex> l(WarningLock());
-    return g_warnings;
+    const unsigned bits = g_warnings.load();
+    WarningFlags f;
+    f.pendingUpdates = bits & kPendingBit;
+    f.fullLoadNeeded = bits & kFullLoadBit;
+    f.hasWarnings = bits & kWarningsBit;
+    f.checkRunning = bits & kRunningBit;
+    return f;
 }
 
 void SetPendingLoadFlags(bool pendingUpdates, bool fullLoadNeeded)
 {
-    std::lock_guard<std::mutex> l(WarningLock());
-    g_warnings.pendingUpdates = pendingUpdates;
-    g_warnings.fullLoadNeeded = fullLoadNeeded;
+    storeWarningBits(kPendingBit | kFullLoadBit, bitIf(pendingUpdates, kPendingBit) | bitIf(fullLoadNeeded, kFullLoadBit));
 }
 
 void SetWarningCheckResult(bool pendingUpdates, bool fullLoadNeeded, bool hasWarnings)
 {
-    std::lock_guard<std::mutex> l(WarningLock());
-    g_warnings.pendingUpdates = pendingUpdates;
-    g_warnings.fullLoadNeeded = fullLoadNeeded;
-    g_warnings.hasWarnings = hasWarnings;
+    storeWarningBits(kPendingBit | kFullLoadBit | kWarningsBit, bitIf(pendingUpdates, kPendingBit)
+                         | bitIf(fullLoadNeeded, kFullLoadBit) | bitIf(hasWarnings, kWarningsBit));
 }
 
-void SetWarnFullLoadNeeded(bool on)
-{
-    std::lock_guard<std::mutex> l(WarningLock());
-    g_warnings.fullLoadNeeded = on;
-}
+void SetWarnFullLoadNeeded(bool on) { storeWarningBits(kFullLoadBit, bitIf(on, kFullLoadBit)); }
 
-bool TryStartWarningCheck()
-{
-    std::lock_guard<std::mutex> l(WarningLock());
-    if (g_warnings.checkRunning)
-        return false;
-    g_warnings.checkRunning = true;
-    return true;
-}
+bool TryStartWarningCheck() { return (g_warnings.fetch_or(kRunningBit) & kRunningBit) == 0; }
 
-void FinishWarningCheck()
-{
-    std::lock_guard<std::mutex> l(WarningLock());
-    g_warnings.checkRunning = false;
-}
+void FinishWarningCheck() { g_warnings.fetch_and(~unsigned(kRunningBit)); }
 
-void ResetWarningFlags()
-{
-    std::lock_guard<std::mutex> l(WarningLock());
-    g_warnings = WarningFlags{};
-}
+void ResetWarningFlags() { g_warnings.store(0); }
 
 void SetWarningCheckStarter(std::function<void()> starter) { g_warningCheckStarter = std::move(starter); }
 

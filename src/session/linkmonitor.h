@@ -86,9 +86,7 @@ struct WarningFlags {
     bool checkRunning = false;    // WarnCheckRunning
 };
 
-// Guards the four warning flags.
-std::mutex& WarningLock();
-// The four flags, copied in one locked step.
+// The four flags, read in one step (they are kept in one atomic word).
 WarningFlags ReadWarningFlags();
 // WarnPendingUpdates and WarnFullLoadNeeded together (the pending-load test).
 void SetPendingLoadFlags(bool pendingUpdates, bool fullLoadNeeded);

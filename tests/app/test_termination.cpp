@@ -139,6 +139,12 @@ TEST_F(TerminationTest, SignalClosesTheMainWindowWithByeAndTheLoopEndsWithZero)
 // object is gone, the signals are back with their earlier handler.
 TEST(TerminationSignals, DuringStartUpTheLoginEndsAndTheLaterMainWindowCloses)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Once this process has started a child (the databases of the suite above are made by one),
+    // the thread sanitizer's runtime no longer runs the main thread's signal handlers: the raised
+    // signal would never reach the program. The normal build runs this test.
+    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
+#endif
     static volatile sig_atomic_t earlierHandlerRuns = 0;
     struct sigaction earlier {}, saved {};
     earlier.sa_handler = [](int) { earlierHandlerRuns = earlierHandlerRuns + 1; };
@@ -153,7 +159,18 @@ TEST(TerminationSignals, DuringStartUpTheLoginEndsAndTheLaterMainWindowCloses)
 
         QDialog login;
         QTimer::singleShot(0, &login, [&] { std::raise(SIGTERM); });
+        // A signal that never arrives fails the test instead of leaving the login open for ever.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool timedOut = false;
+        QObject::connect(&guard, &QTimer::timeout, &login, [&] {
+            timedOut = true;
+            login.accept();
+        });
+        guard.start(30000);
         EXPECT_EQ(login.exec(), QDialog::Rejected);
+        guard.stop();
+        EXPECT_FALSE(timedOut);
         EXPECT_TRUE(closer.requested());
         EXPECT_FALSE(closer.closed());
 

@@ -225,9 +225,12 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
         bool pager;           // pager shown after filling
         bool toolbar;
         bool fullLoadAll;
+        bool videoModules = true; // both video systems switched on
     };
     const Case cases[] = {
         {1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, true, true, true},
+        // Without the video modules their two pages go.
+        {1, {}, {0, 1, 2, 3, 5, 7}, true, true, true, false},
         {2, {}, {2, 3}, true, true, true},
         {3, {}, {2}, true, true, false},
         {3, QStringLiteral("1"), {2}, false, false, false},
@@ -236,6 +239,8 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
         SCOPED_TRACE(c.type);
         operatorIs(c.type);
         vessar::session::state().setOperatorSet(c.set);
+        vessar::session::state().workstation().ModuleLinia = c.videoModules;
+        vessar::session::state().workstation().ModuleTrassir = c.videoModules;
         DevicesSectionPanel& p = shownPanel();
         p.FillDeviceTable(QString(), true);
         QList<int> tabs;
@@ -247,4 +252,6 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
         EXPECT_EQ(p.toolBar->isVisible(), c.toolbar);
         EXPECT_EQ(p.allFullLoadButton->isEnabled(), c.fullLoadAll);
     }
+    vessar::session::state().workstation().ModuleLinia = false;
+    vessar::session::state().workstation().ModuleTrassir = false;
 }

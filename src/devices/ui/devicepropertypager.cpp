@@ -54,6 +54,10 @@ DevicePropertyPager::DevicePropertyPager(QWidget* parent) : QTabWidget(parent)
         lays[i] = new QVBoxLayout(page);
         addTab(page, QString::fromUtf8(titles[i]));
     }
+    // The pages other parts of the program show and hide by their documented names.
+    page(DevicePage::LiniaVideo)->setObjectName(QStringLiteral("AdvOfficePage48"));
+    page(DevicePage::Biometric)->setObjectName(QStringLiteral("AdvOfficePage52"));
+    page(DevicePage::TrassirVideo)->setObjectName(QStringLiteral("AdvOfficePage57"));
     const int macPages[4] = {1, 2, 3, 7};
     for (int k = 0; k < 4; ++k)
         macLabels[k] = macRow(page(static_cast<DevicePage>(macPages[k])), lays[macPages[k]]);

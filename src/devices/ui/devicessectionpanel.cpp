@@ -104,14 +104,24 @@ DevicesSectionPanel::DevicesSectionPanel(QWidget* parent) : QWidget(parent)
     ApplyOperatorLimits();
 }
 
+void DevicesSectionPanel::ApplyPageVisibility()
+{
+    const int type = operatorType();
+    const auto& ws = vessar::session::state().workstation();
+    for (int i = 0; i < pager->count(); ++i) {
+        const auto page = static_cast<DevicePage>(i);
+        // A video page goes with its system's module switch.
+        const bool module = (page != DevicePage::LiniaVideo || ws.ModuleLinia)
+            && (page != DevicePage::TrassirVideo || ws.ModuleTrassir);
+        const bool shown = type == 1 || page == DevicePage::Mode || (type == 2 && page == DevicePage::Extra);
+        pager->setTabVisible(i, module && shown);
+    }
+}
+
 void DevicesSectionPanel::ApplyOperatorLimits()
 {
     const int type = operatorType();
-    for (int i = 0; i < pager->count(); ++i) {
-        const auto page = static_cast<DevicePage>(i);
-        const bool shown = type == 1 || page == DevicePage::Mode || (type == 2 && page == DevicePage::Extra);
-        pager->setTabVisible(i, shown);
-    }
+    ApplyPageVisibility();
     allFullLoadButton->setEnabled(type != 3);
     // An observer whose first right says no sees the controllers only.
     m_pagerBarred = type == 3 && vessar::session::state().operatorSet().startsWith(QLatin1Char('1'));

@@ -51,6 +51,8 @@ public:
     // page only and no full load of all controllers, and an observer whose first right is "1"
     // neither the pager nor the toolbar.
     void ApplyOperatorLimits();
+    // Which property pages the operator type and the video module switches leave visible.
+    void ApplyPageVisibility();
     // The section loader: the table or the tree, whichever is on view.
     void OpenSection();
     void FillDeviceTable(const QString& focusId, bool loadPages);

@@ -14,6 +14,7 @@
 #include "session/sessionstate.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -67,6 +68,28 @@ LivePlanPager::LivePlanPager(QWidget* parent)
         });
     }
 
+    cameraMenu = new QMenu(this);
+    cameraMenu->setObjectName(QStringLiteral("PopupMenu6"));
+    connect(cameraMenu->addAction(QStringLiteral("Просмотр в режиме реального времени")), &QAction::triggered, this, [this] {
+        if (monitoringControlHooks().openLiniaCamera)
+            monitoringControlHooks().openLiniaCamera(m_menuCamera, m_menuCameraCaption);
+    });
+    connect(cameraMenu->addAction(QStringLiteral("Просмотр архива")), &QAction::triggered, this, [this] {
+        if (monitoringControlHooks().openLiniaArchive)
+            monitoringControlHooks().openLiniaArchive(m_menuCamera);
+    });
+
+    firePanelMenu = new QMenu(this);
+    firePanelMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(firePanelMenu->addAction(QStringLiteral("Запуск пожаротушения в объекте")), &QAction::triggered, this, [this] {
+        if (monitoringControlHooks().unitronikExtinguish)
+            monitoringControlHooks().unitronikExtinguish(m_menuObject, m_menuObjectHint);
+    });
+    connect(firePanelMenu->addAction(QStringLiteral("Сброс пожаров, тревог и отмена пусков")), &QAction::triggered, this, [] {
+        if (monitoringControlHooks().unitronikReset)
+            monitoringControlHooks().unitronikReset();
+    });
+
     connect(this, &QTabWidget::currentChanged, this, [this](int page) {
         emit pageChanged(page);
         vessar::devices::RestartStatePoll(this);
@@ -114,6 +137,7 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
     // Built aside: the shown pages are replaced only by complete new ones.
     QVector<Page> pages;
     QVector<std::pair<QWidget*, QString>> widgets;
+    const PlanModules modules = CurrentPlanModules();
     QVector<PlanPage> plans = set.pages;
     if (plans.isEmpty())
         plans.append({QStringLiteral("Безымянный"), {}, {}});
@@ -128,8 +152,12 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
             if (icon.plan < 0 || icon.plan >= pages.size() || set.pages.isEmpty())
                 continue;
             Page& page = pages[icon.plan];
-            const QString liveId = icon.liveId.isEmpty() ? icon.id : icon.liveId;
-            QLabel* label = placeIcon(page.picture, kind, liveId, icon, PlanIconPictureName(icon));
+            if (kind != IconKind::Controller && kind != IconKind::SubDevice) {
+                if (modules.on(kind))
+                    placeObjectIcon(page, icon);
+                continue;
+            }
+            QLabel* label = placeIcon(page.picture, kind, icon.id, icon, PlanIconPictureName(icon));
             page.icons[int(kind)].insert(icon.id, label);
             if (kind == IconKind::Controller) {
                 label->setProperty("word", QStringLiteral("control"));
@@ -138,8 +166,6 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
                 connect(label, &QWidget::customContextMenuRequested, this,
                         [this, label, id](const QPoint& pos) { openIconMenu(id, label->mapToGlobal(pos)); });
                 ++page.count;
-            } else if (kind == IconKind::Unitronik) {
-                label->setProperty("tip", icon.tip);
             }
         }
     }
@@ -153,11 +179,83 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
         delete w;
     }
     m_pages = pages;
+    m_planless = set.pages.isEmpty();
     for (int i = 0; i < widgets.size(); ++i)
         addTab(widgets[i].first, set.pages.isEmpty() ? widgets[i].second
                                                      : LivePageCaption(widgets[i].second, m_pages[i].count));
     setCurrentIndex(0);
     emit pageChanged(0);
+}
+
+QLabel* LivePlanPager::placeObjectIcon(Page& page, const PlanIcon& icon)
+{
+    const QString liveId = icon.liveId.isEmpty() ? icon.id : icon.liveId;
+    QLabel* label = placeIcon(page.picture, icon.kind, liveId, icon, PlanIconPictureName(icon));
+    page.icons[int(icon.kind)].insert(icon.id, label);
+    if (icon.kind == IconKind::Unitronik) {
+        label->setProperty("tip", icon.tip);
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString id = icon.id;
+        const QString hint = icon.hint;
+        connect(label, &QWidget::customContextMenuRequested, this, [this, label, id, hint](const QPoint& pos) {
+            m_menuObject = id;
+            m_menuObjectHint = hint;
+            firePanelMenu->popup(label->mapToGlobal(pos));
+        });
+        return label;
+    }
+    // Cameras open their live video on a double click; a Linia camera also has its menu.
+    label->setProperty("cameraId", liveId);
+    label->installEventFilter(this);
+    if (icon.kind == IconKind::Linia) {
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString id = icon.id;
+        const QString caption = icon.hint;
+        connect(label, &QWidget::customContextMenuRequested, this, [this, label, id, caption](const QPoint& pos) {
+            m_menuCamera = id;
+            m_menuCameraCaption = caption;
+            cameraMenu->popup(label->mapToGlobal(pos));
+        });
+    }
+    return label;
+}
+
+void LivePlanPager::replaceObjects(const PlanObjects& objects)
+{
+    for (IconKind kind : {IconKind::Linia, IconKind::Trassir, IconKind::Unitronik}) {
+        for (Page& page : m_pages) {
+            qDeleteAll(page.icons[int(kind)]);
+            page.icons[int(kind)].clear();
+        }
+        if (!objects.modules.on(kind) || m_planless)
+            continue;
+        for (const PlanIcon& icon : objects.placed(kind))
+            if (icon.plan >= 0 && icon.plan < m_pages.size())
+                placeObjectIcon(m_pages[icon.plan], icon);
+    }
+}
+
+bool LivePlanPager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && label->property("cameraId").isValid()) {
+            openCamera(label);
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void LivePlanPager::openCamera(const QLabel* label)
+{
+    const QString id = label->property("cameraId").toString();
+    const MonitoringControlHooks& h = monitoringControlHooks();
+    if (label->objectName().startsWith(QStringLiteral("monitor_linia_ico"))) {
+        if (h.openLiniaCamera)
+            h.openLiniaCamera(id, label->toolTip());
+    } else if (h.openTrassirCamera) {
+        h.openTrassirCamera(id, label->toolTip());
+    }
 }
 
 QLabel* LivePlanPager::icon(IconKind kind, const QString& id) const

@@ -5,6 +5,7 @@
 // events; event hints appear beside controller icons. Icons are found by id, never by position.
 #include "devices/statepoll.h"
 #include "monitoring/planmodel.h"
+#include "monitoring/planobjects.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,6 +33,10 @@ public:
     // The same from plans already read.
     void rebuildFrom(const PlanSet& set);
 
+    // The loaders' share: the camera and fire-panel icons of every page are replaced by those of
+    // `objects` (none for a switched-off system); controller icons and their states stay.
+    void replaceObjects(const PlanObjects& objects);
+
     // The live icon of a controller, sub-device ("000B3C1A2B3C_5"), camera or fire-panel object.
     QLabel* icon(IconKind kind, const QString& id) const;
     // The appearance key of a controller icon; nothing when the controller has no live icon.
@@ -54,6 +59,8 @@ public:
     QAction* pushAction;   // "Нажать кнопку"
     QMenu* modeMenu;       // "Перевести в режим"
     QMenu* guardMenu;      // "Охрана"
+    QMenu* cameraMenu;     // PopupMenu6 of a live Linia camera icon
+    QMenu* firePanelMenu;  // PopupMenu1 of a live Unitronik icon
 
     // Runs one item of the command menu for a controller and shows the outcome.
     void pushButton(const QString& controllerId);
@@ -65,8 +72,13 @@ signals:
     // The active page changed: the state poll starts over.
     void pageChanged(int page);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Page;
+    QLabel* placeObjectIcon(Page& page, const PlanIcon& icon);
+    void openCamera(const QLabel* label);
     QWidget* buildPage(const QString& caption, const QByteArray& picture, Page& page);
     QLabel* placeIcon(QWidget* picture, IconKind kind, const QString& id, const PlanIcon& icon, const QString& pictureName);
 
@@ -77,6 +89,11 @@ private:
     };
     QVector<Page> m_pages;
     QString m_menuController;
+    QString m_menuCamera;
+    QString m_menuCameraCaption;
+    QString m_menuObject;
+    QString m_menuObjectHint;
+    bool m_planless = true; // no stored plan: the one blank page carries no icons
     QPointer<QLabel> m_hint;
     QTimer* m_hintTimer;
 };

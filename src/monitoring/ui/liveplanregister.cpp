@@ -3,6 +3,11 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "monitoring/log.h"
 #include "devices/planservice.h"
+#include "devices/ui/devicessectionpanel.h"
+#include "mainwindow/sectionmenu.h"
+#include "monitoring/planobjects.h"
+#include "monitoring/ui/cameratoolbarmenus.h"
+#include "platform/ui/menubar.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "monitoring/ui/liveplanpager.h"
 #include "monitoring/ui/planeditorpanel.h"
@@ -47,7 +52,47 @@ void reloadEditor(PlanEditorPanel* editor)
     }
 }
 
+// Shows or hides a section's item of the main window's left menu.
+void setSectionItemVisible(mainwindow::MainWindow* frame, mainwindow::Section section, bool visible)
+{
+    const auto& layout = mainwindow::MenuLayout();
+    for (int g = 0; g < layout.size(); ++g)
+        for (int i = 0; i < layout[g].items.size(); ++i)
+            if (layout[g].items[i].section == section)
+                frame->sectionMenu()->SetItemVisible(g, i, visible);
+}
+
 } // namespace
+
+bool ReloadPlanObjects(QWidget* mainWindow)
+{
+    const PlanModules modules = CurrentPlanModules();
+    PlanObjects objects;
+    try {
+        objects = LoadPlanObjects(vessar::session::pFIBDatabase1(), modules);
+    } catch (const vessar::db::DbError& e) {
+        qCWarning(lcMonitoring) << "camera and fire-panel icons not loaded:" << e.message();
+        vessar::ui::error(QStringLiteral("Не удалось загрузить камеры и объекты ОПС планов: ") + e.message(), mainWindow);
+        return false;
+    }
+    MonitoringPanel* panel = MonitoringPanel::of(mainWindow);
+    if (panel) {
+        panel->livePlans->replaceObjects(objects);
+        CameraToolbarMenus* menus = CameraToolbarMenus::of(panel);
+        if (!menus)
+            menus = new CameraToolbarMenus(panel);
+        menus->fill(objects);
+    }
+    if (PlanEditorPanel* editor = editorOf(mainWindow))
+        editor->reloadObjects(objects);
+    if (auto* frame = mainwindow::MainWindow::of(mainWindow)) {
+        if (auto* devices = qobject_cast<vessar::devices::DevicesSectionPanel*>(frame->sectionPanel(mainwindow::Section::Devices)))
+            devices->ApplyPageVisibility();
+        setSectionItemVisible(frame, mainwindow::Section::FirePanelJournal, modules.unitronik);
+    }
+    SetCurrentPlanObjects(std::move(objects));
+    return true;
+}
 
 void RegisterLivePlans()
 {
@@ -56,7 +101,9 @@ void RegisterLivePlans()
         if (MonitoringPanel* panel = MonitoringPanel::of(w))
             RebuildLivePlans(panel->livePlans);
         reloadEditor(editorOf(w));
+        ReloadPlanObjects(w ? w->window() : nullptr);
     };
+    vessar::devices::planService().reloadObjects = [](QWidget* w) { ReloadPlanObjects(w ? w->window() : nullptr); };
     mainwindow::RegisterSection(mainwindow::Section::PlanEditor, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new PlanEditorPanel(parent); },
         .load = {},
@@ -68,6 +115,7 @@ void RegisterLivePlans()
             RebuildLivePlans(panel->livePlans);
         }
         reloadEditor(editorOf(mainWindow));
+        ReloadPlanObjects(mainWindow);
     });
 }
 

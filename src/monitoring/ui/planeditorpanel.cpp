@@ -125,6 +125,20 @@ void PlanEditorPanel::load(vessar::db::Session& main, vessar::db::Session& image
     saveButton->setEnabled(false);
 }
 
+void PlanEditorPanel::reloadObjects(const PlanObjects& objects)
+{
+    m_linia = objects.liniaCameras;
+    m_trassir = objects.trassirCameras;
+    m_unitronik = objects.unitronikObjects;
+    // Unsaved work keeps its own placing; the stored one is taken only over an unchanged editor.
+    if (!saveButton->isEnabled()) {
+        m_set.linia = objects.linia;
+        m_set.trassir = objects.trassir;
+        m_set.unitronik = objects.unitronik;
+    }
+    render();
+}
+
 void PlanEditorPanel::render()
 {
     const int current = qMax(0, pager->currentIndex());
@@ -145,7 +159,11 @@ void PlanEditorPanel::render()
         pager->addTab(box, page.name);
         pictures.append(picture);
     }
+    // A switched-off system's icons are not shown; the set keeps them, so a save leaves them be.
+    const PlanModules modules = CurrentPlanModules();
     for (IconKind kind : {IconKind::Controller, IconKind::SubDevice, IconKind::Linia, IconKind::Trassir, IconKind::Unitronik}) {
+        if (!modules.on(kind))
+            continue;
         for (const PlanIcon& icon : m_set.icons(kind)) {
             if (icon.plan < 0 || icon.plan >= pictures.size())
                 continue;

@@ -6,6 +6,7 @@
 // last click; icons are dragged, turned and removed through their own menus. Nothing reaches the
 // database before the save, which then rebuilds the live plans.
 #include "monitoring/planmodel.h"
+#include "monitoring/planobjects.h"
 #include "monitoring/planplacement.h"
 
 #include <QPoint>
@@ -30,6 +31,9 @@ public:
     // The stored plans and the placement sources for the signed-in operator. Throws DbError.
     void load(vessar::db::Session& main, vessar::db::Session& image);
     const PlanSet& plans() const { return m_set; }
+    // The loaders' share: the camera and fire-panel lists the placement menu offers, and, while
+    // nothing is left unsaved, their placed icons.
+    void reloadObjects(const PlanObjects& objects);
 
     // ---- handlers
     void onNewPage();
