@@ -1,4 +1,5 @@
 #include "integration/ui/modulessectionpanel.h"
+#include "devices/planservice.h"
 
 #include "integration/log.h"
 #include "platform/db/db.h"
@@ -237,6 +238,8 @@ void ModulesSectionPanel::SaveModulePage(int index)
     }
     SetModuleSwitch(vessar::session::state().workstation(), kind, on);
     p.unsaved = false;
+    // The plans, the camera drop-downs and the pages the switch governs follow it at once.
+    vessar::devices::ReloadPlanObjects(window());
     if (kind != ModulePage::Unitronik)
         onPageChanged(pager->currentIndex());
 }

@@ -216,7 +216,7 @@ void KeyPickerDialog::resetAddPage()
     onAddTypeChanged();
     addKeyEdit->clear();
     // Digits and one "-"; a decimal number does not start with "0".
-    m_keyValidator->setRegularExpression(QRegularExpression(wiegandView() ? QStringLiteral("[0-9]*-?[0-9]*")
+    m_keyValidator->setRegularExpression(QRegularExpression(WiegandView() ? QStringLiteral("[0-9]*-?[0-9]*")
                                                                 : QStringLiteral("(?!0)[0-9]*-?[0-9]*")));
     normalPanel->showExpiry(true, QDate::currentDate(), 23, 59);
     normalPanel->showLimit(true, 1);
