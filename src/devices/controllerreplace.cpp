@@ -49,9 +49,10 @@ QStringList DefaultCopySetupParams(const DvsRow& stored, const QString& targetId
     if (options.size() == 76 && codes.fireCode.size() == 2 && codes.keyFilterDigits.size() == 2) {
         options.replace(24, 2, codes.keyFilterDigits);
         options.replace(28, 2, codes.fireCode);
-        if (options.mid(50, 2) != QLatin1String("00"))
+        // A reader that waits for no confirmation keeps "00" there, as on the page save.
+        if (stored.cfr_T1 != 0)
             options.replace(50, 2, QLatin1Char('0') + codes.keyFilterDigits.at(0));
-        if (options.mid(58, 2) != QLatin1String("00"))
+        if (stored.cfr_T2 != 0)
             options.replace(58, 2, QLatin1Char('0') + codes.keyFilterDigits.at(1));
         options.replace(72, 2, codes.fireCode);
         params[2] = options;
