@@ -1,4 +1,6 @@
 #include "devices/ui/controllercommandsbinder.h"
+#include "devices/controllerpagehooks.h"
+#include "devices/ui/controllersettingspage.h"
 
 #include "devices/controllerdeletion.h"
 #include "devices/devicetable.h"
@@ -48,33 +50,52 @@ ControllerCommandsBinder::ControllerCommandsBinder(DevicesSectionPanel& panel) :
         l->insertWidget(0, addPage, 1);
 
     QWidget* edit = pager->page(DevicePage::Edit);
+    ControllerSettingsPage* settings = ControllerSettingsPage::of(pager);
     auto* editButtons = new QWidget(edit);
     auto* eb = new QHBoxLayout(editButtons);
     eb->setContentsMargins(0, 0, 0, 0);
     deleteButton = new QPushButton(QStringLiteral("Удалить"), editButtons);
     deleteButton->setObjectName(QStringLiteral("AdvGlowButton3"));
-    bitCalculatorButton = new QPushButton(QStringLiteral("Битовый калькулятор"), editButtons);
-    bitCalculatorButton->setObjectName(QStringLiteral("AdvGlowButton231"));
     eb->addWidget(deleteButton);
-    eb->addWidget(bitCalculatorButton);
+    if (settings && settings->bitCalculatorButton) {
+        // The calculator belongs to the reader tab of the settings pages.
+        bitCalculatorButton = settings->bitCalculatorButton;
+        controllerPageHooks().bitCalculator = [this](QWidget*) { OpenBitCalculator(&m_panel); };
+    } else {
+        bitCalculatorButton = new QPushButton(QStringLiteral("Битовый калькулятор"), editButtons);
+        eb->addWidget(bitCalculatorButton);
+        connect(bitCalculatorButton, &QPushButton::clicked, this, [this] { OpenBitCalculator(&m_panel); });
+    }
+    bitCalculatorButton->setObjectName(QStringLiteral("AdvGlowButton231"));
     eb->addStretch(1);
     addToPage(edit, editButtons);
 
-    auto* gsm = new QGroupBox(QStringLiteral(" GSM настройки"), edit);
-    gsm->setObjectName(QStringLiteral("gsmSettings"));
-    auto* gl = new QFormLayout(gsm);
-    gsmAddress = new QLineEdit(gsm);
+    const QStringList gsmLinks{QString(), QStringLiteral("Только Ethernet"), QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 1"),
+                               QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 2")};
+    QFormLayout* gl = nullptr;
+    if (settings && settings->tabGsm && settings->gsmAddressEdit && settings->gsmChannelCombo) {
+        // The GSM tab of the settings pages (shown for GSM controllers) carries the command.
+        gsmAddress = settings->gsmAddressEdit;
+        gsmLink = settings->gsmChannelCombo;
+        gsmLink->clear();
+        gl = qobject_cast<QFormLayout*>(settings->tabGsm->layout());
+    }
+    if (!gl) {
+        auto* gsm = new QGroupBox(QStringLiteral(" GSM настройки"), edit);
+        gsm->setObjectName(QStringLiteral("gsmSettings"));
+        gl = new QFormLayout(gsm);
+        gsmAddress = new QLineEdit(gsm);
+        gsmLink = new QComboBox(gsm);
+        gl->addRow(QStringLiteral("IP-адрес сервера:"), gsmAddress);
+        gl->addRow(QStringLiteral("Канал связи:"), gsmLink);
+        addToPage(edit, gsm);
+    }
     gsmAddress->setObjectName(QStringLiteral("Edit26"));
-    gsmLink = new QComboBox(gsm);
     gsmLink->setObjectName(QStringLiteral("ComboBox111"));
-    gsmLink->addItems({QString(), QStringLiteral("Только Ethernet"), QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 1"),
-                       QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 2")});
-    gsmButton = new QPushButton(QStringLiteral("Записать GSM настройки в контроллер"), gsm);
+    gsmLink->addItems(gsmLinks);
+    gsmButton = new QPushButton(QStringLiteral("Записать GSM настройки в контроллер"), gl->parentWidget());
     gsmButton->setObjectName(QStringLiteral("AdvGlowButton230"));
-    gl->addRow(QStringLiteral("IP-адрес сервера:"), gsmAddress);
-    gl->addRow(QStringLiteral("Канал связи:"), gsmLink);
     gl->addRow(QString(), gsmButton);
-    addToPage(edit, gsm);
 
     QWidget* mode = pager->page(DevicePage::Mode);
     pager->macLabels[1]->setObjectName(QStringLiteral("Label107"));
@@ -113,7 +134,6 @@ ControllerCommandsBinder::ControllerCommandsBinder(DevicesSectionPanel& panel) :
     connect(on, &QAction::triggered, this, [this] { onAlarmLoop(true); });
     connect(off, &QAction::triggered, this, [this] { onAlarmLoop(false); });
     connect(gsmButton, &QPushButton::clicked, this, &ControllerCommandsBinder::onWriteGsm);
-    connect(bitCalculatorButton, &QPushButton::clicked, this, [this] { OpenBitCalculator(&m_panel); });
 }
 
 ControllerCommandsBinder* ControllerCommandsBinder::of(DevicesSectionPanel& panel)
