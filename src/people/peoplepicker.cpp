@@ -147,7 +147,7 @@ QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice,
                 QStringLiteral("SELECT max(id) FROM fb_key WHERE guid=:id AND dn=:dn AND (odo=0 OR odo IS NULL)"), p);
             t.accesses << access;
             if (!key.isNull() && key.toLongLong() != 0)
-                t.keys << vessar::text::UidToText(key.toLongLong());
+                t.keys << QString::number(key.toLongLong()); // the queue takes the stored, signed number
             targets << t;
             break;
         }
@@ -164,7 +164,7 @@ QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice,
             const vessar::db::Result k = db.query(
                 QStringLiteral("SELECT id FROM fb_key WHERE guid=:id AND (odo=0 OR odo IS NULL) AND id>0 ORDER BY id"), who);
             for (const vessar::db::Row& row : k.rows)
-                t.keys << vessar::text::UidToText(row.value(0).toLongLong());
+                t.keys << QString::number(row.value(0).toLongLong());
             targets << t;
             break;
         }
@@ -250,7 +250,7 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
             db.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)"),
                     {{QStringLiteral("v1"), key}, {QStringLiteral("v3"), people[i].id}, {QStringLiteral("v4"), people[i].name}});
             if (withAccess.contains(people[i].id))
-                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, vessar::text::UidToText(key),
+                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, QString::number(key), // stored, signed
                                                      vessar::devices::UpdAddedOrChanged, true);
             vessar::session::WriteJournalRow(db, QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"', 0);
             if ((i + 1) % batch == 0) {

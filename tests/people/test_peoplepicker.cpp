@@ -421,6 +421,18 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка Firebird: ")));
 }
 
+TEST_F(PeoplePickerTest, AKeyAboveTheSignedRangeIsQueuedUnderItsStoredNumber)
+{
+    // The server knows a key by the number the database stores (signed): 2^64 - 2 is queued as -2.
+    db().exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, flag1) VALUES (1700000002050, 7, 1)"));
+    QString error;
+    const int committed = AssignBatchKeys(db(), {QStringLiteral("18446744073709551614")}, {{1700000002050, "a"}},
+                                          QDateTime::currentDateTime(), &error, 1);
+    EXPECT_EQ(committed, 1) << error.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=-2"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_upd WHERE type_upd=3 AND id_upd='-2'"), 1);
+}
+
 TEST_F(PeoplePickerTest, KeysBatchPageHandsItsTickedKeysOutAndKeepsWhatFailed)
 {
     MessageScript script;
