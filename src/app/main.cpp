@@ -41,6 +41,8 @@ using namespace vessar::session;
 
 int main(int argc, char** argv)
 {
+    // Until the handler below is in place, a stop request waits rather than killing the program.
+    HoldTerminationSignals();
     vessar::media::SelectSoundBackend();
     Application app(argc, argv);
     // SIGTERM and SIGINT close the program the operator's way (without the question) at any

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace vessar::app {
@@ -28,10 +29,36 @@ extern "C" void onTerminationSignal(int signo)
     errno = savedErrno;
 }
 
+sigset_t terminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// Whatever happens in the constructor, the signals are no longer held afterwards: either the
+// handler takes them, or they act as before.
+struct ReleaseHeldSignals {
+    ~ReleaseHeldSignals()
+    {
+        const sigset_t set = terminationSet();
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+};
+
 } // namespace
+
+void HoldTerminationSignals()
+{
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
+    const ReleaseHeldSignals release;
     if (g_readFd >= 0) {
         qCWarning(lcApp) << "termination signals are already taken over";
         return;

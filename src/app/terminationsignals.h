@@ -11,10 +11,16 @@ class QSocketNotifier;
 
 namespace vessar::app {
 
+// Holds SIGTERM and SIGINT back in the calling thread and in the threads it starts from now on,
+// until a TerminationSignals takes them over: a stop request that comes while the program starts
+// waits for the handler instead of killing the program halfway.
+void HoldTerminationSignals();
+
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Takes over SIGTERM and SIGINT. One object at a time; a second one installs nothing.
+    // Takes over SIGTERM and SIGINT, and lets a held one through to the handler. One object at a
+    // time; a second one installs nothing.
     explicit TerminationSignals(QObject* parent = nullptr);
     // Gives both signals back to what handled them before.
     ~TerminationSignals() override;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,28 @@ TEST_F(TerminationTest, SignalClosesTheMainWindowWithByeAndTheLoopEndsWithZero)
         vessar::session::SetShuttingDown(false);
         vessar::session::CloseMainConnections();
     }
+}
+
+// A stop request that comes while the program starts, before the handler is in place, waits
+// (held) and reaches the handler once it is installed: the program is not killed halfway.
+TEST(TerminationSignals, ARequestBeforeTheHandlerWaitsForIt)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
+#endif
+    HoldTerminationSignals();
+    ASSERT_EQ(::raise(SIGTERM), 0); // held: without the hold the default action ends this process
+    int got = 0;
+    {
+        TerminationSignals signalsTaken;
+        ASSERT_TRUE(signalsTaken.installed());
+        QObject::connect(&signalsTaken, &TerminationSignals::received, [&](int signo) { got = signo; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got != 0; }, 5000));
+    }
+    EXPECT_EQ(got, SIGTERM);
+    sigset_t held;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &held);
+    EXPECT_FALSE(sigismember(&held, SIGTERM)); // no longer held afterwards
 }
 
 // During the login (no main window yet) the signal dismisses the login window and is kept: a
