@@ -1,21 +1,27 @@
 // Lists and bulk writes of the people register on a large installation: the picker's lists (hst,
-// gkey) and the wizard's list with keys over 100 000 people, 100 000 keys and 200 000 access rows;
-// a property change, a schedule extension, an access copy (sd3) and batch keys (gkey) for 1 000
-// ticked people; the archive list of 100 000
-// deleted people, the vehicle table of 20 000 vehicles and the tree of 5 000 departments. Each
-// beside the raw SQL of the same statements and transactions (medians of three runs).
+// gkey), the picker's own filter over its 100 000 loaded rows and the wizard's list with keys over
+// 100 000 people, 100 000 keys and 200 000 access rows; a property change, a schedule extension, an
+// access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
+// deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
+// group deletion of 200 people into the archive. Each beside the raw SQL of the same statements and
+// transactions (medians of three runs); the in-list filter beside the database filtering the same
+// surname instead.
 //
-//   bench_people_groups          (needs the local Firebird server)
+//   bench_people_groups [name part]   (needs the local Firebird server; runs offscreen)
 #include "people/archivefilter.h"
 #include "people/departmentdirectory.h"
 #include "people/groupactions.h"
 #include "people/peoplepicker.h"
+#include "people/persondelete.h"
+#include "people/ui/peoplepickerdialog.h"
 #include "people/vehicles.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/ui/grid.h"
 #include "support/fbfixture.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -88,7 +94,9 @@ struct Action {
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     session::state().setOperatorLogin(QStringLiteral("admin"));
     std::printf("preparing %d people, keys, access rows, archive; 20000 vehicles; 5000 departments...\n", kPeople);
     std::fflush(stdout);
@@ -130,6 +138,73 @@ int main(int argc, char** argv)
         s.exec(QStringLiteral("DELETE FROM fb_upd"));
     };
 
+    // The people the deletion takes: 200 fresh ones per run, none of them ticked above.
+    db::Session image;
+    image.open(dbs.imageParams());
+    int deletionRun = 0;
+    const auto nextDeletion = [&] {
+        QStringList ids;
+        for (int i = 0; i < 200; ++i)
+            ids << QString::number(kFirst + 98000 + 200 * deletionRun + i);
+        ++deletionRun;
+        return ids;
+    };
+    const auto exists = [](db::Session& db, const char* table) {
+        return db.scalar(QStringLiteral("select 1 from RDB$RELATIONS r WHERE r.RDB$RELATION_NAME=:name"),
+                         {{QStringLiteral("name"), QString::fromLatin1(table)}})
+                   .toInt()
+               == 1;
+    };
+    const auto queue = [&](int type, const QString& id, int flag) {
+        s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:v1 AND id_upd=:v2"),
+               {{QStringLiteral("v1"), type}, {QStringLiteral("v2"), id}});
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:v1,:v2,:v3,'now')"),
+               {{QStringLiteral("v1"), type}, {QStringLiteral("v2"), id}, {QStringLiteral("v3"), flag}});
+    };
+    const auto rawDelete = [&](const QString& id) {
+        const db::Params user{{QStringLiteral("user"), id}};
+        s.begin();
+        if (exists(s, "SMILART_USRS"))
+            s.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE uid=:uid"), {{QStringLiteral("uid"), id}});
+        for (const auto& row : s.query(QStringLiteral("SELECT DISTINCT dvs FROM fb_hst WHERE usr=:v1"), {{QStringLiteral("v1"), id}}).rows)
+            queue(6, row.value(0).toString(), 1);
+        for (const auto& row : s.query(QStringLiteral("SELECT id,flag3 FROM fb_key WHERE guid=:v1"), {{QStringLiteral("v1"), id}}).rows) {
+            s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',0,:v2)"),
+                   {{QStringLiteral("v1"), row.value(0)}, {QStringLiteral("v2"), QString()}});
+            if (row.value(1).toInt() != 1)
+                queue(3, row.value(0).toString(), 2);
+        }
+        s.exec(QStringLiteral("UPDATE fb_key SET guid=0,gdate=:v2,cid=:v4 WHERE guid=:v3"),
+               {{QStringLiteral("v2"), QDate(1900, 1, 1)}, {QStringLiteral("v4"), 0}, {QStringLiteral("v3"), id}});
+        s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:user"), user);
+        s.exec(QStringLiteral("DELETE FROM fb_tdg_r WHERE userid=:user"), user);
+        s.exec(QStringLiteral("DELETE FROM fb_do WHERE dusr=:user"), user);
+        s.exec(QStringLiteral("DELETE FROM fb_cars_usr WHERE usr=:id"), {{QStringLiteral("id"), id}});
+        s.exec(QStringLiteral("INSERT INTO fb_usr_del SELECT a.ID,a.TABNUM,a.FNAME,a.LNAME,a.SNAME,a.DOLZ,a.PODR,a.DOP1,a.DOP2,"
+                              "a.DOP3,a.DOP4,a.DIS,a.FL,a.GUEST,a.FLAG1,a.FLAG2,a.WEB_LOGIN,a.WEB_PASS,a.PHT,a.DIST_ACT,"
+                              "a.DIST_DES,a.DIST_DAT,a.BALANCE,a.PHONE,a.EMAIL,COALESCE(b.name,''),COALESCE(c.name,''),"
+                              "CURRENT_TIMESTAMP,CAST(:login AS VARCHAR(100)),a.CREATE_DATE FROM fb_usr a LEFT JOIN fb_dol b "
+                              "ON (b.id=a.dolz) LEFT JOIN fb_pod c ON (c.id=a.podr) WHERE a.id=:id"),
+               {{QStringLiteral("id"), id}, {QStringLiteral("login"), QStringLiteral("admin")}});
+        s.exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:id"), {{QStringLiteral("id"), id}});
+        s.exec(QStringLiteral("DELETE FROM fb_hst WHERE usr=:id"), {{QStringLiteral("id"), id}});
+        s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,1)"),
+               {{QStringLiteral("v1"), QStringLiteral("Удален пользователь \"Фамилия Имя\"")}, {QStringLiteral("v2"), QStringLiteral("admin")}});
+        s.commit();
+        image.begin();
+        image.exec(QStringLiteral("INSERT INTO UDC_DEL SELECT * FROM UDC WHERE userid=:user"), user);
+        image.exec(QStringLiteral("INSERT INTO UPH_DEL SELECT * FROM UPH WHERE userid=:user"), user);
+        image.exec(QStringLiteral("DELETE FROM uph WHERE userid=:user"), user);
+        image.exec(QStringLiteral("DELETE FROM udc WHERE userid=:user"), user);
+        for (const char* table : {"HIKVISION_FACES", "HIKVISION_FINGERS", "DAHUA_FACES", "DAHUA_FINGERS", "UFACE_FACES", "UFACE_FINGERS"})
+            if (exists(image, table))
+                image.exec(QStringLiteral("DELETE FROM %1 WHERE userid=:user").arg(QString::fromLatin1(table)), user);
+        image.commit();
+    };
+
+    // The picker holding every person (the room-owner list), its filter panel as the operator uses it.
+    std::unique_ptr<PeoplePickerDialog> picker;
+
     GroupFilter withKeys;
     withKeys.extra = GroupExtraCondition::WithKeys;
     const GroupQuery keyed = BuildGroupQuery(withKeys, {});
@@ -148,6 +223,17 @@ int main(int argc, char** argv)
              fetchAll(st.list, st.params);
          }},
         {"wizard list with keys", {}, [&] { LoadGroupRows(s, keyed); }, [&] { fetchAll(keyed.sql, keyed.params); }},
+        {"picker in-list filter (100 000 loaded)", [&] { picker->onClearFilter(); picker->onApplyFilter(); },
+         [&] {
+             picker->filterFields[1]->setText(QStringLiteral("Фамилия1234"));
+             picker->onApplyFilter();
+             if (picker->shownCount() != 1)
+                 std::printf("unexpected filtered rows: %d\n", picker->shownCount());
+         },
+         [&] {
+             fetchAll(QStringLiteral("SELECT id,tabnum,lname,fname,sname FROM fb_usr WHERE lname LIKE :m ORDER BY lname"),
+                      {{QStringLiteral("m"), QStringLiteral("Фамилия1234%")}});
+         }},
         {"property change, 1 000 people", {}, [&] { ChangeProperty(s, GroupProperty::Balance, 5.0, ticked); },
          [&] {
              s.begin();
@@ -267,11 +353,30 @@ int main(int argc, char** argv)
          }},
         {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); },
          [&] { fetchAll(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name")); }},
+        {"group deletion, 200 people (archive)", {},
+         [&] {
+             // As the wizard's deletion runs it: one deletion per ticked row, in the list's order.
+             const DeleteEnvironment env = CurrentDeleteEnvironment();
+             for (const QString& id : nextDeletion())
+                 if (!DeletePerson(s, image, {id, true, QStringLiteral("Фамилия Имя")}, env).deleted)
+                     std::printf("deletion failed: %s\n", qPrintable(id));
+         },
+         [&] { for (const QString& id : nextDeletion()) rawDelete(id); }},
     };
 
     // The connection the register's loaders use.
     session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    picker = std::make_unique<PeoplePickerDialog>();
+    PickerInput hst;
+    hst.mode = pickermode::kRoomOwners;
+    picker->prepare(hst);
+    picker->cancelInfoBox();
+    std::printf("picker rows loaded: %d\n", picker->grid->DataRowCount());
+    // An argument keeps only the figures whose name contains it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const Action& a : actions) {
+        if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
+            continue;
         std::vector<qint64> ours, raw;
         for (int i = 0; i < 3; ++i) {
             if (a.setup)
@@ -289,6 +394,7 @@ int main(int argc, char** argv)
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
         std::fflush(stdout);
     }
+    picker.reset();
     session::CloseMainConnections();
     return 0;
 }

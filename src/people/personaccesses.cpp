@@ -81,9 +81,14 @@ QVector<DecodedRow> decode(const AccessGrid& grid)
     return out;
 }
 
-void writeAccessRows(Session& main, const QString& personId, const AccessGrid& grid, const DecodedRow& d)
+// A guest key's schemes live with the key (fb_gkey_odo); an edit leaves them there, while a new
+// person's first save stores them as his own access rows too.
+enum class GuestLines { Skip, Write };
+
+void writeAccessRows(Session& main, const QString& personId, const AccessGrid& grid, const DecodedRow& d,
+                     GuestLines guestLines)
 {
-    if (d.row->schemes.isEmpty() || d.row->guestKey)
+    if (d.row->schemes.isEmpty() || (d.row->guestKey && guestLines == GuestLines::Skip))
         return;
     for (const QString& line : d.row->schemes.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(';'));
@@ -172,7 +177,7 @@ void WriteAccessesOfEditedPerson(Session& main, const QString& personId, const Q
                     queued.push_back({d.key, 1});
             }
         }
-        writeAccessRows(main, personId, grid, d);
+        writeAccessRows(main, personId, grid, d, GuestLines::Skip);
         for (const auto& [key, flag] : queued)
             queueKey(main, key, flag);
     }
@@ -194,7 +199,7 @@ void WriteAccessesOfNewPerson(Session& main, const QString& personId, const QStr
     for (const DecodedRow& d : decode(grid)) {
         if (d.hasKey)
             issueKey(main, personId, holderName, now, d);
-        writeAccessRows(main, personId, grid, d);
+        writeAccessRows(main, personId, grid, d, GuestLines::Write);
         if (d.hasKey && !d.row->guestKey)
             queueKey(main, d.key, vessar::devices::UpdAddedOrChanged);
     }

@@ -48,7 +48,8 @@ public:
 // changes queued (type 3). holderName: the name written to the history of an issued key.
 void WriteAccessesOfEditedPerson(vessar::db::Session& main, const QString& personId, const QString& holderName,
                                  const QDateTime& now, const AccessGrid& grid);
-// The adding form: keys issued to the new person, access rows written, every non-guest key queued.
+// The adding form: keys issued to the new person, access rows written (a guest key's scheme lines
+// included), every non-guest key queued.
 void WriteAccessesOfNewPerson(vessar::db::Session& main, const QString& personId, const QString& holderName,
                               const QDateTime& now, const AccessGrid& grid);
 

@@ -953,15 +953,18 @@ TEST_F(PersonKeys, AddingFormAndTheWiegandView)
     s.fields.positionId = kFitter;
     s.mailing = Mailing{};
     s.photo = PhotoState{};
-    // Every non-guest key queued with flag 1, even without schemes; a guest key never.
+    // Every non-guest key queued with flag 1, even without schemes; a guest key never, but its
+    // scheme lines become the new person's access rows like any other access's.
     s.accesses = grid({{QStringLiteral("1000005"), {}, QStringLiteral("0"), {}, {}},
-                       {QStringLiteral("1000007"), {}, QStringLiteral("1"), QStringLiteral("G;1 ;1 ;801"), {}, true}});
+                       {QStringLiteral("1000007"), {}, QStringLiteral("2"), QStringLiteral("G;1 ;1 ;801\nH; ;4 ;802"), {}, true},
+                       {{}, {}, QStringLiteral("1"), QStringLiteral("S;3 ; ;803"), {}}});
     env.newId = [] { return QStringLiteral("1700000004001"); };
     SaveOutcome out = SavePerson(db(), image(), s, env);
     ASSERT_TRUE(out.saved) << out.error.toStdString();
     EXPECT_EQ(queue(), QStringList{QStringLiteral("3/1000005/1")});
     EXPECT_EQ(history(), (QStringList{QStringLiteral("1000005 1700000004001 Новиков Ян"), QStringLiteral("1000007 1700000004001 Новиков Ян")}));
-    EXPECT_TRUE(accesses(out.personId).isEmpty());
+    EXPECT_EQ(accesses(out.personId), (QStringList{QStringLiteral("801 2024:1 2025:1 #2"), QStringLiteral("802 2024:0 2025:4 #2"),
+                                                  QStringLiteral("803 2024:3 2025:0 #3")}));
 
     // In the Wiegand view "015,16963" is key 1000003 (15 * 65536 + 16963), held by Ivanov; a text
     // of another form is the decimal number of a key the view cannot show.

@@ -338,8 +338,11 @@ void PeoplePickerDialog::onUntickAll()
 void PeoplePickerDialog::onApplyFilter()
 {
     // Every row loses its tick, also the rows that stay shown: the operator ticks in the new list.
+    grid->BeginUpdate();
     for (int r = 1; r <= grid->DataRowCount(); ++r)
-        grid->SetCheckBoxState(PickTick, r, false);
+        if (grid->GetCheckBoxState(PickTick, r))
+            grid->SetCheckBoxState(PickTick, r, false);
+    grid->EndUpdate();
     auto* filter = vessar::ui::GridFilter::of(grid);
     filter->setActive(false);
     filter->clearConditions();

@@ -3,6 +3,7 @@
 #include "platform/ui/grid.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ QStringList splitOutsideQuotes(const QString& text, QChar sep)
 }
 
 // The pattern as a regular expression over the whole cell: quoted parts literal, * and ? outside.
-QRegularExpression wildcard(const QString& pattern)
+QRegularExpression compileWildcard(const QString& pattern)
 {
     QString rx;
     bool quoted = false;
@@ -49,6 +50,20 @@ QRegularExpression wildcard(const QString& pattern)
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(rx),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+// A filter tests one pattern against every row: compiling it per cell made a filter over 100 000
+// rows take seconds, so the compiled patterns are kept (a few, per thread).
+QRegularExpression wildcard(const QString& pattern)
+{
+    thread_local QHash<QString, QRegularExpression> compiled;
+    if (auto it = compiled.constFind(pattern); it != compiled.constEnd())
+        return *it;
+    if (compiled.size() >= 64)
+        compiled.clear();
+    QRegularExpression rx = compileWildcard(pattern);
+    rx.optimize();
+    return *compiled.insert(pattern, rx);
 }
 
 QString unquoted(const QString& s)
@@ -172,9 +187,15 @@ bool GridFilter::rowPasses(int row) const
 
 void GridFilter::apply()
 {
-    // Model row i is grid row i + 1.
-    for (int row = 1; row < m_grid->RowCount(); ++row)
-        m_grid->setRowHidden(row - 1, m_active && !rowPasses(row));
+    // Model row i is grid row i + 1. Only rows whose state changes are touched, with painting
+    // suspended: the view does work for every hidden-state change.
+    m_grid->BeginUpdate();
+    for (int row = 1; row < m_grid->RowCount(); ++row) {
+        const bool hide = m_active && !rowPasses(row);
+        if (m_grid->isRowHidden(row - 1) != hide)
+            m_grid->setRowHidden(row - 1, hide);
+    }
+    m_grid->EndUpdate();
 }
 
 } // namespace vessar::ui
