@@ -80,7 +80,7 @@ TEST_F(ControllerAdd, FoundControllerTakesTwoPointsWithTheSecondIdInTwelveDigits
         typeAddress(pg, {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}, port);
         script.clear();
         script.answer(ui::Button::Yes); // two points
-        pg.Button1Click();
+        pg.onSearchController();
         EXPECT_EQ(script.texts(),
                   (QStringList{QStringLiteral("Найденный контроллер может работать в режиме двух точек прохода. Включить данный режим?"),
                                QStringLiteral("Новый контроллер успешно обнаружен!\rНеобходимо произвести первичную настройку точек прохода.")}));
@@ -106,7 +106,7 @@ TEST_F(ControllerAdd, OfferOnlyWhereTwoPointsExistAndARefusalRemovesTheRow)
     // A model that runs one point only is never asked.
     quint16 port = networkStandIn(QStringLiteral("000B3C000001"));
     typeAddress(pg, {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}, port);
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("Новый контроллер успешно обнаружен!\rНеобходимо произвести первичную настройку контроллера.")});
     EXPECT_EQ(point(QStringLiteral("000B3C000001")).tpn, 0);
 
@@ -115,7 +115,7 @@ TEST_F(ControllerAdd, OfferOnlyWhereTwoPointsExistAndARefusalRemovesTheRow)
     typeAddress(pg, {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}, port);
     script.clear();
     script.answer(ui::Button::Yes);
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(script.lastText(), QStringLiteral("Ошибка включения режима."));
     EXPECT_EQ(point(QStringLiteral("00113A000020")).tpn, -1);
     EXPECT_EQ(point(QStringLiteral("00113A000021")).tpn, -1);
@@ -127,7 +127,7 @@ TEST_F(ControllerAdd, NothingAtTheAddressGivesUpAndStopsTheServersSearch)
     ControllerAddPage& pg = page();
     typeAddress(pg, {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}, 9); // port below 3000
     EXPECT_EQ(pg.portEdit->value(), 9);
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(pg.portEdit->value(), kDefaultControllerPort);
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("Контроллер не найден.")});
     ASSERT_EQ(sim->requestsOf(QStringLiteral("search_ip")).size(), 1);
@@ -152,7 +152,7 @@ TEST_F(ControllerAdd, TypedAddressIsCheckedBeforeAnyRequest)
 
     ControllerAddPage& pg = page();
     typeAddress(pg, {QStringLiteral("224"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}, 7715);
-    pg.Button1Click();
+    pg.onSearchController();
     pg.onTestSignal();
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("Неверный IP-адрес."), QStringLiteral("Неверный IP-адрес.")}));
     EXPECT_TRUE(pg.address->edits[0]->hasFocus() || !pg.isActiveWindow());
@@ -161,7 +161,7 @@ TEST_F(ControllerAdd, TypedAddressIsCheckedBeforeAnyRequest)
     d().exec(QStringLiteral("insert into fb_dvs (id,name,nmode,ip,port) values ('00113A000001','Склад',1,'0A000001',7715)"));
     typeAddress(pg, {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("01")}, 7715);
     script.clear();
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("Контроллер с таким IP-адресом и номером порта уже есть в списке.")});
     EXPECT_TRUE(sim->requests().isEmpty());
 }
@@ -171,12 +171,12 @@ TEST_F(ControllerAdd, VirtualControllerOnlyAfterYes)
     ControllerAddPage& pg = page();
     typeAddress(pg, {QStringLiteral("255"), QStringLiteral("255"), QStringLiteral("255"), QStringLiteral("255")}, 7715);
     script.answer(ui::Button::No);
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_TRUE(sim->requests().isEmpty());
 
     script.clear();
     script.answer(ui::Button::Yes);
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("Вы действительно хотите добавить виртуальный контроллер?"),
                                            QStringLiteral("Виртуальный контроллер успешно добавлен.")}));
     const QString id = d().scalar(QStringLiteral("select id from fb_dvs")).toString();
@@ -198,7 +198,7 @@ TEST_F(ControllerAdd, SearchRefusalsAreShown)
     for (const Case& c : cases) {
         sim->queueReply(QStringLiteral("search_ip"), c.reply);
         script.clear();
-        pg.Button1Click();
+        pg.onSearchController();
         EXPECT_EQ(script.texts(), (QStringList{QString::fromUtf8(c.text), QStringLiteral("Контроллер не найден.")}));
     }
 }
@@ -278,7 +278,7 @@ TEST_F(ControllerAdd, CanControllerFromThePage)
         script.answer(ui::Button::Yes);
         w->onAddRow(1);
     });
-    pg.Button1Click();
+    pg.onSearchController();
     EXPECT_EQ(pg.listWindow()->windowTitle(), QStringLiteral("Добавить CAN контроллер"));
     EXPECT_EQ(script.lastText(), QStringLiteral("Контроллер успешно добавлен!"));
     EXPECT_EQ(rows("fb_dvs", "id", QStringLiteral("00CA3B000005")), 1);

@@ -82,7 +82,7 @@ TEST_F(ControllerScreens, AddReplaceAndCalculator)
         save(pg.searchWindow(), QStringLiteral("TForm3.png"));
         pg.searchWindow()->run->abort();
     });
-    pg.Button1Click();
+    pg.onSearchController();
 
     ListedControllerDialog* list = pg.listWindow();
     list->setMode(ListMode::Gsm, QStringLiteral("Добавить GSM контроллер"), QStringLiteral("GPRS IP"), QStringLiteral("Время подключения"));

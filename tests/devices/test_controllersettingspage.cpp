@@ -235,10 +235,10 @@ TEST_F(SettingsPage, TwoPointReaderTab)
     EXPECT_EQ(page->readerGroups[0]->title(), QStringLiteral(" Считыватель №1 (вход) "));
     const int w26 = page->readerTypeCombos[0]->findText(QStringLiteral("Wiegand - 26"));
     page->readerTypeCombos[0]->setCurrentIndex(w26);
-    page->ComboBox88Select(w26);
+    page->onReaderTypeChosen(1, w26);
     EXPECT_EQ(page->readerTypeCombos[1]->currentText(), QStringLiteral("Не используется"));
     page->readerTypeCombos[1]->setCurrentIndex(w26);
-    page->ComboBox89Select(w26);
+    page->onReaderTypeChosen(2, w26);
     EXPECT_EQ(page->readerTypeCombos[1]->currentText(), QStringLiteral("Wiegand - 26")); // the partner is a hotel reader
     EXPECT_EQ(page->editedSave().row.rfid, QStringLiteral("00030018010000000003001800000000"));
 }

@@ -121,7 +121,7 @@ TEST_F(Prints, PeopleListPrintsTheShownRowsInOrder) {
         r[9] = QStringLiteral("свойство");
         rows << r;
     }
-    const auto rep = reportOf(PeopleListPrint::Button1Click(rows));
+    const auto rep = reportOf(PeopleListPrint::printTable(rows));
     ASSERT_GE(rep->pageCount(), 2);
     EXPECT_EQ(rep->pages[0].size, QSizeF(297, 210)) << "A4 landscape";
     QStringList tabs;
@@ -182,7 +182,7 @@ TEST_F(Prints, YearlySchedulePrintsEveryDayWithItsIntervals) {
         for (int m = 0; m < 12; ++m) s.dayCodes[m] = std::vector<QString>(31, QStringLiteral("01"));
         s.dayCodes[2][9] = QStringLiteral("00"); // 10 March free
         s.dayCodes[11][30] = QStringLiteral("1A");
-        const auto rep = reportOf(SchedulePrint::Button1Click(QStringLiteral("График Б"), s));
+        const auto rep = reportOf(SchedulePrint::printYear(QStringLiteral("График Б"), s));
         QStringList dates, intervals, months;
         for (int p = 0; p < rep->pageCount(); ++p) {
             for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo3"))) dates << o->text;

@@ -73,7 +73,7 @@ TEST_F(Screenshots, PrintWindowsAndPreviews) {
         rows << QStringList{QString::number(i), QStringLiteral("%1").arg(1000 + i), QStringLiteral("Фамилия%1").arg(i),
                             QStringLiteral("Имя"), QStringLiteral("Отчество"), QStringLiteral("Инженер"), QString(),
                             QStringLiteral("Отдел кадров"), QString(), QStringLiteral("45 12 3456%1").arg(i, 2, 10, QLatin1Char('0'))};
-    auto* list = PeopleListPrint::Button1Click(rows);
+    auto* list = PeopleListPrint::printTable(rows);
     list->resize(1200, 900);
     shoot(list, QStringLiteral("TPrintForm2_preview"));
     QStringList guest = rows[0];
@@ -91,7 +91,7 @@ TEST_F(Screenshots, PrintWindowsAndPreviews) {
     s.year = 2024;
     for (int m = 0; m < 12; ++m)
         for (int d = 0; d < 31; ++d) s.dayCodes[m].push_back(d % 7 < 5 ? QStringLiteral("01") : QStringLiteral("00"));
-    auto* year = SchedulePrint::Button1Click(QStringLiteral("Пятидневка"), s);
+    auto* year = SchedulePrint::printYear(QStringLiteral("Пятидневка"), s);
     year->resize(1000, 900);
     shoot(year, QStringLiteral("TPrintForm1_preview"));
     ExportPdf(*year->preview()->report(), QDir(qEnvironmentVariable("VESSAR_SCREENSHOT_DIR")).filePath(QStringLiteral("schedule.pdf")));

@@ -36,7 +36,7 @@ void RegisterAccessSchedulesSection()
 {
     // "Печать графика": the editor's days as they are now, saved or not.
     SetSchedulePrintHook([](QWidget* parent, const OpenSchedule& schedule) {
-        printing::SchedulePrint::Button1Click(schedule.name, PrintedYear(schedule), parent);
+        printing::SchedulePrint::printYear(schedule.name, PrintedYear(schedule), parent);
     });
     mainwindow::RegisterSection(mainwindow::Section::AccessSchedules, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new AccessSchedulesPanel(parent); },

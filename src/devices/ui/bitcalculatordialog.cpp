@@ -87,33 +87,33 @@ BitCalculatorDialog::BitCalculatorDialog(QWidget* parent) : QDialog(parent)
 
     connect(inputEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_calc.setInput(t);
-        Button1Click();
+        recalculate();
     });
     connect(shiftSpin, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
         m_calc.setShift(v);
-        Button1Click();
+        recalculate();
     });
     connect(countSpin, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
         m_calc.setCount(v);
-        Button1Click();
+        recalculate();
     });
     connect(lengthList, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_syncing)
             return;
         m_calc.setFrameLength(i);
-        Button1Click();
+        recalculate();
     });
     connect(reverseBox, &QCheckBox::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
         m_calc.setReversed(on);
-        Button1Click();
+        recalculate();
     });
-    Button1Click();
+    recalculate();
 }
 
 void BitCalculatorDialog::syncControls()
@@ -132,7 +132,7 @@ void BitCalculatorDialog::syncControls()
     m_syncing = false;
 }
 
-void BitCalculatorDialog::Button1Click()
+void BitCalculatorDialog::recalculate()
 {
     syncControls();
     frameLabel->setText(shown(m_calc.frameView()));
@@ -150,7 +150,7 @@ void BitCalculatorDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     m_calc.setInput(QStringLiteral("0"));
     m_calc.setFrameLength(lengthList->currentIndex());
-    Button1Click();
+    recalculate();
 }
 
 void OpenBitCalculator(QWidget* parent)

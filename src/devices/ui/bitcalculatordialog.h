@@ -18,8 +18,8 @@ class BitCalculatorDialog : public QDialog {
 public:
     explicit BitCalculatorDialog(QWidget* parent = nullptr);
 
-    // Shows every view of the calculator's state (Button1Click).
-    void Button1Click();
+    // Shows every view of the calculator's state.
+    void recalculate();
     const BitCalculator& calculator() const { return m_calc; }
 
     QLineEdit* inputEdit = nullptr;     // Edit1

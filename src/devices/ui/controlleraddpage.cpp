@@ -122,7 +122,7 @@ ControllerAddPage::ControllerAddPage(DevicesSectionPanel* section, QWidget* pare
     changeRun = new NetworkChangeRun(this);
     connect(typeList, &QComboBox::activated, this, &ControllerAddPage::onTypeChosen);
     connect(testSignalButton, &QPushButton::clicked, this, &ControllerAddPage::onTestSignal);
-    connect(searchButton, &QPushButton::clicked, this, &ControllerAddPage::Button1Click);
+    connect(searchButton, &QPushButton::clicked, this, &ControllerAddPage::onSearchController);
     connect(broadcastButton, &QPushButton::clicked, this, &ControllerAddPage::onBroadcastSearch);
     connect(editButton, &QPushButton::clicked, this, &ControllerAddPage::onEditNetworkSettings);
     connect(broadcastList, &ui::StringGrid::cellDoubleClicked, this, [this](int, int) { onEditNetworkSettings(); });
@@ -258,7 +258,7 @@ void ControllerAddPage::showFound(const QString& id)
     }
 }
 
-void ControllerAddPage::Button1Click()
+void ControllerAddPage::onSearchController()
 {
     if (vessar::session::state().serverOffline()) {
         ui::message(QStringLiteral("Связь с сервером отсутствует."), kError, ui::Icon::Critical);

@@ -31,7 +31,7 @@ public:
     // ---- handlers
     void onTypeChosen(int index);     // ComboBox90Select
     void onTestSignal();              // AdvGlowButton200
-    void Button1Click();              // "Поиск контроллера"
+    void onSearchController(); // "Поиск контроллера"
     void onBroadcastSearch();         // AdvGlowButton51
     void onEditNetworkSettings();     // AdvGlowButton151, double click on the list
     void onCopyAddress();             // AdvGlowButton154

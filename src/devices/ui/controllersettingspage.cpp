@@ -164,7 +164,7 @@ void ControllerSettingsPage::buildMainTab()
     connect(typeCombo, &QComboBox::activated, this, &ControllerSettingsPage::dvstypecomboboxSelect);
     connect(doorSensorCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            ComboBox12Change();
+            onDoorSensorChanged();
     });
     connect(orientationCombo, &QComboBox::currentIndexChanged, this, [this] {
         updateConfirmHeads();
@@ -407,8 +407,8 @@ void ControllerSettingsPage::buildReadersTab()
         if (controllerPageHooks().bitCalculator)
             controllerPageHooks().bitCalculator(this);
     });
-    connect(readerTypeCombos[0], &QComboBox::activated, this, &ControllerSettingsPage::ComboBox88Select);
-    connect(readerTypeCombos[1], &QComboBox::activated, this, &ControllerSettingsPage::ComboBox89Select);
+    connect(readerTypeCombos[0], &QComboBox::activated, this, [this](int index) { onReaderTypeChosen(1, index); });
+    connect(readerTypeCombos[1], &QComboBox::activated, this, [this](int index) { onReaderTypeChosen(2, index); });
     settingsTabs->addTab(tabReaders, QStringLiteral("Считыватели"));
 }
 
@@ -1055,7 +1055,7 @@ void ControllerSettingsPage::dvstypecomboboxSelect(int)
     dvstypecomboboxChange(false);
 }
 
-void ControllerSettingsPage::ComboBox12Change()
+void ControllerSettingsPage::onDoorSensorChanged()
 {
     const DoorSensorEffects e =
         DoorSensorRule(typeValue() + 1, doorSensorCombo->currentIndex(), m_row.flag2, IsModel3C(m_row.id));
@@ -1073,16 +1073,9 @@ void ControllerSettingsPage::ComboBox12Change()
 
 // ---- readers -----------------------------------------------------------------------------------
 
-void ControllerSettingsPage::ComboBox88Select(int index)
+void ControllerSettingsPage::onReaderTypeChosen(int reader, int index)
 {
-    m_readers = PickReaderType(m_readers, 1, readerTypeCombos[0]->itemData(index).toInt(), m_row.tpn,
-                               m_partner.found ? m_partner.vtype : 0);
-    showReaders();
-}
-
-void ControllerSettingsPage::ComboBox89Select(int index)
-{
-    m_readers = PickReaderType(m_readers, 2, readerTypeCombos[1]->itemData(index).toInt(), m_row.tpn,
+    m_readers = PickReaderType(m_readers, reader, readerTypeCombos[reader - 1]->itemData(index).toInt(), m_row.tpn,
                                m_partner.found ? m_partner.vtype : 0);
     showReaders();
 }

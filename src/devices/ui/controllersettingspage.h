@@ -57,9 +57,8 @@ public:
     // ---- handlers
     void dvstypecomboboxSelect(int index);
     void dvstypecomboboxChange(bool atLoad = false);
-    void ComboBox12Change();
-    void ComboBox88Select(int index);
-    void ComboBox89Select(int index);
+    void onDoorSensorChanged();                     // ComboBox12 (door sensor) against the type
+    void onReaderTypeChosen(int reader, int index); // ComboBox88 (reader 1), ComboBox89 (reader 2)
     void onShiftChanged(int reader);
     void onBitsChanged(int reader);
     void onSave();       // Button3

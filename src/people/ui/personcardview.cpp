@@ -1178,7 +1178,7 @@ void RegisterPersonCard()
         QList<QStringList> rows;
         for (int r = 1; r <= grid->DataRowCount(); ++r)
             rows << grid->RowCells(r);
-        vessar::printing::PeopleListPrint::Button1Click(rows, panel);
+        vessar::printing::PeopleListPrint::printTable(rows, panel);
     });
     SetUsersToolbarAction(QStringLiteral("AdvToolBarButton27"), [](QWidget* panel) {
         if (auto* section = qobject_cast<UsersSectionPanel*>(panel))

@@ -9,7 +9,7 @@ namespace vessar::printing {
 
 using namespace vessar::report;
 
-PreviewWindow* PeopleListPrint::Button1Click(const QList<QStringList>& tableRows, QWidget* parent) {
+PreviewWindow* PeopleListPrint::printTable(const QList<QStringList>& tableRows, QWidget* parent) {
     Report report = PeopleListReport(tableRows);
     return PreviewWindow::show(std::make_shared<PreparedReport>(PrepareReport(report)), QStringLiteral("Список пользователей"), parent);
 }

@@ -14,7 +14,7 @@ namespace vessar::printing {
 class PeopleListPrint {
 public:
     // "Печатать таблицу": the rows the people table shows now (grid rows without the header).
-    static vessar::report::PreviewWindow* Button1Click(const QList<QStringList>& tableRows, QWidget* parent = nullptr);
+    static vessar::report::PreviewWindow* printTable(const QList<QStringList>& tableRows, QWidget* parent = nullptr);
     // "Печать пропуска": one guest pass for a guest's row (column 13 "1"); nothing for an employee.
     static vessar::report::PreviewWindow* printGuestPass(const QStringList& tableRow, QWidget* parent = nullptr);
 };

@@ -8,7 +8,7 @@
 
 namespace vessar::printing {
 
-vessar::report::PreviewWindow* SchedulePrint::Button1Click(const QString& title, const YearSchedule& schedule, QWidget* parent) {
+vessar::report::PreviewWindow* SchedulePrint::printYear(const QString& title, const YearSchedule& schedule, QWidget* parent) {
     QHash<int, QString> intervals;
     try {
         intervals = ReadIntervalTexts(vessar::session::pFIBDatabase1());

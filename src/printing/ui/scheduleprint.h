@@ -13,8 +13,8 @@ namespace vessar::printing {
 
 class SchedulePrint {
 public:
-    // Button1Click: the title is the schedule's name; the codes are what the editor holds now.
-    static vessar::report::PreviewWindow* Button1Click(const QString& title, const YearSchedule& schedule,
+    // The title is the schedule's name; the codes are what the editor holds now.
+    static vessar::report::PreviewWindow* printYear(const QString& title, const YearSchedule& schedule,
                                                        QWidget* parent = nullptr);
 };
 
