@@ -11,6 +11,8 @@
 #include "people/ui/departmentsregister.h"
 #include "keys/ui/keysregister.h"
 #include "integration/ui/integrationregister.h"
+#include "video/ui/videoregister.h"
+#include "biometrics/ui/biometricsregister.h"
 #include "monitoring/ui/journalregister.h"
 #include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
     RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
     vessar::people::RegisterDepartmentsSection();
     vessar::integration::RegisterIntegrationSections();
+    vessar::video::RegisterVideo();
+    vessar::biometrics::RegisterBiometrics();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -1,6 +1,7 @@
 // The modules section: each page's table from its query, the switch boxes and terminal buttons,
 // the Unitronik object text and tree, and the switch write in one transaction.
 #include "integration/modulepages.h"
+#include "integration/ui/modulepageextension.h"
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -8,6 +9,7 @@
 #include "integrationsuite.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -180,6 +182,42 @@ TEST_F(ModulesSection, SwitchWriteIsOneTransaction)
     const auto r = act(QStringLiteral("trassir"));
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.value(0, 0).toInt(), 1);
+}
+
+// A system's page extension builds its own buttons, follows every fill, takes over the save and
+// may keep the operator on its page while it holds unsaved work.
+TEST_F(ModulesSection, PageExtensionBuildsFillsSavesAndKeepsThePage)
+{
+    int filled = 0, saved = 0;
+    bool mayLeave = false;
+    RegisterModulePageExtension(ModulePage::Trassir, {
+        [](ModulesSectionPanel& panel, ModulePage page) {
+            auto* b = new QPushButton(QStringLiteral("Просмотреть камеру"), panel.pages[int(page)].widget);
+            b->setObjectName(QStringLiteral("ExtensionButton"));
+            panel.pages[int(page)].buttonRow->insertWidget(0, b);
+        },
+        [&](ModulesSectionPanel&, ModulePage) { ++filled; },
+        [&](ModulesSectionPanel&, ModulePage) { ++saved; },
+        [&](ModulesSectionPanel&, ModulePage) { return mayLeave; },
+    });
+    {
+        ModulesSectionPanel panel;
+        panel.OpenSection();
+        const int trassir = int(ModulePage::Trassir);
+        EXPECT_NE(panel.pages[trassir].widget->findChild<QPushButton*>(QStringLiteral("ExtensionButton")), nullptr);
+        panel.pager->setCurrentIndex(trassir);
+        EXPECT_EQ(filled, 1);
+        panel.SaveModulePage(trassir);
+        EXPECT_EQ(saved, 1);
+        EXPECT_TRUE(vessar::session::DbQuery(Db(), QStringLiteral("SELECT act FROM fb_min WHERE name='trassir'")).isEmpty());
+
+        panel.pager->setCurrentIndex(0);
+        EXPECT_EQ(panel.pager->currentIndex(), trassir);
+        mayLeave = true;
+        panel.pager->setCurrentIndex(0);
+        EXPECT_EQ(panel.pager->currentIndex(), 0);
+    }
+    RegisterModulePageExtension(ModulePage::Trassir, {});
 }
 
 } // namespace

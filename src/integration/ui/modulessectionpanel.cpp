@@ -2,6 +2,7 @@
 #include "devices/planservice.h"
 
 #include "integration/log.h"
+#include "integration/ui/modulepageextension.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -58,8 +59,21 @@ ModulesSectionPanel::ModulesSectionPanel(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < kModulePageCount; ++i)
         buildPage(static_cast<ModulePage>(i));
     connect(pager, &QTabWidget::currentChanged, this, [this](int page) {
-        if (!m_opening)
-            onPageChanged(page);
+        if (m_opening) {
+            m_current = page;
+            return;
+        }
+        // A page whose system keeps unsaved work may keep the operator on it.
+        if (m_current >= 0 && m_current != page) {
+            const auto* ext = FindModulePageExtension(static_cast<ModulePage>(m_current));
+            if (ext && ext->leaving && !ext->leaving(*this, static_cast<ModulePage>(m_current))) {
+                const QSignalBlocker block(pager);
+                pager->setCurrentIndex(m_current);
+                return;
+            }
+        }
+        m_current = page;
+        onPageChanged(page);
     });
 }
 
@@ -70,12 +84,14 @@ void ModulesSectionPanel::buildPage(ModulePage kind)
     Page& p = pages[index];
     p.widget = new QWidget(pager);
     auto* v = new QVBoxLayout(p.widget);
+    p.layout = v;
     p.switchBox = new QCheckBox(info.checkText, p.widget);
     p.switchBox->setObjectName(info.checkBox);
     v->addWidget(p.switchBox);
     connect(p.switchBox, &QCheckBox::clicked, this, [this, index] { onSwitchClicked(index); });
 
     auto* buttons = new QHBoxLayout;
+    p.buttonRow = buttons;
     if (kind == ModulePage::Unitronik) {
         v->addWidget(new QLabel(QStringLiteral("Список устройств:"), p.widget));
         unitronikTree = new QTreeWidget(p.widget);
@@ -118,6 +134,8 @@ void ModulesSectionPanel::buildPage(ModulePage kind)
     v->addLayout(buttons);
     connect(p.saveButton, &QPushButton::clicked, this, [this, index] { SaveModulePage(index); });
     pager->addTab(p.widget, info.caption);
+    if (const auto* ext = FindModulePageExtension(kind); ext && ext->build)
+        ext->build(*this, kind);
 }
 
 void ModulesSectionPanel::OpenSection()
@@ -126,6 +144,7 @@ void ModulesSectionPanel::OpenSection()
         m_opening = true;
         pager->setCurrentIndex(0);
         m_opening = false;
+        m_current = 0;
     }
     FillModulesSection(0);
 }
@@ -182,6 +201,8 @@ void ModulesSectionPanel::FillModulesSection(int index)
         unitronikText->setText(text);
         unitronikFetched->setChecked(false);
         fillUnitronikTree(text);
+        if (const auto* ext = FindModulePageExtension(kind); ext && ext->filled)
+            ext->filled(*this, kind);
         return;
     }
     p.grid->BeginUpdate();
@@ -197,6 +218,8 @@ void ModulesSectionPanel::FillModulesSection(int index)
     p.grid->EndUpdate();
     if (IsTerminalPage(kind))
         p.unsaved = false;
+    if (const auto* ext = FindModulePageExtension(kind); ext && ext->filled)
+        ext->filled(*this, kind);
 }
 
 void ModulesSectionPanel::fillUnitronikTree(const QString& text)
@@ -225,6 +248,10 @@ void ModulesSectionPanel::fillUnitronikTree(const QString& text)
 void ModulesSectionPanel::SaveModulePage(int index)
 {
     const auto kind = static_cast<ModulePage>(index);
+    if (const auto* ext = FindModulePageExtension(kind); ext && ext->save) {
+        ext->save(*this, kind);
+        return;
+    }
     Page& p = pages[index];
     const bool on = p.switchBox->isChecked();
     try {

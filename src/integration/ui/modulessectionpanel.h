@@ -10,6 +10,8 @@
 #include <array>
 
 class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +43,8 @@ public:
     // ---- components ----------------------------------------------------------------------
     struct Page {
         QWidget* widget = nullptr;
+        QVBoxLayout* layout = nullptr;     // the page's column: box, table, button row
+        QHBoxLayout* buttonRow = nullptr;  // the row of buttons under the table
         QCheckBox* switchBox = nullptr;
         vessar::ui::StringGrid* grid = nullptr;      // not on the Unitronik page
         QPushButton* saveButton = nullptr;
@@ -60,6 +64,8 @@ public:
 
 private:
     void buildPage(ModulePage page);
+    // The page shown now; -1 before the first is shown.
+    int m_current = -1;
     void fillUnitronikTree(const QString& text);
     bool m_opening = false;
 };

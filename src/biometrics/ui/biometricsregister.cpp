@@ -1,0 +1,9 @@
+#include "biometrics/ui/biometricsregister.h"
+
+namespace vessar::biometrics {
+
+void RegisterBiometrics()
+{
+}
+
+} // namespace vessar::biometrics
