@@ -5,6 +5,9 @@
 // marked for access) and fingerprints.
 #include "support/fbfixture.h"
 #include "serversim/terminal_behaviour.h"
+#include "terminaltestsupport.h"
+
+#include <gtest/gtest.h>
 
 #include "platform/db/db.h"
 
@@ -86,6 +89,32 @@ struct AccessFixture {
         image.exec(QStringLiteral("INSERT INTO HIKVISION_FINGERS (USERID, FINGER, FINGERNUM, ACT) VALUES (:u, :f, 1, 1)"),
                    {{"u", kPerson2.toLongLong()}, {"f", QByteArray(64, 'x')}});
     }
+};
+
+// A test suite on one fixture (made once) with a fresh simulator per test; sent() lists the
+// operations that reached the terminal side, in order.
+template <class Tag>
+class TerminalSimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_fx = new AccessFixture; }
+    static void TearDownTestSuite()
+    {
+        delete s_fx;
+        s_fx = nullptr;
+    }
+    void SetUp() override { s = std::make_unique<SimWithTerminals>(s_fx->dbs->mainParams(), s_fx->dbs->imageParams()); }
+    void TearDown() override { s.reset(); }
+
+    QStringList sent() const
+    {
+        QStringList out;
+        for (const QJsonObject& o : s->sim->requestsOf(QStringLiteral("hikvision")))
+            out << o.value(QStringLiteral("param1")).toString();
+        return out;
+    }
+
+    static inline AccessFixture* s_fx = nullptr;
+    std::unique_ptr<SimWithTerminals> s;
 };
 
 } // namespace terminaltest

@@ -75,29 +75,8 @@ TerminalRunInput single(const QString& mode, const QString& ip = kIp1, const QSt
     return in;
 }
 
-QStringList operationsSent(serversim::ServerSim& sim)
-{
-    QStringList out;
-    for (const QJsonObject& o : sim.requestsOf(QStringLiteral("hikvision")))
-        out << o.value("param1").toString();
-    return out;
-}
-
-class TerminalRunnerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_fx = new AccessFixture; }
-    static void TearDownTestSuite()
-    {
-        delete s_fx;
-        s_fx = nullptr;
-    }
-    void SetUp() override { s = std::make_unique<SimWithTerminals>(s_fx->dbs->mainParams(), s_fx->dbs->imageParams()); }
-    void TearDown() override { s.reset(); }
-
-    static AccessFixture* s_fx;
-    std::unique_ptr<SimWithTerminals> s;
-};
-AccessFixture* TerminalRunnerTest::s_fx = nullptr;
+struct RunnerTag;
+using TerminalRunnerTest = TerminalSimTest<RunnerTag>;
 
 } // namespace
 
@@ -123,7 +102,7 @@ TEST_F(TerminalRunnerTest, FullSyncEmptiesAndLoadsTheTerminal)
                          "] Загружаем все отпечатки в терминал (Всего: 3, Успешно: 3, Неудачно: 0)",
                          "] Синхронизация завершена",
                      }));
-    EXPECT_EQ(operationsSent(*s->sim),
+    EXPECT_EQ(sent(),
               (QStringList{"getdvsability", "clearface", "clearfinger", "clearcard", "fullsync"}));
     const serversim::TerminalStores st = s->terminals->stores(kIp1, 80);
     EXPECT_EQ(st.cards.keys(), (QStringList{"101", "102", "201"}));
@@ -139,7 +118,7 @@ TEST_F(TerminalRunnerTest, FullSyncOfAFaceOnlyTerminalWithoutCapacityCheck)
                                             "] Удаляем все отпечатки из терминала - не поддерживается",
                                             "] Удаляем все ключи из терминала"}));
     EXPECT_EQ(r.log.value(5), QStringLiteral("] Загружаем все отпечатки в терминал (Всего: 0, Успешно: 0, Неудачно: 0)"));
-    EXPECT_EQ(operationsSent(*s->sim), (QStringList{"clearface", "clearcard", "fullsync"}));
+    EXPECT_EQ(sent(), (QStringList{"clearface", "clearcard", "fullsync"}));
     EXPECT_TRUE(s->terminals->stores(kIp2, 8000).fingers.isEmpty());
     EXPECT_EQ(s->terminals->stores(kIp2, 8000).faces.size(), 1);
 }
@@ -206,7 +185,7 @@ TEST_F(TerminalRunnerTest, AStageNotTakenAsATaskIsAFailure)
     s->terminals->setScript(QStringLiteral("clearcard"), Script::NotTask, QStringLiteral("busy"));
     RunOutcome r = run(fullSync(kIp1, QStringLiteral("80"), 0, 0));
     EXPECT_EQ(r.error, QStringLiteral("Неожиданный ответ сервера: busy (этап 3 из 6)"));
-    EXPECT_FALSE(operationsSent(*s->sim).contains(QStringLiteral("fullsync")));
+    EXPECT_FALSE(sent().contains(QStringLiteral("fullsync")));
     r = run(single(QStringLiteral("clearall")));
     EXPECT_EQ(r.result, 7);
     s->terminals->setScript(QStringLiteral("restart"), Script::NotTask, QStringLiteral("queued"));
