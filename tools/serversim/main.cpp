@@ -7,6 +7,7 @@
 #include "serversim/controllerstandins.h"
 #include "serversim/notification_behaviour.h"
 #include "serversim/smtpsink.h"
+#include "serversim/terminal_behaviour.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     // Notifications: the rules reload and the test message, whose mail goes to the sink.
     std::unique_ptr<serversim::NotificationBehaviour> notifications;
     serversim::SmtpSink mailSink;
+    // Face and fingerprint terminals behind the server: two demo terminals (see DemoTerminals).
+    std::unique_ptr<serversim::TerminalBehaviour> terminals;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -122,6 +125,10 @@ int main(int argc, char** argv)
         standIns = std::make_unique<serversim::ControllerStandIns>(sim);
         standIns->addDemoStandIns();
         notifications = std::make_unique<serversim::NotificationBehaviour>(sim, db);
+        vessar::db::ConnectionParams imageDb = db;
+        imageDb.file = QStringLiteral("GBASE.FDB");
+        terminals = std::make_unique<serversim::TerminalBehaviour>(sim, db, imageDb);
+        terminals->addDemoTerminals();
         const uint mailPort = parser.value(smtpPort).toUInt();
         if (mailPort > 0 && mailPort <= 65535) {
             QString mailError;
@@ -150,6 +157,7 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     changeQueue.reset();
+    terminals.reset();
     standIns.reset();
     notifications.reset();
     mailSink.stop();
