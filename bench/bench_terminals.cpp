@@ -1,0 +1,213 @@
+// Face and fingerprint terminals on a large register: 10 000 people, 12 000 keys, 200 access
+// schemes, a 30 KB face and two templates per person, every person passing one controller.
+//  (a) the count of persons a full load brings (one query) beside the raw SQL that reads the key
+//      rows and counts the person changes;
+//  (b) a full synchronisation through the runner and the simulator (the server's load reading
+//      the databases at its real speed) beside the raw SELECTs of every row that load reads,
+//      fetched to the end; the fixed stages before the load each wait for their first poll;
+//  (c) the longest gap of the event loop while (b) runs.
+//
+//   bench_terminals          (needs the local Firebird server)
+#include "biometrics/terminalrunner.h"
+#include "biometrics/terminalsync.h"
+#include "platform/db/db.h"
+#include "serversim/terminal_behaviour.h"
+#include "support/fbfixture.h"
+#include "support/linkfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vessar;
+
+namespace {
+
+constexpr int kPeople = 10000;
+constexpr int kSecondKeys = 2000;
+constexpr int kSchemes = 200;
+constexpr qint64 kFirstPerson = 1900000000000;
+const QString kCtrl = QStringLiteral("0011AABBCC01");
+
+QString mainSql()
+{
+    return QStringLiteral(
+               "INSERT INTO fb_dvs (id, name) VALUES ('%5', 'Проходная');\n"
+               "INSERT INTO fb_dvs (id, name) VALUES ('0011AABBCC02', 'Склад');\n"
+               "SET TERM ^ ;\n"
+               "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
+               "  WHILE (n < %3) DO BEGIN\n"
+               "    INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '%5');\n"
+               "    IF (MOD(n, 2) = 0) THEN INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '0011AABBCC02');\n"
+               "    n = n + 1;\n"
+               "  END\n"
+               "  n = 0;\n"
+               "  WHILE (n < %1) DO BEGIN\n"
+               "    INSERT INTO fb_usr (id, tabnum, lname, guest, dolz, podr) VALUES (%4 + :n, 'B' || :n, 'T' || :n, 0, 0, 0);\n"
+               "    INSERT INTO fb_key (id, guid, dn, flag3) VALUES (3000000 + :n, %4 + :n, 1, 0);\n"
+               "    INSERT INTO fb_tdg (userid, td, flag1) VALUES (%4 + :n, MOD(:n, %3) + 1, 1);\n"
+               "    IF (n < %2) THEN BEGIN\n"
+               "      INSERT INTO fb_key (id, guid, dn, flag3) VALUES (4000000 + :n, %4 + :n, 2, 0);\n"
+               "      INSERT INTO fb_tdg (userid, td, flag1) VALUES (%4 + :n, MOD(:n + 7, %3) + 1, 2);\n"
+               "    END\n"
+               "    n = n + 1;\n"
+               "  END\n"
+               "END^\n"
+               "SET TERM ; ^\n")
+        .arg(kPeople)
+        .arg(kSecondKeys)
+        .arg(kSchemes)
+        .arg(kFirstPerson)
+        .arg(kCtrl);
+}
+
+// The face and fingerprint tables as the page save makes them, filled by isql (the block's
+// variables are not bound parameters).
+void fillImages(const testsupport::TestDatabases& dbs)
+{
+    testsupport::runIsql(QStringLiteral(
+        "CONNECT '127.0.0.1:%3/GBASE.FDB' USER 'SYSDBA' PASSWORD '%4';\n"
+        "CREATE TABLE HIKVISION_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0 SEGMENT SIZE 80, ACT SMALLINT);\n"
+        "CREATE TABLE HIKVISION_FINGERS (USERID BIGINT, FINGER BLOB SUB_TYPE 0 SEGMENT SIZE 80, FINGERNUM SMALLINT, ACT SMALLINT);\n"
+        "COMMIT;\n"
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
+        "  WHILE (n < %1) DO BEGIN\n"
+        "    INSERT INTO HIKVISION_FACES (USERID, FACE, ACT) VALUES (%2 + :n, CAST(RPAD(:n, 30720, 'J') AS BLOB SUB_TYPE 0), 1);\n"
+        "    INSERT INTO HIKVISION_FINGERS (USERID, FINGER, FINGERNUM, ACT) VALUES (%2 + :n, CAST(RPAD(:n, 512, 'F') AS BLOB SUB_TYPE 0), 1, 1);\n"
+        "    INSERT INTO HIKVISION_FINGERS (USERID, FINGER, FINGERNUM, ACT) VALUES (%2 + :n, CAST(RPAD(:n, 512, 'G') AS BLOB SUB_TYPE 0), 2, 1);\n"
+        "    n = n + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n"
+        "COMMIT;\n")
+                                .arg(kPeople)
+                                .arg(kFirstPerson)
+                                .arg(dbs.folder())
+                                .arg(testsupport::fbPassword()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
+    std::fflush(stdout);
+    testsupport::TestDatabases dbs(false, mainSql());
+    fillImages(dbs);
+    db::Session main, image;
+    main.open(dbs.mainParams());
+    image.open(dbs.imageParams());
+
+    // (a) the count of persons to load
+    constexpr int rounds = 5;
+    QElapsedTimer t;
+    int count = 0;
+    t.start();
+    for (int i = 0; i < rounds; ++i)
+        count = biometrics::CountFullSyncPersons(main, kCtrl);
+    const qint64 ours = t.elapsed();
+    int rawCount = 0;
+    t.restart();
+    for (int i = 0; i < rounds; ++i) {
+        rawCount = 0;
+        QString last;
+        main.queryEach(QStringLiteral("SELECT k.GUID, k.ID FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
+                                      "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND k.FLAG3=0 ORDER BY k.GUID, k.ID"),
+                       {{QStringLiteral("c"), kCtrl}}, [&](const db::Row& r) {
+                           const QString person = r.value(0).toString();
+                           if (person != last)
+                               ++rawCount;
+                           last = person;
+                           return true;
+                       });
+    }
+    const qint64 raw = t.elapsed();
+    std::printf("persons to load: %d (raw walk: %d), %.1f ms per count\n", count, rawCount, double(ours) / rounds);
+    std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
+
+    // (b) a full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth
+    auto sim = linktest::startLoggedIn();
+    serversim::TerminalBehaviour terminals(*sim, dbs.mainParams(), dbs.imageParams());
+    serversim::SimTerminal term;
+    term.ip = QStringLiteral("10.0.0.21");
+    term.maxCardNumber = 50000;
+    terminals.addTerminal(term);
+    terminals.setShortTaskPolls(0);
+    terminals.setFullSyncPace(1, true);
+
+    biometrics::TerminalRunner runner(biometrics::TerminalFamily::hikvision());
+    biometrics::TerminalRunInput in;
+    in.runMode = QStringLiteral("fullsync");
+    in.termIp = term.ip;
+    in.termPort = QStringLiteral("80");
+    in.ctrlId = kCtrl;
+    in.loadCount = count;
+    in.timeoutMs = 10000;
+    QElapsedTimer gapClock;
+    qint64 maxGap = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        maxGap = qMax(maxGap, gapClock.restart());
+    });
+    qint64 loadStart = -1;
+    QElapsedTimer run;
+    QObject::connect(&runner, &biometrics::TerminalRunner::stageChanged, [&](const QString& s) {
+        if (s == QStringLiteral("этап 4 из 6") && loadStart < 0)
+            loadStart = run.elapsed();
+    });
+    bool done = false;
+    QObject::connect(&runner, &biometrics::TerminalRunner::finished, [&] { done = true; });
+    gapClock.start();
+    probe.start();
+    run.start();
+    runner.start(in);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 whole = run.elapsed();
+    const qint64 load = whole - loadStart;
+    probe.stop();
+    const QString last = runner.log().isEmpty() ? QString() : runner.log().last();
+    std::printf("full sync: %lld ms in all, load stage %lld ms, %s; terminal holds %lld cards, %lld faces, %lld people's fingers\n",
+                static_cast<long long>(whole), static_cast<long long>(load), qPrintable(last.mid(last.indexOf(']') + 2)),
+                static_cast<long long>(terminals.stores(term.ip, 80).cards.size()),
+                static_cast<long long>(terminals.stores(term.ip, 80).faces.size()),
+                static_cast<long long>(terminals.stores(term.ip, 80).fingers.size()));
+    for (const QString& l : runner.log())
+        std::printf("  %s\n", qPrintable(l));
+
+    t.restart();
+    qint64 bytes = 0;
+    int rows = 0;
+    main.queryEach(QStringLiteral("SELECT DISTINCT k.ID, k.GUID FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
+                                  "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 "
+                                  "ORDER BY k.GUID, k.ID"),
+                   {{QStringLiteral("c"), kCtrl}}, [&](const db::Row&) { ++rows; return true; });
+    image.queryEach(QStringLiteral("SELECT USERID, FACE FROM HIKVISION_FACES WHERE ACT=1"), {}, [&](const db::Row& r) {
+        bytes += r.value(1).toByteArray().size();
+        ++rows;
+        return true;
+    });
+    image.queryEach(QStringLiteral("SELECT USERID, FINGERNUM, FINGER FROM HIKVISION_FINGERS WHERE ACT=1"), {},
+                    [&](const db::Row& r) {
+                        bytes += r.value(2).toByteArray().size();
+                        ++rows;
+                        return true;
+                    });
+    const qint64 rawLoad = t.elapsed();
+    const qint64 poll = 1000;
+    std::printf("raw SELECTs of the load: %lld ms (%d rows, %lld MB)\n", static_cast<long long>(rawLoad), rows,
+                static_cast<long long>(bytes >> 20));
+    std::printf("full sync load stage / raw SQL: %.2fx\n", rawLoad > 0 ? double(load) / double(rawLoad) : 0.0);
+    std::printf("full sync load stage less one poll period / raw SQL: %.2fx\n",
+                rawLoad > 0 ? double(load - poll) / double(rawLoad) : 0.0);
+    std::printf("full sync in all / raw SQL: %.2fx\n", rawLoad > 0 ? double(whole) / double(rawLoad) : 0.0);
+    std::printf("longest event-loop gap during the full sync: %lld ms\n", static_cast<long long>(maxGap));
+    sim->stop();
+    return 0;
+}
