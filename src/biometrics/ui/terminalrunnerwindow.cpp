@@ -19,7 +19,7 @@ TerminalRunnerWindow::TerminalRunnerWindow(const TerminalFamily& family, QWidget
     setObjectName(family.runnerObjectName);
     setWindowTitle(family.runnerCaption);
     setModal(true);
-    resize(620, 440);
+    resize(720, 460);
 
     stageLine = new QLabel(this);
     stageLine->setObjectName(QStringLiteral("Panel2"));
