@@ -43,7 +43,7 @@ struct SimWithTerminals {
         b.port = 8000;
         b.kind = 2;
         b.serial = QStringLiteral("SN-0002");
-        b.model = QStringLiteral("DS-K1T341");
+        b.model = QStringLiteral("FT-340");
         terminals->addTerminal(b);
         vessar::session::SetTaskTiming(fastTiming());
     }

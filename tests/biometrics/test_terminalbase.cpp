@@ -169,7 +169,7 @@ TEST(TerminalBase, IdentityCredentialsAndUnreachableTerminals)
     const WaitResult ok = status(kIp2, "8000", "admin", "12345");
     EXPECT_EQ(ok.kind, "ok");
     EXPECT_EQ(ok.text.split(QStringLiteral("\r\n")),
-              (QStringList{"SN-0002", "DS-K1T341", "V3.2.30 build 210512", "1.0", "2"}));
+              (QStringList{"SN-0002", "FT-340", "V3.2.30 build 210512", "1.0", "2"}));
     EXPECT_EQ(status(kIp2, "8000", "admin", "wrong").kind, "failed");
     EXPECT_EQ(status(kIp2, "80", "admin", "12345").kind, "failed"); // no terminal on that port
     s.terminals->setReachable(kIp1, 80, false);

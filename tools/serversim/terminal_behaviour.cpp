@@ -566,13 +566,13 @@ void TerminalBehaviour::addDemoTerminals()
 {
     SimTerminal a;
     a.ip = QStringLiteral("192.168.1.100");
-    a.serial = QStringLiteral("DS-K1T671M20230415V030230ENF12345678");
+    a.serial = QStringLiteral("FT710-2023-0415-5678");
     addTerminal(a);
     SimTerminal b;
     b.ip = QStringLiteral("192.168.1.101");
     b.kind = 2;
-    b.model = QStringLiteral("DS-K1T341AM");
-    b.serial = QStringLiteral("DS-K1T341AM20220910V031100ENG87654321");
+    b.model = QStringLiteral("FT-340F");
+    b.serial = QStringLiteral("FT340F-2022-0910-4321");
     b.firmware = QStringLiteral("V3.3.8 build 221105");
     b.maxCardNumber = 500;
     b.clockOffsetSeconds = 95;

@@ -34,8 +34,8 @@ struct SimTerminal {
     QString login = QStringLiteral("admin");
     QString password = QStringLiteral("12345");
     int kind = 0; // 0 face and fingerprint, 1 fingerprint only, 2 face only
-    QString serial = QStringLiteral("DS-K1T671M20200101V010203ENE00000001");
-    QString model = QStringLiteral("DS-K1T671M");
+    QString serial = QStringLiteral("FT710-2020-0101-0001");
+    QString model = QStringLiteral("FT-710");
     QString firmware = QStringLiteral("V3.2.30 build 210512");
     QString hardware = QStringLiteral("1.0");
     int maxCardNumber = 3000;
