@@ -29,7 +29,7 @@ const TerminalFamily& hik() { return TerminalFamily::hikvision(); }
 // A page grid row of the fixture's terminals.
 QStringList gridRow(const QString& name, const QString& ip, const QString& port, const QString& kind)
 {
-    return {QString(), name, QStringLiteral("DS-K1T671M"), ip, port, QStringLiteral("[00:11:AA:BB:CC:01] Проходная"),
+    return {QString(), name, QStringLiteral("FT-710"), ip, port, QStringLiteral("[00:11:AA:BB:CC:01] Проходная"),
             QStringLiteral("admin"), QStringLiteral("12345"), QStringLiteral("0"), QStringLiteral("SN-0001"),
             QStringLiteral("V3.2.30"), QStringLiteral("1.0"), QStringLiteral("01.12.2026 10:00:00"),
             QStringLiteral("02.12.2026 11:30:00"), ip, kind, port};
