@@ -307,3 +307,22 @@ TEST_F(TerminalRunnerTest, PersonListsWithoutData)
     EXPECT_EQ(ControllerIdOfCell(QStringLiteral("[00:11:AA:BB:CC:01] Проходная")), kCtrl1);
     EXPECT_EQ(ControllerIdOfCell(QStringLiteral("[00:11]")), QStringLiteral("0011]"));
 }
+
+TEST_F(TerminalRunnerTest, PersonSyncStepRefusedOrNotTakenAsATask)
+{
+    TerminalRunInput in;
+    in.runMode = QStringLiteral("sync");
+    in.timeoutMs = 10000;
+    in.taskLines = QStringList{"10.0.0.21\t101\tПроходная\t1000000000001\t0\tВход А\t80"};
+    s->terminals->setScript(QStringLiteral("addcard"), Script::CommandError, QStringLiteral("unknown key"));
+    RunOutcome r = run(in);
+    EXPECT_EQ(r.log.value(3), QStringLiteral("] Загружаем ключ в терминал \"Вход А\": Ошибка - unknown key"));
+    EXPECT_EQ(r.log.value(4), QStringLiteral("] Загружаем фото в терминал \"Вход А\": пропуск этапа"));
+    EXPECT_EQ(r.log.last(), QStringLiteral("] Синхронизация не выполнена"));
+
+    // A step the server answers without a task did nothing: it is no success.
+    s->terminals->setScript(QStringLiteral("addcard"), Script::NotTask, QStringLiteral("done"));
+    r = run(in);
+    EXPECT_EQ(r.log.value(3), QStringLiteral("] Загружаем ключ в терминал \"Вход А\": Ошибка - Неожиданный ответ сервера: done"));
+    EXPECT_EQ(r.log.last(), QStringLiteral("] Синхронизация не выполнена"));
+}
