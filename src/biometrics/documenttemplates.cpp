@@ -13,7 +13,7 @@ namespace {
 
 ModulePage mappingPageOf(PassportKitKind kind) { return kind == PassportKitKind::Reader ? ModulePage::Abbyy : ModulePage::PassVis; }
 
-int mappingFlagOf(const QString& yesNo) { return yesNo == QLatin1String("да") ? 1 : 0; }
+int mappingFlagOf(const QString& yesNo) { return yesNo == YesNo(true) ? 1 : 0; }
 
 } // namespace
 

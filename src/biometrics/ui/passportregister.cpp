@@ -163,6 +163,10 @@ void UpdatePassportCardButtons()
 
 void RegisterPassportScanning()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     vessar::people::AddCardExtension(addPassportCardButtons);
     for (ModulePage page : {ModulePage::Abbyy, ModulePage::PassVis})
         vessar::integration::RegisterModulePageExtension(page, {buildPassportPage, {}, savePassportPage, {}});
