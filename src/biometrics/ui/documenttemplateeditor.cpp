@@ -26,6 +26,12 @@ QPointer<DocumentTemplateEditor> s_editors[2];
 
 int editorSlot(PassportKitKind kind) { return kind == PassportKitKind::Reader ? 0 : 1; }
 
+std::function<void(DocumentTemplateEditor&)>& editorRunner()
+{
+    static std::function<void(DocumentTemplateEditor&)> runner;
+    return runner;
+}
+
 } // namespace
 
 DocumentTemplateEditor* DocumentTemplateEditor::of(PassportKitKind kind, QWidget* parent)
@@ -85,8 +91,7 @@ DocumentTemplateEditor::DocumentTemplateEditor(PassportKitKind kind, std::unique
     savePhoto = new QCheckBox(QStringLiteral("Сохранить фотографию"), this);
     savePhoto->setObjectName(QStringLiteral("CheckBox1"));
     // Shown for what a mapping holds; the operator does not set it here.
-    savePhoto->setAttribute(Qt::WA_TransparentForMouseEvents);
-    savePhoto->setFocusPolicy(Qt::NoFocus);
+    savePhoto->setEnabled(false);
     saveDocument = new QCheckBox(QStringLiteral("Сохранить изображение документа"), this);
     saveDocument->setObjectName(QStringLiteral("CheckBox2"));
     confirmButton = new QPushButton(QStringLiteral("Добавить"), this);
@@ -210,6 +215,16 @@ void DocumentTemplateEditor::onConfirm()
     const int row = m_grid->AddRow(cells);
     m_grid->SetRowColor(row, marked);
     accept();
+}
+
+void SetTemplateEditorRunner(std::function<void(DocumentTemplateEditor& editor)> runner) { editorRunner() = std::move(runner); }
+
+void RunTemplateEditor(DocumentTemplateEditor& editor)
+{
+    if (editorRunner())
+        editorRunner()(editor);
+    else
+        editor.exec();
 }
 
 } // namespace vessar::biometrics

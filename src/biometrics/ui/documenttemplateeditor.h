@@ -63,4 +63,8 @@ private:
     int m_menuEdit = 1;
 };
 
+// Shows the prepared editor (tests drive it without a modal loop).
+void SetTemplateEditorRunner(std::function<void(DocumentTemplateEditor& editor)> runner);
+void RunTemplateEditor(DocumentTemplateEditor& editor);
+
 } // namespace vessar::biometrics

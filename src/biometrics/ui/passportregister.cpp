@@ -82,7 +82,7 @@ void openTemplateEditor(ModulesSectionPanel& panel, ModulePage page, int mode)
     if (!editor)
         return;
     editor->prepare(grid, mode);
-    editor->exec();
+    RunTemplateEditor(*editor);
 }
 
 void onEditTemplateRow(ModulesSectionPanel& panel, ModulePage page)
