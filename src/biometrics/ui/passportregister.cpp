@@ -109,6 +109,9 @@ void buildPassportPage(ModulesSectionPanel& panel, ModulePage page)
     auto& p = panel.pages[int(page)];
     const PageButtons names = passportPageButtons(page);
     p.saveButton->setObjectName(QString::fromLatin1(names.save));
+    p.grid->SetColWidth(ColName, 220);
+    for (int i = 0; i < 4; ++i)
+        p.grid->SetColWidth(ColPattern1 + i, 180);
     auto button = [&](const QString& text, const char* name) {
         auto* b = new QPushButton(text, p.widget);
         b->setObjectName(QString::fromLatin1(name));

@@ -112,6 +112,7 @@ PassportScanWindow::PassportScanWindow(std::unique_ptr<PassportScanKit> kit, QWi
     for (int i = 0; i < 7; ++i) {
         texts[i] = new QLineEdit(this);
         texts[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        texts[i]->setMinimumWidth(300);
         textLabels[i] = new QLabel(QString::fromUtf8(captions[i]), this);
         fields->addWidget(textLabels[i], i, 0);
         fields->addWidget(texts[i], i, 1);
@@ -274,6 +275,9 @@ void PassportScanWindow::showRecognition(const PassportRecognition& r)
         texts[i]->setText(r.names[i]);
     for (int i = 0; i < 4; ++i)
         texts[3 + i]->setText(r.properties[i]);
+    // The beginning of a long text is what the operator checks first.
+    for (QLineEdit* e : texts)
+        e->setCursorPosition(0);
     savePhoto->setChecked(r.savePhoto && !m_portrait.isNull());
     saveDocument->setEnabled(!m_document.isNull());
     saveDocument->setChecked(r.saveDocument && !m_document.isNull());
