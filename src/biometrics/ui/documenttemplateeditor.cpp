@@ -22,7 +22,7 @@ namespace vessar::biometrics {
 
 namespace {
 
-QPointer<DocumentTemplateEditor> s_editors[2];
+QPointer<DocumentTemplateEditor> s_templateEditors[2];
 
 int editorSlot(PassportKitKind kind) { return kind == PassportKitKind::Reader ? 0 : 1; }
 
@@ -36,13 +36,13 @@ std::function<void(DocumentTemplateEditor&)>& editorRunner()
 
 DocumentTemplateEditor* DocumentTemplateEditor::of(PassportKitKind kind, QWidget* parent)
 {
-    if (s_editors[editorSlot(kind)])
-        return s_editors[editorSlot(kind)];
+    if (s_templateEditors[editorSlot(kind)])
+        return s_templateEditors[editorSlot(kind)];
     try {
         std::unique_ptr<DocumentTemplateCatalogue> catalogue = MakeDocumentTemplateCatalogue(kind);
         if (catalogue) {
-            s_editors[editorSlot(kind)] = new DocumentTemplateEditor(kind, std::move(catalogue), parent);
-            return s_editors[editorSlot(kind)];
+            s_templateEditors[editorSlot(kind)] = new DocumentTemplateEditor(kind, std::move(catalogue), parent);
+            return s_templateEditors[editorSlot(kind)];
         }
     } catch (const PassportKitError& e) {
         qCWarning(lcBiometrics) << "template editor's kit did not start:" << e.kind() << e.message();
@@ -53,7 +53,7 @@ DocumentTemplateEditor* DocumentTemplateEditor::of(PassportKitKind kind, QWidget
 
 void DocumentTemplateEditor::releaseAll()
 {
-    for (auto& e : s_editors)
+    for (auto& e : s_templateEditors)
         delete e.data();
 }
 

@@ -28,7 +28,7 @@ using vessar::integration::ModulesSectionPanel;
 
 namespace {
 
-std::vector<QPointer<QToolButton>>& cardButtons()
+std::vector<QPointer<QToolButton>>& passportCardButtons()
 {
     static std::vector<QPointer<QToolButton>> list;
     return list;
@@ -55,24 +55,24 @@ void addPassportCardButtons(vessar::people::PersonCardView& card, QWidget* page)
         b->setVisible(passportModuleOn(kind));
         QObject::connect(b, &QToolButton::clicked, &card, [&card, kind] { OpenPassportScan(kind, card); });
         row->addWidget(b);
-        cardButtons().push_back(b);
+        passportCardButtons().push_back(b);
     }
     row->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(page->layout()))
         grid->addLayout(row, grid->rowCount(), 0, 1, -1);
 }
 
-struct PageButtons {
+struct PassportPageButtons {
     const char* add;
     const char* edit;
     const char* remove;
     const char* save;
 };
 
-PageButtons passportPageButtons(ModulePage page)
+PassportPageButtons passportPageButtons(ModulePage page)
 {
-    return page == ModulePage::Abbyy ? PageButtons{"AdvGlowButton193", "AdvGlowButton195", "AdvGlowButton196", "AdvGlowButton194"}
-                                     : PageButtons{"AdvGlowButton218", "AdvGlowButton219", "AdvGlowButton220", "AdvGlowButton217"};
+    return page == ModulePage::Abbyy ? PassportPageButtons{"AdvGlowButton193", "AdvGlowButton195", "AdvGlowButton196", "AdvGlowButton194"}
+                                     : PassportPageButtons{"AdvGlowButton218", "AdvGlowButton219", "AdvGlowButton220", "AdvGlowButton217"};
 }
 
 void openTemplateEditor(ModulesSectionPanel& panel, ModulePage page, int mode)
@@ -107,7 +107,7 @@ void onDeleteTemplateRow(ModulesSectionPanel& panel, ModulePage page)
 void buildPassportPage(ModulesSectionPanel& panel, ModulePage page)
 {
     auto& p = panel.pages[int(page)];
-    const PageButtons names = passportPageButtons(page);
+    const PassportPageButtons names = passportPageButtons(page);
     p.saveButton->setObjectName(QString::fromLatin1(names.save));
     p.grid->SetColWidth(ColName, 220);
     for (int i = 0; i < 4; ++i)
@@ -159,7 +159,7 @@ void savePassportPage(ModulesSectionPanel& panel, ModulePage page)
 
 void UpdatePassportCardButtons()
 {
-    for (const QPointer<QToolButton>& b : cardButtons())
+    for (const QPointer<QToolButton>& b : passportCardButtons())
         if (b)
             b->setVisible(passportModuleOn(b->property("passportKit").toInt() == 0 ? PassportKitKind::Reader : PassportKitKind::Vision));
 }

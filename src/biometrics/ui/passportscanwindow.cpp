@@ -32,17 +32,17 @@ using vessar::session::SettingKey;
 
 namespace {
 
-QPointer<PassportScanWindow> s_windows[2];
+QPointer<PassportScanWindow> s_scanWindows[2];
 std::function<void(PassportScanWindow&)> s_scanRunner;
 
 int scanWindowSlot(PassportKitKind kind) { return kind == PassportKitKind::Reader ? 0 : 1; }
 
-SettingKey scannerKey(PassportKitKind kind)
+SettingKey scanScannerKey(PassportKitKind kind)
 {
     return kind == PassportKitKind::Reader ? SettingKey::AbbyyScanner : SettingKey::PassVisScanner;
 }
 
-SettingKey templateKey(PassportKitKind kind)
+SettingKey scanTemplateKey(PassportKitKind kind)
 {
     return kind == PassportKitKind::Reader ? SettingKey::AbbyyTemplate : SettingKey::PassVisTemplate;
 }
@@ -70,26 +70,26 @@ std::unique_ptr<PassportScanKit> makeScanKit(PassportKitKind kind)
 
 PassportScanWindow* PassportScanWindow::of(PassportKitKind kind, QWidget* parent)
 {
-    if (s_windows[scanWindowSlot(kind)])
-        return s_windows[scanWindowSlot(kind)];
+    if (s_scanWindows[scanWindowSlot(kind)])
+        return s_scanWindows[scanWindowSlot(kind)];
     std::unique_ptr<PassportScanKit> kit = makeScanKit(kind);
     if (!kit) {
         vessar::ui::error(MissingKitMessage(kind), parent);
         return nullptr;
     }
     try {
-        s_windows[scanWindowSlot(kind)] = new PassportScanWindow(std::move(kit), parent);
+        s_scanWindows[scanWindowSlot(kind)] = new PassportScanWindow(std::move(kit), parent);
     } catch (const PassportKitError& e) {
         qCWarning(lcBiometrics) << "passport kit did not start:" << e.kind() << e.message();
         vessar::ui::error(MissingKitMessage(kind), parent);
         return nullptr;
     }
-    return s_windows[scanWindowSlot(kind)];
+    return s_scanWindows[scanWindowSlot(kind)];
 }
 
 void PassportScanWindow::releaseAll()
 {
-    for (auto& w : s_windows)
+    for (auto& w : s_scanWindows)
         delete w.data();
 }
 
@@ -183,7 +183,7 @@ void PassportScanWindow::connectKit()
     const QStringList captions = vessar::session::state().propCaptions();
     for (int i = 0; i < 4; ++i)
         textLabels[3 + i]->setText(captions.value(i));
-    const int remembered = scanners->findText(Settings::text(scannerKey(kind())), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int remembered = scanners->findText(Settings::text(scanScannerKey(kind())), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (remembered >= 0)
         scanners->setCurrentIndex(remembered);
 }
@@ -226,7 +226,7 @@ void PassportScanWindow::prepare()
         templates->addItem(m.name);
     if (!m_mappings.isEmpty())
         templates->setCurrentIndex(0);
-    const QString rememberedId = Settings::text(templateKey(kind()));
+    const QString rememberedId = Settings::text(scanTemplateKey(kind()));
     for (int i = 0; i < m_mappings.size(); ++i)
         if (m_mappings[i].id == rememberedId) {
             templates->setCurrentIndex(i);
@@ -329,10 +329,10 @@ void PassportScanWindow::onTransfer()
     }
     try {
         if (scanners->currentIndex() >= 0)
-            Settings::setText(scannerKey(kind()), scanners->currentText());
+            Settings::setText(scanScannerKey(kind()), scanners->currentText());
         const int chosen = templates->currentIndex();
         if (chosen >= 0 && chosen < m_mappings.size())
-            Settings::setText(templateKey(kind()), m_mappings[chosen].id);
+            Settings::setText(scanTemplateKey(kind()), m_mappings[chosen].id);
     } catch (const vessar::text::IniWriteError& e) {
         // The card has its texts already; only the remembered choice is lost.
         qCWarning(lcBiometrics) << "scan choice not remembered:" << e.what();
