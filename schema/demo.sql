@@ -998,3 +998,12 @@ INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PO
 INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
     VALUES (1700000009003, NULL, _UTF8 'Гость', _UTF8 'Временный', NULL, 0, 0, NULL, NULL, 1, 0, CURRENT_DATE - 2 + TIME '18:05:00', 'operator', CURRENT_DATE - 3);
 COMMIT;
+
+/* Passport scanning: both recognition kits switched on (the demo uses the stand-in provider) and a
+   template mapping for each. */
+UPDATE FB_MIN SET ACT = 1 WHERE NAME IN ('abbyy', 'passvis');
+INSERT INTO ABBYY_TMPLS (TMPL_ID, TMPL_NAME, DOP1, DOP2, DOP3, DOP4, SVPH, SVIM)
+    VALUES ('RUS_PASSPORT', _UTF8 'Паспорт гражданина [RUS_PASSPORT]', 'BirthPlace', 'Series Number', _UTF8 'Issuer, IssueDate', _UTF8 'Д.р. BirthDate', 1, 1);
+INSERT INTO PASSVIS_TMPLS (TMPL_ID, TMPL_NAME, DOP1, DOP2, DOP3, DOP4, SVPH, SVIM)
+    VALUES ('RussianPassport', _UTF8 'Внутренний паспорт РФ', '<%BirthPlace%>', '<%Series%> <%Number%>', '<%Issuer%>, <%IssueDate%>', _UTF8 'Д.р. <%BirthDate%>', 1, 1);
+COMMIT;

@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 32> kSettings{{
+constexpr std::array<SettingDef, 36> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -49,6 +49,10 @@ constexpr std::array<SettingDef, 32> kSettings{{
     {SettingKey::BadgeLayout, "badge", "type", "0"},
     {SettingKey::VideoServerPort, "videoserver", "port", "7727"},
     {SettingKey::PhotoMonTime, "dops", "photomontime", "600"},
+    {SettingKey::AbbyyScanner, "abbyy", "scanner", "snone"},
+    {SettingKey::AbbyyTemplate, "abbyy", "template", "snone"},
+    {SettingKey::PassVisScanner, "passportvision", "scanner", "snone"},
+    {SettingKey::PassVisTemplate, "passportvision", "template", "snone"},
 }};
 
 const SettingDef& def(SettingKey key)

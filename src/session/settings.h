@@ -44,6 +44,11 @@ enum class SettingKey {
     BadgeLayout,         // [badge] type
     VideoServerPort,     // [videoserver] port (not shown anywhere; tests and stand-ins move it)
     PhotoMonTime,        // [dops] photomontime: seconds until a photo monitor cell clears
+    // Passport scanning: the scanner entry and template id chosen at the last "ОК".
+    AbbyyScanner,        // [abbyy] scanner
+    AbbyyTemplate,       // [abbyy] template
+    PassVisScanner,      // [passportvision] scanner
+    PassVisTemplate,     // [passportvision] template
 };
 
 class Settings {

@@ -1,9 +1,13 @@
 #include "biometrics/ui/biometricsregister.h"
 
+#include "biometrics/ui/passportregister.h"
+
 namespace vessar::biometrics {
 
 void RegisterBiometrics()
 {
+    // Passport scanning.
+    RegisterPassportScanning();
 }
 
 } // namespace vessar::biometrics

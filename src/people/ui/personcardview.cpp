@@ -159,7 +159,17 @@ PersonCardView::PersonCardView(const UserCardHost& host)
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelNewPerson(); });
     connect(host.pager, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
     InstallCardPictureActions(this);
+    for (const CardExtension& extend : cardExtensions())
+        extend(*this, host.pager->widget(PageProperties));
 }
+
+std::vector<CardExtension>& cardExtensions()
+{
+    static std::vector<CardExtension> list;
+    return list;
+}
+
+void AddCardExtension(CardExtension extension) { cardExtensions().push_back(std::move(extension)); }
 
 PersonCardView* PersonCardView::ofWidget(QWidget* widget)
 {

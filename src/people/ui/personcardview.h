@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -175,6 +176,12 @@ private:
     QByteArray m_document;
     QHash<int, int> m_pageLoads;
 };
+
+// What another module adds to every card when it is built (buttons on the field page, whose
+// layout is a QGridLayout). Registered at start-up, before the users section is made.
+using CardExtension = std::function<void(PersonCardView& card, QWidget* fieldsPage)>;
+void AddCardExtension(CardExtension extension);
+std::vector<CardExtension>& cardExtensions();
 
 // Installs the card into the users section (the card hooks and the new-person buttons).
 void RegisterPersonCard();
