@@ -2,7 +2,9 @@
 
 #include "videosim.h"
 
+#include <QCryptographicHash>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -49,6 +51,84 @@ void MjpegServer::setStream(const QString& path, const MjpegStream& stream)
     m_streams.insert(path, stream);
 }
 
+void MjpegServer::setDocument(const QString& path, const DigestDocument& document)
+{
+    QMutexLocker l(&m_lock);
+    m_documents.insert(path, document);
+}
+
+namespace {
+
+QByteArray HexMd5(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+// The name="value" or name=value pairs of a Digest header.
+QHash<QByteArray, QByteArray> DigestFields(const QByteArray& header)
+{
+    QHash<QByteArray, QByteArray> fields;
+    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\"((?:[^\"]|\"\")*)\"|[^,\\s]*)"));
+    auto it = pair.globalMatch(QString::fromUtf8(header));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString value = m.captured(3).isNull() ? m.captured(2) : m.captured(3);
+        value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        fields.insert(m.captured(1).toUtf8().toLower(), value.toUtf8());
+    }
+    return fields;
+}
+
+} // namespace
+
+bool MjpegServer::serveDocument(QTcpSocket* s, const QString& path, const QByteArray& authorization)
+{
+    DigestDocument doc;
+    QByteArray nonce;
+    {
+        QMutexLocker l(&m_lock);
+        if (!m_documents.contains(path))
+            return false;
+        doc = m_documents.value(path);
+        nonce = HexMd5("nonce" + QByteArray::number(++m_nonces));
+    }
+    QString verdict = QStringLiteral("none");
+    bool good = false;
+    if (authorization.startsWith("Digest ")) {
+        const auto f = DigestFields(authorization.mid(7));
+        const QByteArray ha1 = HexMd5(f.value("username") + ':' + doc.realm.toUtf8() + ':' + doc.password.toUtf8());
+        const QByteArray ha2 = HexMd5("GET:" + f.value("uri"));
+        const QByteArray expected = HexMd5(ha1 + ':' + f.value("nonce") + ':' + f.value("nc") + ':' + f.value("cnonce")
+                                           + ':' + f.value("qop") + ':' + ha2);
+        good = f.value("username") == doc.login.toUtf8() && f.value("realm") == doc.realm.toUtf8()
+               && f.value("uri") == path.toUtf8() && f.value("qop") == "auth" && f.value("response") == expected
+               && f.value("opaque") == doc.opaque.toUtf8();
+        verdict = good ? QStringLiteral("good") : QStringLiteral("bad");
+    }
+    {
+        QMutexLocker l(&m_lock);
+        m_requests << path + QLatin1Char(' ') + verdict;
+    }
+    QByteArray answer;
+    if (good) {
+        answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(doc.body.size())
+                 + "\r\nConnection: close\r\n\r\n" + doc.body;
+    } else {
+        QByteArray challenge;
+        if (!doc.withoutChallenge) {
+            challenge = "WWW-Authenticate: Digest realm=\"" + doc.realm.toUtf8() + "\", qop=\"auth\", nonce=\"" + nonce + "\"";
+            if (!doc.opaque.isEmpty())
+                challenge += ", opaque=\"" + doc.opaque.toUtf8() + "\"";
+            challenge += "\r\n";
+        }
+        answer = "HTTP/1.1 401 Unauthorized\r\n" + challenge + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    s->write(answer);
+    s->flush();
+    s->disconnectFromHost();
+    return true;
+}
+
 QStringList MjpegServer::requests() const
 {
     QMutexLocker l(&m_lock);
@@ -83,6 +163,8 @@ void MjpegServer::serve(QTcpSocket* s, const QByteArray& head)
         if (line.toLower().startsWith("authorization:"))
             authorization = line.mid(14).trimmed();
     }
+    if (serveDocument(s, path, authorization))
+        return;
     MjpegStream stream;
     bool known = false;
     {
