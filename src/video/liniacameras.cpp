@@ -11,14 +11,14 @@ using vessar::db::Params;
 
 namespace {
 
-QString Between(QString line, const QString& tag)
+QString LiniaTagValue(QString line, const QString& tag)
 {
     line.remove(QLatin1Char('<') + tag + QLatin1Char('>'), Qt::CaseInsensitive);
     line.remove(QStringLiteral("</") + tag + QLatin1Char('>'), Qt::CaseInsensitive);
     return line;
 }
 
-int NumberOr0(const QString& text)
+int LiniaNumberOr0(const QString& text)
 {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
@@ -43,11 +43,11 @@ QVector<LiniaListedCamera> ParseLiniaCameraList(const QByteArray& body)
             inside = false;
         } else if (inside) {
             if (line.contains(QLatin1String("<name>")))
-                current.name = Between(line, QStringLiteral("name"));
+                current.name = LiniaTagValue(line, QStringLiteral("name"));
             else if (line.contains(QLatin1String("<image-uri>")) && line.contains(QLatin1String("</image-uri>")))
-                current.imageUri = Between(line, QStringLiteral("image-uri"));
+                current.imageUri = LiniaTagValue(line, QStringLiteral("image-uri"));
             else if (line.contains(QLatin1String("<video-uri>")) && line.contains(QLatin1String("</video-uri>")))
-                current.videoUri = Between(line, QStringLiteral("video-uri"));
+                current.videoUri = LiniaTagValue(line, QStringLiteral("video-uri"));
         }
     }
     return out;
@@ -94,7 +94,7 @@ std::optional<LiniaArchiveCamera> LoadLiniaArchiveCamera(vessar::db::Session& ma
 
 namespace {
 
-QStringList ArchiveHead(const LiniaArchiveCamera& c)
+QStringList LiniaArchiveHead(const LiniaArchiveCamera& c)
 {
     QStringList args{QStringLiteral("-s"), c.server, QStringLiteral("-l"), c.login};
     if (!c.password.isEmpty())
@@ -106,12 +106,12 @@ QStringList ArchiveHead(const LiniaArchiveCamera& c)
 
 QStringList LiniaArchiveArguments(const LiniaArchiveCamera& camera)
 {
-    return ArchiveHead(camera) << QStringLiteral("-c") << camera.idx << QStringLiteral("-m") << QStringLiteral("-a");
+    return LiniaArchiveHead(camera) << QStringLiteral("-c") << camera.idx << QStringLiteral("-m") << QStringLiteral("-a");
 }
 
 QStringList LiniaArchiveArgumentsAt(const LiniaArchiveCamera& camera, const QDateTime& when)
 {
-    return ArchiveHead(camera) << QStringLiteral("-c") << camera.idx << QStringLiteral("-t")
+    return LiniaArchiveHead(camera) << QStringLiteral("-c") << camera.idx << QStringLiteral("-t")
                                << when.toString(QStringLiteral("yyyy-MM-dd")) << when.toString(QStringLiteral("hh:mm:ss"))
                                << QStringLiteral("-a");
 }
@@ -132,10 +132,10 @@ void SaveLiniaRegister(vessar::db::Session& main, bool moduleOn, const QVector<L
         if (row.state != QLatin1String("n") && row.state != QLatin1String("e"))
             continue;
         Params p{{QStringLiteral("id"), id},
-                 {QStringLiteral("idx"), NumberOr0(row.idx)},
+                 {QStringLiteral("idx"), LiniaNumberOr0(row.idx)},
                  {QStringLiteral("name"), row.name},
                  {QStringLiteral("server"), row.server},
-                 {QStringLiteral("port"), NumberOr0(row.port)},
+                 {QStringLiteral("port"), LiniaNumberOr0(row.port)},
                  {QStringLiteral("descr"), row.descr},
                  {QStringLiteral("login"), row.login},
                  {QStringLiteral("pass"), vessar::session::EncryptCameraPass(row.password)},

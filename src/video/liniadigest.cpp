@@ -13,19 +13,19 @@ namespace vessar::video {
 
 namespace {
 
-QString Md5Hex(const QByteArray& bytes)
+QString DigestMd5Hex(const QByteArray& bytes)
 {
     return vessar::crypto::toUpperHex(vessar::crypto::md5(bytes)).toLower();
 }
 
-QString Quoted(const QString& value)
+QString DigestQuoted(const QString& value)
 {
     QString doubled = value;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-size_t AppendTo(char* data, size_t size, size_t count, void* userp)
+size_t AppendLiniaBytes(char* data, size_t size, size_t count, void* userp)
 {
     auto* out = static_cast<QByteArray*>(userp);
     // The camera list is small; a server that sends without end is cut off.
@@ -35,16 +35,16 @@ size_t AppendTo(char* data, size_t size, size_t count, void* userp)
     return size * count;
 }
 
-struct Answer {
+struct LiniaAnswer {
     bool answered = false;
     long status = 0;
     QByteArray headers;
     QByteArray body;
 };
 
-Answer Get(const QByteArray& url, const QByteArray& authorization)
+LiniaAnswer LiniaGet(const QByteArray& url, const QByteArray& authorization)
 {
-    Answer a;
+    LiniaAnswer a;
     vessar::net::InitCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -58,9 +58,9 @@ Answer Get(const QByteArray& url, const QByteArray& authorization)
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendTo);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendLiniaBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, AppendTo);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, AppendLiniaBytes);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &a.headers);
     const CURLcode rc = curl_easy_perform(curl);
     if (rc == CURLE_OK) {
@@ -110,25 +110,25 @@ DigestChallenge ParseDigestChallenge(const QString& line)
 
 QString DigestCnonce(qint64 unixSeconds)
 {
-    return Md5Hex(QByteArray::number(unixSeconds)).left(8);
+    return DigestMd5Hex(QByteArray::number(unixSeconds)).left(8);
 }
 
 QByteArray DigestAuthorizationLine(const QString& user, const QString& password, const QString& path,
                                    const DigestChallenge& challenge, const QString& cnonce)
 {
     const QString nc = QStringLiteral("00000001");
-    const QString ha1 = Md5Hex(user.toUtf8() + ':' + challenge.realm.toUtf8() + ':' + password.toUtf8());
-    const QString ha2 = Md5Hex("GET:" + path.toUtf8());
-    const QString response = Md5Hex((ha1 + QLatin1Char(':') + challenge.nonce + QLatin1Char(':') + nc + QLatin1Char(':')
+    const QString ha1 = DigestMd5Hex(user.toUtf8() + ':' + challenge.realm.toUtf8() + ':' + password.toUtf8());
+    const QString ha2 = DigestMd5Hex("GET:" + path.toUtf8());
+    const QString response = DigestMd5Hex((ha1 + QLatin1Char(':') + challenge.nonce + QLatin1Char(':') + nc + QLatin1Char(':')
                                      + cnonce + QLatin1Char(':') + challenge.qop + QLatin1Char(':') + ha2)
                                         .toUtf8());
-    QString line = QStringLiteral("Authorization: Digest username=") + Quoted(user) + QStringLiteral(", realm=")
-                   + Quoted(challenge.realm) + QStringLiteral(", nonce=") + Quoted(challenge.nonce)
-                   + QStringLiteral(", uri=") + Quoted(path) + QStringLiteral(", qop=") + challenge.qop
-                   + QStringLiteral(", nc=") + nc + QStringLiteral(", cnonce=") + Quoted(cnonce)
-                   + QStringLiteral(", response=") + Quoted(response);
+    QString line = QStringLiteral("Authorization: Digest username=") + DigestQuoted(user) + QStringLiteral(", realm=")
+                   + DigestQuoted(challenge.realm) + QStringLiteral(", nonce=") + DigestQuoted(challenge.nonce)
+                   + QStringLiteral(", uri=") + DigestQuoted(path) + QStringLiteral(", qop=") + challenge.qop
+                   + QStringLiteral(", nc=") + nc + QStringLiteral(", cnonce=") + DigestQuoted(cnonce)
+                   + QStringLiteral(", response=") + DigestQuoted(response);
     if (!challenge.opaque.isEmpty())
-        line += QStringLiteral(", opaque=") + Quoted(challenge.opaque);
+        line += QStringLiteral(", opaque=") + DigestQuoted(challenge.opaque);
     return line.toUtf8();
 }
 
@@ -136,7 +136,7 @@ int HttpGetDigest(const QString& baseAddress, const QString& path, const QString
                   QByteArray* body)
 {
     const QByteArray url = (QStringLiteral("http://") + baseAddress + path).toUtf8();
-    Answer first = Get(url, {});
+    LiniaAnswer first = LiniaGet(url, {});
     if (!first.answered)
         return 500;
     if (first.status != 401) {
@@ -150,7 +150,7 @@ int HttpGetDigest(const QString& baseAddress, const QString& path, const QString
     const DigestChallenge challenge = ParseDigestChallenge(QString::fromUtf8(challengeLine));
     const QByteArray authorization = DigestAuthorizationLine(
         user, password, path, challenge, DigestCnonce(QDateTime::currentSecsSinceEpoch()));
-    Answer second = Get(url, authorization);
+    LiniaAnswer second = LiniaGet(url, authorization);
     if (!second.answered)
         return 500;
     if (body)
