@@ -27,3 +27,15 @@ INSERT INTO UNITRONIK (ID, NAME, PARENT_ID, TIP, POSX, POSY, PLAN_ID) VALUES (22
 UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('linia', 'trassir', 'unitronik496');
 
 COMMIT;
+
+/* Linia video, IP cameras and the video monitor: the demo cameras play the streams of
+   vessar-camerasim on 127.0.0.1:9786 (scripts/demo starts it; Linia login demo / demo). */
+UPDATE LINIA_CAMS SET IDX=1, SERVER='127.0.0.1', PORT=9780, PORT2='9786', LOGIN='demo', PASS='demo', DESCR=_UTF8 'холл',
+    IMAGEURI='/image/1', VIDEOURI='/video/1', FLAG=0 WHERE ID=1;
+UPDATE LINIA_CAMS SET IDX=2, SERVER='127.0.0.1', PORT=9780, PORT2='9786', LOGIN='demo', PASS='demo', DESCR=_UTF8 'рампа',
+    IMAGEURI='/image/2', VIDEOURI='/video/2', FLAG=0 WHERE ID=2;
+INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'http://127.0.0.1:9786/cam1');
+INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (2, '', 'http://127.0.0.1:9786/cam2');
+INSERT INTO FB_IPC (ID, URL) VALUES (1, 'http://127.0.0.1:9786/cam1');
+INSERT INTO FB_IPC (ID, URL) VALUES (2, 'http://127.0.0.1:9786/cam2');
+COMMIT;

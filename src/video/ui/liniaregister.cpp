@@ -1,0 +1,28 @@
+#include "video/ui/liniaregister.h"
+
+#include "mainwindow/ui/sectionregistry.h"
+#include "monitoring/monitoringcontrolhooks.h"
+#include "video/ui/liniaclient.h"
+#include "video/ui/liniapage.h"
+#include "video/ui/liniawindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vessar::video {
+
+namespace {
+QPointer<QWidget> g_liniaMainWindow;
+} // namespace
+
+void RegisterLiniaVideo()
+{
+    RegisterLiniaPage();
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created,
+                                           [](QWidget* mainWindow) { g_liniaMainWindow = mainWindow; });
+    auto& hooks = vessar::monitoring::monitoringControlHooks();
+    hooks.openLiniaCamera = [](const QString& id, const QString&) { ShowLiniaCamera(g_liniaMainWindow, id, 0); };
+    hooks.openLiniaArchive = [](const QString& id) { ShowLiniaArchive(g_liniaMainWindow, id); };
+}
+
+} // namespace vessar::video
