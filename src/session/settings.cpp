@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 32> kSettings{{
+constexpr std::array<SettingDef, 34> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -49,6 +49,8 @@ constexpr std::array<SettingDef, 32> kSettings{{
     {SettingKey::BadgeLayout, "badge", "type", "0"},
     {SettingKey::VideoServerPort, "videoserver", "port", "7727"},
     {SettingKey::PhotoMonTime, "dops", "photomontime", "600"},
+    {SettingKey::TrassirStreamPort, "trassir", "streamport", "555"},
+    {SettingKey::TrassirCaFile, "trassir", "cafile", ""},
 }};
 
 const SettingDef& def(SettingKey key)

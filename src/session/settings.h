@@ -44,6 +44,8 @@ enum class SettingKey {
     BadgeLayout,         // [badge] type
     VideoServerPort,     // [videoserver] port (not shown anywhere; tests and stand-ins move it)
     PhotoMonTime,        // [dops] photomontime: seconds until a photo monitor cell clears
+    TrassirStreamPort,   // [trassir] streamport: plain-HTTP port of the Trassir video streams
+    TrassirCaFile,       // [trassir] cafile: an extra trusted certificate for the Trassir servers
 };
 
 class Settings {
