@@ -1,0 +1,142 @@
+#include "mjpegserver.h"
+
+#include "videosim.h"
+
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace videosim {
+
+MjpegServer::MjpegServer()
+{
+    m_home = new QObject;
+    m_home->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+MjpegServer::~MjpegServer()
+{
+    QMetaObject::invokeMethod(m_home, [this] { qDeleteAll(m_home->children()); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_home;
+}
+
+bool MjpegServer::start(quint16 port)
+{
+    bool ok = false;
+    QMetaObject::invokeMethod(m_home, [&] {
+        m_server = new QTcpServer(m_home);
+        ok = m_server->listen(QHostAddress::LocalHost, port);
+        m_port = m_server->serverPort();
+        QObject::connect(m_server, &QTcpServer::newConnection, m_home, [this] { onConnection(); });
+    }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+QString MjpegServer::address(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void MjpegServer::setStream(const QString& path, const MjpegStream& stream)
+{
+    QMutexLocker l(&m_lock);
+    m_streams.insert(path, stream);
+}
+
+QStringList MjpegServer::requests() const
+{
+    QMutexLocker l(&m_lock);
+    return m_requests;
+}
+
+void MjpegServer::onConnection()
+{
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, head] {
+            if (head->endsWith("\r\n\r\n"))
+                return; // already serving; whatever else comes is ignored
+            *head += s->readAll();
+            const qsizetype end = head->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            head->truncate(end + 4);
+            serve(s, *head);
+        });
+    }
+}
+
+void MjpegServer::serve(QTcpSocket* s, const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    const QString path = QString::fromUtf8(first.value(1));
+    QByteArray authorization;
+    for (const QByteArray& line : lines) {
+        if (line.toLower().startsWith("authorization:"))
+            authorization = line.mid(14).trimmed();
+    }
+    MjpegStream stream;
+    bool known = false;
+    {
+        QMutexLocker l(&m_lock);
+        known = m_streams.contains(path);
+        stream = m_streams.value(path);
+    }
+    const bool needsCredentials = !stream.login.isEmpty() || !stream.password.isEmpty();
+    const QByteArray expected = "Basic " + (stream.login + QLatin1Char(':') + stream.password).toUtf8().toBase64();
+    const QString credentials = authorization.isEmpty() ? QStringLiteral("none")
+                                : authorization == expected ? QStringLiteral("good")
+                                                            : QStringLiteral("bad");
+    {
+        QMutexLocker l(&m_lock);
+        m_requests << path + QLatin1Char(' ') + credentials;
+    }
+    auto answer = [s](const QByteArray& status, const QByteArray& extra) {
+        s->write("HTTP/1.0 " + status + "\r\n" + extra + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        s->flush();
+        s->disconnectFromHost();
+    };
+    if (!known) {
+        answer("404 Not Found", QByteArray());
+        return;
+    }
+    if (needsCredentials && authorization != expected) {
+        answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n");
+        return;
+    }
+    s->write("HTTP/1.0 200 OK\r\nCache-Control: no-cache\r\nConnection: close\r\n"
+             "Content-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n");
+    auto* timer = new QTimer(s);
+    auto sent = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, s, [s, timer, sent, stream] {
+        if (stream.dropAfter >= 0 && *sent >= stream.dropAfter) {
+            timer->stop();
+            s->abort();
+            return;
+        }
+        if (stream.frames > 0 && *sent >= stream.frames) {
+            timer->stop();
+            s->write("--frame--\r\n");
+            s->flush();
+            s->disconnectFromHost();
+            return;
+        }
+        ++*sent;
+        const QString text = (stream.label.isEmpty() ? QString() : stream.label + QLatin1Char('\n'))
+                             + QStringLiteral("кадр %1").arg(*sent);
+        const QByteArray jpeg = VideoSim::makeJpeg(text, *sent * 15, stream.size.width(), stream.size.height());
+        s->write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(jpeg.size())
+                 + "\r\n\r\n" + jpeg + "\r\n");
+    });
+    timer->start(1000 / qMax(1, stream.framesPerSecond));
+}
+
+} // namespace videosim
