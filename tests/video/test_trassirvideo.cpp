@@ -2,7 +2,9 @@
 // the HTTPS stand-in, the live windows (one per camera, the close countdown), the archive clip's
 // requests and the viewer's frames, track bar and saved picture.
 #include "platform/dialogs/messages.h"
+#include "platform/media/videoplayer.h"
 #include "trassirsuite.h"
+#include "videosim/mjpegserver.h"
 #include "video/trassirarchive.h"
 #include "video/trassirtime.h"
 #include "video/ui/trassirarchiveviewer.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -341,6 +345,31 @@ TEST(TrassirArchiveViewerTest, LostStreamEndsTheLoadingAndNeverOpenedWaits)
     EXPECT_EQ(v.frameCount(), 0);
     EXPECT_FALSE(v.tickTimer->isActive());
     EXPECT_FALSE(v.progress->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrassirArchiveViewerTest, CapturesTheFramesOfAStandInClip)
+{
+    ASSERT_TRUE(vessar::media::VideoPlayer::available());
+    videosim::MjpegServer streams;
+    ASSERT_TRUE(streams.start());
+    videosim::MjpegStream clip;
+    clip.frames = 30;
+    clip.framesPerSecond = 30;
+    streams.setStream(QStringLiteral("/clip"), clip);
+    TrassirArchiveViewer v;
+    v.openClip(QUrl(streams.address(QStringLiteral("/clip"))));
+    // The clip ends before the ten seconds are up: the stream's end finishes the loading.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.loaded(); }, 20000));
+    EXPECT_GT(v.frameCount(), 10);
+    EXPECT_EQ(v.trackBar->maximum(), v.frameCount());
+    EXPECT_FALSE(v.player->isPlaying());
+    EXPECT_EQ(v.videoStack->currentWidget(), v.pictureView);
+    v.trackBar->setValue(1);
+    EXPECT_FALSE(v.pictureView->pixmap().isNull());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "video/ui/trassirarchiveviewer.h"
 
 #include "platform/dialogs/messages.h"
+#include "platform/media/videoplayer.h"
 #include "video/log.h"
 
 #include <QCloseEvent>
@@ -42,17 +43,14 @@ TrassirArchiveViewer::TrassirArchiveViewer(QWidget* parent) : QDialog(parent, Qt
     lay->addWidget(bar);
 
     videoStack = new QStackedWidget(this);
-    playerArea = new QWidget(videoStack);
-    playerArea->setObjectName(QStringLiteral("playerArea"));
-    QPalette black = playerArea->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    playerArea->setPalette(black);
-    playerArea->setAutoFillBackground(true);
+    player = new vessar::media::VideoPlayer(videoStack);
+    player->setFrameCapture(true); // every frame of the clip is kept
+    player->setKeepAspect(true);
     pictureView = new QLabel(videoStack);
     pictureView->setAlignment(Qt::AlignCenter);
     pictureView->setMinimumSize(1, 1);
     pictureView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    videoStack->addWidget(playerArea);
+    videoStack->addWidget(player);
     videoStack->addWidget(pictureView);
     lay->addWidget(videoStack, 1);
 
@@ -93,6 +91,12 @@ TrassirArchiveViewer::TrassirArchiveViewer(QWidget* parent) : QDialog(parent, Qt
     connect(tickTimer, &QTimer::timeout, this, &TrassirArchiveViewer::onTick);
     connect(trackBar, &QSlider::valueChanged, this, &TrassirArchiveViewer::onTrackChanged);
     connect(saveButton, &QToolButton::clicked, this, &TrassirArchiveViewer::onSaveFrame);
+    connect(player, &vessar::media::VideoPlayer::opened, this, &TrassirArchiveViewer::onStreamOpened);
+    connect(player, &vessar::media::VideoPlayer::lost, this, [this](const QString& reason) {
+        qCInfo(lcVideo) << "archive clip ended:" << reason;
+        onStreamLost();
+    });
+    connect(player, &vessar::media::VideoPlayer::frameReady, this, &TrassirArchiveViewer::onFrame);
 }
 
 void TrassirArchiveViewer::setEventInfo(const FrameCaption& info)
@@ -120,7 +124,7 @@ void TrassirArchiveViewer::openClip(const QUrl& address)
 {
     m_source = address;
     paintStrip(kStripNormal);
-    videoStack->setCurrentWidget(playerArea);
+    videoStack->setCurrentWidget(player);
     saveButton->setEnabled(false);
     trackBar->hide();
     progress->show();
@@ -135,6 +139,9 @@ void TrassirArchiveViewer::openClip(const QUrl& address)
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
+    player->stop();
+    player->setSource(address.toString());
+    player->play();
 }
 
 void TrassirArchiveViewer::onStreamOpened()
@@ -173,6 +180,7 @@ void TrassirArchiveViewer::onTick()
 void TrassirArchiveViewer::endLoading()
 {
     tickTimer->stop();
+    player->stop();
     m_loading = false;
     progress->hide();
     // Frames are whole JPEG pictures by construction; one that does not decode is dropped.
@@ -250,6 +258,7 @@ void TrassirArchiveViewer::onSaveFrame()
 void TrassirArchiveViewer::closeEvent(QCloseEvent* e)
 {
     tickTimer->stop();
+    player->stop();
     m_loading = false;
     m_frames.clear();
     m_frames.squeeze();

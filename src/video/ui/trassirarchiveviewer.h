@@ -15,6 +15,8 @@ class QToolButton;
 class QFrame;
 class QStackedWidget;
 
+namespace vessar::media { class VideoPlayer; }
+
 namespace vessar::video {
 
 class TrassirArchiveViewer : public QDialog {
@@ -29,7 +31,7 @@ public:
     void openClip(const QUrl& address);
     QUrl source() const { return m_source; }
 
-    // What the player reports while the clip loads.
+    // What the player reports while the clip loads (connected to the player).
     void onStreamOpened();
     void onStreamLost();
     void onFrame(const QImage& frame);
@@ -46,7 +48,7 @@ public:
     // ---- widgets (documented names as objectName where there are any)
     QToolButton* saveButton;
     QStackedWidget* videoStack; // the player's area, then the picture view
-    QWidget* playerArea;
+    vessar::media::VideoPlayer* player;
     QLabel* pictureView;
     QProgressBar* progress;
     QSlider* trackBar;

@@ -1,5 +1,7 @@
 #include "video/ui/trassirlivewindow.h"
 
+#include "platform/media/videoplayer.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,13 +21,10 @@ TrassirLiveWindow::TrassirLiveWindow(const QString& guid, const QString& caption
     setAutoFillBackground(true);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    m_videoArea = new QWidget(this);
-    m_videoArea->setObjectName(QStringLiteral("videoArea"));
-    QPalette black = m_videoArea->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_videoArea->setPalette(black);
-    m_videoArea->setAutoFillBackground(true);
-    lay->addWidget(m_videoArea);
+    m_player = new vessar::media::VideoPlayer(this);
+    m_player->setKeepAspect(true);
+    m_player->setSource(source.toString());
+    lay->addWidget(m_player);
     resize(640, 480);
     if (centreOn)
         move(centreOn->geometry().center() - rect().center());
@@ -39,6 +38,22 @@ TrassirLiveWindow::TrassirLiveWindow(const QString& guid, const QString& caption
     });
     if (closeSeconds > 0)
         m_closeTimer->start();
+}
+
+void TrassirLiveWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        m_player->play();
+    }
+}
+
+void TrassirLiveWindow::closeEvent(QCloseEvent* e)
+{
+    m_closeTimer->stop();
+    m_player->stop();
+    QWidget::closeEvent(e);
 }
 
 TrassirLiveWindow* TrassirLiveWindow::find(const QString& guid)

@@ -1,11 +1,14 @@
 #pragma once
 // The live pop-up of one Trassir camera: a window named "trwind_" + guid (at most one per camera),
 // 640 x 480, on top, freed when closed, with the stream in its video area and the timer
-// "closetimer" that closes it after the bound number of seconds.
+// "closetimer" that closes it after the bound number of seconds. The stream starts with the window
+// and stops when it closes.
 #include <QUrl>
 #include <QWidget>
 
 class QTimer;
+
+namespace vessar::media { class VideoPlayer; }
 
 namespace vessar::video {
 
@@ -24,12 +27,17 @@ public:
 
     QUrl source() const { return m_source; }
     QTimer* closeTimer() const { return m_closeTimer; }
-    QWidget* videoArea() const { return m_videoArea; }
+    vessar::media::VideoPlayer* player() const { return m_player; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool m_started = false;
     QUrl m_source;
     QTimer* m_closeTimer;
-    QWidget* m_videoArea;
+    vessar::media::VideoPlayer* m_player;
 };
 
 } // namespace vessar::video
