@@ -46,6 +46,7 @@ protected:
                 delete w;
         if (auto* v = TrassirVideoService::instance().archiveViewer())
             v->close();
+        TrassirVideoService::instance().findCamera = &TrassirVideoService::loadedCamera;
         TrassirSuite::TearDown();
     }
     // Runs one request to its end and returns its failure text (empty on success).

@@ -14,14 +14,14 @@ TrassirVideoService& TrassirVideoService::instance()
     return *service;
 }
 
-TrassirVideoService::TrassirVideoService() : m_client(new TrassirClient(this))
+TrassirVideoService::TrassirVideoService() : m_client(new TrassirClient(this)) { findCamera = &loadedCamera; }
+
+std::optional<TrassirServer> TrassirVideoService::loadedCamera(const QString& guid)
 {
-    findCamera = [](const QString& guid) -> std::optional<TrassirServer> {
-        for (const auto& c : vessar::monitoring::CurrentPlanObjects().trassirCameras)
-            if (c.guid == guid)
-                return TrassirServer{c.server, static_cast<quint16>(c.port), c.login, c.pass};
-        return std::nullopt;
-    };
+    for (const auto& c : vessar::monitoring::CurrentPlanObjects().trassirCameras)
+        if (c.guid == guid)
+            return TrassirServer{c.server, static_cast<quint16>(c.port), c.login, c.pass};
+    return std::nullopt;
 }
 
 TrassirArchiveViewer* TrassirVideoService::archiveViewer()

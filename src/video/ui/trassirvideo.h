@@ -36,8 +36,10 @@ public:
     // The requests still running.
     int pending() const { return m_pending.size(); }
 
-    // The camera's server access by guid (default: the loaded TrassirCameras list).
+    // The camera's server access by guid (default: loadedCamera).
     std::function<std::optional<TrassirServer>(const QString& guid)> findCamera;
+    // The first camera of the loaded TrassirCameras list with the guid.
+    static std::optional<TrassirServer> loadedCamera(const QString& guid);
 
 signals:
     // A live window was made (the player attaches to its video area).
