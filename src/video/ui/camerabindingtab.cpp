@@ -88,9 +88,11 @@ CameraBindingTab::CameraBindingTab(VideoSystem system, QWidget* parent) : QWidge
 
 void CameraBindingTab::setCameraChoices(const vessar::devices::ChoiceList& cameras)
 {
+    // The device table's lists begin with "не назначена" and its "0" already.
     for (Reader& r : readers) {
         r.camera->clear();
-        r.camera->addItem(kNone, QStringLiteral("0"));
+        if (cameras.ids.value(0) != QLatin1String("0"))
+            r.camera->addItem(kNone, QStringLiteral("0"));
         for (int i = 0; i < cameras.names.size(); ++i)
             r.camera->addItem(cameras.names.at(i), cameras.ids.value(i));
     }

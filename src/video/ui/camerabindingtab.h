@@ -28,7 +28,7 @@ public:
 
     VideoSystem system() const { return m_system; }
     QString controller() const { return m_dvs; }
-    // The camera choices (names and ids, "не назначена" first with "0").
+    // The camera choices (names and ids; "не назначена" with "0" is put first when missing).
     void setCameraChoices(const vessar::devices::ChoiceList& cameras);
 
     struct Reader {
