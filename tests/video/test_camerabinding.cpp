@@ -106,6 +106,19 @@ protected:
         cameraPopupLinia() = {};
         TrassirSuite::TearDown();
     }
+    // Camera 21 as the loaded TrassirCameras list holds it.
+    vessar::monitoring::CameraRow entranceCamera() const
+    {
+        vessar::monitoring::CameraRow cam;
+        cam.id = QStringLiteral("21");
+        cam.name = QStringLiteral("Вход");
+        cam.guid = QStringLiteral("g-in");
+        cam.server = QStringLiteral("127.0.0.1");
+        cam.port = port;
+        cam.login = QStringLiteral("Admin");
+        cam.pass = QStringLiteral("secret");
+        return cam;
+    }
     static QStringList checked(const QListWidget* list)
     {
         QStringList out;
@@ -225,15 +238,7 @@ TEST_F(CameraBindingTest, LiveEventOpensTheBoundCamerasOfBothSystems)
     l.rd1 = QStringLiteral("31");
     l.cwtc1 = 0;
     objects.liniaAlerts.insert(l.dvs, l);
-    vessar::monitoring::CameraRow cam;
-    cam.id = QStringLiteral("21");
-    cam.name = QStringLiteral("Вход");
-    cam.guid = QStringLiteral("g-in");
-    cam.server = QStringLiteral("127.0.0.1");
-    cam.port = port;
-    cam.login = QStringLiteral("Admin");
-    cam.pass = QStringLiteral("secret");
-    objects.trassirCameras << cam;
+    objects.trassirCameras << entranceCamera();
     vessar::monitoring::SetCurrentPlanObjects(objects);
     QStringList linia;
     cameraPopupLinia().liniaStreamAddress = [](const QString& server, const QString& port2, const QString& uri) {
@@ -279,15 +284,7 @@ TEST_F(CameraBindingTest, JournalButtonsOpenTheArchiveOfTheBoundCamera)
          {{QStringLiteral("p"), vessar::session::EncryptCameraPass(QStringLiteral("p w"))}});
     Exec(QStringLiteral("INSERT INTO fb_evn (id,dt,dvs) VALUES (500,'2024-03-01 10:00:00','0A0000000001')"));
     vessar::monitoring::PlanObjects objects;
-    vessar::monitoring::CameraRow cam;
-    cam.id = QStringLiteral("21");
-    cam.name = QStringLiteral("Вход");
-    cam.guid = QStringLiteral("g-in");
-    cam.server = QStringLiteral("127.0.0.1");
-    cam.port = port;
-    cam.login = QStringLiteral("Admin");
-    cam.pass = QStringLiteral("secret");
-    objects.trassirCameras << cam;
+    objects.trassirCameras << entranceCamera();
     vessar::monitoring::SetCurrentPlanObjects(objects);
     QStringList started;
     cameraPopupLinia().startLiniaClient = [&](const QStringList& args) { started = args; };
