@@ -1,5 +1,5 @@
-// Standalone Trassir stand-in for the demo: two cameras behind the HTTPS interface, the stream
-// port beside it.
+// Standalone Trassir stand-in for the demo: the two cameras of the demo register and a third one
+// for the discovery, behind the HTTPS interface, with the stream port beside it.
 #include "trassirsim.h"
 
 #include <QCommandLineParser>
@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     videosim::TrassirSim sim;
     sim.setPassword(parser.value(password));
     sim.setChannels({{QStringLiteral("Вход, камера 1"), QStringLiteral("demo-guid-1")},
-                     {QStringLiteral("Склад, камера 2"), QStringLiteral("demo-guid-2")}});
+                     {QStringLiteral("Склад, камера 2"), QStringLiteral("demo-guid-2")},
+                     {QStringLiteral("Парковка, камера 3"), QStringLiteral("demo-guid-3")}});
     if (!sim.start(parser.value(cert), parser.value(key), static_cast<quint16>(parser.value(port).toUInt()),
                    static_cast<quint16>(parser.value(stream).toUInt()))) {
         std::fprintf(stderr, "vessar-trassirsim: cannot listen (or read the certificate)\n");
