@@ -2,7 +2,6 @@
 
 #include "monitoring/journaltimeedit.h"
 #include "platform/db/db.h"
-#include "session/camerapass.h"
 #include "session/dbconnections.h"
 
 namespace vessar::video {
@@ -145,26 +144,6 @@ std::optional<TrassirCameraRef> LoadTrassirCameraRef(vessar::db::Session& db, qi
     if (r.isEmpty())
         return std::nullopt;
     return TrassirCameraRef{r.value(0, 0).toString().trimmed(), r.value(0, 1).toString()};
-}
-
-std::optional<LiniaCameraRef> LoadLiniaCameraRef(vessar::db::Session& db, qint64 id)
-{
-    const vessar::db::Result r = DbQuery(
-        db, QStringLiteral("SELECT idx,server,port2,login,pass,videouri,name FROM linia_cams WHERE id=:id"),
-        Params{{QStringLiteral("id"), id}});
-    if (r.isEmpty())
-        return std::nullopt;
-    LiniaCameraRef c;
-    c.idx = r.value(0, 0).toString();
-    c.server = r.value(0, 1).toString().trimmed();
-    c.port2 = r.value(0, 2).toString().trimmed();
-    if (c.port2.isEmpty())
-        c.port2 = QStringLiteral("9786");
-    c.login = r.value(0, 3).toString();
-    c.pass = vessar::session::DecryptCameraPass(r.value(0, 4).toString());
-    c.videouri = r.value(0, 5).toString();
-    c.name = r.value(0, 6).toString();
-    return c;
 }
 
 ControllerKind LoadControllerKind(vessar::db::Session& db, const QString& dvs)

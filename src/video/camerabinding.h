@@ -58,10 +58,6 @@ struct TrassirCameraRef {
     QString name;
 };
 std::optional<TrassirCameraRef> LoadTrassirCameraRef(vessar::db::Session& db, qint64 id);
-struct LiniaCameraRef {
-    QString idx, server, port2, login, pass, videouri, name; // pass decrypted
-};
-std::optional<LiniaCameraRef> LoadLiniaCameraRef(vessar::db::Session& db, qint64 id);
 
 // The controller's direction and type (fb_dvs vor, vtype) as texts; empty when it is unknown.
 struct ControllerKind {

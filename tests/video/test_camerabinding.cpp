@@ -1,11 +1,10 @@
 // Camera bindings: the camera a live event opens (masks, the break-in camera), the controller page
 // of each system (filling, "Применить", type 9), the binding valid at a journal event's time, the
-// Linia client's archive arguments, and the pop-ups of both systems for an event.
+// pop-ups of both systems for an event and the journal's archive buttons.
 #include "monitoring/journalrowdecoder.h"
 #include "monitoring/planobjects.h"
 #include "monitoring/ui/journalpanel.h"
 #include "platform/ui/grid.h"
-#include "session/camerapass.h"
 #include "platform/dialogs/messages.h"
 #include "trassirsuite.h"
 #include "video/camerabinding.h"
@@ -68,16 +67,6 @@ TEST(CameraAlertChoice, MasksAndTheBreakInCamera)
     a.alr = QStringLiteral("7");
     a.alrw = QStringLiteral("0"); // camera, break-in not wanted
     EXPECT_FALSE(ChooseAlertCamera(a, 0, 0));
-}
-
-TEST(LiniaArchive, ArgumentsStaySeparate)
-{
-    const QDateTime when(QDate(2024, 3, 1), QTime(9, 59, 0));
-    EXPECT_EQ(LiniaArchiveArguments(QStringLiteral("10.0.0.5"), QStringLiteral("op"), QStringLiteral("a b -t x"),
-                                    QStringLiteral("3"), when),
-              (QStringList{"-s", "10.0.0.5", "-l", "op", "--pwd", "a b -t x", "-c", "3", "-t", "2024-03-01 09:59:00", "-a"}));
-    EXPECT_EQ(LiniaArchiveArguments(QStringLiteral("h"), QStringLiteral("op"), {}, QStringLiteral("1"), when),
-              (QStringList{"-s", "h", "-l", "op", "-c", "1", "-t", "2024-03-01 09:59:00", "-a"}));
 }
 
 class CameraBindingTest : public trassirtest::TrassirSuite {
@@ -223,8 +212,6 @@ TEST_F(CameraBindingTest, JournalUsesTheBindingValidAtTheEvent)
 
 TEST_F(CameraBindingTest, LiveEventOpensTheBoundCamerasOfBothSystems)
 {
-    Exec(QStringLiteral("INSERT INTO linia_cams (id,idx,name,server,port2,login,pass,videouri) VALUES "
-                        "(31,4,'Линия вход','10.1.1.1',NULL,'op','pw','/video')"));
     vessar::monitoring::PlanObjects objects;
     objects.modules.trassir = true;
     objects.modules.linia = true;
@@ -241,13 +228,7 @@ TEST_F(CameraBindingTest, LiveEventOpensTheBoundCamerasOfBothSystems)
     objects.trassirCameras << entranceCamera();
     vessar::monitoring::SetCurrentPlanObjects(objects);
     QStringList linia;
-    cameraPopupLinia().liniaStreamAddress = [](const QString& server, const QString& port2, const QString& uri) {
-        return QStringLiteral("http://") + server + QLatin1Char(':') + port2 + uri;
-    };
-    cameraPopupLinia().makeLiniaWindow = [&](const QString& address, const QString& login, const QString& pass,
-                                             const QString& caption, const QString& id, int seconds) {
-        linia << address << login << pass << caption << id << QString::number(seconds);
-    };
+    cameraPopupLinia().showLiniaCamera = [&](const QString& id, int seconds) { linia << id << QString::number(seconds); };
 
     MessageScript script;
     QSignalSpy done(&TrassirVideoService::instance(), &TrassirVideoService::finished);
@@ -255,7 +236,7 @@ TEST_F(CameraBindingTest, LiveEventOpensTheBoundCamerasOfBothSystems)
     EXPECT_EQ(TrassirVideoService::instance().pending(), 0);
     EXPECT_TRUE(linia.isEmpty());
     showliniaalarm(QStringLiteral("0A0000000001"), 1, 8);
-    EXPECT_EQ(linia, (QStringList{"http://10.1.1.1:9786/video", "op", "pw", "Линия вход", "31", "0"}));
+    EXPECT_EQ(linia, (QStringList{"31", "0"}));
     ASSERT_TRUE(done.wait(5000));
     TrassirLiveWindow* w = TrassirLiveWindow::find(QStringLiteral("g-in"));
     ASSERT_NE(w, nullptr);
@@ -280,14 +261,15 @@ TEST_F(CameraBindingTest, JournalButtonsOpenTheArchiveOfTheBoundCamera)
                         "('0A0000000001',21,'',0,'',0,'0','2024-03-01 09:00:00',0,0,0)"));
     Exec(QStringLiteral("INSERT INTO linia_cdv (dvs,rd1,rd1w,rd2,rd2w,alr,alrw,chge,cwtc1,cwtc2,cwtca) VALUES "
                         "('0A0000000001',0,'',31,'',0,'0','2024-03-01 09:00:00',0,0,0)"));
-    Exec(QStringLiteral("INSERT INTO linia_cams (id,idx,name,server,login,pass) VALUES (31,4,'Линия','10.1.1.1','op',:p)"),
-         {{QStringLiteral("p"), vessar::session::EncryptCameraPass(QStringLiteral("p w"))}});
     Exec(QStringLiteral("INSERT INTO fb_evn (id,dt,dvs) VALUES (500,'2024-03-01 10:00:00','0A0000000001')"));
     vessar::monitoring::PlanObjects objects;
     objects.trassirCameras << entranceCamera();
     vessar::monitoring::SetCurrentPlanObjects(objects);
     QStringList started;
-    cameraPopupLinia().startLiniaClient = [&](const QStringList& args) { started = args; };
+    cameraPopupLinia().startLiniaArchiveAt = [&](const QString& id, const QDateTime& when) {
+        started << id << when.toString(Qt::ISODate);
+        return id == QLatin1String("31"); // the only camera of the Linia register
+    };
 
     MessageScript script;
     vessar::monitoring::JournalPanel journal;
@@ -318,12 +300,12 @@ TEST_F(CameraBindingTest, JournalButtonsOpenTheArchiveOfTheBoundCamera)
     EXPECT_EQ(viewer->eventInfo().user, QStringLiteral("Иванов"));
     viewer->close();
 
-    // Reader 1 has no Linia camera then (0 is no camera of the register).
+    // Reader 1 has no Linia camera then (0 is no camera of the register): the message.
     onLiniaJournalArchive(journal);
     EXPECT_EQ(script.lastText(), QStringLiteral("Параметры камеры не найдены"));
     g->SetCells(kJcReaderSide, 1, QStringLiteral("2"));
     onLiniaJournalArchive(journal);
-    EXPECT_EQ(started, (QStringList{"-s", "10.1.1.1", "-l", "op", "--pwd", "p w", "-c", "4", "-t", "2024-03-01 10:00:00", "-a"}));
+    EXPECT_EQ(started, (QStringList{"0", "2024-03-01T10:00:00", "31", "2024-03-01T10:00:00"}));
     // Before any binding: the message.
     g->SetCells(kJcTime, 1, QStringLiteral("01.01.2024 10:00:00"));
     g->SetCells(kJcEventId, 1, QStringLiteral("501"));

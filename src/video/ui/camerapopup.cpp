@@ -107,20 +107,11 @@ void showliniaalarm(const QString& dvs, int reader, int kind)
     const std::optional<AlertCamera> cam = alertCamera(VideoSystem::Linia, dvs, reader, kind);
     if (!cam)
         return;
-    try {
-        const auto ref = LoadLiniaCameraRef(vessar::session::pFIBDatabase1(), vessar::text::TextToInt64(cam->cameraId));
-        if (!ref || ref->server.isEmpty())
-            return;
-        const CameraPopupLinia& linia = cameraPopupLinia();
-        if (!linia.makeLiniaWindow || !linia.liniaStreamAddress) {
-            qCWarning(lcVideo) << "no Linia pop-up installed for camera" << cam->cameraId;
-            return;
-        }
-        linia.makeLiniaWindow(linia.liniaStreamAddress(ref->server, ref->port2, ref->videouri), ref->login, ref->pass,
-                              ref->name, cam->cameraId, cam->seconds);
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcVideo) << "Linia pop-up of" << dvs << "not opened:" << e.message();
+    if (!cameraPopupLinia().showLiniaCamera) {
+        qCWarning(lcVideo) << "no Linia pop-up installed for camera" << cam->cameraId;
+        return;
     }
+    cameraPopupLinia().showLiniaCamera(cam->cameraId, cam->seconds);
 }
 
 void onTrassirJournalArchive(JournalPanel& journal)
@@ -158,16 +149,12 @@ void onLiniaJournalArchive(JournalPanel& journal)
         const std::optional<ArchiveCamera> cam = archiveCamera(VideoSystem::Linia, *e);
         if (!cam)
             return;
-        const auto ref = LoadLiniaCameraRef(vessar::session::pFIBDatabase1(), cam->id);
-        if (!ref) {
-            vessar::ui::message(QStringLiteral("Параметры камеры не найдены"));
-            return;
-        }
-        if (!cameraPopupLinia().startLiniaClient) {
+        if (!cameraPopupLinia().startLiniaArchiveAt) {
             qCWarning(lcVideo) << "no Linia client starter installed";
             return;
         }
-        cameraPopupLinia().startLiniaClient(LiniaArchiveArguments(ref->server, ref->login, ref->pass, ref->idx, cam->when));
+        if (!cameraPopupLinia().startLiniaArchiveAt(QString::number(cam->id), cam->when))
+            vessar::ui::message(QStringLiteral("Параметры камеры не найдены"));
     } catch (const vessar::db::DbError& err) {
         reportDbError(err);
     }
