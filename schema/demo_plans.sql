@@ -38,4 +38,12 @@ INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'http://127.0.0.1:9786/cam1');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (2, '', 'http://127.0.0.1:9786/cam2');
 INSERT INTO FB_IPC (ID, URL) VALUES (1, 'http://127.0.0.1:9786/cam1');
 INSERT INTO FB_IPC (ID, URL) VALUES (2, 'http://127.0.0.1:9786/cam2');
+/* Trassir video: the two demo cameras are served by the Trassir stand-in of scripts/demo
+   (HTTPS on 127.0.0.1:8443, password "secret"); the main entrance's reader 1 opens the first
+   camera on every passage and every unknown key, closing it after 15 seconds. */
+UPDATE TRASSIR_CAMS SET PORT=8443, LOGIN='Admin', PASS='secret', DESCR=_UTF8 'у поста охраны' WHERE ID=1;
+INSERT INTO TRASSIR_CAMS (ID, NAME, GUID, DESCR, IDX, SERVER, PORT, LOGIN, PASS, POSX, POSY, PLAN_ID, ROTATE, FLAG)
+    VALUES (2, _UTF8 'Склад', 'demo-guid-2', '', 0, '127.0.0.1', 8443, 'Admin', 'secret', 0, 0, -1, 0, 0);
+INSERT INTO TRASSIR_CDV (DVS, RD1, RD1W, RD2, RD2W, ALR, ALRW, CHGE, CWTC1, CWTC2, CWTCA)
+    VALUES ('00003A1B2C01', 1, '11000001', 2, '00000000', 0, '0', CURRENT_TIMESTAMP - 1, 15, 0, 0);
 COMMIT;

@@ -212,7 +212,7 @@ QString ReadUnitronikText(vessar::db::Session& db)
 void SaveModuleSwitch(vessar::db::Session& db, const QString& key, bool on, std::optional<QString> dop1)
 {
     vessar::db::Transaction tx(db);
-    WriteModuleSwitch(db, key, on, dop1);
+    WriteModuleSwitch(db, key, on, std::move(dop1));
     tx.commit();
 }
 

@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 36> kSettings{{
+constexpr std::array<SettingDef, 38> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -53,6 +53,8 @@ constexpr std::array<SettingDef, 36> kSettings{{
     {SettingKey::AbbyyTemplate, "abbyy", "template", "snone"},
     {SettingKey::PassVisScanner, "passportvision", "scanner", "snone"},
     {SettingKey::PassVisTemplate, "passportvision", "template", "snone"},
+    {SettingKey::TrassirStreamPort, "trassir", "streamport", "555"},
+    {SettingKey::TrassirCaFile, "trassir", "cafile", ""},
 }};
 
 const SettingDef& def(SettingKey key)

@@ -49,6 +49,8 @@ enum class SettingKey {
     AbbyyTemplate,       // [abbyy] template
     PassVisScanner,      // [passportvision] scanner
     PassVisTemplate,     // [passportvision] template
+    TrassirStreamPort,   // [trassir] streamport: plain-HTTP port of the Trassir video streams
+    TrassirCaFile,       // [trassir] cafile: an extra trusted certificate for the Trassir servers
 };
 
 class Settings {

@@ -1,4 +1,5 @@
 #include "video/ui/videoregister.h"
+#include "video/ui/trassirvideoregister.h" // Trassir video, camera bindings and pop-ups
 
 // Linia video, IP cameras and the video monitor
 #include "video/ui/ipcamerabuttons.h"
@@ -11,6 +12,7 @@ void RegisterVideo()
     // Linia video, IP cameras and the video monitor
     RegisterLiniaVideo();
     RegisterIpCameras();
+    RegisterTrassirVideo(); // Trassir video, camera bindings and pop-ups
 }
 
 } // namespace vessar::video

@@ -1,0 +1,11 @@
+#include "video/camerapopuplinia.h"
+
+namespace vessar::video {
+
+CameraPopupLinia& cameraPopupLinia()
+{
+    static CameraPopupLinia hooks;
+    return hooks;
+}
+
+} // namespace vessar::video
