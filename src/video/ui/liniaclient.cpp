@@ -45,18 +45,36 @@ bool StartLiniaClient(QWidget* parent, const QStringList& arguments, ObserverPat
     return true;
 }
 
-void ShowLiniaArchive(QWidget* parent, const QString& cameraId)
+namespace {
+// The stored camera, or nothing; a read error is shown and counts as found (nothing more to say).
+std::optional<LiniaArchiveCamera> readArchiveCamera(QWidget* parent, const QString& cameraId, bool& failed)
 {
-    std::optional<LiniaArchiveCamera> camera;
+    failed = false;
     try {
-        camera = LoadLiniaArchiveCamera(vessar::session::pFIBDatabase1(), cameraId);
+        return LoadLiniaArchiveCamera(vessar::session::pFIBDatabase1(), cameraId);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "Linia camera" << cameraId << "not read:" << e.message();
         vessar::ui::error(QStringLiteral("Не удалось прочитать камеру СВН Линия: ") + e.message(), parent);
-        return;
+        failed = true;
+        return std::nullopt;
     }
-    if (camera)
+}
+} // namespace
+
+void ShowLiniaArchive(QWidget* parent, const QString& cameraId)
+{
+    bool failed = false;
+    if (const auto camera = readArchiveCamera(parent, cameraId, failed))
         StartLiniaClient(parent, LiniaArchiveArguments(*camera));
+}
+
+bool StartLiniaArchiveAt(QWidget* parent, const QString& cameraId, const QDateTime& when)
+{
+    bool failed = false;
+    const auto camera = readArchiveCamera(parent, cameraId, failed);
+    if (camera)
+        StartLiniaClient(parent, LiniaArchiveArgumentsAt(*camera, when));
+    return camera.has_value() || failed;
 }
 
 } // namespace vessar::video
