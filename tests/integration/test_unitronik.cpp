@@ -31,7 +31,9 @@
 #include "devices/planservice.h"
 #include "support/shellfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -542,4 +544,58 @@ TEST(UnitronikPlanCommandsTest, CommandsAskCheckAndShowThePanelsAnswerAndIconsTu
     monitoringControlHooks().unitronikReset = {};
     monitoringHooks().monitoringTimer = {};
     mw::SetKeepAliveFactory({});
+}
+
+// Pictures of the page with the fetched tree and of the fire panel's journal on the demo
+// databases, written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+TEST(UnitronikScreenshots, PageAndJournal)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    testsupport::TestDatabases dbs(true);
+    QTemporaryDir settings;
+    serversim::ServerSim sim;
+    ASSERT_TRUE(sim.start());
+    UnitronikPanel firePanel(sim);
+    testsupport::UseTestSession(dbs, settings.path(), sim.cmdPort());
+    vessar::session::state().setServerOffline(false);
+    vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
+    vessar::session::state().workstation().ModuleUnitronik = true;
+    RegisterUnitronikPage();
+    MessageScript script;
+    auto save = [&](QWidget* w, const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    };
+    {
+        ModulesSectionPanel modules;
+        modules.resize(1000, 560);
+        modules.show();
+        modules.OpenSection();
+        modules.pager->setCurrentIndex(int(ModulePage::Unitronik));
+        UnitronikPage* page = UnitronikPage::of(modules);
+        bool done = false;
+        QObject::connect(page, &UnitronikPage::fetchFinished, page, [&] { done = true; });
+        page->fetchButton->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+        save(&modules, "integration_unitronik_fetched.png");
+        script.answer(Button::Yes);
+        modules.pages[int(ModulePage::Unitronik)].saveButton->click();
+    }
+    vessar::monitoring::PlanModules on;
+    on.unitronik = true;
+    vessar::monitoring::SetCurrentPlanObjects(vessar::monitoring::LoadPlanObjects(vessar::session::pFIBDatabase1(), on));
+    {
+        UnitronikJournalPanel journal;
+        journal.resize(1200, 500);
+        journal.show();
+        journal.OpenSection();
+        journal.showButton->click();
+        save(&journal, "integration_unitronik_journal.png");
+    }
+    vessar::monitoring::SetCurrentPlanObjects({});
+    RegisterModulePageExtension(ModulePage::Unitronik, {});
+    vessar::session::CloseMainConnections();
 }

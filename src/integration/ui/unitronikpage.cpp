@@ -6,6 +6,7 @@
 #include "integration/unitronikcommands.h"
 #include "integration/ui/modulepageextension.h"
 #include "integration/ui/modulessectionpanel.h"
+#include "monitoring/ui/planpictures.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/waitcursor.h"
@@ -16,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace vessar::integration {
 
@@ -44,6 +47,7 @@ UnitronikPage::UnitronikPage(ModulesSectionPanel& panel) : QObject(&panel), m_pa
             m_panel.unitronikFetched->setChecked(true);
             m_panel.unitronikText->setText(out.text);
             m_panel.fillUnitronikTree(out.text);
+            decorateTree();
         }
         emit fetchFinished();
     });
@@ -54,6 +58,25 @@ UnitronikPage::~UnitronikPage() = default;
 UnitronikPage* UnitronikPage::of(ModulesSectionPanel& panel)
 {
     return panel.findChild<UnitronikPage*>(QStringLiteral("unitronikPage"), Qt::FindDirectChildrenOnly);
+}
+
+void UnitronikPage::decorateTree()
+{
+    // The tree's pictures by node: the panel at the top, devices and the two sensor kinds as on
+    // the plans.
+    const QIcon top = m_panel.style()->standardIcon(QStyle::SP_DriveNetIcon);
+    const QIcon device(vessar::monitoring::PlanPicture(QStringLiteral("image_unitronik2")));
+    const QIcon sensor0(vessar::monitoring::PlanPicture(QStringLiteral("image_unitronik0")));
+    const QIcon sensor1(vessar::monitoring::PlanPicture(QStringLiteral("image_unitronik1")));
+    for (QTreeWidgetItemIterator it(m_panel.unitronikTree); *it; ++it) {
+        switch ((*it)->data(0, Qt::UserRole + 1).toInt()) {
+        case 76: (*it)->setIcon(0, top); break;
+        case 46: (*it)->setIcon(0, device); break;
+        case 0: (*it)->setIcon(0, sensor0); break;
+        case 1: (*it)->setIcon(0, sensor1); break;
+        default: break;
+        }
+    }
 }
 
 bool UnitronikPage::isFetching() const { return m_client->isRunning(); }
@@ -106,7 +129,10 @@ void RegisterUnitronikPage()
 {
     RegisterModulePageExtension(ModulePage::Unitronik, {
         .build = [](ModulesSectionPanel& panel, ModulePage) { new UnitronikPage(panel); },
-        .filled = {},
+        .filled = [](ModulesSectionPanel& panel, ModulePage) {
+            if (UnitronikPage* page = UnitronikPage::of(panel))
+                page->decorateTree();
+        },
         .save = [](ModulesSectionPanel& panel, ModulePage) {
             if (UnitronikPage* page = UnitronikPage::of(panel))
                 page->saveUnitronikPage();

@@ -30,6 +30,8 @@ public:
     // "Сохранить изменения" (AdvGlowButton180).
     void saveUnitronikPage();
     bool isFetching() const;
+    // The node pictures of the tree (a panel, devices, the two sensor kinds).
+    void decorateTree();
 
     QPushButton* fetchButton = nullptr;
 
