@@ -18,8 +18,6 @@ QStringList listLinesOf(const QList<UnitronikPanel::Object>& objects)
 UnitronikPanel::UnitronikPanel(ServerSim& sim) : m_sim(sim)
 {
     m_listLines = listLinesOf(demoObjects());
-    // A successful panel answer: "@", ten characters, the result "00", more text.
-    m_answer = QStringLiteral("@010002000E00A5");
     m_sim.setUnitronikHandler([this](const QString& line) { return reply(line); });
 }
 
@@ -60,6 +58,7 @@ void UnitronikPanel::setAnswer(const QString& answer, int delayMs)
 {
     QMutexLocker l(&m_lock);
     m_answer = answer;
+    m_answerSet = true;
     m_answerDelayMs = delayMs;
 }
 
@@ -87,6 +86,12 @@ QList<ServerSim::LineReply> UnitronikPanel::reply(const QString& line)
             out.push_back({l2.toUtf8(), 5});
     } else if (!m_answer.isEmpty()) {
         out.push_back({m_answer.toUtf8(), m_answerDelayMs});
+    } else if (!m_answerSet) {
+        // A panel that carried the command out: "@", the command's ten characters, result "00",
+        // the addressed device (or a check byte for a command without one).
+        const QString command = line.section(QLatin1Char('|'), 1, 1);
+        const QString tail = command.size() > 10 ? command.mid(10) : QStringLiteral("A5");
+        out.push_back({(QStringLiteral("@") + command.left(10) + QStringLiteral("00") + tail).toUtf8(), m_answerDelayMs});
     }
     return out;
 }

@@ -39,6 +39,8 @@ public:
     void setListLines(const QStringList& lines);
     void setMode(Mode mode, const QString& firstLine = {});
     // The panel's answer to a start or reset command, after delayMs; an empty answer is never sent.
+    // Until it is set the panel reports success: "@", the command's ten characters, "00" and the
+    // addressed device ("@010004000900001A" for device 26, "@010002000E00A5" for the reset).
     void setAnswer(const QString& answer, int delayMs = 20);
     // The lines that arrived, in order.
     QStringList lines() const;
@@ -53,6 +55,7 @@ private:
     Mode m_mode = Mode::Answer;
     QString m_firstLine;
     QString m_answer;
+    bool m_answerSet = false;
     int m_answerDelayMs = 20;
     QStringList m_lines;
 };
