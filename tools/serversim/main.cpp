@@ -8,6 +8,7 @@
 #include "serversim/notification_behaviour.h"
 #include "serversim/smtpsink.h"
 #include "serversim/terminal_behaviour.h"
+#include "serversim/unitronik_behaviour.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    // The fire panel behind the server: its object list and answers to the panel commands.
+    serversim::UnitronikPanel unitronikPanel(sim);
     std::printf("serversim: commands on %s:%u, events on port %u%s, databases %s\n", qPrintable(opts.listenHost),
                 sim.cmdPort(), sim.eventPort(), parser.isSet(demoEvents) ? " (demo stream)" : "",
                 opts.dbLocation.isEmpty() ? "(none)" : qPrintable(opts.dbLocation));

@@ -23,6 +23,7 @@
 #include <QWaitCondition>
 
 #include <deque>
+#include <optional>
 
 using namespace vessar::session;
 
@@ -184,6 +185,7 @@ struct ServerSim::Impl {
     int wttDelayMs = 50;
     ServerSim::CommandHandler handler;
     std::function<QList<ServerSim::LineReply>(const QJsonObject&)> lineHandler;
+    std::function<QList<ServerSim::LineReply>(const QString&)> unitronikHandler;
     QList<ServerSim::CommandHandler> addedHandlers;
     // The handler of the command, the set one first (lock held).
     std::function<Reply(const QString&, const QJsonObject&)> handlerOf(const QString& command) const
@@ -285,6 +287,14 @@ private:
             lineRequest(s, p);
             return;
         }
+        // The fire panel's plain text lines share the port with HTTP.
+        static const QByteArray kPanelPrefix = QByteArrayLiteral("unitronik|");
+        if (p.data.size() < kPanelPrefix.size() && kPanelPrefix.startsWith(p.data))
+            return;
+        if (p.data.startsWith(kPanelPrefix)) {
+            unitronikRequest(s, p);
+            return;
+        }
         const qsizetype headerEnd = p.data.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -323,30 +333,63 @@ private:
     // One JSON line on a plain connection, answered by lines.
     void lineRequest(QTcpSocket* s, Pending& p)
     {
-        const qsizetype nl = p.data.indexOf('\n');
-        if (nl < 0)
+        std::optional<Request> line = firstLine(p);
+        if (!line)
             return;
-        p.handled = true;
-        Request req;
-        req.body = p.data.left(nl).trimmed();
+        Request& req = *line;
         const QJsonDocument doc = QJsonDocument::fromJson(req.body);
         if (doc.isObject())
             req.object = doc.object();
-        std::function<QList<ServerSim::LineReply>(const QJsonObject&)> handler;
-        {
-            QMutexLocker l(&m_d->lock);
-            m_d->requests.push_back(req);
-            m_d->arrived.wakeAll();
-            handler = m_d->lineHandler;
-        }
+        const auto handler = recordLine(req, &ServerSim::Impl::lineHandler);
         if (!handler || req.object.isEmpty())
             return;
+        writeLines(s, handler(req.object));
+    }
+
+    // One fire-panel line, answered by the panel's handler.
+    void unitronikRequest(QTcpSocket* s, Pending& p)
+    {
+        const std::optional<Request> req = firstLine(p);
+        if (!req)
+            return;
+        if (const auto handler = recordLine(*req, &ServerSim::Impl::unitronikHandler))
+            writeLines(s, handler(QString::fromUtf8(req->body)));
+    }
+
+    // The request line of a plain connection once it is complete; the connection is then handled.
+    static std::optional<Request> firstLine(Pending& p)
+    {
+        const qsizetype nl = p.data.indexOf('\n');
+        if (nl < 0)
+            return std::nullopt;
+        p.handled = true;
+        Request req;
+        req.body = p.data.left(nl).trimmed();
+        return req;
+    }
+
+    // Records a line request and returns the handler that answers it (read under the lock).
+    template <class Handler>
+    Handler recordLine(const Request& req, Handler ServerSim::Impl::*handler)
+    {
+        QMutexLocker l(&m_d->lock);
+        m_d->requests.push_back(req);
+        m_d->arrived.wakeAll();
+        return m_d->*handler;
+    }
+
+    void writeLines(QTcpSocket* s, const QList<ServerSim::LineReply>& replies)
+    {
         int at = 0;
         QPointer<QTcpSocket> guard(s);
-        for (const ServerSim::LineReply& r : handler(req.object)) {
+        for (const ServerSim::LineReply& r : replies) {
             at += r.delayMs;
-            QTimer::singleShot(at, s, [guard, line = r.line] {
-                if (guard)
+            QTimer::singleShot(at, s, [guard, line = r.line, drop = r.drop] {
+                if (!guard)
+                    return;
+                if (drop)
+                    guard->disconnectFromHost();
+                else
                     guard->write(line + "\r\n");
             });
         }
@@ -805,6 +848,12 @@ void ServerSim::setLineHandler(std::function<QList<LineReply>(const QJsonObject&
 {
     QMutexLocker l(&d->lock);
     d->lineHandler = std::move(handler);
+}
+
+void ServerSim::setUnitronikHandler(std::function<QList<LineReply>(const QString& line)> handler)
+{
+    QMutexLocker l(&d->lock);
+    d->unitronikHandler = std::move(handler);
 }
 
 QString ServerSim::startTask(const QString& command, const TaskScript& script)

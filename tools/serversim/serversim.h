@@ -157,8 +157,12 @@ public:
     struct LineReply {
         QByteArray line;
         int delayMs = 0;
+        bool drop = false; // instead of a line: the connection is closed at that moment
     };
     void setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler);
+    // A raw fire-panel line on the command port (first bytes "unitronik|"): answered the same way
+    // by this handler (see unitronik_behaviour.h); without one the line is read and not answered.
+    void setUnitronikHandler(std::function<QList<LineReply>(const QString& line)> handler);
     // Starts a task as a scripted command would (callable from a handler); returns its id.
     QString startTask(const QString& command, const TaskScript& script);
 

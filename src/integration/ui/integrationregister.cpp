@@ -2,6 +2,7 @@
 
 #include "integration/ui/modulessectionpanel.h"
 #include "integration/ui/photomonitorwindow.h"
+#include "integration/ui/unitronikregister.h"
 #include "integration/ui/notificationsectionpanel.h"
 #include "integration/ui/watchlistpanel.h"
 #include "mainwindow/ui/mainwindow.h"
@@ -68,6 +69,7 @@ void RegisterPhotoMonitorHooks()
 void RegisterIntegrationSections()
 {
     RegisterPhotoMonitorHooks();
+    RegisterUnitronik(); // the Unitronik fire panel
     using vessar::mainwindow::RegisterSection;
     using vessar::mainwindow::Section;
     RegisterSection(Section::Modules, {

@@ -61,12 +61,14 @@ public:
     QLineEdit* unitronikText = nullptr;   // Edit25 (hidden)
     QCheckBox* unitronikFetched = nullptr; // CheckBox60 (hidden)
     QTreeWidget* unitronikTree = nullptr;  // TreeView6
+    // BuildUnitronikTree on the page: the tree from the text, enabled when every object found its
+    // place; otherwise the text is emptied and "Невозможно построить дерево" shown.
+    void fillUnitronikTree(const QString& text);
 
 private:
     void buildPage(ModulePage page);
     // The page shown now; -1 before the first is shown.
     int m_current = -1;
-    void fillUnitronikTree(const QString& text);
     bool m_opening = false;
 };
 

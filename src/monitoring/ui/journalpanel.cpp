@@ -9,6 +9,7 @@
 #include "monitoring/eventimage.h"
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/offthread.h"
+#include "monitoring/ui/periodedits.h"
 #include "monitoring/ui/photoarchivedialog.h"
 #include "mainwindow/ui/imageviewerdialog.h"
 #include "mainwindow/ui/imagezoomview.h"
@@ -62,31 +63,6 @@ const ColumnItem kColumnItems[] = {
     {"Свойство #4", 17},         {"Телефон", kJcPhone},         {"Баланс", kJcBalance},
 };
 
-// Two digits at most; an hour above 23 (a minute above 59) becomes 23 (59) while it is typed.
-QLineEdit* makeTimeEdit(QWidget* parent, const char* name, const QString& initial, int maximum)
-{
-    auto* e = new QLineEdit(initial, parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(2);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), e));
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
-    e->setAlignment(Qt::AlignCenter);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, maximum](const QString& text) {
-        if (!text.isEmpty() && text.toInt() > maximum)
-            e->setText(QString::number(maximum));
-    });
-    return e;
-}
-
-QDateEdit* makeDateEdit(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
 JournalDecodeOptions decodeOptionsFromSession()
 {
     const vessar::session::WorkstationState& w = vessar::session::state().workstation();
@@ -112,23 +88,14 @@ JournalPanel::JournalPanel(QWidget* parent) : QWidget(parent)
     bar->setObjectName(QStringLiteral("JournalToolBar"));
     auto* barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(0, 0, 0, 0);
-    barLay->addWidget(new QLabel(QStringLiteral("Период с: "), bar));
-    startDate = makeDateEdit(bar, "PlannerDatePicker3");
-    startHour = makeTimeEdit(bar, "Edit43", QStringLiteral("0"), 23);
-    startMinute = makeTimeEdit(bar, "Edit44", QStringLiteral("00"), 59);
-    endDate = makeDateEdit(bar, "PlannerDatePicker4");
-    endHour = makeTimeEdit(bar, "Edit45", QStringLiteral("23"), 23);
-    endMinute = makeTimeEdit(bar, "Edit46", QStringLiteral("59"), 59);
-    barLay->addWidget(startDate);
-    barLay->addWidget(startHour);
-    barLay->addWidget(new QLabel(QStringLiteral(":"), bar));
-    barLay->addWidget(startMinute);
-    barLay->addSpacing(8);
-    barLay->addWidget(new QLabel(QStringLiteral("по: "), bar));
-    barLay->addWidget(endDate);
-    barLay->addWidget(endHour);
-    barLay->addWidget(new QLabel(QStringLiteral(":"), bar));
-    barLay->addWidget(endMinute);
+    const PeriodEdits period =
+        AddPeriodEdits(barLay, bar, {"PlannerDatePicker3", "Edit43", "Edit44", "PlannerDatePicker4", "Edit45", "Edit46"});
+    startDate = period.startDate;
+    startHour = period.startHour;
+    startMinute = period.startMinute;
+    endDate = period.endDate;
+    endHour = period.endHour;
+    endMinute = period.endMinute;
     barLay->addSpacing(12);
 
     filterButton = MakeToolBarButton(bar, "AdvToolBarButton97", QStringLiteral("Включить / выключить фильтр"),
