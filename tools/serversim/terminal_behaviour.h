@@ -1,0 +1,116 @@
+#pragma once
+// The server's terminal side for the simulator: the "hikvision" command with every terminal
+// operation, each answered "task" and carried out behind gettask, whose answers are Base64 ("ok",
+// "process" with progress counters, or the failure word "lib_error" with the reason). Behind it
+// stand simulated terminals keyed by IP and port, each with its identity lines, credentials,
+// recognition kind, card capacity, clock and its stores of cards, faces and fingerprints. No
+// terminal protocol is spoken: only the server reaches terminals, so the stores are what a test
+// reads afterwards.
+//
+// fullsync reads the databases as the server does (the people with access through the
+// controller, their keys, their faces and fingerprints marked for access) on a thread of its own
+// and fills the terminal; its counters either move a fixed number of items per poll (tests) or
+// follow the real work (benchmark, demo). Installed through ServerSim::addCommandHandler.
+#include "serversim/serversim.h"
+
+#include "platform/db/db.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace serversim {
+
+struct SimTerminal {
+    QString ip;
+    int port = 80;
+    QString login = QStringLiteral("admin");
+    QString password = QStringLiteral("12345");
+    int kind = 0; // 0 face and fingerprint, 1 fingerprint only, 2 face only
+    QString serial = QStringLiteral("DS-K1T671M20200101V010203ENE00000001");
+    QString model = QStringLiteral("DS-K1T671M");
+    QString firmware = QStringLiteral("V3.2.30 build 210512");
+    QString hardware = QStringLiteral("1.0");
+    int maxCardNumber = 3000;
+    // The capability XML getdvsability answers; empty: made from maxCardNumber.
+    QString capabilityXml;
+    qint64 clockOffsetSeconds = 0; // the terminal's clock this far from ours
+    bool reachable = true;
+};
+
+// What a terminal holds.
+struct TerminalStores {
+    QMap<QString, QString> cards;                     // key number -> person id
+    QMap<QString, QByteArray> faces;                  // person id -> JPEG
+    QMap<QString, QMap<int, QByteArray>> fingers;     // person id -> finger number -> template
+    int restarts = 0;
+};
+
+class TerminalBehaviour {
+public:
+    // Without databases fullsync, addface and addfinger find nothing to load.
+    TerminalBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+                      const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
+    ~TerminalBehaviour();
+    TerminalBehaviour(const TerminalBehaviour&) = delete;
+    TerminalBehaviour& operator=(const TerminalBehaviour&) = delete;
+
+    static QString familyCommand() { return QStringLiteral("hikvision"); }
+
+    // ---- terminals
+    void addTerminal(const SimTerminal& terminal);
+    void setReachable(const QString& ip, int port, bool on);
+    std::optional<SimTerminal> terminal(const QString& ip, int port) const;
+    TerminalStores stores(const QString& ip, int port) const;
+    void setStores(const QString& ip, int port, const TerminalStores& stores);
+    // What the terminal's camera and reader give to getface and getfinger (defaults: a real JPEG
+    // portrait and a 512-byte template).
+    void setCameraJpeg(const QString& ip, int port, const QByteArray& jpeg);
+    void setReaderTemplate(const QString& ip, int port, const QByteArray& templ);
+
+    // ---- the vendor library of the server
+    void setLibraryAvailable(bool on); // off: initlib fails with lib_error
+    bool libraryLoaded() const;
+
+    // ---- per-operation scripts ("param1" values; "*" every operation)
+    enum class Script {
+        Normal,
+        Failure,            // the task ends with "lib_error: " + text
+        Never,              // the task answers "process" for ever
+        NotTask,            // the command is answered with text instead of "task"
+        CommandError,       // the command is answered with the error text
+        StalledCounters,    // fullsync: the counters stop after the first answer
+        MalformedCounters,  // fullsync: "process" with counters of another length (text, or 10 digits)
+        OkParams,           // the task ends "ok" with text as its result (the work is not done)
+    };
+    void setScript(const QString& operation, Script script, const QString& text = {});
+    void clearScripts();
+
+    // ---- pacing
+    // Polls of "process" before a short task ends (default 1: ends at the second poll).
+    void setShortTaskPolls(int polls);
+    // fullsync: items per poll (tests; default 2) or, when itemsPerSecond > 0, the real work.
+    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
+
+    // Finished fullsync loads so far.
+    int fullSyncsDone() const;
+
+    // A real JPEG portrait (colour gradient with a face-like oval), width x height.
+    static QByteArray DemoJpeg(int width = 480, int height = 640);
+    // The text getface sends: 8 hexadecimal digits (the byte count) + the bytes in hexadecimal.
+    static QString PhotoText(const QByteArray& jpeg);
+
+private:
+    struct Impl;
+    // Shared with the tasks the simulator keeps, which may be polled after this object is gone.
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace serversim
