@@ -1,0 +1,128 @@
+#include "biometrics/terminalfamily.h"
+
+#include "platform/text/numbers.h"
+#include "platform/text/texts.h"
+
+namespace vessar::biometrics {
+
+const TerminalFamily& TerminalFamily::hikvision()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("hikvision");
+        f.failureWord = QStringLiteral("lib_error");
+        f.moduleName = QStringLiteral("hikvision");
+        f.displayName = QStringLiteral("Hikvision");
+        f.terminalTable = QStringLiteral("HIKVISION_BIO_DVS");
+        f.facesTable = QStringLiteral("HIKVISION_FACES");
+        f.fingersTable = QStringLiteral("HIKVISION_FINGERS");
+        f.defaultPort = 80;
+        f.dialogPort = 8000;
+        f.newTerminalName = QStringLiteral("Терминал Hikvision #");
+        f.runnerCaption = QStringLiteral("Hikvision - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm78");
+        f.dialogObjectName = QStringLiteral("TForm77");
+        f.gridObjectName = QStringLiteral("AdvStringGrid31");
+        f.switchObjectName = QStringLiteral("CheckBox24");
+        f.menuObjectName = QStringLiteral("PopupMenu13");
+        f.faceCaptureObjectName = QStringLiteral("TForm80");
+        f.fingerCaptureObjectName = QStringLiteral("TForm81");
+        return f;
+    }();
+    return family;
+}
+
+QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
+                            const std::optional<QString>& param2, const std::optional<QString>& param3,
+                            const std::optional<QString>& ip, const std::optional<QString>& port,
+                            const QString& accessKey)
+{
+    session::JsonMembers m{{QStringLiteral("command"), family.command}, {QStringLiteral("param1"), operation}};
+    if (param2)
+        m.push_back({QStringLiteral("param2"), *param2});
+    if (param3)
+        m.push_back({QStringLiteral("param3"), *param3});
+    if (ip)
+        m.push_back({QStringLiteral("ip"), *ip});
+    if (port)
+        m.push_back({QStringLiteral("port"), *port});
+    m.push_back({QStringLiteral("accesskey"), accessKey});
+    return session::MakeJsonObjectText(m);
+}
+
+QString TerminalCommandText(const TerminalFamily& family, const QString& operation, const QString& ip,
+                            const QString& port, const QString& accessKey, const std::optional<QString>& param2,
+                            const std::optional<QString>& param3)
+{
+    return TerminalCommandBody(family, operation, param2, param3, ip, port, accessKey);
+}
+
+QString GetTaskText(const QString& taskId, const QString& accessKey)
+{
+    return session::MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("gettask")},
+                                        {QStringLiteral("param1"), taskId},
+                                        {QStringLiteral("accesskey"), accessKey}});
+}
+
+QString DecodeTaskText(const QString& base64)
+{
+    if (base64.isEmpty())
+        return {};
+    return QString::fromUtf8(text::Base64Decode(base64));
+}
+
+TerminalTaskAnswer DecodeTaskAnswer(const TerminalFamily& family, const session::jsonansw& reply)
+{
+    TerminalTaskAnswer out;
+    if (!reply.error.isEmpty())
+        return out; // a failed poll is waited out like any unfinished answer
+    out.answer = DecodeTaskText(reply.answer);
+    out.params = DecodeTaskText(reply.params);
+    if (out.answer == QLatin1String("ok"))
+        out.kind = TerminalTaskAnswer::Kind::Ok;
+    else if (out.answer == QLatin1String("process"))
+        out.kind = TerminalTaskAnswer::Kind::Process;
+    else if (!family.failureWord.isEmpty() && out.answer.contains(family.failureWord))
+        out.kind = TerminalTaskAnswer::Kind::Failure;
+    return out;
+}
+
+int HexToInt(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 8)
+        return 0;
+    return static_cast<int>(static_cast<quint32>(text::HexToInt64Def(text, 0)));
+}
+
+std::optional<QList<LoadCounters>> ParseLoadCounters(const QString& text)
+{
+    if (text.size() != 12 && text.size() != 24 && text.size() != 36)
+        return std::nullopt;
+    QList<LoadCounters> out;
+    for (qsizetype at = 0; at < text.size(); at += 12)
+        out.push_back({HexToInt(text.mid(at, 4)), HexToInt(text.mid(at + 4, 4)), HexToInt(text.mid(at + 8, 4))});
+    return out;
+}
+
+QString CountersText(const LoadCounters& c)
+{
+    return QStringLiteral(" (Всего: %1, Успешно: %2, Неудачно: %3)").arg(c.total).arg(c.loaded).arg(c.failed);
+}
+
+std::optional<int> MaxCardNumber(const QString& capabilityXml)
+{
+    static const QString open = QStringLiteral("<maxCardNum>");
+    static const QString close = QStringLiteral("</maxCardNum>");
+    const qsizetype a = capabilityXml.indexOf(open);
+    if (a < 0)
+        return std::nullopt;
+    const qsizetype from = a + open.size();
+    const qsizetype b = capabilityXml.indexOf(close, from);
+    if (b < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int n = capabilityXml.mid(from, b - from).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace vessar::biometrics

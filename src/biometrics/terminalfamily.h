@@ -1,0 +1,99 @@
+#pragma once
+// Face and fingerprint terminals of four makes share one page, dialog and runner; a
+// TerminalFamily holds what differs between the makes (the server's command word and failure
+// word, the tables, ports, names of the windows and controls). Also here: the terminal command
+// bodies the server takes, and the reading of its task answers (Base64 answers and parameters,
+// progress counters).
+#include "session/servercommands.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vessar::biometrics {
+
+struct TerminalFamily {
+    QString command;        // the server's command word: "hikvision"
+    QString failureWord;    // a task answer containing it ends the task with failure: "lib_error"
+    QString moduleName;     // the fb_min row of the module switch
+    QString displayName;    // the make as the operator reads it: "Hikvision"
+    QString terminalTable;  // main database: one row per terminal
+    QString facesTable;     // image database: the face photo of a person
+    QString fingersTable;   // image database: fingerprint templates (empty: the make has none)
+    int defaultPort = 80;   // a stored port that is not a number
+    int dialogPort = 8000;  // the edit dialog's port when the grid's port is not a number
+    QString newTerminalName; // add dialog's name, followed by the grid's row count
+    QString runnerCaption;  // the task runner's window caption
+    // Documented names of the family's windows and controls.
+    QString runnerObjectName;   // "TForm78"
+    QString dialogObjectName;   // "TForm77"
+    QString gridObjectName;     // "AdvStringGrid31"
+    QString switchObjectName;   // "CheckBox24"
+    QString menuObjectName;     // "PopupMenu13"
+    QString faceCaptureObjectName;   // "TForm80"
+    QString fingerCaptureObjectName; // "TForm81"
+
+    static const TerminalFamily& hikvision();
+};
+
+// Recognition kind of a terminal (FLAG1).
+enum class TerminalKind { FaceAndFinger = 0, FingerOnly = 1, FaceOnly = 2 };
+inline bool KindHasFaces(int kind) { return kind != int(TerminalKind::FingerOnly); }
+inline bool KindHasFingers(int kind) { return kind != int(TerminalKind::FaceOnly); }
+
+// ---- command bodies -------------------------------------------------------------------------
+
+// A terminal command: "command", "param1" (the operation), "param2" and "param3" where given
+// (std::nullopt leaves the key out; an empty text is sent as empty), "ip" and "port" unless both
+// are null, "accesskey". Every value is a string.
+QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
+                            const std::optional<QString>& param2, const std::optional<QString>& param3,
+                            const std::optional<QString>& ip, const std::optional<QString>& port,
+                            const QString& accessKey);
+// The common forms: an operation on one terminal with up to two parameters.
+QString TerminalCommandText(const TerminalFamily& family, const QString& operation, const QString& ip,
+                            const QString& port, const QString& accessKey,
+                            const std::optional<QString>& param2 = std::nullopt,
+                            const std::optional<QString>& param3 = std::nullopt);
+// {"command":"gettask","param1":taskId,"accesskey":...}
+QString GetTaskText(const QString& taskId, const QString& accessKey);
+
+// ---- task answers ---------------------------------------------------------------------------
+
+// Base64 text of the server -> the text it carries (UTF-8; the server's texts are ASCII).
+QString DecodeTaskText(const QString& base64);
+
+struct TerminalTaskAnswer {
+    enum class Kind {
+        Ok,       // the task ended well; `params` holds its result
+        Process,  // still running; `params` holds progress counters
+        Failure,  // the decoded answer contains the family's failure word; `answer` is the error
+        Pending,  // anything else (an empty answer, a reply with an error): keep waiting
+    };
+    Kind kind = Kind::Pending;
+    QString answer; // decoded answer
+    QString params; // decoded params
+};
+TerminalTaskAnswer DecodeTaskAnswer(const TerminalFamily& family, const session::jsonansw& reply);
+
+// One load stage's counters: total, loaded well, failed.
+struct LoadCounters {
+    int total = 0;
+    int loaded = 0;
+    int failed = 0;
+    bool operator==(const LoadCounters&) const = default;
+};
+// A text of at most 8 hexadecimal digits -> its value; longer, empty or not hexadecimal -> 0.
+int HexToInt(const QString& text);
+// 12, 24 or 36 hexadecimal digits -> one LoadCounters per 12 (keys, faces, fingerprints);
+// any other length -> std::nullopt.
+std::optional<QList<LoadCounters>> ParseLoadCounters(const QString& text);
+// " (Всего: t, Успешно: l, Неудачно: f)"
+QString CountersText(const LoadCounters& c);
+
+// The decimal text between "<maxCardNum>" and "</maxCardNum>" (0 when it is not a number);
+// std::nullopt when either tag is missing.
+std::optional<int> MaxCardNumber(const QString& capabilityXml);
+
+} // namespace vessar::biometrics
