@@ -212,6 +212,12 @@ QString ReadUnitronikText(vessar::db::Session& db)
 void SaveModuleSwitch(vessar::db::Session& db, const QString& key, bool on, std::optional<QString> dop1)
 {
     vessar::db::Transaction tx(db);
+    SaveModuleSwitchRows(db, key, on, dop1);
+    tx.commit();
+}
+
+void SaveModuleSwitchRows(vessar::db::Session& db, const QString& key, bool on, std::optional<QString> dop1)
+{
     vessar::session::DbExec(db, QStringLiteral("DELETE FROM fb_min WHERE name=:name"), Params{{QStringLiteral("name"), key}});
     if (dop1)
         vessar::session::DbExec(db, QStringLiteral("INSERT INTO fb_min (name,act,dop1)  VALUES (:name,:act,:dop)"),
@@ -220,7 +226,6 @@ void SaveModuleSwitch(vessar::db::Session& db, const QString& key, bool on, std:
     else
         vessar::session::DbExec(db, QStringLiteral("INSERT INTO fb_min (name,act)  VALUES (:name,:act)"),
                                 Params{{QStringLiteral("name"), key}, {QStringLiteral("act"), on ? 1 : 0}});
-    tx.commit();
 }
 
 QVector<UnitronikRecord> ParseUnitronikText(const QString& text)

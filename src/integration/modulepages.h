@@ -48,6 +48,8 @@ QString ReadUnitronikText(vessar::db::Session& db);
 // One page's save of its switch: the row of `key` replaced by one with act 1/0 (and dop1 when
 // given), in one transaction, so that a failed write leaves the switch as it was. Throws DbError.
 void SaveModuleSwitch(vessar::db::Session& db, const QString& key, bool on, std::optional<QString> dop1 = {});
+// The same two statements inside the caller's transaction (a page that saves its rows with it).
+void SaveModuleSwitchRows(vessar::db::Session& db, const QString& key, bool on, std::optional<QString> dop1 = {});
 
 // ---- the Unitronik object tree -------------------------------------------------------------
 
