@@ -1,6 +1,7 @@
 // The terminal command bodies, the reading of task answers and counters, the task wait against
 // the simulator's terminal side.
 #include "terminaltestsupport.h"
+#include "support/qstringprint.h"
 
 #include "biometrics/terminalfamily.h"
 #include "biometrics/terminaltaskwait.h"

@@ -346,7 +346,7 @@ Reply TerminalBehaviour::Impl::pollFullSync(TerminalTask& task)
         return taskReply(QStringLiteral("process"), task.scriptText.isEmpty() ? QStringLiteral("0000000000") : task.scriptText);
     if (task.script == Script::StalledCounters) {
         if (task.lastCounters.isEmpty())
-            task.lastCounters = QStringLiteral("000A00010000");
+            task.lastCounters = task.scriptText.isEmpty() ? QStringLiteral("000A00010000") : task.scriptText;
         return taskReply(QStringLiteral("process"), task.lastCounters);
     }
     if (!task.load) {

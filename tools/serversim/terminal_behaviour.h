@@ -86,7 +86,7 @@ public:
         Never,              // the task answers "process" for ever
         NotTask,            // the command is answered with text instead of "task"
         CommandError,       // the command is answered with the error text
-        StalledCounters,    // fullsync: the counters stop after the first answer
+        StalledCounters,    // fullsync: "process" with the same counters for ever (text, or 000A00010000)
         MalformedCounters,  // fullsync: "process" with counters of another length (text, or 10 digits)
         OkParams,           // the task ends "ok" with text as its result (the work is not done)
     };
