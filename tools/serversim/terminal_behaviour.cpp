@@ -562,6 +562,25 @@ void TerminalBehaviour::addTerminal(const SimTerminal& terminal)
     d->terms.insert(termKey(terminal.ip, terminal.port), t);
 }
 
+void TerminalBehaviour::addDemoTerminals()
+{
+    SimTerminal a;
+    a.ip = QStringLiteral("192.168.1.100");
+    a.serial = QStringLiteral("DS-K1T671M20230415V030230ENF12345678");
+    addTerminal(a);
+    SimTerminal b;
+    b.ip = QStringLiteral("192.168.1.101");
+    b.kind = 2;
+    b.model = QStringLiteral("DS-K1T341AM");
+    b.serial = QStringLiteral("DS-K1T341AM20220910V031100ENG87654321");
+    b.firmware = QStringLiteral("V3.3.8 build 221105");
+    b.maxCardNumber = 500;
+    b.clockOffsetSeconds = 95;
+    addTerminal(b);
+    setShortTaskPolls(1);
+    setFullSyncPace(3);
+}
+
 void TerminalBehaviour::setReachable(const QString& ip, int port, bool on)
 {
     QMutexLocker l(&d->lock);

@@ -66,6 +66,10 @@ public:
 
     // ---- terminals
     void addTerminal(const SimTerminal& terminal);
+    // The demo's two terminals, both with login admin and password 12345: 192.168.1.100 port 80
+    // (face and fingerprint) and 192.168.1.101 port 80 (face only); the full load moves a few
+    // items per poll so its counters are seen moving.
+    void addDemoTerminals();
     void setReachable(const QString& ip, int port, bool on);
     std::optional<SimTerminal> terminal(const QString& ip, int port) const;
     TerminalStores stores(const QString& ip, int port) const;
