@@ -314,6 +314,16 @@ bool HikvisionCardTab::faceUnsaved() const
     return faceChanged->isChecked() || faceAccess->isChecked() != faceAccess->property("storedState").toBool();
 }
 
+bool HikvisionCardTab::fingersForAccess() const
+{
+    if (!fingerAccess->isChecked())
+        return false;
+    for (const QString& t : m_templates)
+        if (!t.isEmpty())
+            return true;
+    return false;
+}
+
 void HikvisionCardTab::onFaceFromFile()
 {
     const QString file = vessar::ui::openFileName(QStringLiteral("Открыть"), {}, QStringLiteral("Jpeg files (*.jpg)"), this);

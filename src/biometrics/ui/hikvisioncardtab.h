@@ -56,6 +56,9 @@ public:
     // The face changed or its access switch differs from the stored state: the per-person
     // synchronisation must wait for the save.
     bool faceUnsaved() const;
+    // "Использовать отпечатки для доступа" ticked and a slot holds a template: the per-person
+    // synchronisation loads the fingerprints.
+    bool fingersForAccess() const;
 
     const QImage& face() const { return m_face; }
     QString templateText(int finger) const;

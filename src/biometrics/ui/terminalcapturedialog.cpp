@@ -66,10 +66,14 @@ TerminalCaptureDialog::TerminalCaptureDialog(Kind k, QWidget* parent) : QDialog(
         useButton->hide();
         // The hand: one arrow per finger, only the chosen one shown.
         auto* handBox = new QGridLayout;
+        handBox->setColumnMinimumWidth(1, 40);
         for (int i = 0; i < 10; ++i) {
             auto* name = new QLabel(QString::fromUtf8(kFingerNames[i]), panel);
             arrows[i] = new QLabel(QStringLiteral("\u25c0"), panel);
             arrows[i]->setObjectName(QStringLiteral("arr%1").arg(i + 1));
+            QSizePolicy keep = arrows[i]->sizePolicy();
+            keep.setRetainSizeWhenHidden(true); // the hand keeps its shape whichever arrow shows
+            arrows[i]->setSizePolicy(keep);
             handBox->addWidget(name, i % 5, (i / 5) * 2);
             handBox->addWidget(arrows[i], i % 5, (i / 5) * 2 + 1);
         }
