@@ -286,6 +286,8 @@ PastedTemplate CheckPastedTemplate(const QString& text)
     return {hex.toUpper(), {}};
 }
 
+bool IsTemplateText(const QString& text) { return !text.isEmpty() && text.size() % 2 == 0 && isHex(text); }
+
 QString TemplateText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 StoredBiometrics ReadHikvisionBiometrics(vessar::db::Session& image, const QString& personId)

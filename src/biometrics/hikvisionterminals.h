@@ -128,6 +128,10 @@ struct PastedTemplate {
 };
 PastedTemplate CheckPastedTemplate(const QString& text);
 
+// A template text a terminal sent: not empty, of even length, hexadecimal only (the card's save
+// turns it into bytes pair by pair).
+bool IsTemplateText(const QString& text);
+
 // Template bytes as upper-case hexadecimal text.
 QString TemplateText(const QByteArray& bytes);
 

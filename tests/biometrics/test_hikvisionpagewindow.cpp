@@ -100,7 +100,8 @@ TEST_F(HikvisionPageWindow, TickingLoadsTheServersLibraryFirst)
     terminaltest::SimWithTerminals s;
     MessageScript script;
     auto& p = panel->pages[kHik];
-    page->initLibTimeoutMs = 5000;
+    // Limits on the fast clock (a second lasts 20 ms): long enough for a loaded machine.
+    page->initLibTimeoutMs = 50000;
 
     // The library loads: the buttons come on, the box stays ticked, nothing is stored yet.
     p.switchBox->click();

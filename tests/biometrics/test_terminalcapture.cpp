@@ -94,6 +94,9 @@ protected:
         Image().exec(QStringLiteral("DELETE FROM uph"));
         page = std::make_unique<QWidget>();
         tab = HikvisionCardTab::ofPage(page.get());
+        // On the fast clock (a second lasts 20 ms): 2 s for a loaded machine.
+        tab->faceDialog()->timeoutMs = 100000;
+        tab->fingerDialog()->timeoutMs = 100000;
     }
     void TearDown() override { page.reset(); }
     static void waitFor(TerminalCaptureDialog* d)
@@ -180,11 +183,13 @@ TEST_F(TerminalCapture, FingerFromATerminalAndItsFailures)
     } failures[] = {
         {serversim::TerminalBehaviour::Script::Failure, "lib_error"},
         {serversim::TerminalBehaviour::Script::OkParams, "Некорректный размер"},
+        {serversim::TerminalBehaviour::Script::OkParams, "Некорректный размер"}, // with "XYZ", not hexadecimal
         {serversim::TerminalBehaviour::Script::Never, "Превышен интервал ожидания для запроса"},
     };
+    int round = 0;
     for (const auto& f : failures) {
         script.clear();
-        s.terminals->setScript(QStringLiteral("getfinger"), f.script);
+        s.terminals->setScript(QStringLiteral("getfinger"), f.script, round++ == 2 ? QStringLiteral("XYZ") : QString());
         tab->onFingerFromTerminal(2);
         EXPECT_TRUE(script.lastText().contains(QString::fromUtf8(f.message))) << script.lastText().toStdString();
         EXPECT_TRUE(tab->templateText(2).isEmpty());

@@ -151,11 +151,13 @@ void TerminalCaptureDialog::onResult(const QString& params)
 {
     endRequest();
     if (kind == Kind::Finger) {
-        if (params.isEmpty()) {
+        const QString text = params.trimmed().toUpper();
+        // A text that is no template would be stored as broken bytes: refused like an empty one.
+        if (!IsTemplateText(text)) {
             plain(QStringLiteral("Некорректный размер"), this);
             return;
         }
-        templateText = params.trimmed().toUpper();
+        templateText = text;
         accept();
         return;
     }
