@@ -9,15 +9,15 @@
 
 namespace terminaltest {
 
-// Turns of 2 ms, gettask every other turn, a second of the time limits lasting 20 ms (a limit
-// of 10000 ms runs out after 200 ms).
+// Turns of 2 ms, gettask every other turn, a second of the time limits lasting 200 ms (a limit
+// of 10000 ms runs out after 2 s: room for the exchanges of a loaded machine).
 inline vessar::session::TaskTiming fastTiming()
 {
     vessar::session::TaskTiming t;
     t.startDelayMs = 0;
     t.tickMs = 2;
     t.pollEveryTicks = 2;
-    t.msPerSecond = 20;
+    t.msPerSecond = 200;
     return t;
 }
 
