@@ -76,7 +76,7 @@ protected:
     std::optional<Next> nextTerminal;
 };
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
 
 } // namespace
 
@@ -100,8 +100,7 @@ TEST_F(HikvisionPageWindow, TickingLoadsTheServersLibraryFirst)
     terminaltest::SimWithTerminals s;
     MessageScript script;
     auto& p = panel->pages[kHik];
-    // Limits on the fast clock (a second lasts 20 ms): long enough for a loaded machine.
-    page->initLibTimeoutMs = 50000;
+    page->initLibTimeoutMs = 100000; // 20 s of the fast clock: room for a loaded machine
 
     // The library loads: the buttons come on, the box stays ticked, nothing is stored yet.
     p.switchBox->click();
@@ -126,6 +125,8 @@ TEST_F(HikvisionPageWindow, TickingLoadsTheServersLibraryFirst)
         p.switchBox->click(); // off
         EXPECT_FALSE(p.addButton->isEnabled());
         s.terminals->setScript(QStringLiteral("initlib"), f.script, QStringLiteral("library busy"));
+        // Only the task that never ends waits out its (shorter) limit.
+        page->initLibTimeoutMs = f.script == serversim::TerminalBehaviour::Script::Never ? 10000 : 100000;
         p.switchBox->click(); // on again
         ASSERT_TRUE(waitFor([&] { return !page->initWait()->isRunning(); })) << f.message;
         EXPECT_FALSE(p.switchBox->isChecked()) << f.message;

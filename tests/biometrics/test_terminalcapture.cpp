@@ -13,6 +13,7 @@
 #include "terminaltestsupport.h"
 #include "test_hikvisionpage_suite.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,9 +95,9 @@ protected:
         Image().exec(QStringLiteral("DELETE FROM uph"));
         page = std::make_unique<QWidget>();
         tab = HikvisionCardTab::ofPage(page.get());
-        // On the fast clock (a second lasts 20 ms): 2 s for a loaded machine.
-        tab->faceDialog()->timeoutMs = 100000;
-        tab->fingerDialog()->timeoutMs = 100000;
+        // 10 s of the fast clock (2 s), so a capture that never ends is over soon.
+        tab->faceDialog()->timeoutMs = 10000;
+        tab->fingerDialog()->timeoutMs = 10000;
     }
     void TearDown() override { page.reset(); }
     static void waitFor(TerminalCaptureDialog* d)
@@ -194,6 +195,18 @@ TEST_F(TerminalCapture, FingerFromATerminalAndItsFailures)
         EXPECT_TRUE(script.lastText().contains(QString::fromUtf8(f.message))) << script.lastText().toStdString();
         EXPECT_TRUE(tab->templateText(2).isEmpty());
     }
+
+    // Closing the dialog during a capture drops the request and ends the busy cursor.
+    s.terminals->setScript(QStringLiteral("getfinger"), serversim::TerminalBehaviour::Script::Never);
+    TerminalCaptureDialog* d = tab->fingerDialog();
+    d->prepare();
+    d->onStart();
+    EXPECT_TRUE(d->wait->isRunning());
+    EXPECT_TRUE(QApplication::overrideCursor());
+    d->reject();
+    EXPECT_FALSE(d->wait->isRunning());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(d->panel->isEnabled());
 }
 
 TEST_F(TerminalCapture, TabLoadEditsAndWhatTheSaveWrites)

@@ -143,7 +143,6 @@ TEST_F(TerminalDialogWindow, AddModeDefaultsChecksAndTheTerminalsIdentity)
     terminaltest::SimWithTerminals s;
     MessageScript script;
     TerminalDialog d;
-    d.statusTimeoutMs = 100000; // on the fast clock: 2 s
     d.editMode = 0;
     d.prepare({}, -1, 1);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавить терминал"));
@@ -194,7 +193,6 @@ TEST_F(TerminalDialogWindow, EditModeKeepsTheSerialAndRefusesOddAnswers)
     rows[0].cells[ColDirection] = QStringLiteral("1");
     rows[0].cells[ColSerial] = QStringLiteral("SN-OLD");
     TerminalDialog d;
-    d.statusTimeoutMs = 100000; // on the fast clock: 2 s
     d.editMode = 1;
     d.prepare(rows, 0, 2);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Редактировать терминал"));

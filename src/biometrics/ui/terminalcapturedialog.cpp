@@ -180,6 +180,15 @@ void TerminalCaptureDialog::onUsePhoto()
     accept();
 }
 
+void TerminalCaptureDialog::reject()
+{
+    if (wait->isRunning()) {
+        wait->stop();
+        endRequest();
+    }
+    QDialog::reject();
+}
+
 void TerminalCaptureDialog::endRequest()
 {
     progress->setValue(0);

@@ -52,6 +52,9 @@ public:
     TerminalTaskWait* wait;
     QVector<CaptureTerminal> terminals;
 
+    // Closed during a request: the request is dropped and the window's busy state ends with it.
+    void reject() override;
+
 private:
     void onResult(const QString& params);
     void endRequest();

@@ -179,6 +179,15 @@ void TerminalDialog::onIdentity(const QString& params)
     accept();
 }
 
+void TerminalDialog::reject()
+{
+    if (statusWait->isRunning()) {
+        statusWait->stop();
+        endRequest();
+    }
+    QDialog::reject();
+}
+
 void TerminalDialog::endRequest()
 {
     fieldsPanel->setEnabled(true);

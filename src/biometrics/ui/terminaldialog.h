@@ -54,6 +54,9 @@ public:
     QPushButton* cancelButton;
     TerminalTaskWait* statusWait;
 
+    // Closed during a request: the request is dropped and the window's busy state ends with it.
+    void reject() override;
+
 private:
     void onIdentity(const QString& params);
     void endRequest();
