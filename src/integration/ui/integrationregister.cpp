@@ -78,7 +78,10 @@ void RegisterIntegrationSections()
             if (auto* p = qobject_cast<ModulesSectionPanel*>(panel))
                 p->OpenSection();
         },
-        .beforeLeave = {},
+        .beforeLeave = [](QWidget* panel) {
+            if (auto* p = qobject_cast<ModulesSectionPanel*>(panel))
+                p->BeforeLeaveSection();
+        },
     });
     RegisterSection(Section::NotificationMailing, {
         .createPanel = [](QWidget* parent) -> QWidget* { return new NotificationSectionPanel(parent); },

@@ -176,6 +176,13 @@ void ModulesSectionPanel::onSwitchClicked(int page)
 
 bool ModulesSectionPanel::HasUnsavedChanges(int page) const { return pages[page].unsaved; }
 
+void ModulesSectionPanel::BeforeLeaveSection()
+{
+    const int page = pager->currentIndex();
+    if (const auto* ext = FindModulePageExtension(static_cast<ModulePage>(page)); ext && ext->leaving)
+        ext->leaving(*this, static_cast<ModulePage>(page)); // the menu goes on whatever the answer
+}
+
 void ModulesSectionPanel::FillModulesSection(int index)
 {
     if (index < 0 || index >= kModulePageCount)

@@ -35,6 +35,8 @@ public:
     void SaveModulePage(int page);
     // True while the terminal page's save button carries an unsaved change.
     bool HasUnsavedChanges(int page) const;
+    // The main menu leaves the section: the page shown asks about its unsaved work.
+    void BeforeLeaveSection();
 
     // ---- handlers ------------------------------------------------------------------------
     void onPageChanged(int page); // AdvOfficePager19Change

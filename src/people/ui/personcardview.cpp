@@ -57,6 +57,11 @@ QHash<int, CardPageLoader>& pageLoaders()
     static QHash<int, CardPageLoader> loaders;
     return loaders;
 }
+QHash<int, CardSaveContributor>& saveContributors()
+{
+    static QHash<int, CardSaveContributor> contributors;
+    return contributors;
+}
 
 struct PageSpec {
     const char* caption;
@@ -126,6 +131,11 @@ vessar::db::Session& imageDb()
 void SetCardPageLoader(int pageIndex, CardPageLoader loader)
 {
     pageLoaders().insert(pageIndex, std::move(loader));
+}
+
+void SetCardSaveContributor(int pageIndex, CardSaveContributor contributor)
+{
+    saveContributors().insert(pageIndex, std::move(contributor));
 }
 
 PersonCardView::PersonCardView(const UserCardHost& host)
@@ -955,6 +965,10 @@ void PersonCardView::save()
             ids << vehicles->Cells(5, r);
         s.vehicleIds = ids;
     }
+    if (!m_adding)
+        for (int p : {PageHikvision, PageDahua, PageTank, PageUface})
+            if (const auto c = saveContributors().value(p); c && pageLoaded(p))
+                c(m_host.pager->widget(p), s);
     const AccessGrid grid = accessGridRows();
     if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && AccessGridDigest(grid) != accessDigest->text())
         s.accesses = grid;

@@ -37,6 +37,10 @@ namespace vessar::people {
 // two schedule lists); an empty person id loads only the lists (a new person).
 using CardPageLoader = std::function<void(QWidget* page, const QString& personId)>;
 void SetCardPageLoader(int pageIndex, CardPageLoader loader);
+// What a page another subsystem fills adds to the card's save (editing a person whose page was
+// loaded): e.g. the terminal face and fingerprint rows.
+using CardSaveContributor = std::function<void(QWidget* page, PersonSave& save)>;
+void SetCardSaveContributor(int pageIndex, CardSaveContributor contributor);
 
 class PersonCardView : public QObject {
     Q_OBJECT

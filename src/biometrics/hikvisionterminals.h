@@ -1,0 +1,151 @@
+#pragma once
+// The Hikvision terminal register: the address rule of the terminal dialogs, the three tables of
+// the family (made by the first save that switches the module on), the page save, the checks of
+// the add and edit dialog, the identity a terminal reports, and the texts the capture tasks give
+// back (a face photo, a fingerprint template) or the operator pastes.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace vessar::db { class Session; }
+
+namespace vessar::biometrics {
+
+// Exactly four dot-separated decimal numbers, the first and the last 1 to 255, the middle two 0 to
+// 255; a part that is not a number fails.
+bool IsValidTerminalIp(const QString& text);
+
+// ---- the terminal grid of the page ----------------------------------------------------------
+
+// Columns of AdvStringGrid31 (17 in all; 6 to 16 hidden).
+enum TerminalColumn {
+    ColState = 0, ColName = 1, ColModel = 2, ColIp = 3, ColPort = 4, ColController = 5, ColLogin = 6,
+    ColPassword = 7, ColDirection = 8, ColSerial = 9, ColFirmware = 10, ColHardware = 11, ColAdded = 12,
+    ColEdited = 13, ColStoredIp = 14, ColKind = 15, ColStoredPort = 16, TerminalColumnCount = 17
+};
+
+// The picture a row carries in column 0 until the save.
+enum class RowState { Stored, New, Changed, Deleted };
+inline constexpr int kPictureNew = 17;
+inline constexpr int kPictureChanged = 31;
+inline constexpr int kPictureDeleted = 3;
+int RowStatePicture(RowState state); // -1 for a stored row
+RowState RowStateOfPicture(int picture);
+
+struct TerminalRow {
+    RowState state = RowState::Stored;
+    QStringList cells; // TerminalColumnCount texts
+};
+
+// The controller id in a controller text "[00:11:AA:BB:CC:DD] name": the 17 characters after the
+// bracket without colons (a shorter text gives a shorter id).
+QString ControllerIdOfText(const QString& controllerText);
+// "[" + FormatMac(id) + "] " + name.
+QString ControllerText(const QString& id, const QString& name);
+// The text as a number, or the default when it is not one.
+int NumberOr(const QString& text, int def);
+
+// ---- tables ---------------------------------------------------------------------------------
+
+// True when the database's catalogue holds the relation (name compared in capitals).
+bool RelationExists(vessar::db::Session& db, const QString& name);
+// Creates whichever of HIKVISION_BIO_DVS (main), HIKVISION_FACES and HIKVISION_FINGERS (image) is
+// missing, with their indexes; each statement committed at once, since rows can be written only
+// into a committed table. Returns the number of tables made. Throws DbError.
+int CreateMissingHikvisionTables(vessar::db::Session& main, vessar::db::Session& image);
+
+struct HikvisionPageSave {
+    bool moduleOn = false;   // the box
+    bool wasOn = false;      // HikvisionModuleOn before the save
+    QVector<TerminalRow> rows;
+    QDateTime now;
+};
+// The page save: missing tables first (only when the save switches the module on), then the
+// fb_min row and the terminal rows by their states in one transaction, so a failure leaves the
+// rows as they were and a retry writes them once. Throws DbError.
+void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, const HikvisionPageSave& save);
+
+// ---- the add and edit dialog ---------------------------------------------------------------
+
+struct ControllerChoice {
+    QString id;
+    QString name;
+    QString text() const { return ControllerText(id, name); }
+};
+// Every controller of fb_dvs ordered by name. Throws DbError.
+QVector<ControllerChoice> ReadControllerChoices(vessar::db::Session& main);
+
+struct TerminalDraft {
+    QString name;
+    QString ip;          // blanks already removed
+    int port = 80;
+    QString login;
+    QString password;
+    QString controller;  // the chosen item text; empty: none chosen
+};
+enum class DraftField { Name, Ip, Controller, Login, Password };
+struct DraftRefusal {
+    QString message;
+    DraftField focus;
+};
+// The dialog's checks in their order against the page's rows (editedRow: the grid index of the
+// edited row in `rows`, -1 when adding). A controller serves at most two terminals.
+std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow);
+
+// The request of getdvsstatus: the only terminal command that carries the credentials (Base64).
+QString TerminalStatusRequest(const QString& ip, const QString& port, const QString& login, const QString& password,
+                              const QString& accessKey);
+
+// The five identity lines of getdvsstatus.
+struct TerminalIdentity {
+    QString serial, model, firmware, hardware, kind;
+};
+// Exactly five lines (CR LF, CR or LF); anything else: nothing.
+std::optional<TerminalIdentity> ParseTerminalIdentity(const QString& text);
+
+// ---- capture --------------------------------------------------------------------------------
+
+struct CaptureTerminal {
+    QString name, ip, port;
+};
+// The terminals that can take a face (FLAG1 0 or 2) or a fingerprint (0 or 1), by name; none while
+// the terminal table does not exist. Throws DbError.
+QVector<CaptureTerminal> ReadCaptureTerminals(vessar::db::Session& main, bool face);
+
+// The bytes of a photo text: 8 hexadecimal digits, then every pair of digits a byte. Nothing when
+// the text is empty, odd after the 8 digits or not hexadecimal.
+std::optional<QByteArray> DecodePhotoText(const QString& text);
+
+// A template pasted as text: blanks and line breaks removed, accepted when it is longer than 60
+// characters, of even length and hexadecimal only (upper case). `refusal` says why not.
+struct PastedTemplate {
+    QString hex;
+    QString refusal;
+};
+PastedTemplate CheckPastedTemplate(const QString& text);
+
+// A template text a terminal sent: not empty, of even length, hexadecimal only (the card's save
+// turns it into bytes pair by pair).
+bool IsTemplateText(const QString& text);
+
+// Template bytes as upper-case hexadecimal text.
+QString TemplateText(const QByteArray& bytes);
+
+// ---- the person card's tab ------------------------------------------------------------------
+
+// What the image database holds for a person: the face (JPEG, empty: none) with ACT, the
+// templates by finger 1..10 (hexadecimal text, empty: none) and whether any of them has ACT 1.
+// Missing tables read as nothing stored. Throws DbError.
+struct StoredBiometrics {
+    QByteArray face;
+    bool faceAccess = false;
+    QStringList templates; // 10 entries
+    bool fingerAccess = false;
+};
+StoredBiometrics ReadHikvisionBiometrics(vessar::db::Session& image, const QString& personId);
+
+} // namespace vessar::biometrics
