@@ -27,12 +27,12 @@ QVector<TemplateMapping> ReadTemplateMappings(vessar::db::Session& db, PassportK
     QVector<TemplateMapping> out;
     for (const QStringList& row : vessar::integration::ReadPageRows(db, mappingPageOf(kind))) {
         TemplateMapping m;
-        m.name = row.value(ColName);
+        m.name = row.value(MapColName);
         for (int i = 0; i < 4; ++i)
-            m.patterns[i] = row.value(ColPattern1 + i);
-        m.savePhoto = mappingFlagOf(row.value(ColPhoto)) == 1;
-        m.saveDocument = mappingFlagOf(row.value(ColDocument)) == 1;
-        m.id = row.value(ColId);
+            m.patterns[i] = row.value(MapColPattern1 + i);
+        m.savePhoto = mappingFlagOf(row.value(MapColPhoto)) == 1;
+        m.saveDocument = mappingFlagOf(row.value(MapColDocument)) == 1;
+        m.id = row.value(MapColId);
         out << m;
     }
     return out;
@@ -44,25 +44,25 @@ void SaveTemplateMappings(vessar::db::Session& db, PassportKitKind kind, bool mo
     vessar::db::Transaction tx(db);
     vessar::integration::WriteModuleSwitch(db, ModuleKey(kind), moduleOn);
     for (const QStringList& row : rows) {
-        const QString state = row.value(ColState);
+        const QString state = row.value(MapColState);
         if (state == kStateDeleted) {
             vessar::session::DbExec(db,
                                     reader ? QStringLiteral("DELETE FROM abbyy_tmpls WHERE tmpl_id=:id")
                                            : QStringLiteral("DELETE FROM passvis_tmpls WHERE tmpl_id=:id"),
-                                    Params{{QStringLiteral("id"), row.value(ColId)}});
+                                    Params{{QStringLiteral("id"), row.value(MapColId)}});
             continue;
         }
         if (state != kStateNew && state != kStateEdited)
             continue;
-        Params p{{QStringLiteral("v1"), row.value(ColId)},
-                 {QStringLiteral("v3"), row.value(ColPattern1)},
-                 {QStringLiteral("v4"), row.value(ColPattern1 + 1)},
-                 {QStringLiteral("v5"), row.value(ColPattern1 + 2)},
-                 {QStringLiteral("v6"), row.value(ColPattern1 + 3)},
-                 {QStringLiteral("v7"), mappingFlagOf(row.value(ColPhoto))},
-                 {QStringLiteral("v8"), mappingFlagOf(row.value(ColDocument))}};
+        Params p{{QStringLiteral("v1"), row.value(MapColId)},
+                 {QStringLiteral("v3"), row.value(MapColPattern1)},
+                 {QStringLiteral("v4"), row.value(MapColPattern1 + 1)},
+                 {QStringLiteral("v5"), row.value(MapColPattern1 + 2)},
+                 {QStringLiteral("v6"), row.value(MapColPattern1 + 3)},
+                 {QStringLiteral("v7"), mappingFlagOf(row.value(MapColPhoto))},
+                 {QStringLiteral("v8"), mappingFlagOf(row.value(MapColDocument))}};
         if (state == kStateNew) {
-            p.set(QStringLiteral("v2"), row.value(ColName));
+            p.set(QStringLiteral("v2"), row.value(MapColName));
             vessar::session::DbExec(
                 db,
                 reader ? QStringLiteral("INSERT INTO abbyy_tmpls (tmpl_id,tmpl_name,dop1,dop2,dop3,dop4,svph,svim) "

@@ -24,7 +24,7 @@ struct TemplateMapping {
 QVector<TemplateMapping> ReadTemplateMappings(vessar::db::Session& db, PassportKitKind kind);
 
 // The page grid's columns (row 0 is the header; rows as the grid holds them).
-enum MappingColumn { ColName = 0, ColPattern1 = 1, ColPhoto = 5, ColDocument = 6, ColId = 7, ColState = 8, MappingColumnCount = 9 };
+enum MappingColumn { MapColName = 0, MapColPattern1 = 1, MapColPhoto = 5, MapColDocument = 6, MapColId = 7, MapColState = 8, MappingColumnCount = 9 };
 inline const QString kStateNew = QStringLiteral("n");
 inline const QString kStateEdited = QStringLiteral("e");
 inline const QString kStateDeleted = QStringLiteral("d");

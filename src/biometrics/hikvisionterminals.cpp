@@ -141,28 +141,28 @@ void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, co
             break;
         case RowState::Deleted:
             // A row added and then deleted before a save was never stored: nothing to delete.
-            if (cell(ColStoredIp).isEmpty() && cell(ColStoredPort).isEmpty())
+            if (cell(TerminalColumn::StoredIp).isEmpty() && cell(TerminalColumn::StoredPort).isEmpty())
                 break;
             DbExec(main, QStringLiteral("DELETE FROM HIKVISION_BIO_DVS WHERE IP=:ip AND PORT=:port"),
-                   Params{{QStringLiteral("ip"), cell(ColStoredIp)}, {QStringLiteral("port"), NumberOr(cell(ColStoredPort), 80)}});
+                   Params{{QStringLiteral("ip"), cell(TerminalColumn::StoredIp)}, {QStringLiteral("port"), NumberOr(cell(TerminalColumn::StoredPort), 80)}});
             break;
         case RowState::New:
             DbExec(main,
                    QStringLiteral("INSERT INTO HIKVISION_BIO_DVS (NAME,IP,PORT,LOGIN,PASS,MODEL,SN,FW,HW,DVS,DIR,FLAG1,FLAG2,INFO,"
                                   "ADDDATE,EDITDATE) VALUES (:name,:ip,:port,:login,:pass,:model,:sn,:fw,:hw,:dvs,:dir,:flag1,0,'',"
                                   ":added,:edited)"),
-                   Params{{QStringLiteral("name"), cell(ColName)},
-                          {QStringLiteral("ip"), cell(ColIp)},
-                          {QStringLiteral("port"), NumberOr(cell(ColPort), 80)},
-                          {QStringLiteral("login"), cell(ColLogin)},
-                          {QStringLiteral("pass"), cell(ColPassword)},
-                          {QStringLiteral("model"), cell(ColModel)},
-                          {QStringLiteral("sn"), cell(ColSerial)},
-                          {QStringLiteral("fw"), cell(ColFirmware)},
-                          {QStringLiteral("hw"), cell(ColHardware)},
-                          {QStringLiteral("dvs"), ControllerIdOfText(cell(ColController))},
-                          {QStringLiteral("dir"), NumberOr(cell(ColDirection), 0)},
-                          {QStringLiteral("flag1"), NumberOr(cell(ColKind), 0)},
+                   Params{{QStringLiteral("name"), cell(TerminalColumn::Name)},
+                          {QStringLiteral("ip"), cell(TerminalColumn::Ip)},
+                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), 80)},
+                          {QStringLiteral("login"), cell(TerminalColumn::Login)},
+                          {QStringLiteral("pass"), cell(TerminalColumn::Password)},
+                          {QStringLiteral("model"), cell(TerminalColumn::Model)},
+                          {QStringLiteral("sn"), cell(TerminalColumn::Serial)},
+                          {QStringLiteral("fw"), cell(TerminalColumn::Firmware)},
+                          {QStringLiteral("hw"), cell(TerminalColumn::Hardware)},
+                          {QStringLiteral("dvs"), ControllerIdOfText(cell(TerminalColumn::Controller))},
+                          {QStringLiteral("dir"), NumberOr(cell(TerminalColumn::Direction), 0)},
+                          {QStringLiteral("flag1"), NumberOr(cell(TerminalColumn::Kind), 0)},
                           {QStringLiteral("added"), save.now},
                           {QStringLiteral("edited"), save.now}});
             break;
@@ -171,16 +171,16 @@ void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, co
             DbExec(main,
                    QStringLiteral("UPDATE HIKVISION_BIO_DVS SET NAME=:name, IP=:ip, PORT=:port, LOGIN=:login, PASS=:pass, "
                                   "DVS=:dvs, DIR=:dir, EDITDATE=:edited WHERE IP=:oldip AND PORT=:oldport"),
-                   Params{{QStringLiteral("name"), cell(ColName)},
-                          {QStringLiteral("ip"), cell(ColIp)},
-                          {QStringLiteral("port"), NumberOr(cell(ColPort), 80)},
-                          {QStringLiteral("login"), cell(ColLogin)},
-                          {QStringLiteral("pass"), cell(ColPassword)},
-                          {QStringLiteral("dvs"), ControllerIdOfText(cell(ColController))},
-                          {QStringLiteral("dir"), NumberOr(cell(ColDirection), 0)},
+                   Params{{QStringLiteral("name"), cell(TerminalColumn::Name)},
+                          {QStringLiteral("ip"), cell(TerminalColumn::Ip)},
+                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), 80)},
+                          {QStringLiteral("login"), cell(TerminalColumn::Login)},
+                          {QStringLiteral("pass"), cell(TerminalColumn::Password)},
+                          {QStringLiteral("dvs"), ControllerIdOfText(cell(TerminalColumn::Controller))},
+                          {QStringLiteral("dir"), NumberOr(cell(TerminalColumn::Direction), 0)},
                           {QStringLiteral("edited"), save.now},
-                          {QStringLiteral("oldip"), cell(ColStoredIp)},
-                          {QStringLiteral("oldport"), NumberOr(cell(ColStoredPort), 80)}});
+                          {QStringLiteral("oldip"), cell(TerminalColumn::StoredIp)},
+                          {QStringLiteral("oldport"), NumberOr(cell(TerminalColumn::StoredPort), 80)}});
             break;
         }
     }
@@ -211,11 +211,11 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
         if (i == editedRow)
             continue;
         const QStringList& c = rows[i].cells;
-        if (c.value(ColName) == draft.name)
+        if (c.value(TerminalColumn::Name) == draft.name)
             return DraftRefusal{QStringLiteral("Терминал с указанным наименованием уже был добавлен ранее"), DraftField::Name};
-        if (c.value(ColIp) == draft.ip && c.value(ColPort) == port)
+        if (c.value(TerminalColumn::Ip) == draft.ip && c.value(TerminalColumn::Port) == port)
             return DraftRefusal{QStringLiteral("Терминал с указанным IP-адресом и портом уже был добавлен ранее"), DraftField::Ip};
-        if (c.value(ColController).left(19) == controllerHead)
+        if (c.value(TerminalColumn::Controller).left(19) == controllerHead)
             ++sameController;
     }
     if (sameController >= 2)

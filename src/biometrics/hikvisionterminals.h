@@ -13,6 +13,8 @@
 
 namespace vessar::db { class Session; }
 
+#include "biometrics/terminalops.h"
+
 namespace vessar::biometrics {
 
 // Exactly four dot-separated decimal numbers, the first and the last 1 to 255, the middle two 0 to
@@ -21,12 +23,7 @@ bool IsValidTerminalIp(const QString& text);
 
 // ---- the terminal grid of the page ----------------------------------------------------------
 
-// Columns of AdvStringGrid31 (17 in all; 6 to 16 hidden).
-enum TerminalColumn {
-    ColState = 0, ColName = 1, ColModel = 2, ColIp = 3, ColPort = 4, ColController = 5, ColLogin = 6,
-    ColPassword = 7, ColDirection = 8, ColSerial = 9, ColFirmware = 10, ColHardware = 11, ColAdded = 12,
-    ColEdited = 13, ColStoredIp = 14, ColKind = 15, ColStoredPort = 16, TerminalColumnCount = 17
-};
+// Columns of AdvStringGrid31: TerminalColumn (terminalops.h), 17 in all, 6 to 16 hidden.
 
 // The picture a row carries in column 0 until the save.
 enum class RowState { Stored, New, Changed, Deleted };

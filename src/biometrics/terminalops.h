@@ -15,6 +15,7 @@ namespace TerminalColumn {
 enum : int { State = 0, Name = 1, Model = 2, Ip = 3, Port = 4, Controller = 5, Login = 6, Password = 7, Direction = 8,
              Serial = 9, Firmware = 10, Hardware = 11, Added = 12, Changed = 13, StoredIp = 14, Kind = 15, StoredPort = 16 };
 }
+inline constexpr int TerminalColumnCount = 17;
 
 enum class TerminalOperation {
     Info,          // "Информация об устройстве"

@@ -116,9 +116,9 @@ TEST_F(DocumentTemplates, AbbyyPageAddEditDeleteAndSaveInOneGo)
         e.onConfirm();
     }));
     ASSERT_EQ(grid->DataRowCount(), 3);
-    EXPECT_EQ(grid->Cells(ColState, 3), kStateNew);
-    EXPECT_EQ(grid->Cells(ColId, 3), QStringLiteral("DRIVER_LICENSE"));
-    EXPECT_EQ(grid->Cells(ColPhoto, 3), QStringLiteral("нет"));
+    EXPECT_EQ(grid->Cells(MapColState, 3), kStateNew);
+    EXPECT_EQ(grid->Cells(MapColId, 3), QStringLiteral("DRIVER_LICENSE"));
+    EXPECT_EQ(grid->Cells(MapColPhoto, 3), QStringLiteral("нет"));
     EXPECT_EQ(grid->CellColor(0, 3), QColor(230, 230, 230));
 
     // Edit the new row: it stays new, with the edited values.
@@ -132,20 +132,20 @@ TEST_F(DocumentTemplates, AbbyyPageAddEditDeleteAndSaveInOneGo)
         e.patterns[2]->setText(QStringLiteral("LastName FirstName"));
         e.onConfirm();
     }));
-    EXPECT_EQ(grid->Cells(ColState, 3), kStateNew);
+    EXPECT_EQ(grid->Cells(MapColState, 3), kStateNew);
     // Edit a stored row; delete another; a deleted row cannot be edited.
-    const int passport = grid->FindRow(ColId, QStringLiteral("RUS_PASSPORT"));
+    const int passport = grid->FindRow(MapColId, QStringLiteral("RUS_PASSPORT"));
     grid->SetRow(passport);
     ASSERT_TRUE(pressWithEditor(edit, [&](DocumentTemplateEditor& e) {
         EXPECT_TRUE(e.savePhoto->isChecked()); // shown as stored
         e.patterns[0]->setText(QStringLiteral("BirthDate, BirthPlace"));
         e.onConfirm();
     }));
-    EXPECT_EQ(grid->Cells(ColState, passport), kStateEdited);
-    const int old = grid->FindRow(ColId, QStringLiteral("OLD"));
+    EXPECT_EQ(grid->Cells(MapColState, passport), kStateEdited);
+    const int old = grid->FindRow(MapColId, QStringLiteral("OLD"));
     grid->SetRow(old);
     remove->click();
-    EXPECT_EQ(grid->Cells(ColState, old), kStateDeleted);
+    EXPECT_EQ(grid->Cells(MapColState, old), kStateDeleted);
     EXPECT_EQ(grid->CellColor(0, old), QColor(255, 206, 206));
     EXPECT_FALSE(pressWithEditor(edit, [](DocumentTemplateEditor&) {}));
 
@@ -166,8 +166,8 @@ TEST_F(DocumentTemplates, AbbyyPageAddEditDeleteAndSaveInOneGo)
     EXPECT_FALSE(vessar::session::state().workstation().ModuleAbbyy);
     // Refilled: no marks left.
     ASSERT_EQ(grid->DataRowCount(), 2);
-    EXPECT_TRUE(grid->Cells(ColState, 1).isEmpty());
-    EXPECT_TRUE(grid->Cells(ColState, 2).isEmpty());
+    EXPECT_TRUE(grid->Cells(MapColState, 1).isEmpty());
+    EXPECT_TRUE(grid->Cells(MapColState, 2).isEmpty());
 }
 
 TEST_F(DocumentTemplates, FailedSaveWritesNothingAndKeepsTheMarks)
@@ -178,7 +178,7 @@ TEST_F(DocumentTemplates, FailedSaveWritesNothingAndKeepsTheMarks)
     auto& page = panel.pages[int(ModulePage::PassVis)];
     auto* grid = page.grid;
     const auto before = storedRows("passvis_tmpls");
-    const int snils = grid->FindRow(ColId, QStringLiteral("RussianInsuranceCertificate"));
+    const int snils = grid->FindRow(MapColId, QStringLiteral("RussianInsuranceCertificate"));
     ASSERT_GT(snils, 0);
     grid->SetRow(snils);
     page.widget->findChild<QPushButton*>(QStringLiteral("AdvGlowButton220"))->click();
@@ -209,12 +209,12 @@ TEST_F(DocumentTemplates, FailedSaveWritesNothingAndKeepsTheMarks)
     EXPECT_NE(script.lastText(), QStringLiteral("Изменения успешно сохранены."));
     EXPECT_EQ(storedRows("passvis_tmpls"), before);            // the deletion rolled back too
     EXPECT_TRUE(main().query(QStringLiteral("SELECT act FROM fb_min WHERE name='passvis'")).isEmpty());
-    EXPECT_EQ(grid->Cells(ColState, snils), kStateDeleted);     // marks kept
-    const int added = grid->FindRow(ColId, QStringLiteral("RussianForeignPassport"));
-    EXPECT_EQ(grid->Cells(ColState, added), kStateNew);
+    EXPECT_EQ(grid->Cells(MapColState, snils), kStateDeleted);     // marks kept
+    const int added = grid->FindRow(MapColId, QStringLiteral("RussianForeignPassport"));
+    EXPECT_EQ(grid->Cells(MapColState, added), kStateNew);
 
     // Mended, saved again: each row written once.
-    grid->SetCells(ColPattern1, added, QStringLiteral("<%Number%>"));
+    grid->SetCells(MapColPattern1, added, QStringLiteral("<%Number%>"));
     page.saveButton->click();
     EXPECT_EQ(script.lastText(), QStringLiteral("Изменения успешно сохранены."));
     const auto after = storedRows("passvis_tmpls");

@@ -14,20 +14,20 @@ QStringList terminalCells(const QString& name, const QString& ip, const QString&
                           const QString& storedIp = {}, const QString& storedPort = {})
 {
     QStringList c(TerminalColumnCount);
-    c[ColName] = name;
-    c[ColModel] = QStringLiteral("DS-K1T671M");
-    c[ColIp] = ip;
-    c[ColPort] = port;
-    c[ColController] = controller;
-    c[ColLogin] = QStringLiteral("admin");
-    c[ColPassword] = QStringLiteral("12345");
-    c[ColDirection] = QStringLiteral("1");
-    c[ColSerial] = QStringLiteral("SN-") + name;
-    c[ColFirmware] = QStringLiteral("V3.2");
-    c[ColHardware] = QStringLiteral("1.0");
-    c[ColKind] = QStringLiteral("2");
-    c[ColStoredIp] = storedIp;
-    c[ColStoredPort] = storedPort;
+    c[TerminalColumn::Name] = name;
+    c[TerminalColumn::Model] = QStringLiteral("FT-710M");
+    c[TerminalColumn::Ip] = ip;
+    c[TerminalColumn::Port] = port;
+    c[TerminalColumn::Controller] = controller;
+    c[TerminalColumn::Login] = QStringLiteral("admin");
+    c[TerminalColumn::Password] = QStringLiteral("12345");
+    c[TerminalColumn::Direction] = QStringLiteral("1");
+    c[TerminalColumn::Serial] = QStringLiteral("SN-") + name;
+    c[TerminalColumn::Firmware] = QStringLiteral("V3.2");
+    c[TerminalColumn::Hardware] = QStringLiteral("1.0");
+    c[TerminalColumn::Kind] = QStringLiteral("2");
+    c[TerminalColumn::StoredIp] = storedIp;
+    c[TerminalColumn::StoredPort] = storedPort;
     return c;
 }
 
@@ -101,7 +101,7 @@ TEST_F(HikvisionSave, FirstSwitchOnMakesTheTablesOnceAndLaterSavesDoNot)
     EXPECT_TRUE(RelationExists(Image(), QStringLiteral("HIKVISION_FACES")));
     EXPECT_TRUE(RelationExists(Image(), QStringLiteral("HIKVISION_FINGERS")));
     EXPECT_EQ(switchAct(), 1);
-    EXPECT_EQ(storedTerminals(), QStringList{QStringLiteral("Вход 10.0.0.5:80 0011AABBCCDD 1 2 DS-K1T671M")});
+    EXPECT_EQ(storedTerminals(), QStringList{QStringLiteral("Вход 10.0.0.5:80 0011AABBCCDD 1 2 FT-710M")});
     // The faces table takes one row per person.
     Image().exec(QStringLiteral("INSERT INTO HIKVISION_FACES (USERID, ACT) VALUES (1, 1)"));
     EXPECT_THROW(Image().exec(QStringLiteral("INSERT INTO HIKVISION_FACES (USERID, ACT) VALUES (1, 0)")), vessar::db::DbError);
@@ -130,22 +130,22 @@ TEST_F(HikvisionSave, RowsByStateAndStoredKey)
                                         QStringLiteral("[00:11:AA]"))},
           // Added and deleted before a save: never written.
           {RowState::Deleted, terminalCells(QStringLiteral("Лишний"), QStringLiteral("10.0.0.9"), QStringLiteral("80"), kDoor)}});
-    EXPECT_EQ(storedTerminals(), (QStringList{QStringLiteral("Вход 10.0.0.5:80 0011AABBCCDD 1 2 DS-K1T671M"),
-                                              QStringLiteral("Выход 10.0.0.6:80 0011AABBCCDD 1 2 DS-K1T671M"),
-                                              QStringLiteral("Склад 10.0.0.7:8000 0011AA] 1 2 DS-K1T671M")}));
+    EXPECT_EQ(storedTerminals(), (QStringList{QStringLiteral("Вход 10.0.0.5:80 0011AABBCCDD 1 2 FT-710M"),
+                                              QStringLiteral("Выход 10.0.0.6:80 0011AABBCCDD 1 2 FT-710M"),
+                                              QStringLiteral("Склад 10.0.0.7:8000 0011AA] 1 2 FT-710M")}));
 
     // An edit keeps the identity read from the terminal and is found by the stored address; a
     // row edited to a new address and then flagged for deletion goes by its stored one too.
     QStringList edited = terminalCells(QStringLiteral("Вход главный"), QStringLiteral("10.0.0.15"), QStringLiteral("81"),
                                        QStringLiteral("[00:11:AA:BB:CC:EE] Ворота"), QStringLiteral("10.0.0.5"),
                                        QStringLiteral("80"));
-    edited[ColModel] = QStringLiteral("другая");
-    edited[ColKind] = QStringLiteral("0");
+    edited[TerminalColumn::Model] = QStringLiteral("другая");
+    edited[TerminalColumn::Kind] = QStringLiteral("0");
     QStringList deleted = terminalCells(QStringLiteral("Выход"), QStringLiteral("10.0.0.66"), QStringLiteral("80"), kDoor,
                                         QStringLiteral("10.0.0.6"), QStringLiteral("80"));
     save(true, true, {{RowState::Changed, edited}, {RowState::Deleted, deleted}});
-    EXPECT_EQ(storedTerminals(), (QStringList{QStringLiteral("Вход главный 10.0.0.15:81 0011AABBCCEE 1 2 DS-K1T671M"),
-                                              QStringLiteral("Склад 10.0.0.7:8000 0011AA] 1 2 DS-K1T671M")}));
+    EXPECT_EQ(storedTerminals(), (QStringList{QStringLiteral("Вход главный 10.0.0.15:81 0011AABBCCEE 1 2 FT-710M"),
+                                              QStringLiteral("Склад 10.0.0.7:8000 0011AA] 1 2 FT-710M")}));
     const auto times = Main().query(QStringLiteral("SELECT adddate, editdate FROM HIKVISION_BIO_DVS WHERE ip='10.0.0.15'"));
     EXPECT_EQ(times.value(0, 0).toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
 }
@@ -164,8 +164,8 @@ TEST_F(HikvisionSave, AFailedSaveLeavesNothingAndARetryWritesOnce)
     EXPECT_EQ(switchAct(), 0);
 
     QVector<TerminalRow> fixed = rows;
-    fixed[1].cells[ColName] = QStringLiteral("Склад");
-    fixed[1].cells[ColSerial] = QStringLiteral("SN-2");
+    fixed[1].cells[TerminalColumn::Name] = QStringLiteral("Склад");
+    fixed[1].cells[TerminalColumn::Serial] = QStringLiteral("SN-2");
     save(true, false, fixed);
     EXPECT_EQ(storedTerminals().size(), 2);
     EXPECT_EQ(switchAct(), 1);

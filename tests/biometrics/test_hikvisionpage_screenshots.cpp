@@ -56,15 +56,15 @@ TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
     first.now = QDateTime::currentDateTime();
     auto cells = [](const QString& name, const QString& ip, const QString& controller, const QString& kind) {
         QStringList c(TerminalColumnCount);
-        c[ColName] = name;
-        c[ColModel] = kind == QLatin1String("2") ? QStringLiteral("DS-K1T341AM") : QStringLiteral("DS-K1T671M");
-        c[ColIp] = ip;
-        c[ColPort] = QStringLiteral("80");
-        c[ColController] = controller;
-        c[ColLogin] = QStringLiteral("admin");
-        c[ColPassword] = QStringLiteral("12345");
-        c[ColDirection] = QStringLiteral("0");
-        c[ColKind] = kind;
+        c[TerminalColumn::Name] = name;
+        c[TerminalColumn::Model] = kind == QLatin1String("2") ? QStringLiteral("FT-340F") : QStringLiteral("FT-710M");
+        c[TerminalColumn::Ip] = ip;
+        c[TerminalColumn::Port] = QStringLiteral("80");
+        c[TerminalColumn::Controller] = controller;
+        c[TerminalColumn::Login] = QStringLiteral("admin");
+        c[TerminalColumn::Password] = QStringLiteral("12345");
+        c[TerminalColumn::Direction] = QStringLiteral("0");
+        c[TerminalColumn::Kind] = kind;
         return c;
     };
     first.rows = {{RowState::New, cells(QStringLiteral("Вход главный"), terminaltest::kIp1, QStringLiteral("[00:11:AA:BB:CC:DD] Главный вход"), "0")},
@@ -83,7 +83,7 @@ TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
     const int added = page->grid->AddRow(cells(QStringLiteral("Проходная №2"), QStringLiteral("10.0.0.26"),
                                                QStringLiteral("[00:11:AA:BB:CC:FF] Проходная №2"), "0"));
     page->setRowState(added, RowState::New);
-    page->grid->SetCells(ColModel, added, QStringLiteral("DS-K1T671M"));
+    page->grid->SetCells(TerminalColumn::Model, added, QStringLiteral("FT-710M"));
     save(&panel, QStringLiteral("hikvision_page.png"));
 
     TerminalDialog dialog;

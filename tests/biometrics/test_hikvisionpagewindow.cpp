@@ -51,7 +51,7 @@ protected:
             dialog->nameEdit->setText(nextTerminal->name);
             dialog->ipEdit->setText(nextTerminal->ip);
             dialog->controllerBox->setCurrentIndex(nextTerminal->controller);
-            dialog->identity = {QStringLiteral("SN-") + nextTerminal->name, QStringLiteral("DS-K1T671M"), QStringLiteral("V3"),
+            dialog->identity = {QStringLiteral("SN-") + nextTerminal->name, QStringLiteral("FT-710M"), QStringLiteral("V3"),
                                 QStringLiteral("1.0"), QStringLiteral("0")};
             nextTerminal.reset();
             return int(QDialog::Accepted);
@@ -152,8 +152,8 @@ TEST_F(HikvisionPageWindow, LocalEditsRefusalsAndTheSave)
     ASSERT_EQ(grid->DataRowCount(), 1);
     EXPECT_EQ(page->rowState(1), RowState::New);
     EXPECT_TRUE(page->changed());
-    EXPECT_EQ(grid->Cells(ColController, 1), QStringLiteral("[00:11:AA:BB:CC:EE] Ворота")); // ordered by name
-    EXPECT_EQ(grid->Cells(ColSerial, 1), QStringLiteral("SN-Вход"));
+    EXPECT_EQ(grid->Cells(TerminalColumn::Controller, 1), QStringLiteral("[00:11:AA:BB:CC:EE] Ворота")); // ordered by name
+    EXPECT_EQ(grid->Cells(TerminalColumn::Serial, 1), QStringLiteral("SN-Вход"));
 
     // A second add or an edit waits for the save; a delete does not.
     add(QStringLiteral("Выход"), QStringLiteral("10.0.0.6"));
@@ -174,15 +174,15 @@ TEST_F(HikvisionPageWindow, LocalEditsRefusalsAndTheSave)
     EXPECT_FALSE(page->changed());
     ASSERT_EQ(grid->DataRowCount(), 1);
     EXPECT_EQ(page->rowState(1), RowState::Stored);
-    EXPECT_EQ(grid->Cells(ColStoredIp, 1), QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(grid->Cells(ColStoredPort, 1), QStringLiteral("80"));
+    EXPECT_EQ(grid->Cells(TerminalColumn::StoredIp, 1), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(grid->Cells(TerminalColumn::StoredPort, 1), QStringLiteral("80"));
 
     // Edit the stored row to a new address, then flag it: the save deletes it by its stored key.
     grid->SetRow(1);
     nextTerminal = Next{QStringLiteral("Вход 2"), QStringLiteral("10.0.0.50"), 1};
     page->onEditTerminal();
     EXPECT_EQ(page->rowState(1), RowState::Changed);
-    EXPECT_EQ(grid->Cells(ColStoredIp, 1), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(grid->Cells(TerminalColumn::StoredIp, 1), QStringLiteral("10.0.0.5"));
     page->onDeleteTerminal();
     EXPECT_EQ(page->rowState(1), RowState::Deleted);
     page->save();

@@ -30,11 +30,11 @@ TerminalRow row(const QString& name, const QString& ip, const QString& port, con
                 RowState state = RowState::Stored)
 {
     QStringList c(TerminalColumnCount);
-    c[ColName] = name;
-    c[ColIp] = ip;
-    c[ColPort] = port;
-    c[ColController] = controller;
-    c[ColSerial] = QStringLiteral("SN-0001");
+    c[TerminalColumn::Name] = name;
+    c[TerminalColumn::Ip] = ip;
+    c[TerminalColumn::Port] = port;
+    c[TerminalColumn::Controller] = controller;
+    c[TerminalColumn::Serial] = QStringLiteral("SN-0001");
     return {state, c};
 }
 
@@ -108,10 +108,10 @@ TEST(TerminalDialogRules, IdentityRequestAndLines)
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(o.value("password").toString().toLatin1())), QStringLiteral("пароль 1"));
     EXPECT_EQ(o.value("accesskey").toString(), QStringLiteral("KEY"));
 
-    const auto five = ParseTerminalIdentity(QStringLiteral("SN\r\nDS-K1T\r\nV3\r\n1.0\r\n2\r\n"));
+    const auto five = ParseTerminalIdentity(QStringLiteral("SN\r\nFT-710\r\nV3\r\n1.0\r\n2\r\n"));
     ASSERT_TRUE(five);
     EXPECT_EQ(five->serial, QStringLiteral("SN"));
-    EXPECT_EQ(five->model, QStringLiteral("DS-K1T"));
+    EXPECT_EQ(five->model, QStringLiteral("FT-710"));
     EXPECT_EQ(five->kind, QStringLiteral("2"));
     EXPECT_FALSE(ParseTerminalIdentity(QStringLiteral("SN\nM\nV3\n1.0")));
     EXPECT_FALSE(ParseTerminalIdentity(QStringLiteral("SN\nM\nV3\n1.0\n2\nX")));
@@ -176,7 +176,7 @@ TEST_F(TerminalDialogWindow, AddModeDefaultsChecksAndTheTerminalsIdentity)
     EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(d.identity.serial, QStringLiteral("SN-0002"));
-    EXPECT_EQ(d.identity.model, QStringLiteral("DS-K1T341"));
+    EXPECT_EQ(d.identity.model, QStringLiteral("FT-340"));
     EXPECT_EQ(d.identity.kind, QStringLiteral("2"));
     const QJsonObject sent = s.sim->requestsOf(QStringLiteral("hikvision")).last();
     EXPECT_EQ(sent.value("port").toString(), QStringLiteral("8000"));
@@ -188,10 +188,10 @@ TEST_F(TerminalDialogWindow, EditModeKeepsTheSerialAndRefusesOddAnswers)
     terminaltest::SimWithTerminals s;
     MessageScript script;
     QVector<TerminalRow> rows{row(QStringLiteral("Вход"), terminaltest::kIp1, QStringLiteral("abc"), kDoor)};
-    rows[0].cells[ColLogin] = QStringLiteral("admin");
-    rows[0].cells[ColPassword] = QStringLiteral("12345");
-    rows[0].cells[ColDirection] = QStringLiteral("1");
-    rows[0].cells[ColSerial] = QStringLiteral("SN-OLD");
+    rows[0].cells[TerminalColumn::Login] = QStringLiteral("admin");
+    rows[0].cells[TerminalColumn::Password] = QStringLiteral("12345");
+    rows[0].cells[TerminalColumn::Direction] = QStringLiteral("1");
+    rows[0].cells[TerminalColumn::Serial] = QStringLiteral("SN-OLD");
     TerminalDialog d;
     d.editMode = 1;
     d.prepare(rows, 0, 2);

@@ -151,16 +151,16 @@ void DocumentTemplateEditor::prepare(vessar::ui::StringGrid* grid, int mode)
         confirmButton->setText(QStringLiteral("Добавить"));
         return;
     }
-    const int found = templateList->findData(grid->Cells(ColId, mode));
+    const int found = templateList->findData(grid->Cells(MapColId, mode));
     if (found >= 0) {
         templateList->setCurrentIndex(found);
         onTemplateChosen();
     }
     templateList->setEnabled(false);
     for (int i = 0; i < 4; ++i)
-        patterns[i]->setText(grid->Cells(ColPattern1 + i, mode));
-    savePhoto->setChecked(grid->Cells(ColPhoto, mode) == YesNo(true));
-    saveDocument->setChecked(grid->Cells(ColDocument, mode) == YesNo(true));
+        patterns[i]->setText(grid->Cells(MapColPattern1 + i, mode));
+    savePhoto->setChecked(grid->Cells(MapColPhoto, mode) == YesNo(true));
+    saveDocument->setChecked(grid->Cells(MapColDocument, mode) == YesNo(true));
     confirmButton->setText(QStringLiteral("Изменить"));
 }
 
@@ -191,11 +191,11 @@ void DocumentTemplateEditor::onConfirm()
     const QColor marked = QColor::fromRgb(kMarkedRowColour);
     if (m_mode > 0) {
         for (int i = 0; i < 4; ++i)
-            m_grid->SetCells(ColPattern1 + i, m_mode, patterns[i]->text());
-        m_grid->SetCells(ColPhoto, m_mode, YesNo(savePhoto->isChecked()));
-        m_grid->SetCells(ColDocument, m_mode, YesNo(saveDocument->isChecked()));
-        if (m_grid->Cells(ColState, m_mode) != kStateNew)
-            m_grid->SetCells(ColState, m_mode, kStateEdited);
+            m_grid->SetCells(MapColPattern1 + i, m_mode, patterns[i]->text());
+        m_grid->SetCells(MapColPhoto, m_mode, YesNo(savePhoto->isChecked()));
+        m_grid->SetCells(MapColDocument, m_mode, YesNo(saveDocument->isChecked()));
+        if (m_grid->Cells(MapColState, m_mode) != kStateNew)
+            m_grid->SetCells(MapColState, m_mode, kStateEdited);
         m_grid->SetRowColor(m_mode, marked);
         accept();
         return;
@@ -204,7 +204,7 @@ void DocumentTemplateEditor::onConfirm()
     if (templateList->currentIndex() < 0)
         return;
     for (int row = 1; row < m_grid->RowCount(); ++row)
-        if (m_grid->Cells(ColId, row) == id) {
+        if (m_grid->Cells(MapColId, row) == id) {
             vessar::ui::warning(QStringLiteral("Шаблон уже есть в списке."), this);
             return;
         }

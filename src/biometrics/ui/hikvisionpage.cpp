@@ -82,12 +82,12 @@ HikvisionPage::HikvisionPage(ModulesSectionPanel& p) : QObject(&p), panel(p)
     grid = page.grid;
     grid->SetColumnSortType(0, vessar::ui::SortType::None);
     for (int c = 1; c < TerminalColumnCount; ++c)
-        grid->SetColumnSortType(c, c == ColPort || c == ColStoredPort ? vessar::ui::SortType::Number : vessar::ui::SortType::Text);
+        grid->SetColumnSortType(c, c == TerminalColumn::Port || c == TerminalColumn::StoredPort ? vessar::ui::SortType::Number : vessar::ui::SortType::Text);
     grid->SetSortOnHeaderClick(true);
-    grid->SetColWidth(ColName, 200);
-    grid->SetColWidth(ColModel, 160);
-    grid->SetColWidth(ColIp, 120);
-    grid->SetColWidth(ColPort, 60);
+    grid->SetColWidth(TerminalColumn::Name, 200);
+    grid->SetColWidth(TerminalColumn::Model, 160);
+    grid->SetColWidth(TerminalColumn::Ip, 120);
+    grid->SetColWidth(TerminalColumn::Port, 60);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     page.deleteButton->setObjectName(QStringLiteral("AdvGlowButton145"));
 
@@ -166,11 +166,11 @@ void HikvisionPage::onFilled()
     grid->ClearSortIndicator();
 }
 
-RowState HikvisionPage::rowState(int row) const { return stateOfSign(grid->Cells(ColState, row)); }
+RowState HikvisionPage::rowState(int row) const { return stateOfSign(grid->Cells(TerminalColumn::State, row)); }
 
 void HikvisionPage::setRowState(int row, RowState state)
 {
-    grid->SetCells(ColState, row, stateSign(state));
+    grid->SetCells(TerminalColumn::State, row, stateSign(state));
     grid->SetRowColor(row, stateColour(state));
 }
 
@@ -293,18 +293,18 @@ void HikvisionPage::onEditTerminal()
 void HikvisionPage::fillRowFromDialog(int row)
 {
     const TerminalDialog* d = m_dialog;
-    grid->SetCells(ColName, row, d->nameText());
-    grid->SetCells(ColModel, row, d->identity.model);
-    grid->SetCells(ColIp, row, d->ipText());
-    grid->SetCells(ColPort, row, d->portText());
-    grid->SetCells(ColController, row, d->controllerText());
-    grid->SetCells(ColLogin, row, d->loginText());
-    grid->SetCells(ColPassword, row, d->passwordText());
-    grid->SetCells(ColDirection, row, QString::number(d->directionIndex()));
-    grid->SetCells(ColSerial, row, d->identity.serial);
-    grid->SetCells(ColFirmware, row, d->identity.firmware);
-    grid->SetCells(ColHardware, row, d->identity.hardware);
-    grid->SetCells(ColKind, row, d->identity.kind);
+    grid->SetCells(TerminalColumn::Name, row, d->nameText());
+    grid->SetCells(TerminalColumn::Model, row, d->identity.model);
+    grid->SetCells(TerminalColumn::Ip, row, d->ipText());
+    grid->SetCells(TerminalColumn::Port, row, d->portText());
+    grid->SetCells(TerminalColumn::Controller, row, d->controllerText());
+    grid->SetCells(TerminalColumn::Login, row, d->loginText());
+    grid->SetCells(TerminalColumn::Password, row, d->passwordText());
+    grid->SetCells(TerminalColumn::Direction, row, QString::number(d->directionIndex()));
+    grid->SetCells(TerminalColumn::Serial, row, d->identity.serial);
+    grid->SetCells(TerminalColumn::Firmware, row, d->identity.firmware);
+    grid->SetCells(TerminalColumn::Hardware, row, d->identity.hardware);
+    grid->SetCells(TerminalColumn::Kind, row, d->identity.kind);
 }
 
 void HikvisionPage::onDeleteTerminal()

@@ -89,7 +89,7 @@ void onEditTemplateRow(ModulesSectionPanel& panel, ModulePage page)
 {
     auto* grid = panel.pages[int(page)].grid;
     const int row = grid->Row();
-    if (row < 1 || row >= grid->RowCount() || grid->Cells(ColState, row) == kStateDeleted)
+    if (row < 1 || row >= grid->RowCount() || grid->Cells(MapColState, row) == kStateDeleted)
         return;
     openTemplateEditor(panel, page, row);
 }
@@ -100,7 +100,7 @@ void onDeleteTemplateRow(ModulesSectionPanel& panel, ModulePage page)
     const int row = grid->Row();
     if (row < 1 || row >= grid->RowCount())
         return;
-    grid->SetCells(ColState, row, kStateDeleted);
+    grid->SetCells(MapColState, row, kStateDeleted);
     grid->SetRowColor(row, QColor::fromRgb(kDeletedRowColour));
 }
 
@@ -109,9 +109,9 @@ void buildPassportPage(ModulesSectionPanel& panel, ModulePage page)
     auto& p = panel.pages[int(page)];
     const PassportPageButtons names = passportPageButtons(page);
     p.saveButton->setObjectName(QString::fromLatin1(names.save));
-    p.grid->SetColWidth(ColName, 220);
+    p.grid->SetColWidth(MapColName, 220);
     for (int i = 0; i < 4; ++i)
-        p.grid->SetColWidth(ColPattern1 + i, 180);
+        p.grid->SetColWidth(MapColPattern1 + i, 180);
     auto button = [&](const QString& text, const char* name) {
         auto* b = new QPushButton(text, p.widget);
         b->setObjectName(QString::fromLatin1(name));

@@ -100,14 +100,14 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
     if (editMode == 1 && editedRow >= 0 && editedRow < rows.size()) {
         const QStringList& c = rows[editedRow].cells;
         setWindowTitle(QStringLiteral("Редактировать терминал"));
-        nameEdit->setText(c.value(ColName));
-        ipEdit->setText(c.value(ColIp));
-        portSpin->setValue(NumberOr(c.value(ColPort), 8000));
-        loginEdit->setText(c.value(ColLogin));
-        passwordEdit->setText(c.value(ColPassword));
-        const int dir = NumberOr(c.value(ColDirection), 0);
+        nameEdit->setText(c.value(TerminalColumn::Name));
+        ipEdit->setText(c.value(TerminalColumn::Ip));
+        portSpin->setValue(NumberOr(c.value(TerminalColumn::Port), 8000));
+        loginEdit->setText(c.value(TerminalColumn::Login));
+        passwordEdit->setText(c.value(TerminalColumn::Password));
+        const int dir = NumberOr(c.value(TerminalColumn::Direction), 0);
         directionBox->setCurrentIndex(dir == 1 ? 1 : 0);
-        const QString head = c.value(ColController).left(19);
+        const QString head = c.value(TerminalColumn::Controller).left(19);
         int chosen = -1;
         for (int i = 0; i < controllerBox->count() && chosen < 0; ++i)
             if (controllerBox->itemText(i).left(19) == head)
@@ -170,7 +170,7 @@ void TerminalDialog::onIdentity(const QString& params)
                             vessar::ui::Button::Ok, this);
         return;
     }
-    if (m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(ColSerial)) {
+    if (m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(TerminalColumn::Serial)) {
         vessar::ui::message(QStringLiteral("Серийный номер устройства изменился. Вероятно по данному IP-адресу другое устройство"),
                             kError, vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;
