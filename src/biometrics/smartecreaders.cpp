@@ -84,3 +84,16 @@ void SaveReaderBinding(vessar::db::Session& db, const QString& controller, const
 }
 
 } // namespace vessar::biometrics
+
+namespace vessar::biometrics {
+
+PassagePoint ReadPassagePoint(vessar::db::Session& db, const QString& controller)
+{
+    const auto r = vessar::session::DbQuery(db, QStringLiteral("SELECT vor,vtype FROM fb_dvs WHERE id=:id"),
+                                            vessar::db::Params{{QStringLiteral("id"), controller}});
+    if (r.isEmpty())
+        return {};
+    return {true, r.value(0, 0).toInt(), r.value(0, 1).toInt()};
+}
+
+} // namespace vessar::biometrics

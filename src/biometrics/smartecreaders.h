@@ -46,3 +46,16 @@ ReaderBinding ReadReaderBinding(vessar::db::Session& db, const QString& controll
 void SaveReaderBinding(vessar::db::Session& db, const QString& controller, const ReaderBinding& binding);
 
 } // namespace vessar::biometrics
+
+namespace vessar::biometrics {
+
+// What the binding page needs of a passage point: its direction (vor 1: reader No. 1 is the
+// entry reader) and its type (9: a control board without readers).
+struct PassagePoint {
+    bool exists = false;
+    int vor = 0;
+    int type = 0;
+};
+PassagePoint ReadPassagePoint(vessar::db::Session& db, const QString& controller);
+
+} // namespace vessar::biometrics
