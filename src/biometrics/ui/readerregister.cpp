@@ -1,9 +1,11 @@
 #include "biometrics/ui/readerregister.h"
 
+#include "biometrics/ui/fingerprintpage.h"
 #include "biometrics/ui/readerbindingpage.h"
 #include "biometrics/ui/smartecpage.h"
 #include "devices/controllerpagehooks.h"
 #include "integration/ui/modulepageextension.h"
+#include "people/ui/personcardview.h"
 
 namespace vessar::biometrics {
 
@@ -22,6 +24,9 @@ void RegisterFingerprintReaders()
         if (auto* p = qobject_cast<ReaderBindingPage*>(page))
             p->showsmartecdvs(id);
     };
+
+    vessar::people::SetCardPageLoader(vessar::people::PersonCardView::PageFingerprints,
+                                      [](QWidget* page, const QString&) { FingerprintPage::attach(page); });
 }
 
 } // namespace vessar::biometrics
