@@ -45,7 +45,7 @@ std::shared_ptr<QLibrary> LoadReaderProvider(const QString& path)
 namespace {
 
 template <class F>
-F entry(QLibrary& lib, const char* name)
+F providerEntry(QLibrary& lib, const char* name)
 {
     auto f = reinterpret_cast<F>(lib.resolve(name));
     if (!f)
@@ -53,7 +53,7 @@ F entry(QLibrary& lib, const char* name)
     return f;
 }
 
-QString buffered(const std::function<int(char*, int)>& read, bool* ok)
+QString readBuffered(const std::function<int(char*, int)>& read, bool* ok)
 {
     char buf[16384] = {};
     *ok = read(buf, sizeof buf) != 0;
@@ -90,28 +90,28 @@ struct ReaderDevice::Api {
 ReaderDevice::ReaderDevice(const QString& providerPath) : m_lib(LoadReaderProvider(providerPath)), m_api(new Api)
 {
     QLibrary& l = *m_lib;
-    *m_api = Api{entry<VrdCreate>(l, "vrd_create"),
-                 entry<VrdDestroy>(l, "vrd_destroy"),
-                 entry<VrdConnect>(l, "vrd_connect"),
-                 entry<VrdDisconnect>(l, "vrd_disconnect"),
-                 entry<VrdEnable>(l, "vrd_enable"),
-                 entry<VrdGetOption>(l, "vrd_get_option"),
-                 entry<VrdSetOption>(l, "vrd_set_option"),
-                 entry<VrdRestart>(l, "vrd_restart"),
-                 entry<VrdGetIp>(l, "vrd_get_ip"),
-                 entry<VrdSetIp>(l, "vrd_set_ip"),
-                 entry<VrdClearData>(l, "vrd_clear_data"),
-                 entry<VrdSetStrCard>(l, "vrd_set_str_card"),
-                 entry<VrdSetUserInfo>(l, "vrd_set_user_info"),
-                 entry<VrdDeleteEnrollData>(l, "vrd_delete_enroll_data"),
-                 entry<VrdDeleteFinger>(l, "vrd_delete_finger"),
-                 entry<VrdRefresh>(l, "vrd_refresh"),
-                 entry<VrdCancel>(l, "vrd_cancel"),
-                 entry<VrdStartEnroll>(l, "vrd_start_enroll"),
-                 entry<VrdStartIdentify>(l, "vrd_start_identify"),
-                 entry<VrdGetTemplate>(l, "vrd_get_template"),
-                 entry<VrdSetTemplate>(l, "vrd_set_template"),
-                 entry<VrdPollEvent>(l, "vrd_poll_event")};
+    *m_api = Api{providerEntry<VrdCreate>(l, "vrd_create"),
+                 providerEntry<VrdDestroy>(l, "vrd_destroy"),
+                 providerEntry<VrdConnect>(l, "vrd_connect"),
+                 providerEntry<VrdDisconnect>(l, "vrd_disconnect"),
+                 providerEntry<VrdEnable>(l, "vrd_enable"),
+                 providerEntry<VrdGetOption>(l, "vrd_get_option"),
+                 providerEntry<VrdSetOption>(l, "vrd_set_option"),
+                 providerEntry<VrdRestart>(l, "vrd_restart"),
+                 providerEntry<VrdGetIp>(l, "vrd_get_ip"),
+                 providerEntry<VrdSetIp>(l, "vrd_set_ip"),
+                 providerEntry<VrdClearData>(l, "vrd_clear_data"),
+                 providerEntry<VrdSetStrCard>(l, "vrd_set_str_card"),
+                 providerEntry<VrdSetUserInfo>(l, "vrd_set_user_info"),
+                 providerEntry<VrdDeleteEnrollData>(l, "vrd_delete_enroll_data"),
+                 providerEntry<VrdDeleteFinger>(l, "vrd_delete_finger"),
+                 providerEntry<VrdRefresh>(l, "vrd_refresh"),
+                 providerEntry<VrdCancel>(l, "vrd_cancel"),
+                 providerEntry<VrdStartEnroll>(l, "vrd_start_enroll"),
+                 providerEntry<VrdStartIdentify>(l, "vrd_start_identify"),
+                 providerEntry<VrdGetTemplate>(l, "vrd_get_template"),
+                 providerEntry<VrdSetTemplate>(l, "vrd_set_template"),
+                 providerEntry<VrdPollEvent>(l, "vrd_poll_event")};
     m_dev = m_api->create();
     if (!m_dev)
         throw ReaderError(QStringLiteral("объект считывателя не создан"));
@@ -146,7 +146,7 @@ std::optional<QString> ReaderDevice::getOption(const QString& name)
 {
     bool ok = false;
     const QByteArray n = name.toUtf8();
-    const QString v = buffered([&](char* b, int s) { return m_api->getOption(m_dev, 1, n.constData(), b, s); }, &ok);
+    const QString v = readBuffered([&](char* b, int s) { return m_api->getOption(m_dev, 1, n.constData(), b, s); }, &ok);
     return ok ? std::optional<QString>(v) : std::nullopt;
 }
 
@@ -160,7 +160,7 @@ void ReaderDevice::restart() { m_api->restart(m_dev, 1); }
 std::optional<QString> ReaderDevice::getIp()
 {
     bool ok = false;
-    const QString v = buffered([&](char* b, int s) { return m_api->getIp(m_dev, 1, b, s); }, &ok);
+    const QString v = readBuffered([&](char* b, int s) { return m_api->getIp(m_dev, 1, b, s); }, &ok);
     return ok ? std::optional<QString>(v) : std::nullopt;
 }
 
@@ -185,7 +185,7 @@ std::optional<QString> ReaderDevice::getTemplate(const QString& user, int finger
     bool ok = false;
     const QByteArray u = user.toUtf8();
     int flag = 0, length = 0;
-    const QString v = buffered([&](char* b, int s) { return m_api->getTemplate(m_dev, 1, u.constData(), finger, &flag, b, s, &length); },
+    const QString v = readBuffered([&](char* b, int s) { return m_api->getTemplate(m_dev, 1, u.constData(), finger, &flag, b, s, &length); },
                                &ok);
     return ok ? std::optional<QString>(v) : std::nullopt;
 }

@@ -22,26 +22,26 @@ const char* const kReaderSchemes =
 // Bulk readers keep larger key numbers only cut: the card field holds 24 bits.
 constexpr quint64 kBulkKeyLimit = 16777216ull;
 
-void markOthers(QVector<LoadEntry>& entries, int self)
+void markSameKey(QVector<LoadEntry>& entries, int self)
 {
     for (int j = 0; j < entries.size(); ++j)
         if (j != self && entries[j].key == entries[self].key)
             entries[j].finger1 = -10;
 }
 
-QString loadedLine(const LoadEntry& e)
+QString loadedEntryLine(const LoadEntry& e)
 {
     return e.guestKey ? QStringLiteral("Гостевой ключ ") + e.key + QStringLiteral(" загружен.")
                       : QStringLiteral("Пользователь ") + e.userId + QStringLiteral(" загружен.");
 }
 
-QString notLoaded(const LoadEntry& e, const QString& why)
+QString notLoadedLine(const LoadEntry& e, const QString& why)
 {
     return (e.guestKey ? QStringLiteral("Гостевой ключ ") + e.key : QStringLiteral("Пользователь ") + e.userId) +
            QStringLiteral(" не загружен. ") + why;
 }
 
-QString endLine(int loaded, int count)
+QString loadEndLine(int loaded, int count)
 {
     return QStringLiteral("Окончание загрузки. Загружено пользователей ") + QString::number(loaded) + QStringLiteral(" из ") +
            QString::number(count);
@@ -105,7 +105,7 @@ LoadResult loadThroughDevice(const LoadPlan& plan, const LoadReader& reader, Rea
     }
     dev.refresh();
     dev.enableDevice(true);
-    p.log(endLine(res.loaded, plan.toLoad));
+    p.log(loadEndLine(res.loaded, plan.toLoad));
     return res;
 }
 
@@ -140,22 +140,22 @@ LoadResult loadThroughBulk(const LoadPlan& plan, const LoadReader& reader, BulkR
         if (same.size() > 1) {
             QStringList others = same;
             others.removeAll(e.userId);
-            p.log(notLoaded(e, QStringLiteral("Номер на считывателе ") + pin + QStringLiteral(" совпадает с ") + others.join(QStringLiteral(", ")) +
+            p.log(notLoadedLine(e, QStringLiteral("Номер на считывателе ") + pin + QStringLiteral(" совпадает с ") + others.join(QStringLiteral(", ")) +
                                    QLatin1Char('.')));
             continue;
         }
         bool ok = false;
         const quint64 key = e.key.toULongLong(&ok);
         if (!ok || key >= kBulkKeyLimit) {
-            p.log(notLoaded(e, QStringLiteral("Ключ слишком большой.")));
+            p.log(notLoadedLine(e, QStringLiteral("Ключ слишком большой.")));
             continue;
         }
         if (lib.setDeviceData(h, QStringLiteral("user"), UserRecord(pin, e.key)) != 0) {
-            p.log(notLoaded(e, QStringLiteral("[user]")));
+            p.log(notLoadedLine(e, QStringLiteral("[user]")));
             continue;
         }
         if (lib.setDeviceData(h, QStringLiteral("userauthorize"), AuthorizeRecord(pin)) != 0) {
-            p.log(notLoaded(e, QStringLiteral("[userauthorize]")));
+            p.log(notLoadedLine(e, QStringLiteral("[userauthorize]")));
             continue;
         }
         if (!e.templ1.isEmpty()) {
@@ -168,11 +168,11 @@ LoadResult loadThroughBulk(const LoadPlan& plan, const LoadReader& reader, BulkR
                 ++res.loaded;
             continue;
         }
-        p.log(loadedLine(e));
+        p.log(loadedEntryLine(e));
         ++res.loaded;
     }
     lib.disconnect(h);
-    p.log(endLine(res.loaded, plan.toLoad));
+    p.log(loadEndLine(res.loaded, plan.toLoad));
     return res;
 }
 
@@ -186,12 +186,12 @@ int MarkLoadEntries(QVector<LoadEntry>& entries, const LoadOptions& options)
         if (!e.templ1.isEmpty()) {
             e.load = true;
             ++count;
-            markOthers(entries, i);
+            markSameKey(entries, i);
         } else if (e.finger1 >= -9) {
             if (options.withoutPrints) {
                 e.load = true;
                 ++count;
-                markOthers(entries, i);
+                markSameKey(entries, i);
             }
         } else if (e.finger1 == -100) {
             e.load = true;

@@ -11,7 +11,7 @@ using vessar::session::DbQuery;
 
 namespace {
 
-int numberOr(const QString& text, int fallback)
+int readerNumberOr(const QString& text, int fallback)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -44,9 +44,9 @@ void SaveReaderRegister(vessar::db::Session& db, bool moduleOn, const QVector<Re
         const Params p{{QStringLiteral("id"), id},
                        {QStringLiteral("name"), r.name},
                        {QStringLiteral("server"), r.server},
-                       {QStringLiteral("port"), numberOr(r.port, 4370)},
-                       {QStringLiteral("flag"), numberOr(r.mode, 0)},
-                       {QStringLiteral("ov9"), numberOr(r.ov9, 0)}};
+                       {QStringLiteral("port"), readerNumberOr(r.port, 4370)},
+                       {QStringLiteral("flag"), readerNumberOr(r.mode, 0)},
+                       {QStringLiteral("ov9"), readerNumberOr(r.ov9, 0)}};
         if (r.marker == QLatin1String("n"))
             DbExec(db, QStringLiteral("INSERT INTO smartec_rds (id,name,server,port,flag,ov9) VALUES (:id,:name,:server,:port,:flag,:ov9)"), p);
         else

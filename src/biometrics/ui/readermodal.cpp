@@ -5,15 +5,15 @@
 namespace vessar::biometrics {
 
 namespace {
-ReaderDialogRunner& runner()
+ReaderDialogRunner& readerDialogRunner()
 {
     static ReaderDialogRunner r;
     return r;
 }
 } // namespace
 
-void SetReaderDialogRunner(ReaderDialogRunner r) { runner() = std::move(r); }
+void SetReaderDialogRunner(ReaderDialogRunner r) { readerDialogRunner() = std::move(r); }
 
-int RunReaderDialog(QDialog& dialog) { return runner() ? runner()(dialog) : dialog.exec(); }
+int RunReaderDialog(QDialog& dialog) { return readerDialogRunner() ? readerDialogRunner()(dialog) : dialog.exec(); }
 
 } // namespace vessar::biometrics

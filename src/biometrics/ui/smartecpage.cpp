@@ -25,12 +25,12 @@ using vessar::integration::ModulesSectionPanel;
 
 namespace {
 
-enum Col { ColId = 0, ColName = 1, ColIp = 2, ColPort = 3, ColMarker = 5, ColMode = 6, ColOv9 = 7 };
+enum ReaderGridCol { ColId = 0, ColName = 1, ColIp = 2, ColPort = 3, ColMarker = 5, ColMode = 6, ColOv9 = 7 };
 
-const QColor kChanged(230, 230, 230);
-const QColor kDeleted(255, 206, 206);
+const QColor kReaderChanged(230, 230, 230);
+const QColor kReaderDeleted(255, 206, 206);
 
-ModulesSectionPanel::Page& smartec(ModulesSectionPanel& panel) { return panel.pages[static_cast<int>(ModulePage::Smartec)]; }
+ModulesSectionPanel::Page& smartecPage(ModulesSectionPanel& panel) { return panel.pages[static_cast<int>(ModulePage::Smartec)]; }
 
 // The OV9 box of the reader dialog keeps its state from one dialog to the next.
 bool& lastOv9()
@@ -39,7 +39,7 @@ bool& lastOv9()
     return on;
 }
 
-QPushButton* addButton(ModulesSectionPanel::Page& p, const QString& text, const char* name, int at)
+QPushButton* addReaderButton(ModulesSectionPanel::Page& p, const QString& text, const char* name, int at)
 {
     auto* b = new QPushButton(text, p.widget);
     b->setObjectName(QLatin1String(name));
@@ -51,12 +51,14 @@ QPushButton* addButton(ModulesSectionPanel::Page& p, const QString& text, const 
 
 void SmartecPage::build(ModulesSectionPanel& panel)
 {
-    ModulesSectionPanel::Page& p = smartec(panel);
+    ModulesSectionPanel::Page& p = smartecPage(panel);
     p.saveButton->setObjectName(QStringLiteral("AdvGlowButton185"));
-    auto* add = addButton(p, QStringLiteral("Добавить считыватель"), "AdvGlowButton182", 0);
-    auto* edit = addButton(p, QStringLiteral("Редактировать"), "AdvGlowButton183", 1);
-    auto* del = addButton(p, QStringLiteral("Удалить считыватель"), "AdvGlowButton184", 2);
-    auto* load = addButton(p, QStringLiteral("Загрузить данные в считыватель"), "AdvGlowButton187", 3);
+    p.grid->SetColWidth(ColName, 280);
+    p.grid->SetColWidth(ColIp, 140);
+    auto* add = addReaderButton(p, QStringLiteral("Добавить считыватель"), "AdvGlowButton182", 0);
+    auto* edit = addReaderButton(p, QStringLiteral("Редактировать"), "AdvGlowButton183", 1);
+    auto* del = addReaderButton(p, QStringLiteral("Удалить считыватель"), "AdvGlowButton184", 2);
+    auto* load = addReaderButton(p, QStringLiteral("Загрузить данные в считыватель"), "AdvGlowButton187", 3);
     QObject::connect(add, &QPushButton::clicked, &panel, [&panel] { onAddReader(panel); });
     QObject::connect(edit, &QPushButton::clicked, &panel, [&panel] { onEditReader(panel); });
     QObject::connect(del, &QPushButton::clicked, &panel, [&panel] { onDeleteReader(panel); });
@@ -69,7 +71,7 @@ void SmartecPage::build(ModulesSectionPanel& panel)
 
 void SmartecPage::onAddReader(ModulesSectionPanel& panel)
 {
-    vessar::ui::StringGrid* grid = smartec(panel).grid;
+    vessar::ui::StringGrid* grid = smartecPage(panel).grid;
     ReaderDialog dialog(&panel);
     dialog.ov9Box->setChecked(lastOv9());
     dialog.prepareAdd(grid->RowCount());
@@ -87,12 +89,12 @@ void SmartecPage::onAddReader(ModulesSectionPanel& panel)
                                                QStringLiteral("n"), QString::number(dialog.readingMode()),
                                                dialog.ov9() ? QStringLiteral("1") : QStringLiteral("0")}
                                      .cells());
-    grid->SetRowColor(row, kChanged);
+    grid->SetRowColor(row, kReaderChanged);
 }
 
 void SmartecPage::onEditReader(ModulesSectionPanel& panel)
 {
-    vessar::ui::StringGrid* grid = smartec(panel).grid;
+    vessar::ui::StringGrid* grid = smartecPage(panel).grid;
     const int row = grid->Row();
     if (row < 1 || grid->Cells(ColMarker, row) == QLatin1String("d"))
         return;
@@ -110,22 +112,22 @@ void SmartecPage::onEditReader(ModulesSectionPanel& panel)
     grid->SetCells(ColOv9, row, dialog.ov9() ? QStringLiteral("1") : QStringLiteral("0"));
     if (grid->Cells(ColMarker, row).isEmpty())
         grid->SetCells(ColMarker, row, QStringLiteral("e"));
-    grid->SetRowColor(row, kChanged);
+    grid->SetRowColor(row, kReaderChanged);
 }
 
 void SmartecPage::onDeleteReader(ModulesSectionPanel& panel)
 {
-    vessar::ui::StringGrid* grid = smartec(panel).grid;
+    vessar::ui::StringGrid* grid = smartecPage(panel).grid;
     const int row = grid->Row();
     if (row < 1)
         return;
     grid->SetCells(ColMarker, row, QStringLiteral("d"));
-    grid->SetRowColor(row, kDeleted);
+    grid->SetRowColor(row, kReaderDeleted);
 }
 
 void SmartecPage::onLoadReader(ModulesSectionPanel& panel)
 {
-    vessar::ui::StringGrid* grid = smartec(panel).grid;
+    vessar::ui::StringGrid* grid = smartecPage(panel).grid;
     const int row = grid->Row();
     if (row < 1 || grid->Cells(ColMarker, row) == QLatin1String("d"))
         return;
@@ -137,7 +139,7 @@ void SmartecPage::onLoadReader(ModulesSectionPanel& panel)
 
 void SmartecPage::saveReaderRegister(ModulesSectionPanel& panel)
 {
-    ModulesSectionPanel::Page& p = smartec(panel);
+    ModulesSectionPanel::Page& p = smartecPage(panel);
     QVector<ReaderGridRow> rows;
     for (int r = 1; r <= p.grid->DataRowCount(); ++r)
         rows << ReaderGridRow::fromCells(p.grid->RowCells(r));
