@@ -108,9 +108,10 @@ void rawSelection(db::Session& db)
     const db::Params rd{{QStringLiteral("a"), qint64(1)}, {QStringLiteral("b"), qint64(1)}};
     db.queryEach(QStringLiteral("SELECT s.dvs FROM smartec_dvs s JOIN fb_dvs d ON d.id=s.dvs WHERE s.rd1=:a OR s.rd2=:b"), rd,
                  [](const db::Row&) { return true; });
-    db.queryEach(QStringLiteral("SELECT t.userid, k.id FROM fb_tdg t JOIN fb_key k ON k.guid=t.userid AND (k.dn=t.flag1 OR (k.dn IS NULL AND t.flag1 IS NULL)) "
-                                "WHERE t.td IN (SELECT o.ob FROM fb_odo2 o JOIN smartec_dvs s ON s.dvs=o.kont JOIN fb_dvs d ON d.id=s.dvs "
-                                "WHERE s.rd1=:a OR s.rd2=:b) ORDER BY t.userid, k.dn"),
+    db.queryEach(QStringLiteral("SELECT t.userid, k.id FROM fb_odo2 o JOIN smartec_dvs s ON s.dvs=o.kont JOIN fb_dvs d ON d.id=s.dvs "
+                                "JOIN fb_tdg t ON t.td=o.ob JOIN fb_key k ON k.guid=t.userid "
+                                "WHERE (s.rd1=:a OR s.rd2=:b) AND (k.dn=t.flag1 OR (k.dn IS NULL AND t.flag1 IS NULL)) "
+                                "ORDER BY t.userid, k.dn"),
                  rd, [](const db::Row&) { return true; });
     db.queryEach(QStringLiteral("SELECT usr,fpr,fdx FROM smartec_usr ORDER BY usr"), {}, [](const db::Row&) { return true; });
 }
@@ -119,6 +120,7 @@ void rawSelection(db::Session& db)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testsupport::TestDatabases dbs(false, setupSql());

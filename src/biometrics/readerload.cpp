@@ -22,10 +22,11 @@ const char* const kReaderSchemes =
 // Bulk readers keep larger key numbers only cut: the card field holds 24 bits.
 constexpr quint64 kBulkKeyLimit = 16777216ull;
 
-void markSameKey(QVector<LoadEntry>& entries, int self)
+// Every other entry with the same key is loaded already: finger 1 = -10.
+void markSameKey(QVector<LoadEntry>& entries, const QHash<QString, QVector<int>>& byKey, int self)
 {
-    for (int j = 0; j < entries.size(); ++j)
-        if (j != self && entries[j].key == entries[self].key)
+    for (int j : byKey.value(entries[self].key))
+        if (j != self)
             entries[j].finger1 = -10;
 }
 
@@ -181,17 +182,20 @@ LoadResult loadThroughBulk(const LoadPlan& plan, const LoadReader& reader, BulkR
 int MarkLoadEntries(QVector<LoadEntry>& entries, const LoadOptions& options)
 {
     int count = 0;
+    QHash<QString, QVector<int>> byKey;
+    for (int i = 0; i < entries.size(); ++i)
+        byKey[entries[i].key].push_back(i);
     for (int i = 0; i < entries.size(); ++i) {
         LoadEntry& e = entries[i];
         if (!e.templ1.isEmpty()) {
             e.load = true;
             ++count;
-            markSameKey(entries, i);
+            markSameKey(entries, byKey, i);
         } else if (e.finger1 >= -9) {
             if (options.withoutPrints) {
                 e.load = true;
                 ++count;
-                markSameKey(entries, i);
+                markSameKey(entries, byKey, i);
             }
         } else if (e.finger1 == -100) {
             e.load = true;
@@ -215,10 +219,12 @@ LoadPlan PlanReaderLoad(vessar::db::Session& db, qint64 readerId, const LoadOpti
     // Persons: the key that belongs to the access row (same access number); the lowest access
     // number first, so each person is loaded with one key.
     QHash<QString, int> entryOf;
-    db.queryEach(QStringLiteral("SELECT t.userid, k.id FROM fb_tdg t JOIN fb_key k ON k.guid=t.userid "
-                                "AND (k.dn=t.flag1 OR (k.dn IS NULL AND t.flag1 IS NULL)) "
-                                "WHERE t.td IN (") + QLatin1String(kReaderSchemes) +
-                     QStringLiteral(") ORDER BY t.userid, k.dn"),
+    // One statement joining the bound controllers' schemes with the access rows and their keys; the
+    // access-number match stays out of the join condition so the holder index serves the join.
+    db.queryEach(QStringLiteral("SELECT t.userid, k.id FROM fb_odo2 o JOIN smartec_dvs s ON s.dvs=o.kont JOIN fb_dvs d ON d.id=s.dvs "
+                                "JOIN fb_tdg t ON t.td=o.ob JOIN fb_key k ON k.guid=t.userid "
+                                "WHERE (s.rd1=:ra OR s.rd2=:rb) AND (k.dn=t.flag1 OR (k.dn IS NULL AND t.flag1 IS NULL)) "
+                                "ORDER BY t.userid, k.dn"),
                  rd, [&](const vessar::db::Row& row) {
                      const QString user = QString::number(row.value(0).toLongLong());
                      if (!entryOf.contains(user)) {

@@ -60,7 +60,9 @@ struct Reader {
     QMap<QString, QString> params;                   // bulk-table device parameters
     std::map<uint32_t, SimUser> users;                // device object: by user number
     QMap<QString, QString> templates;                 // device object: "user/finger" -> text
-    QMap<QString, QList<QMap<QString, QString>>> tables; // bulk tables: records as field maps
+    // bulk tables: records as field maps, keyed by the person and the finger (a record replaces the
+    // one with the same key)
+    QMap<QString, std::map<QString, QMap<QString, QString>>> tables;
     QMap<QString, int> failures;                      // operation -> remaining refusals (-1: always)
     bool enabled = true;
     int restarts = 0;
@@ -189,7 +191,7 @@ QJsonObject readerState(const Reader& r)
     QJsonObject tables;
     for (auto it = r.tables.begin(); it != r.tables.end(); ++it) {
         QJsonArray rows;
-        for (const auto& rec : it.value()) {
+        for (const auto& [key, rec] : it.value()) {
             QJsonObject row;
             for (auto f = rec.begin(); f != rec.end(); ++f)
                 row[f.key()] = f.value();
@@ -562,16 +564,7 @@ READERSIM_EXPORT int SetDeviceData(void* handle, const char* table, const char* 
     if (refuses(r, QStringLiteral("SetDeviceData:") + t))
         return -2;
     const QMap<QString, QString> rec = parseRecord(QString::fromUtf8(data), QLatin1Char('\t'));
-    auto& rows = r.tables[t];
-    // A record replaces the one with the same key (the person, and the finger for templates).
-    for (auto row = rows.begin(); row != rows.end(); ++row) {
-        if (row->value(QStringLiteral("Pin")) == rec.value(QStringLiteral("Pin")) &&
-            row->value(QStringLiteral("FingerID")) == rec.value(QStringLiteral("FingerID"))) {
-            *row = rec;
-            return 0;
-        }
-    }
-    rows.append(rec);
+    r.tables[t][rec.value(QStringLiteral("Pin")) + QLatin1Char('\t') + rec.value(QStringLiteral("FingerID"))] = rec;
     return 0;
 }
 
@@ -588,13 +581,12 @@ READERSIM_EXPORT int DeleteDeviceData(void* handle, const char* table, const cha
         rows.clear();
         return 0;
     }
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const QMap<QString, QString>& row) {
-                   for (auto k = f.begin(); k != f.end(); ++k)
-                       if (row.value(k.key()) != k.value())
-                           return false;
-                   return true;
-               }),
-               rows.end());
+    for (auto row = rows.begin(); row != rows.end();) {
+        bool match = true;
+        for (auto k = f.begin(); k != f.end() && match; ++k)
+            match = row->second.value(k.key()) == k.value();
+        row = match ? rows.erase(row) : std::next(row);
+    }
     return 0;
 }
 
