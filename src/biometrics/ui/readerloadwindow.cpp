@@ -53,6 +53,7 @@ ReaderLoadWindow::ReaderLoadWindow(QWidget* parent) : QDialog(parent), m_bulk(st
     progress->setObjectName(QStringLiteral("AdvSmoothProgressBar1"));
     log = new QListWidget(progressPanel);
     log->setObjectName(QStringLiteral("ListBox1"));
+    log->setUniformItemSizes(true);
     pv->addWidget(progress);
     pv->addWidget(log, 1);
     v->addWidget(progressPanel, 1);
@@ -101,6 +102,45 @@ void ReaderLoadWindow::addLine(const QString& line)
     log->scrollToBottom();
 }
 
+void ReaderLoadWindow::post(const QString* line, int steps, int maximum)
+{
+    QMutexLocker lock(&m_pendingLock);
+    if (line)
+        m_pendingLines << *line;
+    m_pendingSteps += steps;
+    if (maximum >= 0)
+        m_pendingMaximum = maximum;
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    QPointer<ReaderLoadWindow> self(this);
+    QMetaObject::invokeMethod(
+        qApp, [self] { if (self) self->flush(); }, Qt::QueuedConnection);
+}
+
+void ReaderLoadWindow::flush()
+{
+    QStringList lines;
+    int steps = 0, maximum = -1;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        lines.swap(m_pendingLines);
+        steps = m_pendingSteps;
+        maximum = m_pendingMaximum;
+        m_pendingSteps = 0;
+        m_pendingMaximum = -1;
+        m_flushPosted = false;
+    }
+    if (maximum >= 0)
+        progress->setRange(0, maximum);
+    if (steps)
+        progress->setValue(progress->value() + steps);
+    if (!lines.isEmpty()) {
+        log->addItems(lines);
+        log->scrollToBottom();
+    }
+}
+
 void ReaderLoadWindow::runLoad()
 {
     timer->stop();
@@ -114,15 +154,8 @@ void ReaderLoadWindow::runLoad()
     } restore;
     addLine(QStringLiteral("Идет подсчет пользователей для загрузки"));
 
-    QPointer<ReaderLoadWindow> self(this);
-    // Worker lines come through the window's own event queue, in order.
-    auto queued = [self](std::function<void(ReaderLoadWindow*)> f) {
-        QMetaObject::invokeMethod(
-            qApp, [self, f] { if (self) f(self); }, Qt::QueuedConnection);
-    };
-    LoadProgress prog{[queued](const QString& line) { queued([line](ReaderLoadWindow* w) { w->addLine(line); }); },
-                      [queued](int maximum) { queued([maximum](ReaderLoadWindow* w) { w->progress->setRange(0, maximum); }); },
-                      [queued] { queued([](ReaderLoadWindow* w) { w->progress->setValue(w->progress->value() + 1); }); }};
+    LoadProgress prog{[this](const QString& line) { post(&line, 0, -1); }, [this](int maximum) { post(nullptr, 0, maximum); },
+                      [this] { post(nullptr, 1, -1); }};
     LoadPlan plan;
     LoadResult result;
     QString dbError;
@@ -144,7 +177,7 @@ void ReaderLoadWindow::runLoad()
         if (bound)
             result = RunReaderLoad(plan, reader, device, bulk, library, prog);
     });
-    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    flush();
     m_finished = true;
     if (!dbError.isEmpty()) {
         qCWarning(lcBiometrics) << "reader load: database error:" << dbError;

@@ -6,6 +6,8 @@
 #include "biometrics/smartecreaders.h"
 
 #include <QDialog>
+#include <QMutex>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +47,15 @@ public:
 
 private:
     void addLine(const QString& line);
+    // Worker output waits here and reaches the window in batches, one queued flush at a time, so
+    // 10 000 log lines cost one layout per batch rather than one each.
+    void post(const QString* line, int steps, int maximum);
+    void flush();
+    QMutex m_pendingLock;
+    QStringList m_pendingLines;
+    int m_pendingSteps = 0;
+    int m_pendingMaximum = -1;
+    bool m_flushPosted = false;
     LoadReader m_reader;
     std::unique_ptr<ReaderDevice> m_device;
     std::unique_ptr<BulkReaderLibrary> m_bulk;
