@@ -29,6 +29,8 @@ bool LoadClientConfig(const QString& path)
     rd("DefaultAdminPassword", c.defaultAdminPassword);
     rd("RecoveryPublicKey", c.recoveryPublicKey);
     rd("CameraPassKey", c.cameraPassKey);
+    // fingerprint readers
+    rd("ReaderProvider", c.readerProvider);
     vessar::session::state().setClientIdent(c.clientIdent);
     vessar::session::state().setDbPassword(c.defaultDbPassword);
     return exists;

@@ -14,6 +14,9 @@ struct ClientConfig {
     QString defaultAdminPassword = QStringLiteral("admin");
     QString recoveryPublicKey;                                    // maker's Ed25519 key, hex
     QString cameraPassKey = QStringLiteral("CAM20481632PWD");     // key string of stored camera passwords
+    // Fingerprint readers: the provider library (absolute, or relative to the program's folder);
+    // empty: no provider installed.
+    QString readerProvider;
 };
 
 // The configuration in force (defaults until LoadClientConfig has read a file).

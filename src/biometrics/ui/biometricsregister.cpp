@@ -10,6 +10,7 @@
 #include "session/sessionstate.h"
 
 #include <QCheckBox>
+#include "biometrics/ui/readerregister.h" // fingerprint readers
 
 namespace vessar::biometrics {
 
@@ -51,6 +52,7 @@ void RegisterBiometrics()
     HikvisionPage::Register();
     HikvisionCardTab::Register();
     connectHikvisionRunner();
+    RegisterFingerprintReaders(); // fingerprint readers
 }
 
 } // namespace vessar::biometrics

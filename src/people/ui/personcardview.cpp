@@ -671,6 +671,9 @@ void PersonCardView::loadPage(int index)
     }
     case PageFingerprints:
         showSmartecFingers(ReadSmartecFingers(mainDb(), m_personId));
+        // the fingerprint readers' enrolment and sync
+        if (const auto loader = pageLoaders().value(index))
+            loader(m_host.pager->widget(index), m_personId);
         break;
     case PageVehicles:
         vehicles->Clear();
