@@ -174,7 +174,6 @@ void DahuaFullSyncWindow::runSync()
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_run->setVisible(false);
     m_runRows = rows;
-    m_table->setEnabled(false);
     m_tickAll->setEnabled(false);
     m_untickAll->setEnabled(false);
     m_close->setEnabled(false);
@@ -203,7 +202,6 @@ void DahuaFullSyncWindow::onAllFinished(qint64 seconds)
         QApplication::restoreOverrideCursor();
         m_cursorSet = false;
     }
-    m_table->setEnabled(true);
     m_close->setEnabled(true);
     if (seconds >= 0)
         ui::message(QStringLiteral("Выполнено.\n") + DahuaElapsedText(seconds), QString(), ui::Icon::None, {ui::Button::Ok},
