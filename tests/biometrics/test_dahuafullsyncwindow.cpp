@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,29 @@ TEST(DahuaFullSyncWindow, RunColoursRowsRefusesClosingAndSavesTheErrorList)
 
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(DahuaFullSyncWindow, OpeningRefusesAnUnsavedRowAndNeedsASelection)
+{
+    DahuaDatabases dbs(false);
+    vessar::ui::MessageScript script;
+    QWidget page;
+    OpenDahuaFullSync(&page, dbs.main, pageRows(), -1, false);
+    OpenDahuaFullSync(&page, dbs.main, pageRows(), 0, true);
+    ASSERT_EQ(script.records().size(), 1u);
+    EXPECT_EQ(script.records().front().text, QStringLiteral("Необходимо сохранить изменения перед началом синхронизации"));
+    EXPECT_EQ(script.records().front().caption, QStringLiteral("Внимание"));
+    EXPECT_EQ(page.findChild<W*>(), nullptr);
+    // Opened: made once, filled, modal; closed again from within.
+    for (int round = 0; round < 2; ++round) {
+        QTimer::singleShot(0, &page, [&] {
+            W* w = page.findChild<W*>();
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->table()->GetCheckBoxState(W::Tick, 3));
+            EXPECT_TRUE(w->runButton()->isVisible());
+            w->reject();
+        });
+        OpenDahuaFullSync(&page, dbs.main, pageRows(), 2, false);
+    }
+    EXPECT_EQ(page.findChildren<W*>().size(), 1);
 }

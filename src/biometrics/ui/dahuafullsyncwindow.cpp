@@ -267,4 +267,22 @@ void DahuaFullSyncWindow::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
+void OpenDahuaFullSync(QWidget* page, db::Session& mainDb, const QList<DahuaPageTerminal>& terminals, int selected,
+                       bool selectedHasStatePicture)
+{
+    if (selected < 0 || selected >= terminals.size())
+        return;
+    if (selectedHasStatePicture) {
+        ui::message(QStringLiteral("Необходимо сохранить изменения перед началом синхронизации"), QStringLiteral("Внимание"),
+                    ui::Icon::Warning, {ui::Button::Ok}, ui::Button::Ok, page);
+        return;
+    }
+    QWidget* top = page->window();
+    auto* w = top->findChild<DahuaFullSyncWindow*>(QStringLiteral("TForm88"), Qt::FindDirectChildrenOnly);
+    if (!w)
+        w = new DahuaFullSyncWindow(mainDb, top);
+    w->fill(terminals, selected);
+    w->exec();
+}
+
 } // namespace vessar::biometrics

@@ -74,4 +74,10 @@ private:
     bool m_cursorSet = false;
 };
 
+// The page's "Выполнить полную синхронизация": nothing without a selected row (selected < 0);
+// a selected row with a state picture (unsaved) is refused with a warning; otherwise the
+// window (made on first use, kept by the page's top window) is filled and shown modally.
+void OpenDahuaFullSync(QWidget* page, db::Session& mainDb, const QList<DahuaPageTerminal>& terminals, int selected,
+                       bool selectedHasStatePicture);
+
 } // namespace vessar::biometrics
