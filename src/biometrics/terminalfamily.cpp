@@ -32,6 +32,31 @@ const TerminalFamily& TerminalFamily::hikvision()
     return family;
 }
 
+const TerminalFamily& TerminalFamily::dahua()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("dahua");
+        f.failureWord = QStringLiteral("lib_error");
+        f.moduleName = QStringLiteral("dahua");
+        f.displayName = QStringLiteral("Dahua");
+        f.terminalTable = QStringLiteral("DAHUA_BIO_DVS");
+        f.facesTable = QStringLiteral("DAHUA_FACES");
+        f.fingersTable = QStringLiteral("DAHUA_FINGERS");
+        f.defaultPort = 37777;
+        f.dialogPort = 37777;
+        f.newTerminalName = QStringLiteral("Терминал Dahua #");
+        f.runnerCaption = QStringLiteral("Dahua - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm84");
+        f.dialogObjectName = QStringLiteral("TForm47");
+        f.gridObjectName = QStringLiteral("AdvStringGrid32");
+        f.switchObjectName = QStringLiteral("CheckBox75");
+        f.menuObjectName = QStringLiteral("PopupMenu16");
+        return f;
+    }();
+    return family;
+}
+
 QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
                             const std::optional<QString>& param2, const std::optional<QString>& param3,
                             const std::optional<QString>& ip, const std::optional<QString>& port,

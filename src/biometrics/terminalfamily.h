@@ -35,6 +35,8 @@ struct TerminalFamily {
     QString fingerCaptureObjectName; // "TForm81"
 
     static const TerminalFamily& hikvision();
+    // No fingerprints are ever written and no capture window exists: the capture names are empty.
+    static const TerminalFamily& dahua();
 };
 
 // Recognition kind of a terminal (FLAG1).

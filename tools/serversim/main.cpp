@@ -9,6 +9,7 @@
 #include "serversim/smtpsink.h"
 #include "serversim/terminal_behaviour.h"
 #include "serversim/unitronik_behaviour.h"
+#include "serversim/dahua_behaviour.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
     serversim::SmtpSink mailSink;
     // Face and fingerprint terminals behind the server: two demo terminals (see DemoTerminals).
     std::unique_ptr<serversim::TerminalBehaviour> terminals;
+    // Dahua terminals behind the server, and its reader of the Dahua change queue.
+    std::unique_ptr<serversim::DahuaBehaviour> dahuaTerminals;
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -130,6 +133,9 @@ int main(int argc, char** argv)
         imageDb.file = QStringLiteral("GBASE.FDB");
         terminals = std::make_unique<serversim::TerminalBehaviour>(sim, db, imageDb);
         terminals->addDemoTerminals();
+        dahuaTerminals = std::make_unique<serversim::DahuaBehaviour>(sim, db, imageDb);
+        dahuaTerminals->addDemoTerminals();
+        dahuaTerminals->startQueueReader(2000);
         const uint mailPort = parser.value(smtpPort).toUInt();
         if (mailPort > 0 && mailPort <= 65535) {
             QString mailError;

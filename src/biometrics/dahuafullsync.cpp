@@ -1,0 +1,320 @@
+#include "biometrics/dahuafullsync.h"
+
+#include "biometrics/log.h"
+#include "biometrics/terminalsync.h"
+#include "biometrics/terminaltaskwait.h"
+#include "platform/text/cp1251.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace vessar::biometrics {
+
+namespace {
+
+const QString kTimedOut = QStringLiteral("Превышен интервал ожидания для запроса");
+const QString kLoadFailed = QStringLiteral("ОШИБКА синхронизации: Превышен интервал ожидания для запроса");
+const QString kBadParams = QStringLiteral("incorrect answer params");
+
+} // namespace
+
+QString DahuaCountersStatus(const QList<LoadCounters>& blocks)
+{
+    static const QString names[] = {QStringLiteral("Польз.: "), QStringLiteral("</FONT>,  Ключи: "),
+                                    QStringLiteral("</FONT>,  Фото: ")};
+    QString out;
+    for (int i = 0; i < blocks.size() && i < 3; ++i) {
+        const LoadCounters& c = blocks.at(i);
+        out += names[i] + QString::number(c.total) + QStringLiteral(" / <FONT color=\"clGreen\">") + QString::number(c.loaded)
+               + QStringLiteral("</FONT> / <FONT color=\"clRed\">") + QString::number(c.failed);
+    }
+    return out + QStringLiteral("</FONT>");
+}
+
+QString DahuaElapsedText(qint64 seconds)
+{
+    return QStringLiteral("Общее время: %1 мин. %2 сек.").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool DahuaLastUpdIdExists(db::Session& mainDb)
+{
+    return session::DbScalar(mainDb,
+                             QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='DAHUA_BIO_DVS' "
+                                            "AND RDB$FIELD_NAME='LAST_UPD_ID' AND COALESCE(RDB$SYSTEM_FLAG,0)=0"),
+                             {}, 0)
+               .toInt()
+           > 0;
+}
+
+std::optional<qint64> DahuaQueueMark(db::Session& mainDb)
+{
+    const bool made = session::DbScalar(mainDb,
+                                        QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS "
+                                                       "WHERE RDB$GENERATOR_NAME='GEN_DAHUA_AUTOSYNC_ID'"),
+                                        {}, 0)
+                          .toInt()
+                      > 0;
+    if (!made)
+        return std::nullopt;
+    return session::DbScalar(mainDb, QStringLiteral("SELECT GEN_ID(GEN_DAHUA_AUTOSYNC_ID, 0) FROM RDB$DATABASE"), {}, 0)
+        .toLongLong();
+}
+
+void StoreDahuaLastUpdId(db::Session& mainDb, const QString& ip, const QString& port, qint64 mark)
+{
+    session::DbExec(mainDb, QStringLiteral("UPDATE DAHUA_BIO_DVS SET LAST_UPD_ID=:v WHERE IP=:ip AND PORT=:p"),
+                    {{QStringLiteral("v"), mark}, {QStringLiteral("ip"), ip}, {QStringLiteral("p"), port.toInt()}});
+}
+
+QStringList DahuaSyncErrorLines(db::Session& mainDb, const QString& taskId)
+{
+    const db::Result r = session::DbQuery(mainDb,
+                                          QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l "
+                                                         "LEFT JOIN fb_usr u ON u.id=l.uid "
+                                                         "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, u.fio"),
+                                          {{QStringLiteral("t"), taskId}});
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i) {
+        const int operation = r.value(i, 0).toInt();
+        QString kind;
+        switch (operation) {
+        case 1000: kind = QStringLiteral("пользователь"); break;
+        case 1001: kind = QStringLiteral("ключ"); break;
+        case 1002: kind = QStringLiteral("фото"); break;
+        default: kind = QString::number(operation); break; // a kind the server added later: its number
+        }
+        out << kind + QLatin1Char(';') + QString::number(r.value(i, 1).toLongLong()) + QLatin1Char(';')
+                   + r.value(i, 2).toString();
+    }
+    return out;
+}
+
+bool WriteCp1251Lines(const QString& path, const QStringList& lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += text::toCp1251(line) + "\r\n";
+    return f.write(bytes) == bytes.size() && f.flush();
+}
+
+// ---- slot -----------------------------------------------------------------------------------
+
+void DahuaSyncSlot::setStatus(const QString& text)
+{
+    QMutexLocker l(&lock);
+    status = text;
+}
+
+std::pair<QString, bool> DahuaSyncSlot::read() const
+{
+    QMutexLocker l(&lock);
+    return {status, finished};
+}
+
+// ---- worker ---------------------------------------------------------------------------------
+
+DahuaSyncWorker::DahuaSyncWorker(DahuaSyncInput input, std::shared_ptr<DahuaSyncSlot> slot)
+    : m_in(std::move(input)), m_slot(std::move(slot))
+{
+}
+
+void DahuaSyncWorker::run()
+{
+    const TerminalFamily& family = TerminalFamily::dahua();
+    if (m_in.loadCount > 0)
+        m_slot->setStatus(QStringLiteral("определяем емкость терминала"));
+    if (m_in.loadCount > kDahuaCapacity) {
+        m_slot->setStatus(QStringLiteral("Емкость терминала (%1) меньше количества ключей предназначенных для загрузки (%2)")
+                              .arg(kDahuaCapacity)
+                              .arg(m_in.loadCount));
+        end(false);
+        return;
+    }
+    m_wait = new TerminalTaskWait(family, this);
+    connect(m_wait, &TerminalTaskWait::commandFailed, this, [this](const QString& text) {
+        m_slot->setStatus(text);
+        end(false);
+    });
+    connect(m_wait, &TerminalTaskWait::failed, this, [this](const QString& answer) {
+        m_slot->setStatus(answer);
+        end(false);
+    });
+    connect(m_wait, &TerminalTaskWait::timedOut, this, [this] {
+        m_slot->setStatus(m_loading ? kLoadFailed : kTimedOut);
+        end(false);
+    });
+    connect(m_wait, &TerminalTaskWait::notTask, this, [this](const QString& answer) {
+        if (!m_loading) {
+            startLoad(); // the clearing answered without a task: go straight on
+            return;
+        }
+        // Leaving the stale "Начинаем загрузку" would hide why the load never started.
+        m_slot->setStatus(QStringLiteral("Неожиданный ответ сервера: ") + answer);
+        end(false);
+    });
+    connect(m_wait, &TerminalTaskWait::succeeded, this, [this](const QString& params) {
+        if (!m_loading)
+            startLoad();
+        else
+            onLoaded(params);
+    });
+    connect(m_wait, &TerminalTaskWait::progressed, this, &DahuaSyncWorker::onProgress);
+    m_slot->setStatus(QStringLiteral("Удаляем все данные из терминала"));
+    // The key is read at each command: the keep-alive may renew it meanwhile.
+    m_wait->start(TerminalCommandText(family, QStringLiteral("clearall"), m_in.ip, m_in.port,
+                                      session::state().serverAccessKey()),
+                  10000);
+}
+
+void DahuaSyncWorker::startLoad()
+{
+    m_loading = true;
+    m_lastParams.clear();
+    m_slot->setStatus(QStringLiteral("Начинаем загрузку"));
+    m_wait->start(TerminalCommandText(TerminalFamily::dahua(), QStringLiteral("fullsync"), m_in.ip, m_in.port,
+                                      session::state().serverAccessKey(), m_in.controllerId),
+                  10000);
+}
+
+void DahuaSyncWorker::onProgress(const QString& params)
+{
+    if (!m_loading)
+        return;
+    const auto blocks = ParseLoadCounters(params);
+    if (params.isEmpty() || !blocks) {
+        m_slot->setStatus(kBadParams);
+        end(false);
+        return;
+    }
+    m_slot->setStatus(DahuaCountersStatus(*blocks));
+    if (params != m_lastParams) {
+        m_lastParams = params;
+        m_wait->restartClock(); // moving counters keep the load alive
+    }
+}
+
+void DahuaSyncWorker::onLoaded(const QString& params)
+{
+    if (params.size() != 36) {
+        m_slot->setStatus(kLoadFailed);
+        end(false);
+        return;
+    }
+    const QList<LoadCounters> blocks = ParseLoadCounters(params).value_or(QList<LoadCounters>{});
+    m_slot->setStatus(DahuaCountersStatus(blocks));
+    int failed = 0;
+    for (const LoadCounters& c : blocks)
+        failed += c.failed;
+    end(failed == 0);
+}
+
+void DahuaSyncWorker::end(bool succeeded)
+{
+    if (m_wait) {
+        m_wait->stop();
+        m_slot->taskId = m_loading ? m_wait->taskId() : QString();
+    }
+    m_slot->succeeded = succeeded;
+    {
+        QMutexLocker l(&m_slot->lock);
+        m_slot->finished = true;
+    }
+    QThread::currentThread()->quit();
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+DahuaFullSync::DahuaFullSync(db::Session& mainDb, QObject* parent) : QObject(parent), m_db(mainDb)
+{
+    m_watch.setInterval(100);
+    connect(&m_watch, &QTimer::timeout, this, &DahuaFullSync::watch);
+}
+
+DahuaFullSync::~DahuaFullSync()
+{
+    for (Running& r : m_rows) {
+        if (!r.thread)
+            continue;
+        r.thread->wait(); // every worker ends: each wait has a time limit
+        delete r.thread;
+    }
+}
+
+void DahuaFullSync::start(const QList<DahuaSyncTerminal>& terminals)
+{
+    m_rows.clear();
+    m_hasColumn = DahuaLastUpdIdExists(m_db);
+    // The mark is read before any terminal is cleared: changes queued while the load runs may be
+    // missed by it, so they must stay above the terminal's LAST_UPD_ID.
+    m_mark = m_hasColumn ? DahuaQueueMark(m_db) : std::nullopt;
+    QList<int> counts;
+    for (const DahuaSyncTerminal& t : terminals)
+        counts << CountFullSyncPersons(m_db, t.controllerId);
+    m_clock.start();
+    m_running = true;
+    for (int i = 0; i < terminals.size(); ++i) {
+        Running r;
+        r.terminal = terminals.at(i);
+        r.slot = std::make_shared<DahuaSyncSlot>();
+        r.thread = new QThread;
+        auto* worker = new DahuaSyncWorker({r.terminal.ip, r.terminal.port, r.terminal.controllerId, counts.at(i)}, r.slot);
+        worker->moveToThread(r.thread);
+        connect(r.thread, &QThread::finished, worker, &QObject::deleteLater);
+        r.thread->start();
+        QMetaObject::invokeMethod(worker, "run", Qt::QueuedConnection);
+        m_rows << r;
+    }
+    m_watch.start();
+    if (terminals.isEmpty())
+        watch();
+}
+
+void DahuaFullSync::watch()
+{
+    int running = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Running& r = m_rows[i];
+        if (!r.thread)
+            continue;
+        const auto [status, finished] = r.slot->read();
+        if (status != r.shown) {
+            r.shown = status;
+            emit statusChanged(i, status);
+        }
+        if (finished)
+            collect(i);
+        else
+            ++running;
+    }
+    if (running > 0)
+        return;
+    m_watch.stop();
+    m_running = false;
+    emit allFinished(m_clock.elapsed() / 1000);
+}
+
+void DahuaFullSync::collect(int index)
+{
+    Running& r = m_rows[index];
+    r.thread->wait();
+    delete r.thread;
+    r.thread = nullptr;
+    const bool ok = r.slot->succeeded;
+    if (ok && m_hasColumn && m_mark) {
+        try {
+            StoreDahuaLastUpdId(m_db, r.terminal.ip, r.terminal.port, *m_mark);
+        } catch (const std::exception& e) {
+            qCWarning(lcBiometrics) << "LAST_UPD_ID of" << r.terminal.ip << "not stored:" << e.what();
+            emit databaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    emit terminalFinished(index, ok, ok ? QString() : r.slot->taskId);
+}
+
+} // namespace vessar::biometrics
