@@ -1,6 +1,7 @@
 #include "app/terminationsignals.h"
 
 #include "app/log.h"
+#include "platform/db/clientshutdown.h"
 
 #include <QSocketNotifier>
 
@@ -80,12 +81,16 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &m_previousTerm);
     ::sigaction(SIGINT, &sa, &m_previousInt);
+    // The database client library reacts to these signals too, by ending every attachment at
+    // once; the close sequence the handler starts detaches them itself.
+    db::LeaveTerminationSignalsToTheProgram(true);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
+    db::LeaveTerminationSignalsToTheProgram(false);
     ::sigaction(SIGTERM, &m_previousTerm, nullptr);
     ::sigaction(SIGINT, &m_previousInt, nullptr);
     delete m_notifier;

@@ -6,6 +6,8 @@
 #include "mainwindow/keepalive.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "platform/db/clientshutdown.h"
+#include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
@@ -133,6 +135,69 @@ TEST_F(TerminationTest, SignalClosesTheMainWindowWithByeAndTheLoopEndsWithZero)
         vessar::session::SetShuttingDown(false);
         vessar::session::CloseMainConnections();
     }
+}
+
+namespace {
+
+// The handlers of SIGTERM as the program has them: the database client library installs its own
+// on its first call, which in the program comes after ours, so both run on one signal.
+struct sigaction g_libraryTerm {};
+struct sigaction g_programTerm {};
+
+extern "C" void programThenLibrary(int signo, siginfo_t* info, void* context)
+{
+    g_programTerm.sa_handler(signo);
+    g_libraryTerm.sa_sigaction(signo, info, context);
+}
+
+} // namespace
+
+// The client library answers the signal with a shut-down from a thread of its own that ends
+// every attachment of the process; the main window's close sequence then met ended attachments,
+// and a detach failing in the connection's destructor aborted the program. The library keeps its
+// connections while the program's handler is there: they work and close normally afterwards.
+TEST_F(TerminationTest, TheDatabaseClientLibraryLeavesTheConnectionsToTheCloseSequence)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
+#endif
+    vessar::db::Session connection;
+    connection.open(s_dbs->mainParams());
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &g_libraryTerm), 0);
+    ASSERT_TRUE(g_libraryTerm.sa_flags & SA_SIGINFO) << "the client library's handler is not in place";
+    const int refusedBefore = vessar::db::RefusedSignalShutdowns();
+    {
+        TerminationSignals signalsTaken;
+        ASSERT_TRUE(signalsTaken.installed());
+        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &g_programTerm), 0);
+        struct sigaction both {};
+        both.sa_sigaction = programThenLibrary;
+        both.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&both.sa_mask);
+        ASSERT_EQ(::sigaction(SIGTERM, &both, nullptr), 0);
+        int got = 0;
+        QObject::connect(&signalsTaken, &TerminationSignals::received, [&](int signo) { got = signo; });
+
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        const auto connectionWorks = [&] {
+            try {
+                return connection.scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE")).toInt() == 1;
+            } catch (const vessar::db::DbError&) {
+                return false;
+            }
+        };
+        // Either the library has refused its shut-down, or it has ended the connection.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return got == SIGTERM && (vessar::db::RefusedSignalShutdowns() > refusedBefore || !connectionWorks()); },
+            10000));
+        EXPECT_EQ(vessar::db::RefusedSignalShutdowns(), refusedBefore + 1);
+        EXPECT_TRUE(connectionWorks());
+        ::sigaction(SIGTERM, &g_programTerm, nullptr);
+    }
+    connection.close();
+    EXPECT_FALSE(connection.isOpen());
+    connection.open(s_dbs->mainParams()); // the library still takes new connections
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE")).toInt(), 1);
 }
 
 // A stop request that comes while the program starts, before the handler is in place, waits

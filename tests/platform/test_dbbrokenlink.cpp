@@ -6,6 +6,7 @@
 #include "support/fbfixture.h"
 
 #include <soci/soci.h>
+#include <ibase.h>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,43 @@ TEST(DbBrokenLink, ConnectionsAreNumberedAndCloseHandlersRunOnceBeforeTheClose)
     EXPECT_GT(s.connectionId(), first);
     s.close();
     EXPECT_EQ(ran, 1);
+}
+
+// Once the client library has shut down (at exit, or on a signal nobody else answers) it refuses
+// every call, the detach of a connection too, and a detach failing in SOCI's destructor ends the
+// process: a connection still open then is let go instead. The shut-down cannot be undone, so it
+// runs in a child process of its own (which gets the database from this one).
+TEST(DbBrokenLink, AConnectionOutlivingTheClientLibraryClosesWithoutAnAbort)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "death tests start a child process, which the thread sanitizer's runtime does not follow";
+#endif
+    static const char* const kDatabaseVar = "VESSAR_TEST_DB_OUTLIVING_LIBRARY";
+    if (!qEnvironmentVariableIsSet(kDatabaseVar))
+        qputenv(kDatabaseVar, brokenLinkDbs().mainParams().databasePath().toUtf8());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            db::ConnectionParams params;
+            params.location = qEnvironmentVariable(kDatabaseVar);
+            params.password = testsupport::fbPassword();
+            // One connection in a unit of work, one idle after a statement of its own.
+            db::Session working;
+            db::Session idle;
+            working.open(params);
+            working.begin();
+            working.exec(QStringLiteral("INSERT INTO T_LINK (ID) VALUES (771)"));
+            idle.open(params);
+            idle.query(QStringLiteral("SELECT COUNT(*) FROM T_LINK"));
+            if (fb_shutdown(5000, fb_shutrsn_app_stopped) != 0)
+                std::_Exit(2);
+            working.close();
+            idle.close();
+            std::_Exit(working.isOpen() || idle.isOpen() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The insert of the child was never committed.
+    db::Session s;
+    s.open(brokenLinkDbs().mainParams());
+    EXPECT_EQ(s.scalar(QStringLiteral("SELECT COUNT(*) FROM T_LINK WHERE ID = 771")).toInt(), 0);
 }

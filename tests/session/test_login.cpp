@@ -88,7 +88,10 @@ protected:
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         vessar::session::state().setServerPort(sim->cmdPort());
-        SetJsonRequestTimeoutMs(2000);
+        // No login test waits for a request to time out (an unreachable server refuses at once),
+        // while the simulator's first "login" attaches to the database: on a loaded machine, or
+        // under a sanitizer, that took more than 2 s, and the press failed with "no server".
+        SetJsonRequestTimeoutMs(15000);
         // The database server and the client library of the test machine may differ: go on.
         script.onMessage = [](const vessar::ui::MessageRecord& r) {
             return r.caption.startsWith("ВНИМАНИЕ!") ? Button::Yes : Button::None;

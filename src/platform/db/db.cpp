@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/clientshutdown.h"
 
 #include "platform/log.h"
 
@@ -398,12 +399,51 @@ struct RowBuffer {
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> g_programTakesTerminationSignals{false};
+std::atomic<int> g_refusedSignalShutdowns{0};
+std::atomic<bool> g_clientLibraryShutDown{false};
+// The answers a shut-down callback gives.
+constexpr int kShutdownGoesOn = 0;
+constexpr int kShutdownRefused = 1;
+
+// Asked by the client library before it shuts down (a non-zero answer keeps it running), and
+// told when it goes ahead: from then on every call on an attachment fails.
+extern "C" int onClientShutdown(const int reason, const int mask, void*)
+{
+    if (mask & fb_shut_confirmation) {
+        if (reason == fb_shutrsn_signal && g_programTakesTerminationSignals.load()) {
+            g_refusedSignalShutdowns.fetch_add(1);
+            return kShutdownRefused;
+        }
+        return kShutdownGoesOn;
+    }
+    g_clientLibraryShutDown.store(true);
+    return kShutdownGoesOn;
+}
+
+void watchClientShutdown()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        ISC_STATUS_ARRAY status{};
+        if (fb_shutdown_callback(status, onClientShutdown, fb_shut_confirmation | fb_shut_preproviders,
+                                 nullptr)
+            != 0)
+            qCWarning(lcPlatform) << "no watch on the client library's shut-down, error" << status[1];
+    });
+}
+
+} // namespace
+
 Session::Session() = default;
 Session::~Session() { close(); }
 
 void Session::open(const ConnectionParams& params)
 {
     close();
+    watchClientShutdown();
     m_params = params;
     std::string cs;
     try {
@@ -445,7 +485,11 @@ void Session::close() noexcept
                                   << QString::fromUtf8(e.get_error_message().c_str());
         }
     }
-    if (ended) {
+    if (ended && g_clientLibraryShutDown.load()) {
+        // The client library has shut down (at exit, or on a signal nobody else answers) and
+        // refuses every call, the detach too: the attachment is already gone with it.
+        (void)m_sql.release();
+    } else if (ended) {
         m_sql.reset();
     } else {
         // The transaction handle could not be given up, so SOCI's destructor would throw: the
@@ -678,6 +722,15 @@ void SetErrorObserver(ErrorObserver observer)
     std::lock_guard<std::mutex> l(g_observerLock);
     g_observer = std::move(observer);
 }
+
+void LeaveTerminationSignalsToTheProgram(bool leave)
+{
+    g_programTakesTerminationSignals.store(leave);
+    if (leave)
+        watchClientShutdown();
+}
+
+int RefusedSignalShutdowns() { return g_refusedSignalShutdowns.load(); }
 
 QString clientLibraryVersion()
 {
