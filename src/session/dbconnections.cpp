@@ -15,9 +15,9 @@ using vessar::db::ConnectionParams;
 using vessar::db::DbError;
 using vessar::db::Session;
 
-std::timed_mutex& DbConnectLock()
+ConnectLock& DbConnectLock()
 {
-    static std::timed_mutex m;
+    static ConnectLock m;
     return m;
 }
 
@@ -78,13 +78,13 @@ ConnectionParams StandardImageParams() { return standardParams(QStringLiteral("G
 
 void ConnectSession(Session& session, const ConnectionParams& params)
 {
-    std::lock_guard<std::timed_mutex> lock(DbConnectLock());
+    std::lock_guard<ConnectLock> lock(DbConnectLock());
     session.open(params);
 }
 
 void ConnectSessionWithin(Session& session, const ConnectionParams& params, std::chrono::milliseconds lockWait)
 {
-    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+    std::unique_lock<ConnectLock> lock(DbConnectLock(), std::defer_lock);
     if (!lock.try_lock_for(lockWait))
         throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
     session.open(params);
@@ -124,7 +124,7 @@ void ReconnectMainConnections(std::chrono::milliseconds lockWait)
         // The connects may wait for the lock and the server for seconds: on a worker, while the
         // window keeps painting and the event link's frames are handled.
         RunOnWorkerAndWait([&] {
-            std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+            std::unique_lock<ConnectLock> lock(DbConnectLock(), std::defer_lock);
             if (!lock.try_lock_for(lockWait))
                 throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
             fresh.main->open(main);

@@ -12,15 +12,60 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 namespace vessar::session {
 
-// Held around every connect of every connection of the process. A timed mutex, so that the
-// reconnect probe and the reconnect of the main pair can give up instead of waiting without end.
-std::timed_mutex& DbConnectLock();
+// A lock that a waiter can give up on after a while (std::lock_guard / std::unique_lock take it).
+// Built on a plain mutex and a condition variable rather than std::timed_mutex, whose timed wait
+// goes through a call the thread sanitizer does not follow, so that every ordering it makes stays
+// visible to the sanitizer.
+class ConnectLock {
+public:
+    void lock()
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_free.wait(guard, [this] { return !m_held; });
+        m_held = true;
+    }
+    bool try_lock()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_held)
+            return false;
+        m_held = true;
+        return true;
+    }
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        if (!m_free.wait_for(guard, wait, [this] { return !m_held; }))
+            return false;
+        m_held = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_held = false;
+        }
+        m_free.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    bool m_held = false;
+};
+
+// Held around every connect of every connection of the process. Waiters may give up, so that the
+// reconnect probe and the reconnect of the main pair need not wait without end.
+ConnectLock& DbConnectLock();
 
 // Parameters from the session state: DbLocation + "/CBASE.FDB" (or "\CBASE.FDB" when DbPathSlash
 // is not set), user "SYSDBA", DbPassword, connection character set UTF8.

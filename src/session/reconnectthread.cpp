@@ -16,7 +16,7 @@ ReconnectThread::ReconnectThread(const vessar::db::ConnectionParams& params, int
 
 void ReconnectThread::run()
 {
-    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+    std::unique_lock<ConnectLock> lock(DbConnectLock(), std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(m_lockWaitMs))) {
         m_outcome.store(LinkMonitor::ReconnectOutcome::Failed);
         return;

@@ -63,7 +63,7 @@ TEST_F(DbConnections, EveryConnectWaitsForDbConnectLock)
 {
     testsupport::TestDatabases& dbs = testsupport::TestDatabases::shared();
     std::atomic<bool> connected{false};
-    std::unique_lock<std::timed_mutex> held(DbConnectLock());
+    std::unique_lock<vessar::session::ConnectLock> held(DbConnectLock());
     std::thread worker([&] {
         std::unique_ptr<db::Session> s = OpenWorkerSession(dbs.mainParams());
         connected = s->isOpen();
@@ -125,7 +125,7 @@ TEST_F(DbConnections, ReconnectWaitsWithTheEventLoopRunning)
     // Another thread is connecting: the reconnect waits for it, the window meanwhile goes on.
     std::atomic<bool> locked{false};
     std::thread other([&] {
-        std::lock_guard<std::timed_mutex> l(DbConnectLock());
+        std::lock_guard<vessar::session::ConnectLock> l(DbConnectLock());
         locked = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
@@ -144,7 +144,7 @@ TEST_F(DbConnections, ReconnectWaitsWithTheEventLoopRunning)
 
     // The lock stays taken: the reconnect gives up and leaves both closed.
     CloseMainConnections();
-    std::unique_lock<std::timed_mutex> held(DbConnectLock());
+    std::unique_lock<vessar::session::ConnectLock> held(DbConnectLock());
     EXPECT_THROW(ReconnectMainConnections(std::chrono::milliseconds(100)), db::DbError);
     EXPECT_FALSE(pFIBDatabase1().isOpen());
     EXPECT_FALSE(pFIBDatabase2().isOpen());

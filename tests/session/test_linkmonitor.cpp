@@ -334,7 +334,7 @@ TEST_F(LinkRecovery, HungProbeIsBoundedAndHoldsNothing)
     EXPECT_TRUE(mon.probeRunning());
 
     // Another connect waits at most the probe's connect time-out for the lock.
-    std::unique_lock<std::timed_mutex> lock(DbConnectLock(), std::defer_lock);
+    std::unique_lock<vessar::session::ConnectLock> lock(DbConnectLock(), std::defer_lock);
     std::thread other([&] { EXPECT_TRUE(lock.try_lock_for(std::chrono::seconds(6))); });
     other.join();
     EXPECT_LT(clock.elapsed(), 6000);
