@@ -3,7 +3,7 @@
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "platform/ui/grid.h"
 #include "session/camerapass.h"
 #include "session/settings.h"

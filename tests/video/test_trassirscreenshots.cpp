@@ -3,7 +3,7 @@
 // controller binding page; written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "platform/ui/grid.h"
 #include "trassirsuite.h"
 #include "videosim/mjpegserver.h"

@@ -2,7 +2,7 @@
 // the HTTPS stand-in, the live windows (one per camera, the close countdown), the archive clip's
 // requests and the viewer's frames, track bar and saved picture.
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "trassirsuite.h"
 #include "videosim/mjpegserver.h"
 #include "video/trassirarchive.h"

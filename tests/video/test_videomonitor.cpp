@@ -1,7 +1,7 @@
 // The video monitor (fb_cms) playing the stand-in's stream and a local file, a dead address's
 // message, and the stream buttons' VLC start (fb_ipc) with a stand-in "vlc" found through PATH.
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "video/ipcameras.h"
 #include "video/ui/ipcamerabuttons.h"
 #include "video/ui/videomonitorwindow.h"

@@ -1,6 +1,6 @@
 // The video player against the MJPEG stand-in: frames through the callbacks without a display,
 // credentials, a stream that ends or breaks off, a dead address, and a local file.
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 
 #include "videosim/mjpegserver.h"
 #include "videosim/videosim.h"

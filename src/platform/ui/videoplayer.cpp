@@ -1,4 +1,4 @@
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 
 #include "platform/log.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "session/dbconnections.h"
 #include "video/liniacameras.h"
 #include "video/log.h"

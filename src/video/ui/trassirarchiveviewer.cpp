@@ -1,7 +1,7 @@
 #include "video/ui/trassirarchiveviewer.h"
 
 #include "platform/dialogs/messages.h"
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 #include "video/log.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "video/ui/trassirlivewindow.h"
 
-#include "platform/media/videoplayer.h"
+#include "platform/ui/videoplayer.h"
 
 #include <QApplication>
 #include <QTimer>
