@@ -1,5 +1,6 @@
 #include "biometrics/terminalfamily.h"
 
+#include "biometrics/dahuarunner.h"
 #include "biometrics/terminalrunner.h"
 
 #include "platform/text/numbers.h"
@@ -70,6 +71,9 @@ const TerminalFamily& TerminalFamily::dahua()
         f.menuItems.restart = QStringLiteral("MenuItem12");
         f.menuItems.hiddenSettings = true;
         f.fingersWritten = false;
+        f.makeRunner = &MakeDahuaRunner;
+        f.runnerClock = true;
+        f.recognitionInfo = false;
         return f;
     }();
     return family;

@@ -53,6 +53,8 @@ struct TerminalFamily {
     TerminalRunnerFactory makeRunner = nullptr;
     // The person card keeps fingerprints of this family (its fingers table is read and written).
     bool fingersWritten = true;
+    // "Информация об устройстве" ends with the line "Возможности распознавания: ".
+    bool recognitionInfo = true;
     bool runnerClock = false;
 
     static const TerminalFamily& hikvision();

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include "biometrics/ui/readerregister.h" // fingerprint readers
+#include "biometrics/ui/dahuapage.h"      // Dahua page 7, card tab and TForm84
 
 namespace vessar::biometrics {
 
@@ -39,6 +40,9 @@ void RegisterBiometrics()
     HikvisionCardTab::Register();
     connectHikvisionRunner();
     RegisterFingerprintReaders(); // fingerprint readers
+    // Dahua page 7, card tab and TForm84
+    DahuaPage::Register();
+    DahuaCardTab::Register();
 }
 
 } // namespace vessar::biometrics
