@@ -1,7 +1,10 @@
 // The Dahua page in the modules section: its names and menu, the save's port default and the
 // LAST_UPD_ID of new terminals (with and without the server's change queue), the device
 // information, and the question when the section is left with unsaved rows.
+#include "dahuafixture.h"
+
 #include "biometrics/terminalops.h"
+#include "biometrics/terminaltaskwait.h"
 #include "biometrics/ui/dahuapage.h"
 #include "biometrics/ui/terminaldialog.h"
 #include "integration/ui/modulessectionpanel.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +189,35 @@ TEST_F(DahuaPageWithQueue, LeavingTheSectionOffersUnsavedRows)
     EXPECT_EQ(script.records().front().text, QStringLiteral("Имеются несохранённые изменения. Применить изменения?"));
     EXPECT_EQ(Main().scalar(QStringLiteral("SELECT count(*) FROM DAHUA_BIO_DVS WHERE IP='10.0.1.41'")).toInt(), 1);
     EXPECT_FALSE(page->changed());
+}
+
+TEST_F(DahuaPageWithQueue, TickingLoadsTheServersDahuaLibraryFirst)
+{
+    dahuatest::DahuaSim s;
+    MessageScript script;
+    auto& p = panel->pages[kDahua];
+    page->initLibTimeoutMs = 100000; // 20 s of the fast clock: room for a loaded machine
+    p.switchBox->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->initWait()->isRunning(); }, 30000));
+    EXPECT_EQ(s.sent(), QStringList{"initlib"});
+    EXPECT_TRUE(p.switchBox->isChecked());
+    EXPECT_TRUE(p.addButton->isEnabled());
+    EXPECT_TRUE(p.syncButton->isEnabled());
+    EXPECT_TRUE(script.records().empty());
+
+    // The library refused: the box unticked, the buttons off, the server's text shown.
+    p.switchBox->click(); // untick
+    s.dahua->setScript(QStringLiteral("initlib"), serversim::TerminalBehaviour::Script::Failure, QStringLiteral("no library"));
+    p.switchBox->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->initWait()->isRunning(); }, 30000));
+    EXPECT_FALSE(p.switchBox->isChecked());
+    EXPECT_FALSE(p.addButton->isEnabled());
+    ASSERT_FALSE(script.records().empty());
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("lib_error"))) << script.lastText().toStdString();
+
+    // With the module already on, ticking only enables the buttons.
+    vessar::session::state().workstation().ModuleDahua = true;
+    p.switchBox->click();
+    EXPECT_TRUE(p.addButton->isEnabled());
+    EXPECT_EQ(s.sent().size(), 2);
 }
