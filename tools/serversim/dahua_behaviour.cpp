@@ -4,9 +4,13 @@
 
 #include <QMutexLocker>
 
+#include <soci/soci.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace serversim {
@@ -78,7 +82,6 @@ struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
 
     void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
     void finishLoad(SimTask& task, SimLoad& load) override;
-    int loadCountersWidth(const SimLoad& load, int reported) const override;
     TerminalOutcome finishShort(const QString& op, const QString& key, const QString& p2, const QString& p3,
                                 const QString& login, const QString& password, const QByteArray& face);
     void startLoad(const std::shared_ptr<DahuaLoad>& load, const QString& taskId, const QString& controller,
@@ -180,100 +183,129 @@ void DahuaBehaviour::Impl::finishLoad(SimTask& task, SimLoad& load)
     t->s.clears = clears;
 }
 
-int DahuaBehaviour::Impl::loadCountersWidth(const SimLoad& f, int p) const
-{
-    // The photo total grows while the photos are read: only people are reported until then.
-    if (p < f.blocks[DahuaPeopleBlock].total || !f.read)
-        return 12;
-    if (p < f.blocks[DahuaPeopleBlock].total + f.blocks[DahuaKeysBlock].total)
-        return 24;
-    return 36;
-}
-
 void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, const QString& taskId,
                                      const QString& controller, int maxFaceBytes, const QSet<QString>& failing)
 {
     const auto mainParams = mainDb;
     const auto imageParams = imageDb;
     runLoad(load, [load, taskId, controller, maxFaceBytes, failing, mainParams, imageParams] {
-        struct Item {
-            int operation;
-            QString person;
-            bool ok;
-        };
-        QList<Item> items; // what the server writes to dahua_logs
+        LoadBlock& peopleBlock = load->blocks[DahuaPeopleBlock];
+        LoadBlock& keysBlock = load->blocks[DahuaKeysBlock];
+        LoadBlock& photosBlock = load->blocks[DahuaPhotosBlock];
         QList<std::pair<QString, QString>> keys;
         QStringList people;
+        std::optional<vessar::db::Session> db;
         if (mainParams) {
-            vessar::db::Session db;
-            db.open(*mainParams);
-            keys = readControllerKeys(db, controller);
+            db.emplace();
+            db->open(*mainParams);
+            keys = readControllerKeys(*db, controller);
         }
         for (const auto& k : keys)
             if (people.isEmpty() || people.last() != k.second)
                 people.push_back(k.second);
+        const QSet<QString> wanted(people.begin(), people.end());
+        std::optional<vessar::db::Session> img;
+        bool hasFaces = false;
+        int photos = 0;
+        if (imageParams && !people.isEmpty()) {
+            img.emplace();
+            img->open(*imageParams);
+            hasFaces = SimTableExists(*img, QStringLiteral("DAHUA_FACES"));
+            // The photo total first, so that the counters know it while the photos stream in.
+            if (hasFaces)
+                img->queryEach(QStringLiteral("SELECT USERID FROM DAHUA_FACES WHERE ACT=1"), {}, [&](const vessar::db::Row& r) {
+                    photos += wanted.contains(QString::number(r.value(0).toLongLong())) ? 1 : 0;
+                    return !load->cancel.load();
+                });
+        }
         {
             QMutexLocker fl(&load->lock);
-            load->blocks[DahuaPeopleBlock].total = int(people.size());
-            load->blocks[DahuaKeysBlock].total = int(keys.size());
-            for (const QString& person : people) {
-                const bool ok = !failing.contains(person);
-                if (ok) {
-                    load->result.users.insert(person);
-                    ++load->blocks[DahuaPeopleBlock].ok;
-                }
-                ++load->blocks[DahuaPeopleBlock].done;
-                items.push_back({1000, person, ok});
+            peopleBlock.total = int(people.size());
+            keysBlock.total = int(keys.size());
+            photosBlock.total = photos;
+        }
+        // The server writes one dahua_logs row per item as it handles it, in one transaction, with
+        // the insert prepared once (tens of thousands of rows per load).
+        const bool logs = db && SimTableExists(*db, QStringLiteral("DAHUA_LOGS"));
+        std::optional<vessar::db::Transaction> tr;
+        std::string logTask = taskId.toStdString();
+        int logOperation = 0;
+        long long logUid = 0;
+        int logResult = 0;
+        std::unique_ptr<soci::statement> insertLog;
+        if (logs) {
+            tr.emplace(*db);
+            try {
+                insertLog = std::make_unique<soci::statement>(
+                    (db->raw().prepare << "INSERT INTO DAHUA_LOGS (TASK_ID, OPERATION, UID, RESULT) VALUES (:t,:o,:u,:r)",
+                     soci::use(logTask, "t"), soci::use(logOperation, "o"), soci::use(logUid, "u"),
+                     soci::use(logResult, "r")));
+            } catch (const soci::soci_error& e) {
+                throw vessar::db::toDbError(e);
             }
-            for (const auto& [key, person] : keys) {
-                const bool ok = load->result.users.contains(person);
-                if (ok) {
+        }
+        std::optional<vessar::db::StatementRelease> releaseLog;
+        if (insertLog)
+            releaseLog.emplace(*insertLog);
+        auto handled = [&](LoadBlock& block, int operation, const QString& person, bool ok) {
+            {
+                QMutexLocker fl(&load->lock);
+                block.ok += ok ? 1 : 0;
+                ++block.done;
+            }
+            if (insertLog) {
+                logOperation = operation;
+                logUid = person.toLongLong();
+                logResult = ok ? 1 : 0;
+                try {
+                    insertLog->execute(true);
+                } catch (const soci::soci_error& e) {
+                    throw vessar::db::toDbError(e);
+                }
+            }
+            return !load->cancel.load();
+        };
+        for (const QString& person : people) {
+            const bool ok = !failing.contains(person);
+            if (ok) {
+                QMutexLocker fl(&load->lock);
+                load->result.users.insert(person);
+            }
+            if (!handled(peopleBlock, 1000, person, ok))
+                return;
+        }
+        for (const auto& [key, person] : keys) {
+            bool ok = false;
+            {
+                QMutexLocker fl(&load->lock);
+                ok = load->result.users.contains(person);
+                if (ok)
                     load->result.cards.insert(key, person);
-                    ++load->blocks[DahuaKeysBlock].ok;
-                }
-                ++load->blocks[DahuaKeysBlock].done;
-                items.push_back({1001, person, ok});
             }
+            if (!handled(keysBlock, 1001, person, ok))
+                return;
         }
-        if (imageParams && !people.isEmpty()) {
-            vessar::db::Session img;
-            img.open(*imageParams);
-            if (SimTableExists(img, QStringLiteral("DAHUA_FACES"))) {
-                const QSet<QString> wanted(people.begin(), people.end());
-                img.queryEach(QStringLiteral("SELECT USERID, FACE FROM DAHUA_FACES WHERE ACT=1 ORDER BY USERID"), {},
-                              [&](const vessar::db::Row& r) {
-                                  const QString person = QString::number(r.value(0).toLongLong());
-                                  if (!wanted.contains(person))
-                                      return !load->cancel.load();
-                                  const QByteArray face = r.value(1).toByteArray();
-                                  QMutexLocker fl(&load->lock);
-                                  const bool ok = load->result.users.contains(person)
-                                                  && (maxFaceBytes <= 0 || face.size() <= maxFaceBytes);
-                                  ++load->blocks[DahuaPhotosBlock].total;
-                                  if (ok) {
-                                      load->result.faces.insert(person, face);
-                                      ++load->blocks[DahuaPhotosBlock].ok;
-                                  }
-                                  ++load->blocks[DahuaPhotosBlock].done;
-                                  items.push_back({1002, person, ok});
-                                  return !load->cancel.load();
-                              });
-            }
-        }
-        if (mainParams && !load->cancel) {
-            vessar::db::Session db;
-            db.open(*mainParams);
-            if (SimTableExists(db, QStringLiteral("DAHUA_LOGS"))) {
-                vessar::db::Transaction tr(db);
-                for (const Item& it : items)
-                    db.exec(QStringLiteral("INSERT INTO DAHUA_LOGS (TASK_ID, OPERATION, UID, RESULT) VALUES (:t,:o,:u,:r)"),
-                            {{QStringLiteral("t"), taskId},
-                             {QStringLiteral("o"), it.operation},
-                             {QStringLiteral("u"), it.person.toLongLong()},
-                             {QStringLiteral("r"), it.ok ? 1 : 0}});
-                tr.commit();
-            }
-        }
+        if (hasFaces)
+            img->queryEach(QStringLiteral("SELECT USERID, FACE FROM DAHUA_FACES WHERE ACT=1 ORDER BY USERID"), {},
+                           [&](const vessar::db::Row& r) {
+                               const QString person = QString::number(r.value(0).toLongLong());
+                               if (!wanted.contains(person))
+                                   return !load->cancel.load();
+                               const QByteArray face = r.value(1).toByteArray();
+                               bool ok = false;
+                               {
+                                   QMutexLocker fl(&load->lock);
+                                   ok = load->result.users.contains(person)
+                                        && (maxFaceBytes <= 0 || face.size() <= maxFaceBytes);
+                                   if (ok)
+                                       load->result.faces.insert(person, face);
+                               }
+                               return handled(photosBlock, 1002, person, ok);
+                           });
+        if (load->cancel)
+            return;
+        if (tr)
+            tr->commit();
         QMutexLocker fl(&load->lock);
         load->read = true;
     });
