@@ -306,7 +306,9 @@ void DahuaFullSync::watch()
             r.shown = status;
             emit statusChanged(i, status);
         }
-        if (finished)
+        // A worker that has flagged its end may still be leaving its thread: it is collected at a
+        // later look rather than waited for here, so the window never waits on a busy machine.
+        if (finished && r.thread->isFinished())
             collect(i);
         else
             ++running;
