@@ -8,6 +8,7 @@
 //  (c) the longest gap of the event loop while (b) runs.
 //
 //   bench_terminals          (needs the local Firebird server)
+//   bench_terminals dahua    the Dahua case (bench_terminals_dahua.cpp)
 #include "biometrics/terminalrunner.h"
 #include "biometrics/terminalsync.h"
 #include "platform/db/db.h"
@@ -23,24 +24,12 @@
 
 using namespace vessar;
 
-namespace {
-
-constexpr int kPeople = 10000;
-constexpr int kSecondKeys = 2000;
-constexpr int kSchemes = 200;
-constexpr qint64 kFirstPerson = 1900000000000;
-const QString kCtrl = QStringLiteral("0011AABBCC01");
-
-QString mainSql()
+// The rest of a register's EXECUTE BLOCK (after the statements of its scheme loop, whose variable
+// n it reuses): people each with a key on reader 1 and one access row, the first secondKeys of
+// them with a second key and access row; scheme numbers 1..schemes. Shared by the terminal cases.
+QString TerminalBenchPeopleSql(int people, int secondKeys, int schemes, qint64 firstPerson)
 {
     return QStringLiteral(
-               "INSERT INTO fb_dvs (id, name) VALUES ('%5', 'Проходная');\n"
-               "INSERT INTO fb_dvs (id, name) VALUES ('0011AABBCC02', 'Склад');\n"
-               "SET TERM ^ ;\n"
-               "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
-               "  WHILE (n < %3) DO BEGIN\n"
-               "    INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '%5');\n"
-               "    IF (MOD(n, 2) = 0) THEN INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '0011AABBCC02');\n"
                "    n = n + 1;\n"
                "  END\n"
                "  n = 0;\n"
@@ -56,11 +45,33 @@ QString mainSql()
                "  END\n"
                "END^\n"
                "SET TERM ; ^\n")
-        .arg(kPeople)
-        .arg(kSecondKeys)
-        .arg(kSchemes)
-        .arg(kFirstPerson)
-        .arg(kCtrl);
+        .arg(people)
+        .arg(secondKeys)
+        .arg(schemes)
+        .arg(firstPerson);
+}
+
+namespace {
+
+constexpr int kPeople = 10000;
+constexpr int kSecondKeys = 2000;
+constexpr int kSchemes = 200;
+constexpr qint64 kFirstPerson = 1900000000000;
+const QString kCtrl = QStringLiteral("0011AABBCC01");
+
+QString mainSql()
+{
+    return QStringLiteral(
+               "INSERT INTO fb_dvs (id, name) VALUES ('%2', 'Проходная');\n"
+               "INSERT INTO fb_dvs (id, name) VALUES ('0011AABBCC02', 'Склад');\n"
+               "SET TERM ^ ;\n"
+               "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
+               "  WHILE (n < %1) DO BEGIN\n"
+               "    INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '%2');\n"
+               "    IF (MOD(n, 2) = 0) THEN INSERT INTO fb_odo2 (ob, kont) VALUES (:n + 1, '0011AABBCC02');\n")
+               .arg(kSchemes)
+               .arg(kCtrl)
+           + TerminalBenchPeopleSql(kPeople, kSecondKeys, kSchemes, kFirstPerson);
 }
 
 // The face and fingerprint tables as the page save makes them, filled by isql (the block's
@@ -91,10 +102,14 @@ void fillImages(const testsupport::TestDatabases& dbs)
 
 } // namespace
 
+int RunDahuaTerminalsBench();
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "dahua") == 0)
+        return RunDahuaTerminalsBench();
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());

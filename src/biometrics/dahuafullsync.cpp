@@ -127,6 +127,17 @@ DahuaSyncWorker::DahuaSyncWorker(DahuaSyncInput input, std::shared_ptr<DahuaSync
 void DahuaSyncWorker::run()
 {
     const TerminalFamily& family = TerminalFamily::dahua();
+    if (m_in.countFrom) {
+        try {
+            m_db = session::OpenWorkerSession(*m_in.countFrom);
+            m_in.loadCount = CountFullSyncPersons(*m_db, m_in.controllerId);
+        } catch (const std::exception& e) {
+            qCWarning(lcBiometrics) << "people of" << m_in.controllerId << "not counted:" << e.what();
+            m_slot->setStatus(QString::fromUtf8(e.what()));
+            end(false);
+            return;
+        }
+    }
     if (m_in.loadCount > 0)
         m_slot->setStatus(QStringLiteral("определяем емкость терминала"));
     if (m_in.loadCount > kDahuaCapacity) {
@@ -221,6 +232,15 @@ void DahuaSyncWorker::end(bool succeeded)
         m_slot->taskId = m_loading ? m_wait->taskId() : QString();
     }
     m_slot->succeeded = succeeded;
+    if (succeeded && m_db && m_in.storeMark) {
+        try {
+            StoreDahuaLastUpdId(*m_db, m_in.ip, m_in.port, *m_in.storeMark);
+        } catch (const std::exception& e) {
+            qCWarning(lcBiometrics) << "LAST_UPD_ID of" << m_in.ip << "not stored:" << e.what();
+            m_slot->storeError = QString::fromUtf8(e.what());
+        }
+    }
+    m_db.reset();
     {
         QMutexLocker l(&m_slot->lock);
         m_slot->finished = true;
@@ -253,9 +273,6 @@ void DahuaFullSync::start(const QList<DahuaSyncTerminal>& terminals)
     // The mark is read before any terminal is cleared: changes queued while the load runs may be
     // missed by it, so they must stay above the terminal's LAST_UPD_ID.
     m_mark = m_hasColumn ? DahuaQueueMark(m_db) : std::nullopt;
-    QList<int> counts;
-    for (const DahuaSyncTerminal& t : terminals)
-        counts << CountFullSyncPersons(m_db, t.controllerId);
     m_clock.start();
     m_running = true;
     for (int i = 0; i < terminals.size(); ++i) {
@@ -263,7 +280,9 @@ void DahuaFullSync::start(const QList<DahuaSyncTerminal>& terminals)
         r.terminal = terminals.at(i);
         r.slot = std::make_shared<DahuaSyncSlot>();
         r.thread = new QThread;
-        auto* worker = new DahuaSyncWorker({r.terminal.ip, r.terminal.port, r.terminal.controllerId, counts.at(i)}, r.slot);
+        auto* worker = new DahuaSyncWorker({r.terminal.ip, r.terminal.port, r.terminal.controllerId, 0, m_db.params(),
+                                            m_hasColumn ? m_mark : std::nullopt},
+                                           r.slot);
         worker->moveToThread(r.thread);
         connect(r.thread, &QThread::finished, worker, &QObject::deleteLater);
         r.thread->start();
@@ -287,7 +306,9 @@ void DahuaFullSync::watch()
             r.shown = status;
             emit statusChanged(i, status);
         }
-        if (finished)
+        // A worker that has flagged its end may still be leaving its thread: it is collected at a
+        // later look rather than waited for here, so the window never waits on a busy machine.
+        if (finished && r.thread->isFinished())
             collect(i);
         else
             ++running;
@@ -306,14 +327,8 @@ void DahuaFullSync::collect(int index)
     delete r.thread;
     r.thread = nullptr;
     const bool ok = r.slot->succeeded;
-    if (ok && m_hasColumn && m_mark) {
-        try {
-            StoreDahuaLastUpdId(m_db, r.terminal.ip, r.terminal.port, *m_mark);
-        } catch (const std::exception& e) {
-            qCWarning(lcBiometrics) << "LAST_UPD_ID of" << r.terminal.ip << "not stored:" << e.what();
-            emit databaseError(QString::fromUtf8(e.what()));
-        }
-    }
+    if (!r.slot->storeError.isEmpty())
+        emit databaseError(r.slot->storeError);
     emit terminalFinished(index, ok, ok ? QString() : r.slot->taskId);
 }
 

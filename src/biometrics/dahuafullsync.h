@@ -1,9 +1,9 @@
 #pragma once
 // Full synchronisation of several Dahua terminals at once: one worker per terminal, each on a
-// thread of its own, clears the terminal and follows the server's full load task; the window's
-// side watches them on a timer (status texts, end flags) and, for a terminal loaded without a
-// failed item, moves its LAST_UPD_ID to the change queue's mark read before the terminal was
-// cleared. Workers touch neither the database nor any widget.
+// thread of its own, counts its terminal's people, clears the terminal and follows the server's
+// full load task, and, for a terminal loaded without a failed item, moves its LAST_UPD_ID to the
+// change queue's mark read before any terminal was cleared; the window's side watches them on a
+// timer (status texts, end flags). Workers touch no widget and use a connection of their own.
 #include "biometrics/terminalfamily.h"
 
 #include "platform/db/db.h"
@@ -49,14 +49,15 @@ bool WriteCp1251Lines(const QString& path, const QStringList& lines);
 
 // ---- one terminal's worker ------------------------------------------------------------------
 
-// What the worker shares with the window: status and end flag under the lock; succeeded and
-// task id written before the end flag and read only after it.
+// What the worker shares with the window: status and end flag under the lock; succeeded, task id
+// and store error written before the end flag and read only after it.
 struct DahuaSyncSlot {
     mutable QMutex lock;
     QString status;
     bool finished = false;
     bool succeeded = false;
     QString taskId;
+    QString storeError; // the LAST_UPD_ID update of a succeeded load failed with this
 
     void setStatus(const QString& text);
     // Copy of status and the end flag, taken under the lock.
@@ -68,6 +69,12 @@ struct DahuaSyncInput {
     QString port;
     QString controllerId;
     int loadCount = 0;
+    // When set, the worker counts the controller's people itself (loadCount) on a connection of
+    // its own, so that counting several terminals neither holds the window nor runs one by one.
+    std::optional<db::ConnectionParams> countFrom;
+    // With countFrom: on success the worker moves the terminal's LAST_UPD_ID to this mark on
+    // that connection, so the window's thread never waits on the database during a run.
+    std::optional<qint64> storeMark;
 };
 
 // Lives on its own thread; run() is invoked there.
@@ -88,6 +95,7 @@ private:
     TerminalTaskWait* m_wait = nullptr;
     QString m_lastParams;
     bool m_loading = false;
+    std::unique_ptr<db::Session> m_db; // the worker's own connection (countFrom)
 };
 
 // ---- the run --------------------------------------------------------------------------------
@@ -104,8 +112,9 @@ public:
     explicit DahuaFullSync(db::Session& mainDb, QObject* parent = nullptr);
     ~DahuaFullSync() override; // waits for running workers
 
-    // Counts each terminal's people, reads the queue mark and starts one worker per terminal.
-    // Database errors are thrown (db::DbError) before any worker starts.
+    // Reads the queue mark and starts one worker per terminal, which counts its people first.
+    // Database errors of the mark are thrown (db::DbError) before any worker starts; a failed
+    // count ends its terminal red with the error.
     void start(const QList<DahuaSyncTerminal>& terminals);
     bool isRunning() const { return m_running; }
     void setWatchIntervalMs(int ms) { m_watch.setInterval(ms); }

@@ -194,22 +194,63 @@ TEST(DahuaFullSync, WithoutTheColumnNothingIsWritten)
     EXPECT_EQ(r.finished, QList<int>{1});
 }
 
-TEST(DahuaFullSync, CapacityRefusedWithoutACommand)
+namespace {
+
+// One worker on a thread of its own, run to its end.
+std::shared_ptr<DahuaSyncSlot> runWorker(const DahuaSyncInput& input)
 {
-    DahuaDatabases dbs;
-    DahuaSim s(&dbs);
     auto slot = std::make_shared<DahuaSyncSlot>();
     QThread thread;
-    auto* worker = new DahuaSyncWorker({kDahuaIp1, QString::number(kDahuaPort), kCtrl1, 100001}, slot);
+    auto* worker = new DahuaSyncWorker(input, slot);
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     thread.start();
     QMetaObject::invokeMethod(worker, "run", Qt::QueuedConnection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return slot->read().second; }, 10000));
     thread.wait();
+    return slot;
+}
+
+} // namespace
+
+TEST(DahuaFullSync, CapacityRefusedWithoutACommand)
+{
+    DahuaDatabases dbs;
+    DahuaSim s(&dbs);
+    const auto slot = runWorker({kDahuaIp1, QString::number(kDahuaPort), kCtrl1, 100001});
     EXPECT_EQ(slot->read().first,
               QStringLiteral("Емкость терминала (100000) меньше количества ключей предназначенных для загрузки (100001)"));
     EXPECT_FALSE(slot->succeeded);
     EXPECT_TRUE(slot->taskId.isEmpty());
     EXPECT_TRUE(s.sent().isEmpty());
+}
+
+TEST(DahuaFullSync, WorkerCountsItsPeopleAndStoresTheMarkOnItsOwnConnection)
+{
+    DahuaDatabases dbs;
+    DahuaSim s(&dbs);
+    // The count, the clearing, the load and the mark, all on the worker's side.
+    const auto loaded = runWorker({kDahuaIp1, QString::number(kDahuaPort), kCtrl1, 0, dbs.dbs->mainParams(), 57});
+    EXPECT_TRUE(loaded->succeeded);
+    EXPECT_TRUE(loaded->storeError.isEmpty());
+    EXPECT_TRUE(loaded->read().first.startsWith(QStringLiteral("Польз.: 2 / "))) << loaded->read().first.toStdString();
+    EXPECT_EQ(s.sent(), (QStringList{QStringLiteral("clearall"), QStringLiteral("fullsync")}));
+    EXPECT_EQ(lastUpdId(dbs.main, kDahuaIp1), 57);
+
+    // A database that cannot be reached: the terminal ends red with the error and no command goes out.
+    vessar::db::ConnectionParams away = dbs.dbs->mainParams();
+    away.file = QStringLiteral("MISSING.FDB");
+    const auto failed = runWorker({kDahuaIp2, QString::number(kDahuaPort), kCtrl1, 0, away, 57});
+    EXPECT_FALSE(failed->succeeded);
+    EXPECT_FALSE(failed->read().first.isEmpty());
+    EXPECT_EQ(s.sent().size(), 2);
+}
+
+TEST(DahuaFullSync, AMarkThatCannotBeStoredIsReportedAndTheTerminalStaysLoaded)
+{
+    DahuaDatabases dbs(false); // no LAST_UPD_ID column: the update fails
+    DahuaSim s(&dbs);
+    const auto loaded = runWorker({kDahuaIp1, QString::number(kDahuaPort), kCtrl1, 0, dbs.dbs->mainParams(), 57});
+    EXPECT_TRUE(loaded->succeeded);
+    EXPECT_FALSE(loaded->storeError.isEmpty());
 }
