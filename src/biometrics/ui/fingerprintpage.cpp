@@ -65,15 +65,17 @@ bool FingerprintPage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::ContextMenu) {
-        QMenu menu;
+        // A popup rather than a nested loop: the card stays responsive, the menu goes when closed.
+        auto* menu = new QMenu(m_page);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         if (enrolled(finger)) {
-            menu.setObjectName(QStringLiteral("PopupMenu8"));
-            menu.addAction(QStringLiteral("Удалить отпечаток"), this, [this, finger] { onDeleteFinger(finger); })->setObjectName(QStringLiteral("N44"));
+            menu->setObjectName(QStringLiteral("PopupMenu8"));
+            menu->addAction(QStringLiteral("Удалить отпечаток"), this, [this, finger] { onDeleteFinger(finger); })->setObjectName(QStringLiteral("N44"));
         } else {
-            menu.setObjectName(QStringLiteral("PopupMenu7"));
-            menu.addAction(QStringLiteral("Добавить отпечаток"), this, [this, finger] { onAddFinger(finger); })->setObjectName(QStringLiteral("N45"));
+            menu->setObjectName(QStringLiteral("PopupMenu7"));
+            menu->addAction(QStringLiteral("Добавить отпечаток"), this, [this, finger] { onAddFinger(finger); })->setObjectName(QStringLiteral("N45"));
         }
-        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     return false;
