@@ -28,6 +28,7 @@ private:
     explicit FingerprintPage(QWidget* page);
     vessar::people::PersonCardView* card() const;
     bool enrolled(int finger) const;
+    void showFinger(int finger); // finger_yes / finger_none
     void showSlots();
     QWidget* m_page;
 };
