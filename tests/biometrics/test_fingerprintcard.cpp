@@ -123,12 +123,15 @@ protected:
         out.sort();
         return out;
     }
+    // The fingers marked enrolled; every finger must show its picture, whatever its state.
     static QList<int> enrolledFingers(PersonCardView* card)
     {
         QList<int> out;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_FALSE(card->fingerPictures[i]->pixmap().isNull()) << "finger " << i << " not drawn";
             if (card->fingerPictures[i]->property("enrolled").toBool())
                 out << i;
+        }
         return out;
     }
     QStringList storedFingers()

@@ -75,7 +75,6 @@ FingerprintPage::FingerprintPage(QWidget* page) : QObject(page), m_page(page)
         finger->setCursor(Qt::PointingHandCursor);
         finger->setToolTip(QStringLiteral("%1 рука, %2").arg(i < 5 ? QStringLiteral("Левая") : QStringLiteral("Правая"), fingerName(i)));
         finger->installEventFilter(this);
-        showFinger(i);
         if (grid) {
             auto* name = new QLabel(fingerName(i), page);
             name->setAlignment(Qt::AlignCenter);
@@ -100,6 +99,7 @@ FingerprintPage::FingerprintPage(QWidget* page) : QObject(page), m_page(page)
         grid->setRowStretch(1, 0);
         grid->setRowStretch(5, 1);
     }
+    showFingers();
     connect(sync, &QPushButton::clicked, this, &FingerprintPage::onSync);
     // The hidden edit a successful enrolment leaves its template in.
     auto* edit109 = new QLineEdit(page);
@@ -111,6 +111,14 @@ void FingerprintPage::showFinger(int finger)
 {
     QLabel* picture = card()->fingerPictures[finger];
     picture->setPixmap(handFingerPicture(finger, enrolled(finger)));
+}
+
+void FingerprintPage::showFingers()
+{
+    // The card writes its text marks over every finger on each fill, also over those whose state
+    // did not change (no property event for them).
+    for (int i = 0; i < 10; ++i)
+        showFinger(i);
 }
 
 PersonCardView* FingerprintPage::card() const { return PersonCardView::ofWidget(m_page); }
@@ -166,6 +174,7 @@ void FingerprintPage::showSlots()
         if (!f.templ.isEmpty())
             shown << f;
     c->showSmartecFingers(shown);
+    showFingers();
 }
 
 void FingerprintPage::onAddFinger(int finger)

@@ -28,7 +28,7 @@ void RegisterFingerprintReaders()
     };
 
     vessar::people::SetCardPageLoader(vessar::people::PersonCardView::PageFingerprints,
-                                      [](QWidget* page, const QString&) { FingerprintPage::attach(page); });
+                                      [](QWidget* page, const QString&) { FingerprintPage::attach(page)->showFingers(); });
     vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) { ShowSmartecTabs(mainWindow); });
 }
 
