@@ -1,6 +1,7 @@
 // Pictures of the fingerprint-reader windows for review, written to $VESSAR_SCREENSHOT_DIR
 // (skipped without it): page " Smartec " with its markers, TForm51, TForm59, the binding page,
-// TForm52, TForm53 and the load and sync windows after a run on the simulated readers.
+// TForm52, TForm53, the load and sync windows after a run on the simulated readers, and the person
+// card's fingerprint page with two prints.
 #include "biometrics/ui/fingerprintdialog.h"
 #include "biometrics/ui/fingerprintprogress.h"
 #include "biometrics/ui/readerbindingpage.h"
@@ -11,6 +12,8 @@
 #include "biometrics/ui/readerregister.h"
 #include "biometrics/ui/readersyncwindow.h"
 #include "integration/ui/modulessectionpanel.h"
+#include "people/cardopening.h"
+#include "people/peoplefixture.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "test_readersuite.h"
@@ -109,6 +112,32 @@ TEST_F(ReaderScreenshots, Windows)
     sync.show();
     sync.runSync();
     save(&sync, "tform55");
+}
+
+class FingerprintCardScreenshot : public ReaderSuite {
+protected:
+    static void SetUpTestSuite() { StartSuite(peopletest::registerSql()); }
+};
+
+TEST_F(FingerprintCardScreenshot, CardPage)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    OpenReaders({"SMARTEC_USR"});
+    vessar::session::state().workstation().ModuleSmartec = true;
+    RegisterFingerprintReaders();
+    vessar::people::RegisterPersonCard();
+    Exec("INSERT INTO smartec_usr (usr,fpr,fdx) VALUES (1700000001001,'T-3',3)");
+    Exec("INSERT INTO smartec_usr (usr,fpr,fdx) VALUES (1700000001001,'T-6',6)");
+    std::unique_ptr<vessar::people::UsersSectionPanel> panel;
+    peopletest::OpenCardOn(panel, peopletest::kIvanov);
+    panel->cardHost().pager->setCurrentIndex(vessar::people::PersonCardView::PageFingerprints);
+    panel->show();
+    QApplication::processEvents();
+    panel->grab().save(dir + QStringLiteral("/readers_card_page10.png"));
+    vessar::session::state().workstation().ModuleSmartec = false;
 }
 
 } // namespace

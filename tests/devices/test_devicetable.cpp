@@ -226,11 +226,15 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
         bool toolbar;
         bool fullLoadAll;
         bool videoModules = true; // both video systems switched on
+        bool readerModule = true; // the fingerprint readers switched on
     };
     const Case cases[] = {
         {1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, true, true, true},
         // Without the video modules their two pages go.
         {1, {}, {0, 1, 2, 3, 5, 7}, true, true, true, false},
+        // Without the reader module its binding page goes; operator type 2 never had it.
+        {1, {}, {0, 1, 2, 3, 4, 6, 7}, true, true, true, true, false},
+        {2, {}, {2, 3}, true, true, true, true, false},
         {2, {}, {2, 3}, true, true, true},
         {3, {}, {2}, true, true, false},
         {3, QStringLiteral("1"), {2}, false, false, false},
@@ -241,6 +245,7 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
         vessar::session::state().setOperatorSet(c.set);
         vessar::session::state().workstation().ModuleLinia = c.videoModules;
         vessar::session::state().workstation().ModuleTrassir = c.videoModules;
+        vessar::session::state().workstation().ModuleSmartec = c.readerModule;
         DevicesSectionPanel& p = shownPanel();
         p.FillDeviceTable(QString(), true);
         QList<int> tabs;
@@ -254,4 +259,5 @@ TEST_F(DeviceTable, OperatorTypeDecidesThePagesAndTheToolbar)
     }
     vessar::session::state().workstation().ModuleLinia = false;
     vessar::session::state().workstation().ModuleTrassir = false;
+    vessar::session::state().workstation().ModuleSmartec = false;
 }

@@ -64,7 +64,10 @@ int main(int argc, char** argv)
     const QCommandLineOption smtpPort(QStringLiteral("smtp-port"),
                                       QStringLiteral("Port of the mail sink that receives the notification mail (0: none)."),
                                       QStringLiteral("port"), QStringLiteral("0"));
-    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents, smtpPort});
+    // Another loopback address lets a second simulator run beside one on the usual ports.
+    const QCommandLineOption listenHost(QStringLiteral("listen-host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    parser.addOptions({cmdPort, eventPort, dbLocation, dbPassword, config, demoEvents, smtpPort, listenHost});
     parser.process(app);
 
     if (parser.isSet(config) && !LoadClientConfig(parser.value(config))) {
@@ -82,6 +85,7 @@ int main(int argc, char** argv)
     serversim::Options opts;
     opts.cmdPort = static_cast<quint16>(cmd);
     opts.eventPort = static_cast<quint16>(ev);
+    opts.listenHost = parser.value(listenHost);
     opts.dbLocation = parser.value(dbLocation);
     opts.dbPassword = parser.isSet(dbPassword) ? parser.value(dbPassword) : clientConfig().defaultDbPassword;
     opts.clientIdent = clientConfig().clientIdent;

@@ -20,6 +20,8 @@ public:
     void onAddFinger(int finger);    // N45Click / finger_noneDblClick
     void onDeleteFinger(int finger); // N44Click
     void onSync();                   // AdvGlowButton188
+    // Draws the ten fingers (finger_yes / finger_none) from the card's marks.
+    void showFingers();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,6 +30,7 @@ private:
     explicit FingerprintPage(QWidget* page);
     vessar::people::PersonCardView* card() const;
     bool enrolled(int finger) const;
+    void showFinger(int finger);
     void showSlots();
     QWidget* m_page;
 };

@@ -3,8 +3,10 @@
 #include "biometrics/ui/fingerprintpage.h"
 #include "biometrics/ui/readerbindingpage.h"
 #include "biometrics/ui/smartecpage.h"
+#include "biometrics/ui/smartectabs.h"
 #include "devices/controllerpagehooks.h"
 #include "integration/ui/modulepageextension.h"
+#include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/personcardview.h"
 
 namespace vessar::biometrics {
@@ -26,7 +28,8 @@ void RegisterFingerprintReaders()
     };
 
     vessar::people::SetCardPageLoader(vessar::people::PersonCardView::PageFingerprints,
-                                      [](QWidget* page, const QString&) { FingerprintPage::attach(page); });
+                                      [](QWidget* page, const QString&) { FingerprintPage::attach(page)->showFingers(); });
+    vessar::mainwindow::RegisterWindowHook(vessar::mainwindow::WindowHook::Created, [](QWidget* mainWindow) { ShowSmartecTabs(mainWindow); });
 }
 
 } // namespace vessar::biometrics

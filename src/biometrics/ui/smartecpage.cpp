@@ -6,6 +6,7 @@
 #include "biometrics/ui/readerdialog.h"
 #include "biometrics/ui/readerloadwindow.h"
 #include "biometrics/ui/readermodal.h"
+#include "biometrics/ui/smartectabs.h"
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -159,6 +160,7 @@ void SmartecPage::saveReaderRegister(ModulesSectionPanel& panel)
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "reader register not read again:" << e.message();
     }
+    ShowSmartecTabs(&panel);
     vessar::ui::message(QStringLiteral("Изменения успешно сохранены."), QStringLiteral("Выполнено"));
 }
 

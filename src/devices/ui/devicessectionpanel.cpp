@@ -110,9 +110,10 @@ void DevicesSectionPanel::ApplyPageVisibility()
     const auto& ws = vessar::session::state().workstation();
     for (int i = 0; i < pager->count(); ++i) {
         const auto page = static_cast<DevicePage>(i);
-        // A video page goes with its system's module switch.
+        // A video or reader page goes with its system's module switch.
         const bool module = (page != DevicePage::LiniaVideo || ws.ModuleLinia)
-            && (page != DevicePage::TrassirVideo || ws.ModuleTrassir);
+            && (page != DevicePage::TrassirVideo || ws.ModuleTrassir)
+            && (page != DevicePage::Biometric || ws.ModuleSmartec);
         const bool shown = type == 1 || page == DevicePage::Mode || (type == 2 && page == DevicePage::Extra);
         pager->setTabVisible(i, module && shown);
     }
