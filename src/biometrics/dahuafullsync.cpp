@@ -4,6 +4,7 @@
 #include "biometrics/terminalsync.h"
 #include "biometrics/terminaltaskwait.h"
 #include "platform/text/cp1251.h"
+#include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -262,6 +263,7 @@ DahuaFullSync::~DahuaFullSync()
         if (!r.thread)
             continue;
         r.thread->wait(); // every worker ends: each wait has a time limit
+        vessar::platform::TakeOver(r.thread);
         delete r.thread;
     }
 }
@@ -285,6 +287,7 @@ void DahuaFullSync::start(const QList<DahuaSyncTerminal>& terminals)
                                            r.slot);
         worker->moveToThread(r.thread);
         connect(r.thread, &QThread::finished, worker, &QObject::deleteLater);
+        vessar::platform::MarkThreadEnd(*r.thread);
         r.thread->start();
         QMetaObject::invokeMethod(worker, "run", Qt::QueuedConnection);
         m_rows << r;
@@ -324,6 +327,7 @@ void DahuaFullSync::collect(int index)
 {
     Running& r = m_rows[index];
     r.thread->wait();
+    vessar::platform::TakeOver(r.thread);
     delete r.thread;
     r.thread = nullptr;
     const bool ok = r.slot->succeeded;

@@ -1,5 +1,6 @@
 #include "session/linkmonitor.h"
 
+#include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 #include "session/log.h"
 #include "session/reconnectthread.h"
@@ -31,7 +32,7 @@ void runOnUiThread(std::function<void()> f)
         f();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+    vessar::platform::RunQueuedOn(QCoreApplication::instance(), std::move(f));
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
+#include "platform/threadhandover.h"
 #include "session/clientconfig.h"
 #include "platform/crypto/digests.h"
 #include "session/log.h"
@@ -259,7 +260,7 @@ bool LoginProcess::databaseOpen() const
 void LoginProcess::runWorker(std::function<QString()> work, std::function<void(const QString&)> then)
 {
     // The destructor waits for the worker, and a call queued for a destroyed object is dropped.
-    m_pool.start([this, work = std::move(work), then = std::move(then)]() {
+    m_pool.start(vessar::platform::HandedOver(this, [this, work = std::move(work), then = std::move(then)]() {
         QString result;
         try {
             result = work();
@@ -271,8 +272,8 @@ void LoginProcess::runWorker(std::function<QString()> work, std::function<void(c
             if (result.isEmpty())
                 result = QStringLiteral("?");
         }
-        QMetaObject::invokeMethod(this, [then, result]() { then(result); }, Qt::QueuedConnection);
-    });
+        vessar::platform::RunQueuedOn(this, [then, result]() { then(result); });
+    }));
 }
 
 void LoginProcess::send(const QString& json, Next next)

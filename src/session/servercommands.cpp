@@ -3,6 +3,7 @@
 #include "platform/net/httpget.h"
 
 #include "platform/db/db.h"
+#include "platform/threadhandover.h"
 #include "platform/text/cp1251.h"
 #include "platform/text/timeidsource.h"
 #include "session/pendingcommandwait.h"
@@ -292,18 +293,15 @@ void jsonrequestAsync(QObject* context, const QString& host, quint16 port, const
     // The relay lives on the caller's thread and carries the result back to it.
     auto* relay = new QObject;
     QPointer<QObject> ctx(context);
-    requestPool().start([relay, ctx, host, port, json, raw, done = std::move(done)]() {
+    requestPool().start(vessar::platform::HandedOver(relay, [relay, ctx, host, port, json, raw, done = std::move(done)]() {
         jsonansw a;
         jsonrequest(host, port, json, a, raw);
-        QMetaObject::invokeMethod(
-            relay,
-            [relay, ctx, a, done]() {
-                if (ctx)
-                    done(a);
-                relay->deleteLater();
-            },
-            Qt::QueuedConnection);
-    });
+        vessar::platform::RunQueuedOn(relay, [relay, ctx, a, done]() {
+            if (ctx)
+                done(a);
+            relay->deleteLater();
+        });
+    }));
 }
 
 // ---- ExecServerCommand ----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "session/workerwait.h"
 
+#include "platform/threadhandover.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -47,7 +49,7 @@ void RunOnWorkerAndWait(const std::function<void()>& work)
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     auto* relay = new QObject; // lives on this thread and carries the end back to it
-    workerPool().start([work, outcome, relay, waiting] {
+    workerPool().start(vessar::platform::HandedOver(outcome.get(), [work, outcome, relay, waiting] {
         try {
             work();
         } catch (...) {
@@ -55,15 +57,12 @@ void RunOnWorkerAndWait(const std::function<void()>& work)
             outcome->error = std::current_exception();
         }
         outcome->done.store(true);
-        QMetaObject::invokeMethod(
-            relay,
-            [relay, waiting] {
-                if (waiting)
-                    waiting->exit(0);
-                relay->deleteLater();
-            },
-            Qt::QueuedConnection);
-    });
+        vessar::platform::RunQueuedOn(relay, [relay, waiting] {
+            if (waiting)
+                waiting->exit(0);
+            relay->deleteLater();
+        });
+    }));
     loop.exec(kWaitFlags);
     while (!outcome->done.load()) {
         // The loop was ended from outside (the program told to end): the work touches what the

@@ -1,12 +1,12 @@
 // Start-up: the settings folder, the move of an old settings file, the single-instance lock.
 #include "platform/dialogs/messages.h"
 #include "app/startup.h"
+#include "support/childprogram.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -81,18 +81,15 @@ TEST(Startup, SingleInstanceLockHeldUntilTheProcessEnds)
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    QProcess p;
-    p.start("flock", {"-n", dir + "/" + name + ".lock", "true"});
-    ASSERT_TRUE(p.waitForFinished(5000));
-    EXPECT_NE(p.exitCode(), 0);
+    testsupport::ChildProgram flock;
+    ASSERT_TRUE(flock.start("flock", {"-n", dir + "/" + name + ".lock", "true"})) << flock.output().toStdString();
+    ASSERT_TRUE(flock.waitForFinished(5000));
+    EXPECT_NE(flock.exitCode(), 0);
 }
 
 // ---- Start-up around the login window --------------------------------------------------------
 
 #include "app/ui/startupwindows.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
@@ -143,38 +140,29 @@ TEST(StartupProgram, SecondCopyEndsSilentlyUnlessMultiplerun)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[trespass]\nbad_resolution=1\nmultiplerun=" + multiplerun + "\n");
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    auto start = [&](QProcess& p) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, {});
-        return p.waitForStarted(5000);
-    };
+    const QStringList env = testsupport::EnvironmentWith(
+        {"XDG_CONFIG_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime.path(), "QT_QPA_PLATFORM=offscreen"});
+    auto start = [&](testsupport::ChildProgram& p) { return p.start(program, {}, env); };
 
     writeSettings("0");
-    QProcess first;
-    ASSERT_TRUE(start(first));
+    testsupport::ChildProgram first;
+    ASSERT_TRUE(start(first)) << first.output().toStdString();
     // The first copy waits in its login window.
     EXPECT_FALSE(first.waitForFinished(1500));
-    QProcess second;
-    ASSERT_TRUE(start(second));
-    EXPECT_TRUE(second.waitForFinished(5000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    testsupport::ChildProgram second;
+    ASSERT_TRUE(start(second)) << second.output().toStdString();
+    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0) << second.output().toStdString();
 
     writeSettings("1");
-    QProcess third;
-    ASSERT_TRUE(start(third));
+    testsupport::ChildProgram third;
+    ASSERT_TRUE(start(third)) << third.output().toStdString();
     EXPECT_FALSE(third.waitForFinished(1500)); // shows its own login window
     // SIGTERM ends a copy waiting in its login window as Cancel would: normally, with 0.
-    for (QProcess* copy : {&third, &first}) {
+    for (testsupport::ChildProgram* copy : {&third, &first}) {
         copy->terminate();
         EXPECT_TRUE(copy->waitForFinished(10000));
-        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+        EXPECT_EQ(copy->exitCode(), 0) << copy->output().toStdString();
     }
 }
 

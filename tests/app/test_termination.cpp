@@ -159,7 +159,9 @@ extern "C" void programThenLibrary(int signo, siginfo_t* info, void* context)
 TEST_F(TerminationTest, TheDatabaseClientLibraryLeavesTheConnectionsToTheCloseSequence)
 {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
+    // Under the thread sanitizer's runtime the library's handler runs, but its shut-down thread
+    // never does (neither a refusal nor an ended connection within the limit): nothing to test.
+    GTEST_SKIP() << "the client library does not answer the signal under the thread sanitizer";
 #endif
     vessar::db::Session connection;
     connection.open(s_dbs->mainParams());
@@ -204,9 +206,6 @@ TEST_F(TerminationTest, TheDatabaseClientLibraryLeavesTheConnectionsToTheCloseSe
 // (held) and reaches the handler once it is installed: the program is not killed halfway.
 TEST(TerminationSignals, ARequestBeforeTheHandlerWaitsForIt)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
-#endif
     HoldTerminationSignals();
     ASSERT_EQ(::raise(SIGTERM), 0); // held: without the hold the default action ends this process
     int got = 0;
@@ -227,12 +226,6 @@ TEST(TerminationSignals, ARequestBeforeTheHandlerWaitsForIt)
 // object is gone, the signals are back with their earlier handler.
 TEST(TerminationSignals, DuringStartUpTheLoginEndsAndTheLaterMainWindowCloses)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Once this process has started a child (the databases of the suite above are made by one),
-    // the thread sanitizer's runtime no longer runs the main thread's signal handlers: the raised
-    // signal would never reach the program. The normal build runs this test.
-    GTEST_SKIP() << "signal delivery after a child process is not reliable under the thread sanitizer";
-#endif
     static volatile sig_atomic_t earlierHandlerRuns = 0;
     struct sigaction earlier {}, saved {};
     earlier.sa_handler = [](int) { earlierHandlerRuns = earlierHandlerRuns + 1; };

@@ -3,6 +3,7 @@
 #include "serversim/databaselink.h"
 
 #include "platform/text/network.h"
+#include "platform/threadhandover.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -452,6 +453,7 @@ ControllerStandIns::ControllerStandIns(ServerSim& sim) : d(std::make_shared<Impl
     d->thread.setObjectName(QStringLiteral("controller stand-ins"));
     d->host = new DeviceHost(d.get());
     d->host->moveToThread(&d->thread);
+    vessar::platform::MarkThreadEnd(d->thread);
     d->thread.start();
     std::weak_ptr<Impl> weak = d;
     sim.addCommandHandler({QStringList{QStringLiteral("search_ip"), QStringLiteral("searchabort"), QStringLiteral("beep_ip"),
@@ -475,9 +477,10 @@ ControllerStandIns::~ControllerStandIns()
 {
     d->dead = true;
     DeviceHost* host = d->host;
-    QMetaObject::invokeMethod(host, [host] { host->shutdown(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(host, [host] { host->shutdown(); });
     d->thread.quit();
     d->thread.wait();
+    vessar::platform::TakeOver(&d->thread);
     delete host;
     d->host = nullptr;
 }
@@ -493,7 +496,7 @@ bool ControllerStandIns::add(const StandIn& standIn)
     bool ok = false;
     DeviceHost* host = d->host;
     const QString id = standIn.id;
-    QMetaObject::invokeMethod(host, [host, id, &ok] { ok = host->open(id); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(host, [host, id, &ok] { ok = host->open(id); });
     return ok;
 }
 

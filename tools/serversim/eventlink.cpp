@@ -5,6 +5,7 @@
 #include "serversim/workerthread.h"
 
 #include "platform/db/db.h"
+#include "platform/threadhandover.h"
 
 #include <QHash>
 #include <optional>
@@ -440,9 +441,9 @@ bool EventLinkServer::setReachable(bool on)
     bool ok = true;
     const quint16 port = d->port;
     if (on)
-        QMetaObject::invokeMethod(w, [w, port, &ok] { ok = w->listen(port, nullptr); }, Qt::BlockingQueuedConnection);
+        vessar::platform::RunBlockingOn(w, [w, port, &ok] { ok = w->listen(port, nullptr); });
     else
-        QMetaObject::invokeMethod(w, [w] { w->closeListener(); }, Qt::BlockingQueuedConnection);
+        vessar::platform::RunBlockingOn(w, [w] { w->closeListener(); });
     return ok;
 }
 
@@ -451,7 +452,7 @@ void EventLinkServer::dropAll()
     if (!d->running)
         return;
     EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w] { w->dropAll(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w] { w->dropAll(); });
 }
 
 QList<EventLinkFrame> EventLinkServer::received() const
@@ -519,7 +520,7 @@ void EventLinkServer::push(const QStringList& frameTexts)
     if (!d->running)
         return;
     EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w, frameTexts] { w->push(frameTexts, false); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, frameTexts] { w->push(frameTexts, false); });
 }
 
 void EventLinkServer::pushConfirm(const QString& frameText)
@@ -527,7 +528,7 @@ void EventLinkServer::pushConfirm(const QString& frameText)
     if (!d->running)
         return;
     EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w, frameText] { w->push(QStringList{frameText}, true); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, frameText] { w->push(QStringList{frameText}, true); });
 }
 
 int EventLinkServer::pushedCount() const
@@ -573,7 +574,7 @@ void EventLinkServer::startDemoStream(int intervalMs)
     if (!d->running)
         return;
     EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w, intervalMs] { w->startDemo(intervalMs); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, intervalMs] { w->startDemo(intervalMs); });
 }
 
 void EventLinkServer::stopDemoStream()
@@ -581,7 +582,7 @@ void EventLinkServer::stopDemoStream()
     if (!d->running)
         return;
     EventLinkWorker* w = d->worker;
-    QMetaObject::invokeMethod(w, [w] { w->stopDemo(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w] { w->stopDemo(); });
 }
 
 QString EventLinkServer::nextDemoFrame()
@@ -590,7 +591,7 @@ QString EventLinkServer::nextDemoFrame()
         return {};
     EventLinkWorker* w = d->worker;
     QString out;
-    QMetaObject::invokeMethod(w, [w, &out] { out = w->demoFrame(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, &out] { out = w->demoFrame(); });
     return out;
 }
 
@@ -600,7 +601,7 @@ QString EventLinkServer::nextDemoConfirmFrame()
         return {};
     EventLinkWorker* w = d->worker;
     QString out;
-    QMetaObject::invokeMethod(w, [w, &out] { out = w->demoConfirmFrame(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, &out] { out = w->demoConfirmFrame(); });
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/db/db.h"
+#include "platform/threadhandover.h"
 #include "platform/text/cp1251.h"
 #include "session/clientconfig.h"
 
@@ -744,9 +745,9 @@ bool ServerSim::setReachable(bool on)
     bool ok = true;
     const quint16 port = d->port;
     if (on)
-        QMetaObject::invokeMethod(w, [w, port, &ok] { ok = w->listen(port, nullptr); }, Qt::BlockingQueuedConnection);
+        vessar::platform::RunBlockingOn(w, [w, port, &ok] { ok = w->listen(port, nullptr); });
     else
-        QMetaObject::invokeMethod(w, [w] { w->closeListener(); }, Qt::BlockingQueuedConnection);
+        vessar::platform::RunBlockingOn(w, [w] { w->closeListener(); });
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Start and stop of a simulator server's worker: a QObject that lives on a thread of its own and
 // offers bool listen(quint16 port, QString* error), quint16 port() const and void shutdown().
+#include "platform/threadhandover.h"
+
 #include <QMetaObject>
 #include <QString>
 #include <QThread>
@@ -20,11 +22,12 @@ bool StartWorkerThread(QThread& thread, W*& worker, W* made, const QString& thre
     worker = made;
     thread.setObjectName(threadName);
     worker->moveToThread(&thread);
+    vessar::platform::MarkThreadEnd(thread);
     thread.start();
     bool ok = false;
     QString err;
     W* w = worker;
-    QMetaObject::invokeMethod(w, [w, want, &ok, &err] { ok = w->listen(want, &err); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w, want, &ok, &err] { ok = w->listen(want, &err); });
     if (!ok) {
         if (error)
             *error = err;
@@ -40,9 +43,10 @@ template <class W>
 void StopWorkerThread(QThread& thread, W*& worker)
 {
     W* w = worker;
-    QMetaObject::invokeMethod(w, [w] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(w, [w] { w->shutdown(); });
     thread.quit();
     thread.wait();
+    vessar::platform::TakeOver(&thread);
     delete worker;
     worker = nullptr;
 }

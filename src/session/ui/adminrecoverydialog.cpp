@@ -1,6 +1,7 @@
 #include "session/ui/adminrecoverydialog.h"
 
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 #include "session/clientconfig.h"
 #include "session/log.h"
 
@@ -97,7 +98,7 @@ void AdminRecoveryDialog::onRestore()
     restoreButton->setEnabled(false);
     answerCodeEdit->setEnabled(false);
     // The destructor waits for the worker; a call queued for a destroyed window is dropped.
-    m_pool.start([this, work = restore]() {
+    m_pool.start(vessar::platform::HandedOver(this, [this, work = restore]() {
         QString error;
         try {
             error = work ? work() : QString();
@@ -108,8 +109,8 @@ void AdminRecoveryDialog::onRestore()
             if (error.isEmpty())
                 error = QStringLiteral("?");
         }
-        QMetaObject::invokeMethod(this, [this, error]() { onRestored(error); }, Qt::QueuedConnection);
-    });
+        vessar::platform::RunQueuedOn(this, [this, error]() { onRestored(error); });
+    }));
 }
 
 void AdminRecoveryDialog::onRestored(const QString& error)

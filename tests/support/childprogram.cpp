@@ -1,0 +1,180 @@
+#include "support/childprogram.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+// glibc 2.36 declares pidfd_open without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+std::vector<std::string> toStrings(const QStringList& list)
+{
+    std::vector<std::string> out;
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (std::string& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+QStringList EnvironmentWith(const QStringList& entries)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : entries) {
+        const qsizetype eq = e.indexOf(QLatin1Char('='));
+        env.insert(e.left(eq), e.mid(eq + 1));
+    }
+    return env.toStringList();
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (running()) {
+        signal(SIGKILL);
+        waitForFinished(10000);
+    }
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+}
+
+bool ChildProgram::start(const QString& program, const QStringList& args, const QStringList& environment,
+                         const QByteArray& input)
+{
+    m_startError.clear();
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty() || running()) {
+        m_startError = path.isEmpty() ? "program not found: " + program.toUtf8() : "already running";
+        return false;
+    }
+    QTemporaryFile in;
+    m_output = std::make_unique<QTemporaryFile>();
+    if (!in.open() || !m_output->open() || in.write(input) != input.size() || !in.flush() || !in.seek(0)) {
+        m_startError = "no temporary files for " + program.toUtf8();
+        return false;
+    }
+    // Everything the child needs is made before the fork: between fork and exec it may only make
+    // async-signal-safe calls.
+    std::vector<std::string> argStore = toStrings(QStringList{path} + args);
+    std::vector<char*> argv = pointersTo(argStore);
+    std::vector<std::string> envStore = toStrings(environment.isEmpty() ? EnvironmentWith({}) : environment);
+    std::vector<char*> envp = pointersTo(envStore);
+    const int inFd = in.handle();
+    const int outFd = m_output->handle();
+    // The exec's failure comes back through a pipe that a successful exec closes.
+    int failure[2];
+    if (::pipe2(failure, O_CLOEXEC) != 0) {
+        m_startError = "no pipe for " + program.toUtf8();
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(failure[0]);
+        ::close(failure[1]);
+        m_startError = "fork failed for " + program.toUtf8();
+        return false;
+    }
+    if (pid == 0) {
+        if (::dup2(inFd, 0) >= 0 && ::dup2(outFd, 1) >= 0 && ::dup2(outFd, 2) >= 0)
+            ::execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(failure[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(failure[0]);
+    m_pid = pid;
+    m_exitCode = -1;
+    m_signal = 0;
+    m_pidFd = ::pidfd_open(pid, 0);
+    if (got > 0) {
+        waitForFinished(10000);
+        m_startError = "cannot start " + path.toUtf8() + ": " + QByteArray(std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+bool ChildProgram::waitForFinished(int limitMs)
+{
+    if (!running())
+        return true;
+    if (m_pidFd >= 0) {
+        pollfd pfd{m_pidFd, POLLIN, 0};
+        int ready;
+        while ((ready = ::poll(&pfd, 1, limitMs)) < 0 && errno == EINTR) {
+        }
+        if (ready != 1)
+            return false;
+    }
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (done == m_pid)
+        reap(status);
+    else
+        m_pid = -1;
+    return true;
+}
+
+void ChildProgram::reap(int status)
+{
+    m_pid = -1;
+    if (WIFEXITED(status))
+        m_exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_signal = WTERMSIG(status);
+    if (m_pidFd >= 0) {
+        ::close(m_pidFd);
+        m_pidFd = -1;
+    }
+}
+
+void ChildProgram::signal(int signo)
+{
+    if (running())
+        ::kill(m_pid, signo);
+}
+
+void ChildProgram::terminate() { signal(SIGTERM); }
+
+QByteArray ChildProgram::output() const
+{
+    QByteArray out = m_startError;
+    if (m_output) {
+        QFile result(m_output->fileName());
+        if (result.open(QIODevice::ReadOnly))
+            out += result.readAll();
+    }
+    return out;
+}
+
+} // namespace testsupport
