@@ -57,6 +57,31 @@ const TerminalFamily& TerminalFamily::dahua()
     return family;
 }
 
+const TerminalFamily& TerminalFamily::uface()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("uface");
+        f.failureWord = QStringLiteral("uface_error");
+        f.moduleName = QStringLiteral("uface");
+        f.displayName = QStringLiteral("Uface");
+        f.terminalTable = QStringLiteral("UFACE_BIO_DVS");
+        f.facesTable = QStringLiteral("UFACE_FACES");
+        f.fingersTable = QStringLiteral("UFACE_FINGERS");
+        f.defaultPort = 8090;
+        f.dialogPort = 8090;
+        f.newTerminalName = QStringLiteral("Терминал Uface #");
+        f.runnerCaption = QStringLiteral("Uface - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm87");
+        f.dialogObjectName = QStringLiteral("TForm86");
+        f.gridObjectName = QStringLiteral("AdvStringGrid38");
+        f.switchObjectName = QStringLiteral("CheckBox77");
+        f.menuObjectName = QStringLiteral("PopupMenu17");
+        return f;
+    }();
+    return family;
+}
+
 QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
                             const std::optional<QString>& param2, const std::optional<QString>& param3,
                             const std::optional<QString>& ip, const std::optional<QString>& port,

@@ -37,6 +37,8 @@ struct TerminalFamily {
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.
     static const TerminalFamily& dahua();
+    // Addressed by IP alone; a password without a login; faces, no fingerprints, no capture.
+    static const TerminalFamily& uface();
 };
 
 // Recognition kind of a terminal (FLAG1).
