@@ -1,6 +1,8 @@
 #include "biometrics/terminalfamily.h"
 
 #include "biometrics/terminalrunner.h"
+#include "biometrics/ufacerunner.h"
+#include "biometrics/ufaceterminals.h"
 
 #include "platform/text/numbers.h"
 #include "platform/text/texts.h"
@@ -95,6 +97,22 @@ const TerminalFamily& TerminalFamily::uface()
         f.gridObjectName = QStringLiteral("AdvStringGrid38");
         f.switchObjectName = QStringLiteral("CheckBox77");
         f.menuObjectName = QStringLiteral("PopupMenu17");
+        f.menuItems.info = QStringLiteral("N191");
+        f.menuItems.fullSync = QStringLiteral("fullSyncItem");
+        f.menuItems.clearAll = QStringLiteral("MenuItem15");
+        f.menuItems.getTime = QStringLiteral("getTimeItem"); // under "Дата и время", which the page disables
+        f.menuItems.setTime = QStringLiteral("setTimeItem");
+        f.menuItems.restart = QStringLiteral("MenuItem20");
+        f.dialogPortMin = 1000;
+        f.fingersWritten = false;
+        f.makeRunner = &MakeUfaceRunner;
+        f.runnerClock = true;
+        f.portInRequests = false;
+        f.loginUsed = false;
+        f.serialChecked = false;
+        f.checkDraft = &CheckUfaceDraft;
+        f.statusRequest = &UfaceDialogStatusRequest;
+        f.infoText = &UfaceInfoText;
         return f;
     }();
     return family;
@@ -112,7 +130,7 @@ QString TerminalCommandBody(const TerminalFamily& family, const QString& operati
         m.push_back({QStringLiteral("param3"), *param3});
     if (ip)
         m.push_back({QStringLiteral("ip"), *ip});
-    if (port)
+    if (port && family.portInRequests)
         m.push_back({QStringLiteral("port"), *port});
     m.push_back({QStringLiteral("accesskey"), accessKey});
     return session::MakeJsonObjectText(m);

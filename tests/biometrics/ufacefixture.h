@@ -2,6 +2,7 @@
 // Uface terminals on the synchronisation databases of terminalfixture.h: the family's tables as
 // the page save makes them, terminal rows, and faces in UFACE_FACES.
 #include "terminalfixture.h"
+#include "serversim/uface_behaviour.h"
 
 namespace ufacetest {
 
@@ -48,6 +49,53 @@ struct UfaceFixture : AccessFixture {
         image.exec(QStringLiteral("INSERT INTO UFACE_FACES (USERID, FACE, ACT) VALUES (:u, :f, 0)"),
                    {{"u", kPerson2.toLongLong()}, {"f", face}});
     }
+};
+
+// The simulator with the two Uface terminals of the fixture (the third's controller is gone) and
+// fast task timing; sent() lists the operations that reached the Uface side.
+struct SimWithUface {
+    std::unique_ptr<serversim::ServerSim> sim;
+    std::unique_ptr<serversim::UfaceBehaviour> uface;
+
+    SimWithUface(const vessar::db::ConnectionParams& mainDb, const vessar::db::ConnectionParams& imageDb)
+    {
+        sim = linktest::startLoggedIn();
+        uface = std::make_unique<serversim::UfaceBehaviour>(*sim, mainDb, imageDb);
+        for (const QString& ip : {kUfaceIp1, kUfaceIp2}) {
+            serversim::SimTerminal t;
+            t.ip = ip;
+            t.port = 8090;
+            t.password = kUfacePassword;
+            t.kind = 7;
+            t.serial = QStringLiteral("UF-") + ip.section(QLatin1Char('.'), 3);
+            uface->addTerminal(t);
+        }
+        vessar::session::SetTaskTiming(fastTiming());
+    }
+    ~SimWithUface()
+    {
+        uface.reset();
+        sim->stop();
+        vessar::session::SetTaskTiming(vessar::session::TaskTiming{});
+        linktest::resetLink();
+    }
+    QStringList sent() const { return SentOperations(*sim, serversim::UfaceBehaviour::familyCommand()); }
+    QList<QJsonObject> requests() const { return sim->requestsOf(serversim::UfaceBehaviour::familyCommand()); }
+};
+
+// One fixture per suite, a fresh simulator per test.
+class UfaceSimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_fx = new UfaceFixture; }
+    static void TearDownTestSuite()
+    {
+        delete s_fx;
+        s_fx = nullptr;
+    }
+    void SetUp() override { s = std::make_unique<SimWithUface>(s_fx->dbs->mainParams(), s_fx->dbs->imageParams()); }
+    void TearDown() override { s.reset(); }
+    static inline UfaceFixture* s_fx = nullptr;
+    std::unique_ptr<SimWithUface> s;
 };
 
 } // namespace ufacetest

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include "biometrics/ui/readerregister.h" // fingerprint readers
+#include "biometrics/ui/ufaceregister.h" // Uface terminals
 
 namespace vessar::biometrics {
 
@@ -39,6 +40,7 @@ void RegisterBiometrics()
     HikvisionCardTab::Register();
     connectHikvisionRunner();
     RegisterFingerprintReaders(); // fingerprint readers
+    RegisterUfaceTerminals(); // Uface terminals
 }
 
 } // namespace vessar::biometrics

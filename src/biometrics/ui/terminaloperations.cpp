@@ -54,7 +54,7 @@ void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const Q
     if (row.isEmpty())
         return;
     if (op == TerminalOperation::Info) {
-        ui::message(TerminalInfoText(row), {}, ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, parent);
+        ui::message(family.infoText ? family.infoText(row) : TerminalInfoText(row), {}, ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, parent);
         return;
     }
     const auto question = OperationQuestion(op, row);
