@@ -6,8 +6,15 @@
 #include "biometrics/terminalrunnerbase.h"
 #include "biometrics/terminalsync.h"
 #include "biometrics/ufaceterminals.h"
+#include "biometrics/ui/terminalrunnerwindow.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -277,4 +284,35 @@ TEST_F(UfaceRunnerTest, SingleCommands)
     }
     EXPECT_EQ(s->uface->stores(kUfaceIp1).clears, 1);
     EXPECT_EQ(s->uface->stores(kUfaceIp1).restarts, 1);
+}
+
+// TForm87 after a full and after a per-person synchronisation, for review (needs
+// $VESSAR_SCREENSHOT_DIR); the clock label ticks with Timer2 and stops with the run.
+TEST_F(UfaceRunnerTest, RunnerWindowPictures)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    TerminalRunnerWindow w(TerminalFamily::uface());
+    EXPECT_EQ(w.objectName(), "TForm87");
+    EXPECT_EQ(w.windowTitle(), "Uface - выполнение операции");
+    ASSERT_NE(w.clockLabel, nullptr);
+    w.input = ufaceFullSync(kUfaceIp1, CountFullSyncPersons(s_fx->main, kCtrl1));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
+    EXPECT_TRUE(w.logView->isEnabled()); // scrollable and copyable once the run has ended
+    EXPECT_TRUE(w.logView->isReadOnly());
+    EXPECT_FALSE(w.clockTimer->isActive());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + "/uface_tform87_fullsync.png"));
+    w.closeButton->click();
+    w.input = ufaceSync(UfacePersonTaskLines(ReadUfaceSyncTerminals(s_fx->main), PersonControllers(s_fx->main, kPerson2),
+                                             kPerson2),
+                        true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + "/uface_tform87_sync.png"));
+    w.closeButton->click();
 }
