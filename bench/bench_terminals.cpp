@@ -91,10 +91,13 @@ void fillImages(const testsupport::TestDatabases& dbs)
 
 } // namespace
 
+int RunUfaceTerminalsBench(); // bench_terminals_uface.cpp
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "uface") == 0) return RunUfaceTerminalsBench(); // Uface case
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());
