@@ -133,6 +133,18 @@ TEST_F(UfacePageTest, SwitchMenuAndPictures)
     EXPECT_TRUE(script.lastText().startsWith("Серийный №: UF8-1\r\nВерсия ПО: ")) << script.lastText().toStdString();
     EXPECT_EQ(script.lastText().count("\r\n"), 4);
 
+    // Leaving the section through the main menu with a row not saved: the question, and Yes saves.
+    page->grid->SetRow(2);
+    page->onDeleteTerminal();
+    ASSERT_TRUE(page->changed());
+    script.clear();
+    script.answer(vessar::ui::Button::Yes);
+    panel.BeforeLeaveSection();
+    ASSERT_FALSE(script.records().empty());
+    EXPECT_EQ(script.records().front().text, "Имеются несохранённые изменения. Применить изменения?");
+    EXPECT_EQ(Main().scalar("SELECT COUNT(*) FROM UFACE_BIO_DVS").toInt(), 1);
+    EXPECT_FALSE(page->changed());
+
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
@@ -144,7 +156,7 @@ TEST_F(UfacePageTest, SwitchMenuAndPictures)
     };
     const int added = page->grid->AddRow(cells("Uface проходная", "10.0.0.33", "8090", "[00:11:AA:BB:CC:EE] Склад"));
     page->setRowState(added, RowState::New);
-    page->setRowState(2, RowState::Changed);
+    page->setRowState(1, RowState::Changed);
     save(&panel, "uface_page.png");
     TerminalDialog dialog(TerminalFamily::uface());
     dialog.editMode = 0;
@@ -158,4 +170,17 @@ TEST_F(UfacePageTest, SwitchMenuAndPictures)
     tab->takeFace(QImage::fromData(serversim::TerminalBehaviour::DemoJpeg()));
     tab->faceAccess->setChecked(true);
     save(&cardPage, "uface_card_tab.png");
+}
+
+TEST_F(UfacePageTest, PersonSyncWithoutAnyTerminalSaysThereIsNothing)
+{
+    vessar::ui::MessageScript script;
+    // No Uface terminal at all (the table was never made, then made empty).
+    SyncPersonWithUfaceTerminals(nullptr, "1700000001001", true, &Main());
+    EXPECT_EQ(script.lastText(), "Отсутствуют данные для синхронизации");
+    EXPECT_EQ(script.records().back().caption, "Синхронизация");
+    CreateMissingTerminalTables(TerminalFamily::uface(), Main(), Image());
+    script.clear();
+    SyncPersonWithUfaceTerminals(nullptr, "1700000001001", true, &Main());
+    EXPECT_EQ(script.lastText(), "Отсутствуют данные для синхронизации");
 }
