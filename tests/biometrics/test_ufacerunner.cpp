@@ -286,14 +286,18 @@ TEST_F(UfaceRunnerTest, SingleCommands)
     EXPECT_EQ(s->uface->stores(kUfaceIp1).restarts, 1);
 }
 
-// TForm87 after a full and after a per-person synchronisation, for review (needs
-// $VESSAR_SCREENSHOT_DIR); the clock label ticks with Timer2 and stops with the run.
-TEST_F(UfaceRunnerTest, RunnerWindowPictures)
+// TForm87 after a full and after a per-person synchronisation: the log readable and enabled at the
+// end, the clock stopped; pictures for review where $VESSAR_SCREENSHOT_DIR is set.
+TEST_F(UfaceRunnerTest, RunnerWindowAfterBothSynchronisations)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    auto picture = [&](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        if (!dir.isEmpty())
+            EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    };
     TerminalRunnerWindow w(TerminalFamily::uface());
     EXPECT_EQ(w.objectName(), "TForm87");
     EXPECT_EQ(w.windowTitle(), "Uface - выполнение операции");
@@ -304,15 +308,14 @@ TEST_F(UfaceRunnerTest, RunnerWindowPictures)
     EXPECT_TRUE(w.logView->isEnabled()); // scrollable and copyable once the run has ended
     EXPECT_TRUE(w.logView->isReadOnly());
     EXPECT_FALSE(w.clockTimer->isActive());
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(dir + "/uface_tform87_fullsync.png"));
+    picture(w, "uface_tform87_fullsync.png");
     w.closeButton->click();
     w.input = ufaceSync(UfacePersonTaskLines(ReadUfaceSyncTerminals(s_fx->main), PersonControllers(s_fx->main, kPerson2),
                                              kPerson2),
                         true);
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(dir + "/uface_tform87_sync.png"));
+    EXPECT_TRUE(w.logView->toPlainText().endsWith("] Синхронизация выполнена"));
+    picture(w, "uface_tform87_sync.png");
     w.closeButton->click();
 }
