@@ -117,9 +117,4 @@ QString UfaceInfoText(const QStringList& row)
         .join(QStringLiteral("\r\n"));
 }
 
-QString UfaceClockText(int seconds)
-{
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace vessar::biometrics

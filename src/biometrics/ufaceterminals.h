@@ -70,7 +70,4 @@ QString UfaceDialogStatusRequest(const QString& ip, const QString& port, const Q
 // "Информация об устройстве": five lines from the stored identity of a page row, joined by CR LF.
 QString UfaceInfoText(const QStringList& row);
 
-// The runner's clock: "mm:ss" of a second counter (minutes go past 59).
-QString UfaceClockText(int seconds);
-
 } // namespace vessar::biometrics

@@ -78,7 +78,7 @@ TEST(UfaceTerminals, StatusRequestCarriesThePasswordAlone)
                   + QString::fromLatin1(QStringLiteral("пароль").toUtf8().toBase64()) + QStringLiteral("\",\"accesskey\":\"K\"}"));
 }
 
-TEST(UfaceTerminals, InfoTextAndClock)
+TEST(UfaceTerminals, InfoTextHasFiveLines)
 {
     QStringList row;
     for (int i = 0; i < TerminalColumnCount; ++i)
@@ -91,9 +91,6 @@ TEST(UfaceTerminals, InfoTextAndClock)
     row[TerminalColumn::Kind] = "7";
     EXPECT_EQ(UfaceInfoText(row), "Серийный №: SN1\r\nВерсия ПО: 2.1\r\nВерсия оборудования: B\r\n"
                                   "Время добавления: 01.02.2026 10:00:00\r\nВремя изменения: 02.02.2026 11:00:00");
-    const std::pair<int, const char*> clock[] = {{0, "00:00"}, {59, "00:59"}, {61, "01:01"}, {3600, "60:00"}};
-    for (const auto& [s, t] : clock)
-        EXPECT_EQ(UfaceClockText(s), QString::fromLatin1(t));
 }
 
 class UfacePersonLines : public ::testing::Test {
