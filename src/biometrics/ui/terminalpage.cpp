@@ -69,7 +69,6 @@ const QString kUnsavedQuestion = QStringLiteral("Имеются несохран
 TerminalPage::TerminalPage(ModulesSectionPanel& p, const TerminalPageSpec& sp)
     : QObject(&p), spec(sp), family(*sp.family), panel(p)
 {
-    const int kPage = static_cast<int>(spec.page);
     panel.setProperty(pageProperty(spec.page), QVariant::fromValue<QObject*>(this));
     auto& page = panel.pages[static_cast<int>(spec.page)];
     grid = page.grid;
