@@ -103,6 +103,7 @@ void fillImages(const testsupport::TestDatabases& dbs)
 } // namespace
 
 int RunDahuaTerminalsBench();
+int RunUfaceTerminalsBench(); // bench_terminals_uface.cpp
 
 int main(int argc, char** argv)
 {
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "dahua") == 0)
         return RunDahuaTerminalsBench();
+    if (argc > 1 && qstrcmp(argv[1], "uface") == 0) return RunUfaceTerminalsBench(); // Uface case
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());

@@ -2,6 +2,9 @@
 
 #include "biometrics/dahuarunner.h"
 #include "biometrics/terminalrunner.h"
+#include "biometrics/terminalrunner.h"
+#include "biometrics/ufacerunner.h"
+#include "biometrics/ufaceterminals.h"
 
 #include "platform/text/numbers.h"
 #include "platform/text/texts.h"
@@ -79,6 +82,47 @@ const TerminalFamily& TerminalFamily::dahua()
     return family;
 }
 
+const TerminalFamily& TerminalFamily::uface()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("uface");
+        f.failureWord = QStringLiteral("uface_error");
+        f.moduleName = QStringLiteral("uface");
+        f.displayName = QStringLiteral("Uface");
+        f.terminalTable = QStringLiteral("UFACE_BIO_DVS");
+        f.facesTable = QStringLiteral("UFACE_FACES");
+        f.fingersTable = QStringLiteral("UFACE_FINGERS");
+        f.defaultPort = 8090;
+        f.dialogPort = 8090;
+        f.newTerminalName = QStringLiteral("Терминал Uface #");
+        f.runnerCaption = QStringLiteral("Uface - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm87");
+        f.dialogObjectName = QStringLiteral("TForm86");
+        f.gridObjectName = QStringLiteral("AdvStringGrid38");
+        f.switchObjectName = QStringLiteral("CheckBox77");
+        f.menuObjectName = QStringLiteral("PopupMenu17");
+        f.menuItems.info = QStringLiteral("N191");
+        f.menuItems.fullSync = QStringLiteral("fullSyncItem");
+        f.menuItems.clearAll = QStringLiteral("MenuItem15");
+        f.menuItems.getTime = QStringLiteral("getTimeItem"); // under "Дата и время", which the page disables
+        f.menuItems.setTime = QStringLiteral("setTimeItem");
+        f.menuItems.restart = QStringLiteral("MenuItem20");
+        f.dialogPortMin = 1000;
+        f.fingersWritten = false;
+        f.makeRunner = &MakeUfaceRunner;
+        f.runnerClock = true;
+        f.portInRequests = false;
+        f.loginUsed = false;
+        f.serialChecked = false;
+        f.checkDraft = &CheckUfaceDraft;
+        f.statusRequest = &UfaceDialogStatusRequest;
+        f.infoText = &UfaceInfoText;
+        return f;
+    }();
+    return family;
+}
+
 QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
                             const std::optional<QString>& param2, const std::optional<QString>& param3,
                             const std::optional<QString>& ip, const std::optional<QString>& port,
@@ -91,7 +135,7 @@ QString TerminalCommandBody(const TerminalFamily& family, const QString& operati
         m.push_back({QStringLiteral("param3"), *param3});
     if (ip)
         m.push_back({QStringLiteral("ip"), *ip});
-    if (port)
+    if (port && family.portInRequests)
         m.push_back({QStringLiteral("port"), *port});
     m.push_back({QStringLiteral("accesskey"), accessKey});
     return session::MakeJsonObjectText(m);

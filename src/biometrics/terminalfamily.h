@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ namespace vessar::biometrics {
 
 class TerminalRunnerBase;
 struct TerminalFamily;
+struct TerminalDraft;
+struct DraftRefusal;
+struct TerminalRow;
 // Makes the family's task runner course (terminalrunnerbase.h).
 using TerminalRunnerFactory = TerminalRunnerBase* (*)(const TerminalFamily& family, QObject* parent);
 
@@ -56,10 +60,23 @@ struct TerminalFamily {
     // "Информация об устройстве" ends with the line "Возможности распознавания: ".
     bool recognitionInfo = true;
     bool runnerClock = false;
+    bool runnerClock = false;
+    // Terminals addressed by IP alone (Uface): no request but getdvsstatus carries the port, the
+    // dialog's login is disabled (empty for a new terminal), an edit keeps a terminal whose serial
+    // changed; the family's own dialog checks and identity request (nullptr: the common ones).
+    bool portInRequests = true;
+    bool loginUsed = true;
+    bool serialChecked = true;
+    std::optional<DraftRefusal> (*checkDraft)(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow) = nullptr;
+    QString (*statusRequest)(const QString& ip, const QString& port, const QString& login, const QString& password,
+                             const QString& accessKey) = nullptr;
+    QString (*infoText)(const QStringList& row) = nullptr; // "Информация об устройстве" (nullptr: the common text)
 
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.
     static const TerminalFamily& dahua();
+    // Addressed by IP alone; a password without a login; faces, no fingerprints, no capture.
+    static const TerminalFamily& uface();
 };
 
 // Recognition kind of a terminal (FLAG1).

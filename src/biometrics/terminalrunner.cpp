@@ -156,6 +156,12 @@ void TerminalRunner::fullSyncClears(int stage)
             });
 }
 
+QStringList TerminalRunner::loadLineTexts() const
+{
+    return {QStringLiteral("] Загружаем все ключи в терминал"), QStringLiteral("] Загружаем все фото в терминал"),
+            QStringLiteral("] Загружаем все отпечатки в терминал")};
+}
+
 void TerminalRunner::fullSyncLoad()
 {
     setProgress(0);
@@ -164,9 +170,9 @@ void TerminalRunner::fullSyncLoad()
     m_lastLoaded = -1;
     m_lastFailed = 0;
     m_firstKeys = true;
-    m_loadTexts[0] = QStringLiteral("] Загружаем все ключи в терминал");
-    m_loadTexts[1] = QStringLiteral("] Загружаем все фото в терминал");
-    m_loadTexts[2] = QStringLiteral("] Загружаем все отпечатки в терминал");
+    const QStringList texts = loadLineTexts();
+    for (int i = 0; i < 3; ++i)
+        m_loadTexts[i] = texts.value(i);
     m_loadLines[0] = addLine(m_loadTexts[0]);
     m_loadLines[1] = m_loadLines[2] = -1;
     // Each line keeps the time it was started at; counters are appended to that.

@@ -18,15 +18,18 @@ protected:
     void run() override;
     QList<SyncStep> syncSteps(const TerminalTaskLine& line) const override;
     int syncStepCount() const override { return 6; }
+    // The server's load (keys or persons, faces, fingerprints) as stages 4 to 6; a family whose
+    // course numbers them otherwise gives its stage texts and load lines.
+    void fullSyncLoad();
+    virtual QString fullStageText(int n) const { return QStringLiteral("этап %1 из 6").arg(n); }
+    virtual QStringList loadLineTexts() const;
 
 private:
     void runFullSync();
     void fullSyncClears(int stage);
-    void fullSyncLoad();
     void onLoadProgress(const QString& params);
     void onLoadOk(const QString& params);
     void runClearAll(int stage);
-    QString fullStageText(int n) const { return QStringLiteral("этап %1 из 6").arg(n); }
 
     // Full-sync load stage.
     int m_loadStage = 0;     // 0 keys, 1 faces, 2 fingerprints

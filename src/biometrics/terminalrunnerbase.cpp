@@ -242,6 +242,11 @@ void TerminalRunnerBase::syncStep(int step)
         return;
     }
     m_headerLine = addLine(header + QStringLiteral("\":"));
+    if (s.sendsNothing) {
+        setLine(m_headerLine, m_log.at(m_headerLine) + QStringLiteral(" OK"));
+        syncStep(step + 1);
+        return;
+    }
     if (!s.supported) {
         setLine(m_headerLine, m_log.at(m_headerLine) + QStringLiteral(" не поддерживается"));
         syncStep(step + 1);

@@ -139,6 +139,7 @@ protected:
         bool supported = true; // false: the header gets " не поддерживается", nothing sent
         std::optional<QString> param2;
         std::optional<QString> param3;
+        bool sendsNothing = false; // " OK" at once: an earlier step already did the work
     };
     virtual QList<SyncStep> syncSteps(const TerminalTaskLine& line) const;
     virtual int syncStepCount() const { return 0; }

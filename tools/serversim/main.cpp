@@ -10,6 +10,7 @@
 #include "serversim/terminal_behaviour.h"
 #include "serversim/unitronik_behaviour.h"
 #include "serversim/dahua_behaviour.h"
+#include "serversim/uface_behaviour.h" // Uface terminals
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     std::unique_ptr<serversim::TerminalBehaviour> terminals;
     // Dahua terminals behind the server, and its reader of the Dahua change queue.
     std::unique_ptr<serversim::DahuaBehaviour> dahuaTerminals;
+    std::unique_ptr<serversim::UfaceBehaviour> ufaceTerminals; // one demo Uface terminal
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -140,6 +142,8 @@ int main(int argc, char** argv)
         dahuaTerminals = std::make_unique<serversim::DahuaBehaviour>(sim, db, imageDb);
         dahuaTerminals->addDemoTerminals();
         dahuaTerminals->startQueueReader(2000);
+        ufaceTerminals = std::make_unique<serversim::UfaceBehaviour>(sim, db, imageDb); // Uface terminals
+        ufaceTerminals->addDemoTerminals();
         const uint mailPort = parser.value(smtpPort).toUInt();
         if (mailPort > 0 && mailPort <= 65535) {
             QString mailError;

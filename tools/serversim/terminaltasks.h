@@ -151,6 +151,8 @@ public:
 
     ServerSim& sim;
     const QString command;
+    // The server's failure word of the family's task answers.
+    QString failureWord = QStringLiteral("lib_error");
     mutable QMutex lock;
 
 protected:

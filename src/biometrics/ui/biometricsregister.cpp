@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include "biometrics/ui/readerregister.h" // fingerprint readers
 #include "biometrics/ui/dahuapage.h"      // Dahua page 7, card tab and TForm84
+#include "biometrics/ui/ufaceregister.h" // Uface terminals
 
 namespace vessar::biometrics {
 
@@ -43,6 +44,7 @@ void RegisterBiometrics()
     // Dahua page 7, card tab and TForm84
     DahuaPage::Register();
     DahuaCardTab::Register();
+    RegisterUfaceTerminals(); // Uface terminals
 }
 
 } // namespace vessar::biometrics

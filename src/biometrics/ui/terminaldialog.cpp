@@ -52,6 +52,8 @@ TerminalDialog::TerminalDialog(const TerminalFamily& family, QWidget* parent) : 
     form->addRow(QStringLiteral("IP-адрес:"), ipEdit);
     form->addRow(QStringLiteral("Порт:"), portSpin);
     form->addRow(QStringLiteral("Логин:"), loginEdit);
+    loginEdit->setEnabled(family.loginUsed);
+    form->labelForField(loginEdit)->setEnabled(family.loginUsed);
     form->addRow(QStringLiteral("Пароль:"), passwordEdit);
     form->addRow(QStringLiteral("Доступные контроллеры:"), controllerBox);
     form->addRow(QStringLiteral("Направление:"), directionBox);
@@ -119,7 +121,7 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
         nameEdit->setText(m_family.newTerminalName + QString::number(gridRowCount));
         portSpin->setValue(m_family.defaultPort);
         ipEdit->setText(QStringLiteral("192.168.1.100"));
-        loginEdit->setText(QStringLiteral("admin"));
+        loginEdit->setText(m_family.loginUsed ? QStringLiteral("admin") : QString());
         passwordEdit->clear();
         controllerBox->setCurrentIndex(controllerBox->count() > 0 ? 0 : -1);
         directionBox->setCurrentIndex(0);
@@ -143,7 +145,8 @@ void TerminalDialog::onConfirm()
     draft.login = loginEdit->text();
     draft.password = passwordEdit->text();
     draft.controller = controllerBox->currentIndex() >= 0 ? controllerBox->currentText() : QString();
-    if (const auto refusal = CheckTerminalDraft(draft, m_rows, m_editedRow)) {
+    if (const auto refusal = m_family.checkDraft ? m_family.checkDraft(draft, m_rows, m_editedRow)
+                                                  : CheckTerminalDraft(draft, m_rows, m_editedRow)) {
         vessar::ui::message(refusal->message, {}, vessar::ui::Icon::None, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         switch (refusal->focus) {
         case DraftField::Name: nameEdit->setFocus(); break;
@@ -156,8 +159,10 @@ void TerminalDialog::onConfirm()
     }
     fieldsPanel->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusWait->start(TerminalStatusRequest(m_family, ip, QString::number(draft.port), draft.login, draft.password,
-                                            vessar::session::state().serverAccessKey()),
+    const QString key = vessar::session::state().serverAccessKey();
+    const QString port = QString::number(draft.port);
+    statusWait->start(m_family.statusRequest ? m_family.statusRequest(ip, port, draft.login, draft.password, key)
+                                             : TerminalStatusRequest(m_family, ip, port, draft.login, draft.password, key),
                       statusTimeoutMs);
 }
 
@@ -170,7 +175,7 @@ void TerminalDialog::onIdentity(const QString& params)
                             vessar::ui::Button::Ok, this);
         return;
     }
-    if (m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(TerminalColumn::Serial)) {
+    if (m_family.serialChecked && m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(TerminalColumn::Serial)) {
         vessar::ui::message(QStringLiteral("Серийный номер устройства изменился. Вероятно по данному IP-адресу другое устройство"),
                             kError, vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;

@@ -54,7 +54,8 @@ void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const Q
     if (row.isEmpty())
         return;
     if (op == TerminalOperation::Info) {
-        ui::message(TerminalInfoText(row, family.recognitionInfo), {}, ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, parent);
+        ui::message(family.infoText ? family.infoText(row) : TerminalInfoText(row, family.recognitionInfo), {}, ui::Icon::None,
+                    {ui::Button::Ok}, ui::Button::Ok, parent);
         return;
     }
     const auto question = OperationQuestion(op, row);
