@@ -60,7 +60,6 @@ struct TerminalFamily {
     // "Информация об устройстве" ends with the line "Возможности распознавания: ".
     bool recognitionInfo = true;
     bool runnerClock = false;
-    bool runnerClock = false;
     // Terminals addressed by IP alone (Uface): no request but getdvsstatus carries the port, the
     // dialog's login is disabled (empty for a new terminal), an edit keeps a terminal whose serial
     // changed; the family's own dialog checks and identity request (nullptr: the common ones).
