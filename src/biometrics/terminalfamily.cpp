@@ -57,6 +57,30 @@ const TerminalFamily& TerminalFamily::dahua()
     return family;
 }
 
+const TerminalFamily& TerminalFamily::tank()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("tank");
+        f.failureWord = QStringLiteral("tank_error");
+        f.moduleName = QStringLiteral("tank");
+        f.displayName = QStringLiteral("Tank");
+        f.terminalTable = QStringLiteral("TANK_BIO_DVS");
+        f.facesTable = QStringLiteral("TANK_FACES");
+        f.defaultPort = 80;
+        f.dialogPort = 8090;
+        f.newTerminalName = QStringLiteral("Терминал Tank #");
+        f.runnerCaption = QStringLiteral("Tank - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm91");
+        f.dialogObjectName = QStringLiteral("TForm90");
+        f.gridObjectName = QStringLiteral("AdvStringGrid39");
+        f.switchObjectName = QStringLiteral("CheckBox6");
+        f.menuObjectName = QStringLiteral("PopupMenu18");
+        return f;
+    }();
+    return family;
+}
+
 QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
                             const std::optional<QString>& param2, const std::optional<QString>& param3,
                             const std::optional<QString>& ip, const std::optional<QString>& port,
@@ -134,20 +158,23 @@ QString CountersText(const LoadCounters& c)
     return QStringLiteral(" (Всего: %1, Успешно: %2, Неудачно: %3)").arg(c.total).arg(c.loaded).arg(c.failed);
 }
 
-std::optional<int> MaxCardNumber(const QString& capabilityXml)
+std::optional<int> NumberBetweenTags(const QString& xml, const QString& open, const QString& close)
 {
-    static const QString open = QStringLiteral("<maxCardNum>");
-    static const QString close = QStringLiteral("</maxCardNum>");
-    const qsizetype a = capabilityXml.indexOf(open);
+    const qsizetype a = xml.indexOf(open);
     if (a < 0)
         return std::nullopt;
     const qsizetype from = a + open.size();
-    const qsizetype b = capabilityXml.indexOf(close, from);
+    const qsizetype b = xml.indexOf(close, from);
     if (b < 0)
         return std::nullopt;
     bool ok = false;
-    const int n = capabilityXml.mid(from, b - from).trimmed().toInt(&ok);
+    const int n = xml.mid(from, b - from).trimmed().toInt(&ok);
     return ok ? n : 0;
+}
+
+std::optional<int> MaxCardNumber(const QString& capabilityXml)
+{
+    return NumberBetweenTags(capabilityXml, QStringLiteral("<maxCardNum>"), QStringLiteral("</maxCardNum>"));
 }
 
 } // namespace vessar::biometrics

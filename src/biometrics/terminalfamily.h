@@ -37,6 +37,8 @@ struct TerminalFamily {
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.
     static const TerminalFamily& dahua();
+    // Faces only (no fingerprint table); the login may be empty and travels as "user".
+    static const TerminalFamily& tank();
 };
 
 // Recognition kind of a terminal (FLAG1).
@@ -97,5 +99,8 @@ QString CountersText(const LoadCounters& c);
 // The decimal text between "<maxCardNum>" and "</maxCardNum>" (0 when it is not a number);
 // std::nullopt when either tag is missing.
 std::optional<int> MaxCardNumber(const QString& capabilityXml);
+// The decimal text between the first `open` and the `close` after it (0 when it is not a
+// number); std::nullopt when either is missing. Each tag is matched as exactly its characters.
+std::optional<int> NumberBetweenTags(const QString& xml, const QString& open, const QString& close);
 
 } // namespace vessar::biometrics

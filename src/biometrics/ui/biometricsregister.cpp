@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include "biometrics/ui/readerregister.h" // fingerprint readers
+#include "biometrics/terminaldeletion.h" // Tank: person deletion on the face terminals
 
 namespace vessar::biometrics {
 
@@ -53,6 +54,7 @@ void RegisterBiometrics()
     HikvisionCardTab::Register();
     connectHikvisionRunner();
     RegisterFingerprintReaders(); // fingerprint readers
+    RegisterTerminalDeletion(); // Tank: the person deletion reaches the Uface and Tank terminals
 }
 
 } // namespace vessar::biometrics
