@@ -1,5 +1,6 @@
 #include "biometrics/hikvisionterminals.h"
 
+#include "biometrics/terminalfamily.h"
 #include "integration/modulepages.h"
 #include "platform/db/db.h"
 #include "platform/text/network.h"
@@ -19,27 +20,33 @@ namespace {
 
 // Each table of the family with the statements that make it; the index goes with its table.
 struct TableDdl {
-    const char* name;
+    QString name;
     bool image; // lies in the image database
     QStringList statements;
 };
 
-QVector<TableDdl> hikvisionTables()
+// The family's three tables, named after its descriptor (fixed texts of this program).
+QVector<TableDdl> familyTables(const TerminalFamily& f)
 {
-    return {
-        {"HIKVISION_BIO_DVS", false,
-         {QStringLiteral("CREATE TABLE HIKVISION_BIO_DVS (IP VARCHAR(15), NAME VARCHAR(255), PORT INTEGER, LOGIN VARCHAR(64), "
+    const QString dvs = f.terminalTable, faces = f.facesTable, fingers = f.fingersTable;
+    QVector<TableDdl> out{
+        {dvs, false,
+         {QStringLiteral("CREATE TABLE %1 (IP VARCHAR(15), NAME VARCHAR(255), PORT INTEGER, LOGIN VARCHAR(64), "
                          "PASS VARCHAR(64), MODEL VARCHAR(64), SN VARCHAR(64), FW VARCHAR(64), HW VARCHAR(64), DVS VARCHAR(12), "
-                         "DIR SMALLINT, ADDDATE TIMESTAMP, EDITDATE TIMESTAMP, FLAG1 SMALLINT, FLAG2 SMALLINT, INFO VARCHAR(255))"),
-          QStringLiteral("CREATE INDEX HIKVISION_BIO_DVS_IDX1 ON HIKVISION_BIO_DVS (IP)")}},
-        {"HIKVISION_FACES", true,
-         {QStringLiteral("CREATE TABLE HIKVISION_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0 SEGMENT SIZE 80, ACT SMALLINT)"),
-          QStringLiteral("CREATE UNIQUE INDEX HIKVISION_FACES_IDX1 ON HIKVISION_FACES (USERID)")}},
-        {"HIKVISION_FINGERS", true,
-         {QStringLiteral("CREATE TABLE HIKVISION_FINGERS (USERID BIGINT, FINGER BLOB SUB_TYPE 0 SEGMENT SIZE 80, "
-                         "FINGERNUM SMALLINT, ACT SMALLINT)"),
-          QStringLiteral("CREATE INDEX HIKVISION_FINGERS_IDX1 ON HIKVISION_FINGERS (USERID)")}},
+                         "DIR SMALLINT, ADDDATE TIMESTAMP, EDITDATE TIMESTAMP, FLAG1 SMALLINT, FLAG2 SMALLINT, INFO VARCHAR(255))")
+              .arg(dvs),
+          QStringLiteral("CREATE INDEX %1_IDX1 ON %1 (IP)").arg(dvs)}},
+        {faces, true,
+         {QStringLiteral("CREATE TABLE %1 (USERID BIGINT, FACE BLOB SUB_TYPE 0 SEGMENT SIZE 80, ACT SMALLINT)").arg(faces),
+          QStringLiteral("CREATE UNIQUE INDEX %1_IDX1 ON %1 (USERID)").arg(faces)}},
     };
+    if (!fingers.isEmpty())
+        out.push_back({fingers, true,
+                       {QStringLiteral("CREATE TABLE %1 (USERID BIGINT, FINGER BLOB SUB_TYPE 0 SEGMENT SIZE 80, "
+                                       "FINGERNUM SMALLINT, ACT SMALLINT)")
+                            .arg(fingers),
+                        QStringLiteral("CREATE INDEX %1_IDX1 ON %1 (USERID)").arg(fingers)}});
+    return out;
 }
 
 bool isHex(const QString& text)
@@ -114,10 +121,15 @@ bool RelationExists(vessar::db::Session& db, const QString& name)
 
 int CreateMissingHikvisionTables(vessar::db::Session& main, vessar::db::Session& image)
 {
+    return CreateMissingTerminalTables(TerminalFamily::hikvision(), main, image);
+}
+
+int CreateMissingTerminalTables(const TerminalFamily& family, vessar::db::Session& main, vessar::db::Session& image)
+{
     int made = 0;
-    for (const TableDdl& t : hikvisionTables()) {
+    for (const TableDdl& t : familyTables(family)) {
         vessar::db::Session& db = t.image ? image : main;
-        if (RelationExists(db, QLatin1String(t.name)))
+        if (RelationExists(db, t.name))
             continue;
         for (const QString& sql : t.statements)
             DbExec(db, sql);
@@ -128,11 +140,25 @@ int CreateMissingHikvisionTables(vessar::db::Session& main, vessar::db::Session&
 
 void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, const HikvisionPageSave& save)
 {
-    if (save.moduleOn && !save.wasOn)
-        CreateMissingHikvisionTables(main, image);
+    SaveTerminalPage(TerminalFamily::hikvision(), main, image, save);
+}
 
+void SaveTerminalPage(const TerminalFamily& family, vessar::db::Session& main, vessar::db::Session& image,
+                      const TerminalPageSave& save)
+{
+    if (save.moduleOn && !save.wasOn)
+        CreateMissingTerminalTables(family, main, image);
+
+    const QString table = family.terminalTable;
+    const int defPort = family.defaultPort;
+    QString extraNames, extraValues;
+    for (int i = 0; i < save.newRowColumns.size(); ++i) {
+        const QString bind = QStringLiteral("x%1").arg(i);
+        extraNames += QLatin1Char(',') + save.newRowColumns[i].first;
+        extraValues += QStringLiteral(",:") + bind;
+    }
     vessar::db::Transaction tx(main);
-    vessar::integration::WriteModuleSwitch(main, QStringLiteral("hikvision"), save.moduleOn);
+    vessar::integration::WriteModuleSwitch(main, family.moduleName, save.moduleOn);
     for (const TerminalRow& row : save.rows) {
         const QStringList& c = row.cells;
         auto cell = [&c](int col) { return c.value(col); };
@@ -143,17 +169,13 @@ void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, co
             // A row added and then deleted before a save was never stored: nothing to delete.
             if (cell(TerminalColumn::StoredIp).isEmpty() && cell(TerminalColumn::StoredPort).isEmpty())
                 break;
-            DbExec(main, QStringLiteral("DELETE FROM HIKVISION_BIO_DVS WHERE IP=:ip AND PORT=:port"),
-                   Params{{QStringLiteral("ip"), cell(TerminalColumn::StoredIp)}, {QStringLiteral("port"), NumberOr(cell(TerminalColumn::StoredPort), 80)}});
+            DbExec(main, QStringLiteral("DELETE FROM %1 WHERE IP=:ip AND PORT=:port").arg(table),
+                   Params{{QStringLiteral("ip"), cell(TerminalColumn::StoredIp)}, {QStringLiteral("port"), NumberOr(cell(TerminalColumn::StoredPort), defPort)}});
             break;
-        case RowState::New:
-            DbExec(main,
-                   QStringLiteral("INSERT INTO HIKVISION_BIO_DVS (NAME,IP,PORT,LOGIN,PASS,MODEL,SN,FW,HW,DVS,DIR,FLAG1,FLAG2,INFO,"
-                                  "ADDDATE,EDITDATE) VALUES (:name,:ip,:port,:login,:pass,:model,:sn,:fw,:hw,:dvs,:dir,:flag1,0,'',"
-                                  ":added,:edited)"),
-                   Params{{QStringLiteral("name"), cell(TerminalColumn::Name)},
+        case RowState::New: {
+            Params p{{QStringLiteral("name"), cell(TerminalColumn::Name)},
                           {QStringLiteral("ip"), cell(TerminalColumn::Ip)},
-                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), 80)},
+                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), defPort)},
                           {QStringLiteral("login"), cell(TerminalColumn::Login)},
                           {QStringLiteral("pass"), cell(TerminalColumn::Password)},
                           {QStringLiteral("model"), cell(TerminalColumn::Model)},
@@ -164,23 +186,33 @@ void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, co
                           {QStringLiteral("dir"), NumberOr(cell(TerminalColumn::Direction), 0)},
                           {QStringLiteral("flag1"), NumberOr(cell(TerminalColumn::Kind), 0)},
                           {QStringLiteral("added"), save.now},
-                          {QStringLiteral("edited"), save.now}});
+                          {QStringLiteral("edited"), save.now}};
+            for (int i = 0; i < save.newRowColumns.size(); ++i)
+                p.set(QStringLiteral("x%1").arg(i), save.newRowColumns[i].second);
+            DbExec(main,
+                   QStringLiteral("INSERT INTO %1 (NAME,IP,PORT,LOGIN,PASS,MODEL,SN,FW,HW,DVS,DIR,FLAG1,FLAG2,INFO,"
+                                  "ADDDATE,EDITDATE%2) VALUES (:name,:ip,:port,:login,:pass,:model,:sn,:fw,:hw,:dvs,:dir,:flag1,0,'',"
+                                  ":added,:edited%3)")
+                       .arg(table, extraNames, extraValues),
+                   p);
             break;
+        }
         case RowState::Changed:
             // The identity read from the terminal (model, serial, versions, kind) stays as stored.
             DbExec(main,
-                   QStringLiteral("UPDATE HIKVISION_BIO_DVS SET NAME=:name, IP=:ip, PORT=:port, LOGIN=:login, PASS=:pass, "
-                                  "DVS=:dvs, DIR=:dir, EDITDATE=:edited WHERE IP=:oldip AND PORT=:oldport"),
+                   QStringLiteral("UPDATE %1 SET NAME=:name, IP=:ip, PORT=:port, LOGIN=:login, PASS=:pass, "
+                                  "DVS=:dvs, DIR=:dir, EDITDATE=:edited WHERE IP=:oldip AND PORT=:oldport")
+                       .arg(table),
                    Params{{QStringLiteral("name"), cell(TerminalColumn::Name)},
                           {QStringLiteral("ip"), cell(TerminalColumn::Ip)},
-                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), 80)},
+                          {QStringLiteral("port"), NumberOr(cell(TerminalColumn::Port), defPort)},
                           {QStringLiteral("login"), cell(TerminalColumn::Login)},
                           {QStringLiteral("pass"), cell(TerminalColumn::Password)},
                           {QStringLiteral("dvs"), ControllerIdOfText(cell(TerminalColumn::Controller))},
                           {QStringLiteral("dir"), NumberOr(cell(TerminalColumn::Direction), 0)},
                           {QStringLiteral("edited"), save.now},
                           {QStringLiteral("oldip"), cell(TerminalColumn::StoredIp)},
-                          {QStringLiteral("oldport"), NumberOr(cell(TerminalColumn::StoredPort), 80)}});
+                          {QStringLiteral("oldport"), NumberOr(cell(TerminalColumn::StoredPort), defPort)}});
             break;
         }
     }
@@ -231,8 +263,14 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
 QString TerminalStatusRequest(const QString& ip, const QString& port, const QString& login, const QString& password,
                               const QString& accessKey)
 {
+    return TerminalStatusRequest(TerminalFamily::hikvision(), ip, port, login, password, accessKey);
+}
+
+QString TerminalStatusRequest(const TerminalFamily& family, const QString& ip, const QString& port, const QString& login,
+                              const QString& password, const QString& accessKey)
+{
     auto b64 = [](const QString& s) { return QString::fromLatin1(s.trimmed().toUtf8().toBase64()); };
-    return vessar::session::MakeJsonObjectText({{QStringLiteral("command"), QStringLiteral("hikvision")},
+    return vessar::session::MakeJsonObjectText({{QStringLiteral("command"), family.command},
                                                 {QStringLiteral("param1"), QStringLiteral("getdvsstatus")},
                                                 {QStringLiteral("ip"), ip.trimmed()},
                                                 {QStringLiteral("port"), port.trimmed()},
@@ -292,18 +330,23 @@ QString TemplateText(const QByteArray& bytes) { return QString::fromLatin1(bytes
 
 StoredBiometrics ReadHikvisionBiometrics(vessar::db::Session& image, const QString& personId)
 {
+    return ReadTerminalBiometrics(TerminalFamily::hikvision(), image, personId);
+}
+
+StoredBiometrics ReadTerminalBiometrics(const TerminalFamily& family, vessar::db::Session& image, const QString& personId)
+{
     StoredBiometrics out;
     out.templates = QStringList(10);
     const Params who{{QStringLiteral("u"), personId}};
-    if (RelationExists(image, QStringLiteral("HIKVISION_FACES"))) {
-        const Result r = DbQuery(image, QStringLiteral("SELECT FACE, ACT FROM HIKVISION_FACES WHERE USERID=:u"), who);
+    if (RelationExists(image, family.facesTable)) {
+        const Result r = DbQuery(image, QStringLiteral("SELECT FACE, ACT FROM %1 WHERE USERID=:u").arg(family.facesTable), who);
         if (!r.isEmpty()) {
             out.face = r.value(0, 0).toByteArray();
             out.faceAccess = r.value(0, 1).toInt() == 1;
         }
     }
-    if (RelationExists(image, QStringLiteral("HIKVISION_FINGERS"))) {
-        const Result r = DbQuery(image, QStringLiteral("SELECT FINGER, FINGERNUM, ACT FROM HIKVISION_FINGERS WHERE USERID=:u"), who);
+    if (family.fingersWritten && RelationExists(image, family.fingersTable)) {
+        const Result r = DbQuery(image, QStringLiteral("SELECT FINGER, FINGERNUM, ACT FROM %1 WHERE USERID=:u").arg(family.fingersTable), who);
         for (int i = 0; i < r.size(); ++i) {
             const int n = r.value(i, 1).toInt();
             if (n >= 1 && n <= 10)

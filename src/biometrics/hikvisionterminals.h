@@ -7,15 +7,20 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace vessar::db { class Session; }
 
 #include "biometrics/terminalops.h"
 
 namespace vessar::biometrics {
+
+struct TerminalFamily;
 
 // Exactly four dot-separated decimal numbers, the first and the last 1 to 255, the middle two 0 to
 // 255; a part that is not a number fails.
@@ -54,17 +59,27 @@ bool RelationExists(vessar::db::Session& db, const QString& name);
 // missing, with their indexes; each statement committed at once, since rows can be written only
 // into a committed table. Returns the number of tables made. Throws DbError.
 int CreateMissingHikvisionTables(vessar::db::Session& main, vessar::db::Session& image);
+// The same for any family: its terminal table in the main database, its faces table and (where
+// the family has one) its fingers table in the image database, each with its IDX1 index.
+int CreateMissingTerminalTables(const TerminalFamily& family, vessar::db::Session& main, vessar::db::Session& image);
 
-struct HikvisionPageSave {
+struct TerminalPageSave {
     bool moduleOn = false;   // the box
-    bool wasOn = false;      // HikvisionModuleOn before the save
+    bool wasOn = false;      // the family's module switch before the save
     QVector<TerminalRow> rows;
     QDateTime now;
+    // Columns the family adds to every inserted row (name, value), e.g. Dahua's LAST_UPD_ID; the
+    // names are fixed texts of this program, the values are bound.
+    QList<std::pair<QString, QVariant>> newRowColumns;
 };
+using HikvisionPageSave = TerminalPageSave;
 // The page save: missing tables first (only when the save switches the module on), then the
 // fb_min row and the terminal rows by their states in one transaction, so a failure leaves the
 // rows as they were and a retry writes them once. Throws DbError.
 void SaveHikvisionPage(vessar::db::Session& main, vessar::db::Session& image, const HikvisionPageSave& save);
+// The page save of any family (its tables, module row and default port).
+void SaveTerminalPage(const TerminalFamily& family, vessar::db::Session& main, vessar::db::Session& image,
+                      const TerminalPageSave& save);
 
 // ---- the add and edit dialog ---------------------------------------------------------------
 
@@ -96,6 +111,8 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
 // The request of getdvsstatus: the only terminal command that carries the credentials (Base64).
 QString TerminalStatusRequest(const QString& ip, const QString& port, const QString& login, const QString& password,
                               const QString& accessKey);
+QString TerminalStatusRequest(const TerminalFamily& family, const QString& ip, const QString& port, const QString& login,
+                              const QString& password, const QString& accessKey);
 
 // The five identity lines of getdvsstatus.
 struct TerminalIdentity {
@@ -144,5 +161,7 @@ struct StoredBiometrics {
     bool fingerAccess = false;
 };
 StoredBiometrics ReadHikvisionBiometrics(vessar::db::Session& image, const QString& personId);
+// Any family: the face from its faces table; the templates only where it writes fingerprints.
+StoredBiometrics ReadTerminalBiometrics(const TerminalFamily& family, vessar::db::Session& image, const QString& personId);
 
 } // namespace vessar::biometrics

@@ -1,5 +1,7 @@
 #include "biometrics/terminalfamily.h"
 
+#include "biometrics/terminalrunner.h"
+
 #include "platform/text/numbers.h"
 #include "platform/text/texts.h"
 
@@ -25,8 +27,15 @@ const TerminalFamily& TerminalFamily::hikvision()
         f.gridObjectName = QStringLiteral("AdvStringGrid31");
         f.switchObjectName = QStringLiteral("CheckBox24");
         f.menuObjectName = QStringLiteral("PopupMenu13");
+        f.menuItems.info = QStringLiteral("N73");
+        f.menuItems.clearAll = QStringLiteral("N74");
+        f.menuItems.capabilities = QStringLiteral("N78");
+        f.menuItems.getTime = QStringLiteral("N82");
+        f.menuItems.setTime = QStringLiteral("N80");
+        f.menuItems.restart = QStringLiteral("N76");
         f.faceCaptureObjectName = QStringLiteral("TForm80");
         f.fingerCaptureObjectName = QStringLiteral("TForm81");
+        f.makeRunner = &MakeHikvisionRunner;
         return f;
     }();
     return family;
@@ -45,6 +54,7 @@ const TerminalFamily& TerminalFamily::dahua()
         f.fingersTable = QStringLiteral("DAHUA_FINGERS");
         f.defaultPort = 37777;
         f.dialogPort = 37777;
+        f.dialogPortMin = 1000;
         f.newTerminalName = QStringLiteral("Терминал Dahua #");
         f.runnerCaption = QStringLiteral("Dahua - выполнение операции");
         f.runnerObjectName = QStringLiteral("TForm84");
@@ -52,6 +62,14 @@ const TerminalFamily& TerminalFamily::dahua()
         f.gridObjectName = QStringLiteral("AdvStringGrid32");
         f.switchObjectName = QStringLiteral("CheckBox75");
         f.menuObjectName = QStringLiteral("PopupMenu16");
+        f.menuItems.info = QStringLiteral("N90");
+        f.menuItems.fullSync = QStringLiteral("N91");
+        f.menuItems.clearAll = QStringLiteral("MenuItem5dahua");
+        f.menuItems.getTime = QStringLiteral("MenuItem10");
+        f.menuItems.setTime = QStringLiteral("MenuItem11");
+        f.menuItems.restart = QStringLiteral("MenuItem12");
+        f.menuItems.hiddenSettings = true;
+        f.fingersWritten = false;
         return f;
     }();
     return family;

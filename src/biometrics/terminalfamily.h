@@ -7,11 +7,24 @@
 #include "session/servercommands.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace vessar::biometrics {
+
+class TerminalRunnerBase;
+struct TerminalFamily;
+// Makes the family's task runner course (terminalrunnerbase.h).
+using TerminalRunnerFactory = TerminalRunnerBase* (*)(const TerminalFamily& family, QObject* parent);
+
+// Object names of the items of a family's terminal menu; an empty name: the family has no such
+// item (capabilities, full synchronisation) or keeps it hidden (settings).
+struct TerminalMenuNames {
+    QString info, fullSync, clearAll, capabilities, getTime, setTime, restart;
+    bool hiddenSettings = false; // a "Настройки" item that is never shown
+};
 
 struct TerminalFamily {
     QString command;        // the server's command word: "hikvision"
@@ -23,6 +36,7 @@ struct TerminalFamily {
     QString fingersTable;   // image database: fingerprint templates (empty: the make has none)
     int defaultPort = 80;   // a stored port that is not a number
     int dialogPort = 8000;  // the edit dialog's port when the grid's port is not a number
+    int dialogPortMin = 80; // the dialog's port field accepts dialogPortMin..65535
     QString newTerminalName; // add dialog's name, followed by the grid's row count
     QString runnerCaption;  // the task runner's window caption
     // Documented names of the family's windows and controls.
@@ -31,8 +45,15 @@ struct TerminalFamily {
     QString gridObjectName;     // "AdvStringGrid31"
     QString switchObjectName;   // "CheckBox24"
     QString menuObjectName;     // "PopupMenu13"
+    TerminalMenuNames menuItems;
     QString faceCaptureObjectName;   // "TForm80"
     QString fingerCaptureObjectName; // "TForm81"
+    // The task runner: its course, and whether its window shows the elapsed-time clock
+    // (Label1, driven by Timer2).
+    TerminalRunnerFactory makeRunner = nullptr;
+    // The person card keeps fingerprints of this family (its fingers table is read and written).
+    bool fingersWritten = true;
+    bool runnerClock = false;
 
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.

@@ -86,7 +86,7 @@ TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
     page->grid->SetCells(TerminalColumn::Model, added, QStringLiteral("FT-710M"));
     save(&panel, QStringLiteral("hikvision_page.png"));
 
-    TerminalDialog dialog;
+    TerminalDialog dialog(TerminalFamily::hikvision());
     dialog.editMode = 0;
     dialog.prepare(page->rows(), -1, page->grid->RowCount());
     dialog.passwordEdit->setText(QStringLiteral("12345"));

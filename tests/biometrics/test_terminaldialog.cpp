@@ -142,7 +142,7 @@ TEST_F(TerminalDialogWindow, AddModeDefaultsChecksAndTheTerminalsIdentity)
 {
     terminaltest::SimWithTerminals s;
     MessageScript script;
-    TerminalDialog d;
+    TerminalDialog d(TerminalFamily::hikvision());
     d.editMode = 0;
     d.prepare({}, -1, 1);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавить терминал"));
@@ -192,7 +192,7 @@ TEST_F(TerminalDialogWindow, EditModeKeepsTheSerialAndRefusesOddAnswers)
     rows[0].cells[TerminalColumn::Password] = QStringLiteral("12345");
     rows[0].cells[TerminalColumn::Direction] = QStringLiteral("1");
     rows[0].cells[TerminalColumn::Serial] = QStringLiteral("SN-OLD");
-    TerminalDialog d;
+    TerminalDialog d(TerminalFamily::hikvision());
     d.editMode = 1;
     d.prepare(rows, 0, 2);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Редактировать терминал"));

@@ -16,23 +16,9 @@
 namespace vessar::biometrics {
 
 namespace {
-// The Hikvision page's row menu and full synchronisation and the card's per-person
-// synchronisation run through the family's runner.
+// The card's per-person synchronisation runs through the family's runner.
 void connectHikvisionRunner()
 {
-    const std::pair<const char*, TerminalOperation> operations[] = {
-        {"info", TerminalOperation::Info},       {"clearall", TerminalOperation::ClearAll},
-        {"ability", TerminalOperation::Capabilities}, {"gettime", TerminalOperation::GetTime},
-        {"settime", TerminalOperation::SetTime}, {"restart", TerminalOperation::Restart},
-    };
-    for (const auto& [key, op] : operations)
-        SetHikvisionRowAction(QLatin1String(key), [op = op](QWidget* page, const QStringList& row) {
-            RunTerminalOperation(page, TerminalFamily::hikvision(), row, op);
-        });
-    // A row with a state sign is not stored yet.
-    SetHikvisionRowAction(QStringLiteral("fullsync"), [](QWidget* page, const QStringList& row) {
-        RunTerminalFullSync(page, TerminalFamily::hikvision(), row, !row.value(0).isEmpty());
-    });
     SetHikvisionPersonSync([](HikvisionCardTab* tab, const QString& personId) {
         PersonSyncInput person;
         person.personId = personId;

@@ -22,9 +22,9 @@ namespace {
 const QString kError = QStringLiteral("Ошибка");
 } // namespace
 
-TerminalDialog::TerminalDialog(QWidget* parent) : QDialog(parent)
+TerminalDialog::TerminalDialog(const TerminalFamily& family, QWidget* parent) : QDialog(parent), m_family(family)
 {
-    setObjectName(QStringLiteral("TForm77"));
+    setObjectName(family.dialogObjectName);
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     fieldsPanel = new QWidget(this);
@@ -36,7 +36,7 @@ TerminalDialog::TerminalDialog(QWidget* parent) : QDialog(parent)
     ipEdit->setObjectName(QStringLiteral("Edit2"));
     portSpin = new QSpinBox(fieldsPanel);
     portSpin->setObjectName(QStringLiteral("SpinEdit1"));
-    portSpin->setRange(80, 65535);
+    portSpin->setRange(family.dialogPortMin, 65535);
     loginEdit = new QLineEdit(fieldsPanel);
     loginEdit->setObjectName(QStringLiteral("Edit3"));
     passwordEdit = new QLineEdit(fieldsPanel);
@@ -67,7 +67,7 @@ TerminalDialog::TerminalDialog(QWidget* parent) : QDialog(parent)
     connect(confirmButton, &QPushButton::clicked, this, [this] { onConfirm(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    statusWait = new TerminalTaskWait(TerminalFamily::hikvision(), this);
+    statusWait = new TerminalTaskWait(family, this);
     connect(statusWait, &TerminalTaskWait::commandFailed, this, [this](const QString& text) {
         endRequest();
         vessar::ui::message(text, kError, vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
@@ -102,7 +102,7 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
         setWindowTitle(QStringLiteral("Редактировать терминал"));
         nameEdit->setText(c.value(TerminalColumn::Name));
         ipEdit->setText(c.value(TerminalColumn::Ip));
-        portSpin->setValue(NumberOr(c.value(TerminalColumn::Port), 8000));
+        portSpin->setValue(NumberOr(c.value(TerminalColumn::Port), m_family.dialogPort));
         loginEdit->setText(c.value(TerminalColumn::Login));
         passwordEdit->setText(c.value(TerminalColumn::Password));
         const int dir = NumberOr(c.value(TerminalColumn::Direction), 0);
@@ -116,8 +116,8 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
         confirmButton->setText(QStringLiteral("Изменить"));
     } else {
         setWindowTitle(QStringLiteral("Добавить терминал"));
-        nameEdit->setText(QStringLiteral("Терминал Hikvision #") + QString::number(gridRowCount));
-        portSpin->setValue(80);
+        nameEdit->setText(m_family.newTerminalName + QString::number(gridRowCount));
+        portSpin->setValue(m_family.defaultPort);
         ipEdit->setText(QStringLiteral("192.168.1.100"));
         loginEdit->setText(QStringLiteral("admin"));
         passwordEdit->clear();
@@ -156,7 +156,7 @@ void TerminalDialog::onConfirm()
     }
     fieldsPanel->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusWait->start(TerminalStatusRequest(ip, QString::number(draft.port), draft.login, draft.password,
+    statusWait->start(TerminalStatusRequest(m_family, ip, QString::number(draft.port), draft.login, draft.password,
                                             vessar::session::state().serverAccessKey()),
                       statusTimeoutMs);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// "Добавить терминал" / "Редактировать терминал" (TForm77): one Hikvision terminal's name,
+// "Добавить терминал" / "Редактировать терминал" of a terminal family (TForm77 Hikvision, TForm47
+// Dahua, ...; objectName, proposed name, port range and defaults, command word from the
+// TerminalFamily): one terminal's name,
 // address, credentials, controller and direction, checked against the page's other terminals;
 // the server then connects to the terminal and reads its identity (getdvsstatus), and only a
 // terminal that answers with its five identity lines is accepted. Nothing is stored here: the
 // page copies the result into its grid.
 #include "biometrics/hikvisionterminals.h"
+#include "biometrics/terminalfamily.h"
 
 #include <QDialog>
 
@@ -20,7 +23,7 @@ class TerminalTaskWait;
 class TerminalDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TerminalDialog(QWidget* parent = nullptr);
+    explicit TerminalDialog(const TerminalFamily& family, QWidget* parent = nullptr);
 
     // 1: edit the page's row `editedRow` (index into rows), 0: add a terminal.
     int editMode = 0;
@@ -60,6 +63,7 @@ public:
 private:
     void onIdentity(const QString& params);
     void endRequest();
+    const TerminalFamily& m_family;
     QVector<TerminalRow> m_rows;
     int m_editedRow = -1;
 };

@@ -61,7 +61,7 @@ void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const Q
     if (!question.first.isEmpty() && !askYesNo(question, parent))
         return;
     const RunnerOutcome r = RunTerminalRunner(parent, family, OperationRunInput(op, row));
-    if (r.result != TerminalRunner::Ok) {
+    if (r.result != TerminalRunnerBase::Ok) {
         showError(r.taskError, parent);
         return;
     }
@@ -85,26 +85,40 @@ void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const Q
     }
 }
 
-QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::function<QStringList()> selectedRow)
+QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::function<QStringList()> selectedRow,
+                         std::function<void()> fullSync)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(family.menuObjectName);
     const TerminalFamily* fam = &family;
-    auto item = [&](QMenu* into, const char* name, const QString& text, TerminalOperation op) {
+    const TerminalMenuNames& names = family.menuItems;
+    auto item = [&](QMenu* into, const QString& name, const QString& text, TerminalOperation op) {
+        if (name.isEmpty())
+            return;
         QAction* a = into->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
+        a->setObjectName(name);
         QObject::connect(a, &QAction::triggered, menu, [parent, fam, selectedRow, op] {
             RunTerminalOperation(parent, *fam, selectedRow ? selectedRow() : QStringList(), op);
         });
     };
-    item(menu, "N73", QStringLiteral("Информация об устройстве"), TerminalOperation::Info);
+    item(menu, names.info, QStringLiteral("Информация об устройстве"), TerminalOperation::Info);
+    if (!names.fullSync.isEmpty()) {
+        QAction* a = menu->addAction(QStringLiteral("Выполнить полную синхронизацию"));
+        a->setObjectName(names.fullSync);
+        QObject::connect(a, &QAction::triggered, menu, [fullSync] {
+            if (fullSync)
+                fullSync();
+        });
+    }
     QMenu* more = menu->addMenu(QStringLiteral("Дополнительно"));
-    item(more, "N74", QStringLiteral("Удалить ВСЕ данные"), TerminalOperation::ClearAll);
-    item(more, "N78", QStringLiteral("Узнать возможности терминала"), TerminalOperation::Capabilities);
+    item(more, names.clearAll, QStringLiteral("Удалить ВСЕ данные"), TerminalOperation::ClearAll);
+    item(more, names.capabilities, QStringLiteral("Узнать возможности терминала"), TerminalOperation::Capabilities);
     QMenu* clock = more->addMenu(QStringLiteral("Дата и время"));
-    item(clock, "N82", QStringLiteral("Получить дату и время"), TerminalOperation::GetTime);
-    item(clock, "N80", QStringLiteral("Установить дату и время сервера"), TerminalOperation::SetTime);
-    item(more, "N76", QStringLiteral("Перезагрузить устройство"), TerminalOperation::Restart);
+    item(clock, names.getTime, QStringLiteral("Получить дату и время"), TerminalOperation::GetTime);
+    item(clock, names.setTime, QStringLiteral("Установить дату и время сервера"), TerminalOperation::SetTime);
+    item(more, names.restart, QStringLiteral("Перезагрузить устройство"), TerminalOperation::Restart);
+    if (names.hiddenSettings)
+        more->addAction(QStringLiteral("Настройки"))->setVisible(false);
     return menu;
 }
 
@@ -129,7 +143,7 @@ void RunTerminalFullSync(QWidget* parent, const TerminalFamily& family, const QS
         return;
     }
     const RunnerOutcome r = RunTerminalRunner(parent, family, FullSyncRunInput(row, count));
-    if (r.result == TerminalRunner::No)
+    if (r.result == TerminalRunnerBase::No)
         showError(r.taskError, parent);
 }
 

@@ -30,11 +30,14 @@ RunnerOutcome RunTerminalRunner(QWidget* parent, const TerminalFamily& family, c
 // One menu operation on the page grid's row (nothing for an empty row).
 void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const QStringList& row, TerminalOperation op);
 
-// The family's terminal menu: "Информация об устройстве", "Дополнительно" with "Удалить ВСЕ
-// данные", "Узнать возможности терминала", "Дата и время" ("Получить дату и время", "Установить
-// дату и время сервера") and "Перезагрузить устройство". selectedRow gives the row the menu was
-// opened on when an item is chosen. The page opens it only on a stored row (no state picture).
-QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::function<QStringList()> selectedRow);
+// The family's terminal menu (item names from family.menuItems; an item without a name is left
+// out): "Информация об устройстве", "Выполнить полную синхронизацию" (fullSync), "Дополнительно"
+// with "Удалить ВСЕ данные", "Узнать возможности терминала", "Дата и время" ("Получить дату и
+// время", "Установить дату и время сервера"), "Перезагрузить устройство" and a hidden
+// "Настройки". selectedRow gives the row the menu was opened on when an item is chosen. The page
+// opens it only on a stored row (no state picture).
+QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::function<QStringList()> selectedRow,
+                         std::function<void()> fullSync = {});
 
 // "Выполнить полную синхронизацию" for the selected row (nothing for an empty row). rowUnsaved:
 // the row carries a state picture. mainDb: the main database (default: the main window's).

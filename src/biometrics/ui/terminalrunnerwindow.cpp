@@ -14,7 +14,7 @@
 namespace vessar::biometrics {
 
 TerminalRunnerWindow::TerminalRunnerWindow(const TerminalFamily& family, QWidget* parent)
-    : QDialog(parent), m_runner(new TerminalRunner(family, this))
+    : QDialog(parent), m_runner(MakeTerminalRunner(family, this))
 {
     setObjectName(family.runnerObjectName);
     setWindowTitle(family.runnerCaption);
@@ -41,7 +41,7 @@ TerminalRunnerWindow::TerminalRunnerWindow(const TerminalFamily& family, QWidget
 
     closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
     closeButton->setObjectName(QStringLiteral("Button1"));
-    connect(closeButton, &QPushButton::clicked, this, [this] { done(TerminalRunner::Ok); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(TerminalRunnerBase::Ok); });
 
     startTimer = new QTimer(this);
     startTimer->setObjectName(QStringLiteral("Timer1"));
@@ -50,6 +50,22 @@ TerminalRunnerWindow::TerminalRunnerWindow(const TerminalFamily& family, QWidget
     connect(startTimer, &QTimer::timeout, this, &TerminalRunnerWindow::onStart);
 
     auto* buttons = new QHBoxLayout;
+    if (family.runnerClock) {
+        clockLabel = new QLabel(this);
+        clockLabel->setObjectName(QStringLiteral("Label1"));
+        clockTimer = new QTimer(this);
+        clockTimer->setObjectName(QStringLiteral("Timer2"));
+        clockTimer->setInterval(1000);
+        connect(clockTimer, &QTimer::timeout, m_runner, &TerminalRunnerBase::tickElapsedClock);
+        connect(m_runner, &TerminalRunnerBase::elapsedChanged, clockLabel, &QLabel::setText);
+        connect(m_runner, &TerminalRunnerBase::elapsedRunningChanged, this, [this](bool running) {
+            if (running)
+                clockTimer->start();
+            else
+                clockTimer->stop();
+        });
+        buttons->addWidget(clockLabel);
+    }
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
@@ -58,16 +74,16 @@ TerminalRunnerWindow::TerminalRunnerWindow(const TerminalFamily& family, QWidget
     layout->addWidget(progressBar);
     layout->addLayout(buttons);
 
-    connect(m_runner, &TerminalRunner::stageChanged, stageLine, &QLabel::setText);
-    connect(m_runner, &TerminalRunner::logChanged, this, [this](const QStringList& lines) {
+    connect(m_runner, &TerminalRunnerBase::stageChanged, stageLine, &QLabel::setText);
+    connect(m_runner, &TerminalRunnerBase::logChanged, this, [this](const QStringList& lines) {
         logView->setPlainText(lines.join(QLatin1Char('\n')));
         logView->moveCursor(QTextCursor::End);
     });
-    connect(m_runner, &TerminalRunner::progressChanged, this, [this](int value, int maximum) {
+    connect(m_runner, &TerminalRunnerBase::progressChanged, this, [this](int value, int maximum) {
         progressBar->setMaximum(qMax(1, maximum));
         progressBar->setValue(value);
     });
-    connect(m_runner, &TerminalRunner::finished, this, &TerminalRunnerWindow::onFinished);
+    connect(m_runner, &TerminalRunnerBase::finished, this, &TerminalRunnerWindow::onFinished);
 }
 
 TerminalRunnerWindow::~TerminalRunnerWindow()
@@ -96,6 +112,10 @@ void TerminalRunnerWindow::showEvent(QShowEvent* e)
     logView->setEnabled(false);
     progressBar->setMaximum(qMax(1, input.timeoutMs));
     progressBar->setValue(0);
+    if (clockLabel) {
+        clockLabel->clear();
+        clockTimer->stop();
+    }
     startTimer->start();
 }
 
@@ -128,7 +148,7 @@ void TerminalRunnerWindow::reject()
     // Escape is the close button: not while a run is going on.
     if (m_runner->isRunning() || startTimer->isActive())
         return;
-    done(TerminalRunner::Ok);
+    done(TerminalRunnerBase::Ok);
 }
 
 void TerminalRunnerWindow::closeEvent(QCloseEvent* e)
