@@ -1,6 +1,7 @@
 #include "biometrics/terminalfamily.h"
 
 #include "biometrics/terminalrunner.h"
+#include "biometrics/tankrunner.h"
 
 #include "platform/text/numbers.h"
 #include "platform/text/texts.h"
@@ -94,6 +95,20 @@ const TerminalFamily& TerminalFamily::tank()
         f.gridObjectName = QStringLiteral("AdvStringGrid39");
         f.switchObjectName = QStringLiteral("CheckBox6");
         f.menuObjectName = QStringLiteral("PopupMenu18");
+        f.menuItems.info = QStringLiteral("MenuItem1");
+        f.menuItems.clearAll = QStringLiteral("MenuItem22");
+        f.menuItems.capabilities = QStringLiteral("N93");
+        f.menuItems.getTime = QStringLiteral("MenuItem25");
+        f.menuItems.restart = QStringLiteral("MenuItem27");
+        f.menuItems.setTimeDisabled = true;
+        f.makeRunner = &MakeTankRunner;
+        f.loginKey = QStringLiteral("user");
+        f.loginRequired = false;
+        f.newTerminalLogin.clear();
+        f.infoKindLine = false;
+        f.serialChecked = false;
+        f.runnerClock = true;
+        f.fingersWritten = false;
         return f;
     }();
     return family;

@@ -24,6 +24,7 @@ using TerminalRunnerFactory = TerminalRunnerBase* (*)(const TerminalFamily& fami
 struct TerminalMenuNames {
     QString info, fullSync, clearAll, capabilities, getTime, setTime, restart;
     bool hiddenSettings = false; // a "Настройки" item that is never shown
+    bool setTimeDisabled = false; // "Установить дату и время сервера" shown but never enabled (Tank)
 };
 
 struct TerminalFamily {
@@ -54,6 +55,13 @@ struct TerminalFamily {
     // The person card keeps fingerprints of this family (its fingers table is read and written).
     bool fingersWritten = true;
     bool runnerClock = false;
+    // Tank: the login may be empty and travels as "user"; "Информация об устройстве" has no line
+    // about recognition; an edited terminal's serial number is not compared.
+    QString loginKey = QStringLiteral("login"); // getdvsstatus key of the login
+    bool loginRequired = true;
+    QString newTerminalLogin = QStringLiteral("admin"); // the add dialog's login
+    bool infoKindLine = true;
+    bool serialChecked = true;
 
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.

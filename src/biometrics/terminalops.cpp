@@ -22,16 +22,17 @@ QString TerminalKindText(const QString& kind)
     return QStringLiteral("Отпечаток пальца + Лицо");
 }
 
-QString TerminalInfoText(const QStringList& row)
+QString TerminalInfoText(const QStringList& row, bool withKind)
 {
     using namespace TerminalColumn;
-    return QStringList{QStringLiteral("Серийный №: ") + TerminalCell(row, Serial),
+    QStringList lines{QStringLiteral("Серийный №: ") + TerminalCell(row, Serial),
                        QStringLiteral("Версия ПО: ") + TerminalCell(row, Firmware),
                        QStringLiteral("Версия оборудования: ") + TerminalCell(row, Hardware),
                        QStringLiteral("Время добавления: ") + TerminalCell(row, Added),
-                       QStringLiteral("Время изменения: ") + TerminalCell(row, Changed),
-                       QStringLiteral("Возможности распознавания: ") + TerminalKindText(TerminalCell(row, Kind))}
-        .join(QStringLiteral("\r\n"));
+                       QStringLiteral("Время изменения: ") + TerminalCell(row, Changed)};
+    if (withKind)
+        lines << QStringLiteral("Возможности распознавания: ") + TerminalKindText(TerminalCell(row, Kind));
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 TerminalRunInput OperationRunInput(TerminalOperation op, const QStringList& row)

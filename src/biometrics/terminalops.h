@@ -32,7 +32,8 @@ QString TerminalCell(const QStringList& row, int column);
 int CellNumberOr0(const QString& text);
 
 // "Информация об устройстве": six lines from the stored identity, joined by CR LF.
-QString TerminalInfoText(const QStringList& row);
+// withKind false: the five lines without "Возможности распознавания" (Tank).
+QString TerminalInfoText(const QStringList& row, bool withKind = true);
 // "Отпечаток пальца", "Лицо" or "Отпечаток пальца + Лицо".
 QString TerminalKindText(const QString& kind);
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include "biometrics/ui/readerregister.h" // fingerprint readers
 #include "biometrics/terminaldeletion.h" // Tank: person deletion on the face terminals
+#include "biometrics/ui/tankpage.h" // Tank page and card tab
 
 namespace vessar::biometrics {
 
@@ -41,6 +42,7 @@ void RegisterBiometrics()
     connectHikvisionRunner();
     RegisterFingerprintReaders(); // fingerprint readers
     RegisterTerminalDeletion(); // Tank: the person deletion reaches the Uface and Tank terminals
+    RegisterTankTerminals(); // Tank page, card tab and per-person synchronisation
 }
 
 } // namespace vessar::biometrics

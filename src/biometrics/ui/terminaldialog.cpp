@@ -119,7 +119,7 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
         nameEdit->setText(m_family.newTerminalName + QString::number(gridRowCount));
         portSpin->setValue(m_family.defaultPort);
         ipEdit->setText(QStringLiteral("192.168.1.100"));
-        loginEdit->setText(QStringLiteral("admin"));
+        loginEdit->setText(m_family.newTerminalLogin);
         passwordEdit->clear();
         controllerBox->setCurrentIndex(controllerBox->count() > 0 ? 0 : -1);
         directionBox->setCurrentIndex(0);
@@ -141,6 +141,7 @@ void TerminalDialog::onConfirm()
     draft.ip = ip;
     draft.port = portSpin->value();
     draft.login = loginEdit->text();
+    draft.loginRequired = m_family.loginRequired;
     draft.password = passwordEdit->text();
     draft.controller = controllerBox->currentIndex() >= 0 ? controllerBox->currentText() : QString();
     if (const auto refusal = CheckTerminalDraft(draft, m_rows, m_editedRow)) {
@@ -170,7 +171,7 @@ void TerminalDialog::onIdentity(const QString& params)
                             vessar::ui::Button::Ok, this);
         return;
     }
-    if (m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(TerminalColumn::Serial)) {
+    if (m_family.serialChecked && m_editedRow >= 0 && lines->serial != m_rows.value(m_editedRow).cells.value(TerminalColumn::Serial)) {
         vessar::ui::message(QStringLiteral("Серийный номер устройства изменился. Вероятно по данному IP-адресу другое устройство"),
                             kError, vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;

@@ -54,7 +54,7 @@ void RunTerminalOperation(QWidget* parent, const TerminalFamily& family, const Q
     if (row.isEmpty())
         return;
     if (op == TerminalOperation::Info) {
-        ui::message(TerminalInfoText(row), {}, ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, parent);
+        ui::message(TerminalInfoText(row, family.infoKindLine), {}, ui::Icon::None, {ui::Button::Ok}, ui::Button::Ok, parent);
         return;
     }
     const auto question = OperationQuestion(op, row);
@@ -116,6 +116,8 @@ QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::fun
     QMenu* clock = more->addMenu(QStringLiteral("Дата и время"));
     item(clock, names.getTime, QStringLiteral("Получить дату и время"), TerminalOperation::GetTime);
     item(clock, names.setTime, QStringLiteral("Установить дату и время сервера"), TerminalOperation::SetTime);
+    if (names.setTimeDisabled)
+        clock->addAction(QStringLiteral("Установить дату и время сервера"))->setEnabled(false);
     item(more, names.restart, QStringLiteral("Перезагрузить устройство"), TerminalOperation::Restart);
     if (names.hiddenSettings)
         more->addAction(QStringLiteral("Настройки"))->setVisible(false);
