@@ -40,30 +40,7 @@ struct DahuaDatabases {
                                      "HW VARCHAR(64), DVS VARCHAR(12), DIR SMALLINT, ADDDATE TIMESTAMP, EDITDATE TIMESTAMP, "
                                      "FLAG1 SMALLINT, FLAG2 SMALLINT, INFO VARCHAR(255))"));
         image.exec(QStringLiteral("CREATE TABLE DAHUA_FACES (USERID BIGINT, FACE BLOB SUB_TYPE 0 SEGMENT SIZE 80, ACT SMALLINT)"));
-        for (const auto& [id, name] : {std::pair{kCtrl1, QStringLiteral("Проходная")}, std::pair{kCtrl2, QStringLiteral("Склад")}})
-            main.exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME) VALUES (:i, :n)"), {{"i", id}, {"n", name}});
-        for (const auto& [p, fio] : {std::pair{kPerson1, QStringLiteral("Иванов")}, std::pair{kPerson2, QStringLiteral("Петров")},
-                                     std::pair{kGuest, QStringLiteral("Гость")}})
-            main.exec(QStringLiteral("INSERT INTO FB_USR (ID, LNAME) VALUES (:i, :n)"), {{"i", p.toLongLong()}, {"n", fio}});
-        struct Key {
-            qint64 id;
-            QString holder;
-            int dn;
-            int guest;
-        };
-        for (const Key& k : {Key{102, kPerson1, 2, 0}, Key{101, kPerson1, 1, 0}, Key{201, kPerson2, 1, 0}, Key{301, kGuest, 1, 1}})
-            main.exec(QStringLiteral("INSERT INTO FB_KEY (ID, GUID, DN, FLAG3) VALUES (:i, :g, :d, :f)"),
-                      {{"i", k.id}, {"g", k.holder.toLongLong()}, {"d", k.dn}, {"f", k.guest}});
-        struct Access {
-            QString person;
-            qint64 scheme;
-            int number;
-        };
-        for (const Access& a : {Access{kPerson1, 10, 1}, Access{kPerson1, 11, 2}, Access{kPerson2, 10, 1}, Access{kGuest, 10, 1}})
-            main.exec(QStringLiteral("INSERT INTO FB_TDG (USERID, TD, FLAG1) VALUES (:u, :t, :f)"),
-                      {{"u", a.person.toLongLong()}, {"t", a.scheme}, {"f", a.number}});
-        for (const auto& [scheme, ctrl] : {std::pair{10, kCtrl1}, std::pair{11, kCtrl1}, std::pair{11, kCtrl2}})
-            main.exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:o, :k)"), {{"o", scheme}, {"k", ctrl}});
+        AddAccessRows(main, {QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Гость")});
         addTerminalRow(kDahuaIp1, QStringLiteral("Dahua вход"), kCtrl1);
         addTerminalRow(kDahuaIp2, QStringLiteral("Dahua выход"), kCtrl1);
         const QByteArray face = serversim::TerminalBehaviour::DemoJpeg(120, 160);
@@ -112,13 +89,7 @@ struct DahuaSim {
         vessar::session::SetTaskTiming(vessar::session::TaskTiming{});
         linktest::resetLink();
     }
-    QStringList sent() const
-    {
-        QStringList out;
-        for (const QJsonObject& o : sim->requestsOf(QStringLiteral("dahua")))
-            out << o.value(QStringLiteral("param1")).toString();
-        return out;
-    }
+    QStringList sent() const { return terminaltest::SentOperations(*sim, serversim::DahuaBehaviour::familyCommand()); }
 };
 
 } // namespace dahuatest

@@ -42,6 +42,38 @@ inline void AddTerminalRow(vessar::db::Session& main, const QString& ip, int por
               {{"ip", ip}, {"n", name}, {"p", port}, {"d", ctrl}, {"dir", dir}, {"k", kind}});
 }
 
+// The two controllers, the three people (named by their id unless names are given), their keys
+// (the guest's flagged) and the access rows: schemes 10 and 11 through the first controller, 11
+// also through the second; the first person reaches the first controller by both his keys.
+inline void AddAccessRows(vessar::db::Session& main, const QStringList& names = {})
+{
+    for (const auto& [id, name] : {std::pair{kCtrl1, QStringLiteral("Проходная")}, std::pair{kCtrl2, QStringLiteral("Склад")}})
+        main.exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME) VALUES (:i, :n)"), {{"i", id}, {"n", name}});
+    const QStringList people{kPerson1, kPerson2, kGuest};
+    for (int i = 0; i < people.size(); ++i)
+        main.exec(QStringLiteral("INSERT INTO FB_USR (ID, LNAME) VALUES (:i, :n)"),
+                  {{"i", people[i].toLongLong()}, {"n", i < names.size() ? names[i] : people[i]}});
+    struct Key {
+        qint64 id;
+        QString holder;
+        int dn;
+        int guest;
+    };
+    for (const Key& k : {Key{102, kPerson1, 2, 0}, Key{101, kPerson1, 1, 0}, Key{201, kPerson2, 1, 0}, Key{301, kGuest, 1, 1}})
+        main.exec(QStringLiteral("INSERT INTO FB_KEY (ID, GUID, DN, FLAG3) VALUES (:i, :g, :d, :f)"),
+                  {{"i", k.id}, {"g", k.holder.toLongLong()}, {"d", k.dn}, {"f", k.guest}});
+    struct Access {
+        QString person;
+        qint64 scheme;
+        int number;
+    };
+    for (const Access& a : {Access{kPerson1, 10, 1}, Access{kPerson1, 11, 2}, Access{kPerson2, 10, 1}, Access{kGuest, 10, 1}})
+        main.exec(QStringLiteral("INSERT INTO FB_TDG (USERID, TD, FLAG1) VALUES (:u, :t, :f)"),
+                  {{"u", a.person.toLongLong()}, {"t", a.scheme}, {"f", a.number}});
+    for (const auto& [scheme, ctrl] : {std::pair{10, kCtrl1}, std::pair{11, kCtrl1}, std::pair{11, kCtrl2}})
+        main.exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:o, :k)"), {{"o", scheme}, {"k", ctrl}});
+}
+
 struct AccessFixture {
     std::unique_ptr<testsupport::TestDatabases> dbs;
     vessar::db::Session main;
@@ -53,29 +85,7 @@ struct AccessFixture {
         main.open(dbs->mainParams());
         image.open(dbs->imageParams());
         CreateHikvisionTables(main, image);
-        for (const auto& [id, name] : {std::pair{kCtrl1, QStringLiteral("Проходная")}, std::pair{kCtrl2, QStringLiteral("Склад")}})
-            main.exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME) VALUES (:i, :n)"), {{"i", id}, {"n", name}});
-        for (const QString& p : {kPerson1, kPerson2, kGuest})
-            main.exec(QStringLiteral("INSERT INTO FB_USR (ID, LNAME) VALUES (:i, :n)"), {{"i", p.toLongLong()}, {"n", p}});
-        struct Key {
-            qint64 id;
-            QString holder;
-            int dn;
-            int guest;
-        };
-        for (const Key& k : {Key{102, kPerson1, 2, 0}, Key{101, kPerson1, 1, 0}, Key{201, kPerson2, 1, 0}, Key{301, kGuest, 1, 1}})
-            main.exec(QStringLiteral("INSERT INTO FB_KEY (ID, GUID, DN, FLAG3) VALUES (:i, :g, :d, :f)"),
-                      {{"i", k.id}, {"g", k.holder.toLongLong()}, {"d", k.dn}, {"f", k.guest}});
-        struct Access {
-            QString person;
-            qint64 scheme;
-            int number;
-        };
-        for (const Access& a : {Access{kPerson1, 10, 1}, Access{kPerson1, 11, 2}, Access{kPerson2, 10, 1}, Access{kGuest, 10, 1}})
-            main.exec(QStringLiteral("INSERT INTO FB_TDG (USERID, TD, FLAG1) VALUES (:u, :t, :f)"),
-                      {{"u", a.person.toLongLong()}, {"t", a.scheme}, {"f", a.number}});
-        for (const auto& [scheme, ctrl] : {std::pair{10, kCtrl1}, std::pair{11, kCtrl1}, std::pair{11, kCtrl2}})
-            main.exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:o, :k)"), {{"o", scheme}, {"k", ctrl}});
+        AddAccessRows(main);
         AddTerminalRow(main, QStringLiteral("10.0.0.21"), 80, QStringLiteral("Вход А"), kCtrl1, 0, 0);
         AddTerminalRow(main, QStringLiteral("10.0.0.22"), 8000, QStringLiteral("Выход А"), kCtrl1, 2, 1);
         const QByteArray face = serversim::TerminalBehaviour::DemoJpeg(120, 160);
@@ -105,13 +115,7 @@ protected:
     void SetUp() override { s = std::make_unique<SimWithTerminals>(s_fx->dbs->mainParams(), s_fx->dbs->imageParams()); }
     void TearDown() override { s.reset(); }
 
-    QStringList sent() const
-    {
-        QStringList out;
-        for (const QJsonObject& o : s->sim->requestsOf(QStringLiteral("hikvision")))
-            out << o.value(QStringLiteral("param1")).toString();
-        return out;
-    }
+    QStringList sent() const { return SentOperations(*s->sim, serversim::TerminalBehaviour::familyCommand()); }
 
     static inline AccessFixture* s_fx = nullptr;
     std::unique_ptr<SimWithTerminals> s;

@@ -21,6 +21,15 @@ inline vessar::session::TaskTiming fastTiming()
     return t;
 }
 
+// The operations ("param1") of a family's commands that reached the simulator, in order.
+inline QStringList SentOperations(const serversim::ServerSim& sim, const QString& familyCommand)
+{
+    QStringList out;
+    for (const QJsonObject& o : sim.requestsOf(familyCommand))
+        out << o.value(QStringLiteral("param1")).toString();
+    return out;
+}
+
 inline const QString kIp1 = QStringLiteral("10.0.0.21");
 inline const QString kIp2 = QStringLiteral("10.0.0.22");
 

@@ -2,41 +2,16 @@
 
 #include "platform/text/keynumbers.h"
 
-#include <QDateTime>
-#include <QMutex>
 #include <QMutexLocker>
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace serversim {
 
 namespace {
-
-QString dahuaB64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
-
-Reply dahuaTaskReply(const QString& answer, const QString& params = {})
-{
-    if (params.isEmpty())
-        return Reply::ok(dahuaB64(answer));
-    return Reply::ok(dahuaB64(answer), QStringList{dahuaB64(params)});
-}
-
-QString dahuaKey(const QString& ip, int port) { return ip + QLatin1Char(':') + QString::number(port); }
-
-QString dahuaHex4(int n) { return QStringLiteral("%1").arg(qBound(0, n, 0xFFFF), 4, 16, QLatin1Char('0')).toUpper(); }
-
-const QString kDahuaUnreachable = QStringLiteral("lib_error: login failed, error 7 (device not reachable)");
-const QString kDahuaBadLogin = QStringLiteral("lib_error: login failed, error 1 (user name or password is wrong)");
-
-bool dahuaTableExists(vessar::db::Session& db, const QString& name)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:n"),
-                     {{QStringLiteral("n"), name}}, 0).toInt() > 0;
-}
 
 bool dahuaColumnExists(vessar::db::Session& db, const QString& table, const QString& column)
 {
@@ -66,298 +41,153 @@ QList<std::pair<QString, QString>> readControllerKeys(vessar::db::Session& db, c
     return keys;
 }
 
+// Counter blocks of a Dahua load.
+enum DahuaBlock { DahuaPeopleBlock = 0, DahuaKeysBlock = 1, DahuaPhotosBlock = 2 };
+
 } // namespace
 
-// One fullsync load: read and carried out on its own thread, reported by the polls.
-struct DahuaLoad {
-    QMutex lock;
-    bool read = false;
-    bool failed = false;
-    QString error;
-    int peopleTotal = 0, peopleOk = 0, peopleDone = 0;
-    int keysTotal = 0, keysOk = 0, keysDone = 0;
-    int photosTotal = 0, photosOk = 0, photosDone = 0;
-    DahuaStores result;
-    std::atomic<bool> cancel{false};
+using DahuaLoad = SimLoadOf<DahuaStores>;
+
+// One simulated terminal and what it holds.
+struct DahuaSimTerm {
+    SimTerminal t;
+    int maxFaceBytes = 0;
+    DahuaStores s;
 };
 
-struct DahuaTask {
-    QString operation;
-    QString terminal;
-    DahuaBehaviour::Script script = DahuaBehaviour::Script::Normal;
-    QString scriptText;
-    int polls = 0;
-    bool ended = false;
-    Reply last;
-    std::function<std::pair<QString, QString>()> finish;
-    std::shared_ptr<DahuaLoad> load;
-    int reported = 0;
-    QString lastCounters;
-};
+struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
+    using Term = DahuaSimTerm;
 
-struct DahuaBehaviour::Impl {
-    struct Term {
-        SimTerminal t;
-        int maxFaceBytes = 0;
-        DahuaStores s;
-    };
+    explicit Impl(ServerSim& s)
+        : TerminalDesk(s, familyCommand(),
+                       {QStringLiteral("initlib"), QStringLiteral("getdvsstatus"), QStringLiteral("gettime"),
+                        QStringLiteral("settime"), QStringLiteral("restart"), QStringLiteral("clearall"),
+                        QStringLiteral("clearuser"), QStringLiteral("adduser"), QStringLiteral("addcard"),
+                        QStringLiteral("addface"), QStringLiteral("fullsync")})
+    {
+        failingLoadCounters = QStringLiteral("000000000000");
+    }
 
-    explicit Impl(ServerSim& s) : sim(s) {}
-
-    ServerSim& sim;
     std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
-    mutable QMutex lock;
-    QHash<QString, Term> terms;
     bool libLoaded = false;
-    QHash<QString, std::pair<Script, QString>> scripts;
     QSet<QString> failingPeople;
-    int shortPolls = 1;
-    int itemsPerPoll = 2;
-    bool realSpeed = false;
-    int fullSyncs = 0;
-    std::vector<std::thread> threads;
-    std::vector<std::shared_ptr<DahuaLoad>> loads;
     std::thread reader;
     std::mutex readerLock;
     std::condition_variable readerWake;
     bool readerStop = false;
 
-    Reply handle(const QJsonObject& request, const std::shared_ptr<Impl>& self);
-    Reply poll(DahuaTask& task);
-    Reply pollFullSync(DahuaTask& task);
+    void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
+    void finishLoad(SimTask& task, SimLoad& load) override;
+    int loadCountersWidth(const SimLoad& load, int reported) const override;
+    TerminalOutcome finishShort(const QString& op, const QString& key, const QString& p2, const QString& p3,
+                                const QString& login, const QString& password, const QByteArray& face);
     void startLoad(const std::shared_ptr<DahuaLoad>& load, const QString& taskId, const QString& controller,
                    int maxFaceBytes, const QSet<QString>& failing);
     QByteArray readFace(const QString& person, bool forAccessOnly);
 };
 
-Reply DahuaBehaviour::Impl::handle(const QJsonObject& o, const std::shared_ptr<Impl>& self)
+void DahuaBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& o, const QString& taskId)
 {
-    const QString op = CommandParam(o, 1);
-    const QString ip = o.value(QLatin1String("ip")).toString();
-    const int port = o.value(QLatin1String("port")).toString().toInt();
-    auto task = std::make_shared<DahuaTask>();
-    task->operation = op;
-    task->terminal = dahuaKey(ip, port);
-    {
-        QMutexLocker l(&lock);
-        for (const QString& key : {op, QStringLiteral("*")}) {
-            const auto s = scripts.constFind(key);
-            if (s != scripts.constEnd()) {
-                task->script = s->first;
-                task->scriptText = s->second;
-                break;
-            }
-        }
-    }
-    if (task->script == Script::CommandError)
-        return Reply::fail(task->scriptText);
-    if (task->script == Script::NotTask)
-        return Reply::ok(task->scriptText);
-
-    static const QStringList known{QStringLiteral("initlib"),  QStringLiteral("getdvsstatus"), QStringLiteral("gettime"),
-                                   QStringLiteral("settime"),  QStringLiteral("restart"),      QStringLiteral("clearall"),
-                                   QStringLiteral("clearuser"), QStringLiteral("adduser"),     QStringLiteral("addcard"),
-                                   QStringLiteral("addface"),  QStringLiteral("fullsync")};
-    if (!known.contains(op))
-        return Reply::fail(QStringLiteral("unknown operation"));
-
+    const QString op = task->operation;
     const QString p2 = CommandParam(o, 2);
     const QString p3 = CommandParam(o, 3);
     QByteArray face;
     if (op == QLatin1String("addface"))
         face = readFace(p2, false);
 
-    const QString taskId = sim.startTask(familyCommand(), [&] {
-        std::weak_ptr<Impl> weak = self;
-        TaskScript script;
-        script.live = [weak, task]() -> Reply {
-            const auto impl = weak.lock();
-            if (!impl)
-                return Reply::fail(QStringLiteral("unknown task"));
-            return impl->poll(*task);
-        };
-        return script;
-    }());
-
     if (op == QLatin1String("fullsync") && task->script == Script::Normal) {
         QMutexLocker l(&lock);
         const auto t = terms.constFind(task->terminal);
         if (t != terms.constEnd() && t->t.reachable) {
-            task->load = std::make_shared<DahuaLoad>();
+            auto load = std::make_shared<DahuaLoad>();
+            task->load = load;
             const int maxFace = t->maxFaceBytes;
             const QSet<QString> failing = failingPeople;
             l.unlock();
-            startLoad(task->load, taskId, p2, maxFace, failing);
+            startLoad(load, taskId, p2, maxFace, failing);
         }
     }
 
-    const QString login = QString::fromUtf8(QByteArray::fromBase64(o.value(QLatin1String("login")).toString().toLatin1()));
-    const QString password = QString::fromUtf8(QByteArray::fromBase64(o.value(QLatin1String("password")).toString().toLatin1()));
+    const QString login = TerminalRequestText(o, QStringLiteral("login"));
+    const QString password = TerminalRequestText(o, QStringLiteral("password"));
     Impl* me = this;
     const QString key = task->terminal;
-    task->finish = [me, op, key, p2, p3, login, password, face]() -> std::pair<QString, QString> {
-        // Runs with the lock held.
-        if (op == QLatin1String("initlib")) {
-            me->libLoaded = true;
-            return {QStringLiteral("ok"), {}};
-        }
-        auto t = me->terms.find(key);
-        if (t == me->terms.end() || !t->t.reachable)
-            return {kDahuaUnreachable, {}};
-        Term& term = t.value();
-        if (op == QLatin1String("getdvsstatus")) {
-            if (login != term.t.login || password != term.t.password)
-                return {kDahuaBadLogin, {}};
-            return {QStringLiteral("ok"), QStringList{term.t.serial, term.t.model, term.t.firmware, term.t.hardware,
-                                                      QString::number(term.t.kind)}.join(QStringLiteral("\r\n"))};
-        }
-        if (op == QLatin1String("gettime"))
-            return {QStringLiteral("ok"), QDateTime::currentDateTime()
-                                              .addSecs(term.t.clockOffsetSeconds)
-                                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
-        if (op == QLatin1String("settime")) {
-            term.t.clockOffsetSeconds = 0;
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("restart")) {
-            ++term.s.restarts;
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("clearall")) {
-            term.s.users.clear();
-            term.s.cards.clear();
-            term.s.faces.clear();
-            ++term.s.clears;
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("clearuser")) {
-            term.s.users.remove(p2);
-            for (auto it = term.s.cards.begin(); it != term.s.cards.end();)
-                it = it.value() == p2 ? term.s.cards.erase(it) : std::next(it);
-            term.s.faces.remove(p2);
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("adduser")) {
-            if (me->failingPeople.contains(p2))
-                return {QStringLiteral("lib_error: user record refused by the device"), {}};
-            term.s.users.insert(p2);
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("addcard")) {
-            // The person first, the key number second.
-            if (!term.s.users.contains(p2))
-                return {QStringLiteral("lib_error: no such user on the device"), {}};
-            term.s.cards.insert(p3, p2);
-            return {QStringLiteral("ok"), {}};
-        }
-        if (op == QLatin1String("addface")) {
-            if (face.isEmpty())
-                return {QStringLiteral("lib_error: no face photo for the person"), {}};
-            if (term.maxFaceBytes > 0 && face.size() > term.maxFaceBytes)
-                return {QStringLiteral("lib_error: face photo too large for the device"), {}};
-            term.s.faces.insert(p2, face);
-            return {QStringLiteral("ok"), {}};
-        }
-        return {QStringLiteral("lib_error: unknown operation"), {}};
+    task->finish = [me, op, key, p2, p3, login, password, face] {
+        return me->finishShort(op, key, p2, p3, login, password, face);
     };
-    return Reply::ok(QStringLiteral("task"), QStringList{taskId});
 }
 
-Reply DahuaBehaviour::Impl::poll(DahuaTask& task)
+TerminalOutcome DahuaBehaviour::Impl::finishShort(const QString& op, const QString& key, const QString& p2,
+                                                  const QString& p3, const QString& login, const QString& password,
+                                                  const QByteArray& face)
 {
-    QMutexLocker l(&lock);
-    if (task.ended)
-        return task.last;
-    ++task.polls;
-    switch (task.script) {
-    case Script::Never:
-        return dahuaTaskReply(QStringLiteral("process"));
-    case Script::Failure:
-        if (task.polls <= shortPolls)
-            return task.operation == QLatin1String("fullsync")
-                       ? dahuaTaskReply(QStringLiteral("process"), QStringLiteral("000000000000"))
-                       : dahuaTaskReply(QStringLiteral("process"));
-        task.ended = true;
-        task.last = dahuaTaskReply(QStringLiteral("lib_error: ") + task.scriptText);
-        return task.last;
-    case Script::OkParams:
-        if (task.polls <= shortPolls && task.operation != QLatin1String("fullsync"))
-            return dahuaTaskReply(QStringLiteral("process"));
-        task.ended = true;
-        task.last = dahuaTaskReply(QStringLiteral("ok"), task.scriptText);
-        return task.last;
-    default:
-        break;
+    // Runs with the lock held.
+    if (op == QLatin1String("initlib")) {
+        libLoaded = true;
+        return {QStringLiteral("ok"), {}};
     }
-    if (task.operation == QLatin1String("fullsync"))
-        return pollFullSync(task);
-    if (task.polls <= shortPolls)
-        return dahuaTaskReply(QStringLiteral("process"));
-    const auto [answer, params] = task.finish();
-    task.ended = true;
-    task.last = dahuaTaskReply(answer, params);
-    return task.last;
+    Term* found = nullptr;
+    if (const auto common = commonEnd(key, op, login, password, found))
+        return *common;
+    Term& term = *found;
+    if (op == QLatin1String("clearall")) {
+        term.s.users.clear();
+        term.s.cards.clear();
+        term.s.faces.clear();
+        ++term.s.clears;
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("clearuser")) {
+        term.s.users.remove(p2);
+        for (auto it = term.s.cards.begin(); it != term.s.cards.end();)
+            it = it.value() == p2 ? term.s.cards.erase(it) : std::next(it);
+        term.s.faces.remove(p2);
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("adduser")) {
+        if (failingPeople.contains(p2))
+            return {QStringLiteral("lib_error: user record refused by the device"), {}};
+        term.s.users.insert(p2);
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("addcard")) {
+        // The person first, the key number second.
+        if (!term.s.users.contains(p2))
+            return {QStringLiteral("lib_error: no such user on the device"), {}};
+        term.s.cards.insert(p3, p2);
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("addface")) {
+        if (face.isEmpty())
+            return {QStringLiteral("lib_error: no face photo for the person"), {}};
+        if (term.maxFaceBytes > 0 && face.size() > term.maxFaceBytes)
+            return {QStringLiteral("lib_error: face photo too large for the device"), {}};
+        term.s.faces.insert(p2, face);
+        return {QStringLiteral("ok"), {}};
+    }
+    return {QStringLiteral("lib_error: unknown operation"), {}};
 }
 
-Reply DahuaBehaviour::Impl::pollFullSync(DahuaTask& task)
+void DahuaBehaviour::Impl::finishLoad(SimTask& task, SimLoad& load)
 {
-    // Called with the lock held.
-    if (task.script == Script::MalformedCounters)
-        return dahuaTaskReply(QStringLiteral("process"), task.scriptText.isEmpty() ? QStringLiteral("0000000000") : task.scriptText);
-    if (task.script == Script::StalledCounters) {
-        if (task.lastCounters.isEmpty())
-            task.lastCounters = task.scriptText.isEmpty() ? QStringLiteral("000A00010000") : task.scriptText;
-        return dahuaTaskReply(QStringLiteral("process"), task.lastCounters);
-    }
-    if (!task.load) {
-        task.ended = true;
-        task.last = dahuaTaskReply(kDahuaUnreachable);
-        return task.last;
-    }
-    DahuaLoad& f = *task.load;
-    QMutexLocker fl(&f.lock);
-    if (f.failed) {
-        task.ended = true;
-        task.last = dahuaTaskReply(QStringLiteral("lib_error: ") + f.error);
-        return task.last;
-    }
-    const int all = f.peopleTotal + f.keysTotal + f.photosTotal;
-    const int actual = f.read ? all : f.peopleDone + f.keysDone + f.photosDone;
-    int p = realSpeed ? actual : qMin(actual, task.reported + itemsPerPoll);
-    if (!f.read && !realSpeed && p >= all)
-        p = qMax(0, all - 1);
-    task.reported = p;
-    auto block = [](int total, int ok, int done) {
-        const int loaded = qMin(done, ok);
-        return dahuaHex4(total) + dahuaHex4(loaded) + dahuaHex4(done - loaded);
-    };
-    const int pe = qMin(p, f.peopleTotal);
-    const int ke = qBound(0, p - f.peopleTotal, f.keysTotal);
-    const int ph = qBound(0, p - f.peopleTotal - f.keysTotal, f.photosTotal);
-    const QString full = block(f.peopleTotal, f.peopleOk, pe) + block(f.keysTotal, f.keysOk, ke)
-                         + block(f.photosTotal, f.photosOk, ph);
-    if (f.read && p >= all) {
-        auto t = terms.find(task.terminal);
-        if (t != terms.end()) {
-            const int restarts = t->s.restarts;
-            const int clears = t->s.clears;
-            t->s = f.result;
-            t->s.restarts = restarts;
-            t->s.clears = clears;
-        }
-        ++fullSyncs;
-        task.ended = true;
-        task.last = dahuaTaskReply(QStringLiteral("ok"), full);
-        return task.last;
-    }
-    QString counters;
-    if (p < f.peopleTotal || !f.read)
-        counters = full.left(12);
-    else if (p < f.peopleTotal + f.keysTotal)
-        counters = full.left(24);
-    else
-        counters = full;
-    return dahuaTaskReply(QStringLiteral("process"), counters);
+    auto t = terms.find(task.terminal);
+    if (t == terms.end())
+        return;
+    const int restarts = t->s.restarts;
+    const int clears = t->s.clears;
+    t->s = static_cast<DahuaLoad&>(load).result;
+    t->s.restarts = restarts;
+    t->s.clears = clears;
+}
+
+int DahuaBehaviour::Impl::loadCountersWidth(const SimLoad& f, int p) const
+{
+    // The photo total grows while the photos are read: only people are reported until then.
+    if (p < f.blocks[DahuaPeopleBlock].total || !f.read)
+        return 12;
+    if (p < f.blocks[DahuaPeopleBlock].total + f.blocks[DahuaKeysBlock].total)
+        return 24;
+    return 36;
 }
 
 void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, const QString& taskId,
@@ -365,95 +195,87 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
 {
     const auto mainParams = mainDb;
     const auto imageParams = imageDb;
-    QMutexLocker l(&lock);
-    loads.push_back(load);
-    threads.emplace_back([load, taskId, controller, maxFaceBytes, failing, mainParams, imageParams] {
-        try {
-            struct Item {
-                int operation;
-                QString person;
-                bool ok;
-            };
-            QList<Item> items; // what the server writes to dahua_logs
-            QList<std::pair<QString, QString>> keys;
-            QStringList people;
-            if (mainParams) {
-                vessar::db::Session db;
-                db.open(*mainParams);
-                keys = readControllerKeys(db, controller);
-            }
-            for (const auto& k : keys)
-                if (people.isEmpty() || people.last() != k.second)
-                    people.push_back(k.second);
-            {
-                QMutexLocker fl(&load->lock);
-                load->peopleTotal = int(people.size());
-                load->keysTotal = int(keys.size());
-                for (const QString& person : people) {
-                    const bool ok = !failing.contains(person);
-                    if (ok) {
-                        load->result.users.insert(person);
-                        ++load->peopleOk;
-                    }
-                    ++load->peopleDone;
-                    items.push_back({1000, person, ok});
-                }
-                for (const auto& [key, person] : keys) {
-                    const bool ok = load->result.users.contains(person);
-                    if (ok) {
-                        load->result.cards.insert(key, person);
-                        ++load->keysOk;
-                    }
-                    ++load->keysDone;
-                    items.push_back({1001, person, ok});
-                }
-            }
-            if (imageParams && !people.isEmpty()) {
-                vessar::db::Session img;
-                img.open(*imageParams);
-                if (dahuaTableExists(img, QStringLiteral("DAHUA_FACES"))) {
-                    const QSet<QString> wanted(people.begin(), people.end());
-                    img.queryEach(QStringLiteral("SELECT USERID, FACE FROM DAHUA_FACES WHERE ACT=1 ORDER BY USERID"), {},
-                                  [&](const vessar::db::Row& r) {
-                                      const QString person = QString::number(r.value(0).toLongLong());
-                                      if (!wanted.contains(person))
-                                          return !load->cancel.load();
-                                      const QByteArray face = r.value(1).toByteArray();
-                                      QMutexLocker fl(&load->lock);
-                                      const bool ok = load->result.users.contains(person)
-                                                      && (maxFaceBytes <= 0 || face.size() <= maxFaceBytes);
-                                      ++load->photosTotal;
-                                      if (ok) {
-                                          load->result.faces.insert(person, face);
-                                          ++load->photosOk;
-                                      }
-                                      ++load->photosDone;
-                                      items.push_back({1002, person, ok});
-                                      return !load->cancel.load();
-                                  });
-                }
-            }
-            if (mainParams && !load->cancel) {
-                vessar::db::Session db;
-                db.open(*mainParams);
-                if (dahuaTableExists(db, QStringLiteral("DAHUA_LOGS"))) {
-                    vessar::db::Transaction tr(db);
-                    for (const Item& it : items)
-                        db.exec(QStringLiteral("INSERT INTO DAHUA_LOGS (TASK_ID, OPERATION, UID, RESULT) VALUES (:t,:o,:u,:r)"),
-                                {{QStringLiteral("t"), taskId},
-                                 {QStringLiteral("o"), it.operation},
-                                 {QStringLiteral("u"), it.person.toLongLong()},
-                                 {QStringLiteral("r"), it.ok ? 1 : 0}});
-                    tr.commit();
-                }
-            }
-            QMutexLocker fl(&load->lock);
-            load->read = true;
-        } catch (const std::exception& e) {
-            QMutexLocker fl(&load->lock);
-            load->failed = true;
-            load->error = QString::fromUtf8(e.what());
+    runLoad(load, [load, taskId, controller, maxFaceBytes, failing, mainParams, imageParams] {
+        struct Item {
+            int operation;
+            QString person;
+            bool ok;
+        };
+        QList<Item> items; // what the server writes to dahua_logs
+        QList<std::pair<QString, QString>> keys;
+        QStringList people;
+        if (mainParams) {
+            vessar::db::Session db;
+            db.open(*mainParams);
+            keys = readControllerKeys(db, controller);
         }
+        for (const auto& k : keys)
+            if (people.isEmpty() || people.last() != k.second)
+                people.push_back(k.second);
+        {
+            QMutexLocker fl(&load->lock);
+            load->blocks[DahuaPeopleBlock].total = int(people.size());
+            load->blocks[DahuaKeysBlock].total = int(keys.size());
+            for (const QString& person : people) {
+                const bool ok = !failing.contains(person);
+                if (ok) {
+                    load->result.users.insert(person);
+                    ++load->blocks[DahuaPeopleBlock].ok;
+                }
+                ++load->blocks[DahuaPeopleBlock].done;
+                items.push_back({1000, person, ok});
+            }
+            for (const auto& [key, person] : keys) {
+                const bool ok = load->result.users.contains(person);
+                if (ok) {
+                    load->result.cards.insert(key, person);
+                    ++load->blocks[DahuaKeysBlock].ok;
+                }
+                ++load->blocks[DahuaKeysBlock].done;
+                items.push_back({1001, person, ok});
+            }
+        }
+        if (imageParams && !people.isEmpty()) {
+            vessar::db::Session img;
+            img.open(*imageParams);
+            if (SimTableExists(img, QStringLiteral("DAHUA_FACES"))) {
+                const QSet<QString> wanted(people.begin(), people.end());
+                img.queryEach(QStringLiteral("SELECT USERID, FACE FROM DAHUA_FACES WHERE ACT=1 ORDER BY USERID"), {},
+                              [&](const vessar::db::Row& r) {
+                                  const QString person = QString::number(r.value(0).toLongLong());
+                                  if (!wanted.contains(person))
+                                      return !load->cancel.load();
+                                  const QByteArray face = r.value(1).toByteArray();
+                                  QMutexLocker fl(&load->lock);
+                                  const bool ok = load->result.users.contains(person)
+                                                  && (maxFaceBytes <= 0 || face.size() <= maxFaceBytes);
+                                  ++load->blocks[DahuaPhotosBlock].total;
+                                  if (ok) {
+                                      load->result.faces.insert(person, face);
+                                      ++load->blocks[DahuaPhotosBlock].ok;
+                                  }
+                                  ++load->blocks[DahuaPhotosBlock].done;
+                                  items.push_back({1002, person, ok});
+                                  return !load->cancel.load();
+                              });
+            }
+        }
+        if (mainParams && !load->cancel) {
+            vessar::db::Session db;
+            db.open(*mainParams);
+            if (SimTableExists(db, QStringLiteral("DAHUA_LOGS"))) {
+                vessar::db::Transaction tr(db);
+                for (const Item& it : items)
+                    db.exec(QStringLiteral("INSERT INTO DAHUA_LOGS (TASK_ID, OPERATION, UID, RESULT) VALUES (:t,:o,:u,:r)"),
+                            {{QStringLiteral("t"), taskId},
+                             {QStringLiteral("o"), it.operation},
+                             {QStringLiteral("u"), it.person.toLongLong()},
+                             {QStringLiteral("r"), it.ok ? 1 : 0}});
+                tr.commit();
+            }
+        }
+        QMutexLocker fl(&load->lock);
+        load->read = true;
     });
 }
 
@@ -464,7 +286,7 @@ QByteArray DahuaBehaviour::Impl::readFace(const QString& person, bool forAccessO
     try {
         vessar::db::Session img;
         img.open(*imageDb);
-        if (!dahuaTableExists(img, QStringLiteral("DAHUA_FACES")))
+        if (!SimTableExists(img, QStringLiteral("DAHUA_FACES")))
             return {};
         return img.scalar(forAccessOnly ? QStringLiteral("SELECT FACE FROM DAHUA_FACES WHERE USERID=:u AND ACT=1")
                                         : QStringLiteral("SELECT FACE FROM DAHUA_FACES WHERE USERID=:u"),
@@ -483,18 +305,12 @@ DahuaBehaviour::DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::C
 {
     d->mainDb = mainDb;
     d->imageDb = imageDb;
-    std::weak_ptr<Impl> weak = d;
-    sim.addCommandHandler({{familyCommand()}, [weak](const QString&, const QJsonObject& request) {
-                               const auto impl = weak.lock();
-                               if (!impl)
-                                   return Reply::fail(QStringLiteral("unknown command"));
-                               return impl->handle(request, impl);
-                           }});
+    d->install();
 }
 
 DahuaBehaviour::~DahuaBehaviour()
 {
-    d->sim.removeCommandHandler(familyCommand());
+    d->uninstall();
     {
         std::lock_guard<std::mutex> g(d->readerLock);
         d->readerStop = true;
@@ -502,25 +318,16 @@ DahuaBehaviour::~DahuaBehaviour()
     d->readerWake.notify_all();
     if (d->reader.joinable())
         d->reader.join();
-    std::vector<std::thread> threads;
-    {
-        QMutexLocker l(&d->lock);
-        for (const auto& load : d->loads)
-            load->cancel = true;
-        threads.swap(d->threads);
-    }
-    for (std::thread& t : threads)
-        if (t.joinable())
-            t.join();
+    d->stopLoads();
 }
 
 void DahuaBehaviour::addTerminal(const SimTerminal& terminal, int maxFaceBytes)
 {
     QMutexLocker l(&d->lock);
-    Impl::Term t;
+    DahuaSimTerm t;
     t.t = terminal;
     t.maxFaceBytes = maxFaceBytes;
-    d->terms.insert(dahuaKey(terminal.ip, terminal.port), t);
+    d->terms.insert(TerminalKey(terminal.ip, terminal.port), t);
 }
 
 void DahuaBehaviour::addDemoTerminals()
@@ -542,24 +349,18 @@ void DahuaBehaviour::addDemoTerminals()
     setFullSyncPace(3);
 }
 
-void DahuaBehaviour::setReachable(const QString& ip, int port, bool on)
-{
-    QMutexLocker l(&d->lock);
-    auto t = d->terms.find(dahuaKey(ip, port));
-    if (t != d->terms.end())
-        t->t.reachable = on;
-}
+void DahuaBehaviour::setReachable(const QString& ip, int port, bool on) { d->setReachable(ip, port, on); }
 
 DahuaStores DahuaBehaviour::stores(const QString& ip, int port) const
 {
     QMutexLocker l(&d->lock);
-    return d->terms.value(dahuaKey(ip, port)).s;
+    return d->terms.value(TerminalKey(ip, port)).s;
 }
 
 void DahuaBehaviour::setStores(const QString& ip, int port, const DahuaStores& stores)
 {
     QMutexLocker l(&d->lock);
-    auto t = d->terms.find(dahuaKey(ip, port));
+    auto t = d->terms.find(TerminalKey(ip, port));
     if (t != d->terms.end())
         t->s = stores;
 }
@@ -572,37 +373,16 @@ void DahuaBehaviour::setFailingPerson(qint64 personId)
 
 void DahuaBehaviour::setScript(const QString& operation, Script script, const QString& text)
 {
-    QMutexLocker l(&d->lock);
-    if (script == Script::Normal)
-        d->scripts.remove(operation);
-    else
-        d->scripts.insert(operation, {script, text});
+    d->setScript(operation, script, text);
 }
 
-void DahuaBehaviour::clearScripts()
-{
-    QMutexLocker l(&d->lock);
-    d->scripts.clear();
-}
+void DahuaBehaviour::clearScripts() { d->clearScripts(); }
 
-void DahuaBehaviour::setShortTaskPolls(int polls)
-{
-    QMutexLocker l(&d->lock);
-    d->shortPolls = qMax(0, polls);
-}
+void DahuaBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
 
-void DahuaBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed)
-{
-    QMutexLocker l(&d->lock);
-    d->itemsPerPoll = qMax(1, itemsPerPoll);
-    d->realSpeed = realSpeed;
-}
+void DahuaBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
 
-int DahuaBehaviour::fullSyncsDone() const
-{
-    QMutexLocker l(&d->lock);
-    return d->fullSyncs;
-}
+int DahuaBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
 
 int DahuaBehaviour::applyQueue()
 {
@@ -610,14 +390,14 @@ int DahuaBehaviour::applyQueue()
         return 0;
     vessar::db::Session db;
     db.open(*d->mainDb);
-    if (!dahuaTableExists(db, QStringLiteral("DAHUA_AUTOSYNC"))
+    if (!SimTableExists(db, QStringLiteral("DAHUA_AUTOSYNC"))
         || !dahuaColumnExists(db, QStringLiteral("DAHUA_BIO_DVS"), QStringLiteral("LAST_UPD_ID")))
         return 0;
     int applied = 0;
     const vessar::db::Result terminals =
         db.query(QStringLiteral("SELECT IP, PORT, DVS, COALESCE(LAST_UPD_ID,0) FROM DAHUA_BIO_DVS"));
     for (int i = 0; i < terminals.size(); ++i) {
-        const QString key = dahuaKey(terminals.value(i, 0).toString(), terminals.value(i, 1).toInt());
+        const QString key = TerminalKey(terminals.value(i, 0).toString(), terminals.value(i, 1).toInt());
         {
             QMutexLocker l(&d->lock);
             const auto t = d->terms.constFind(key);

@@ -9,7 +9,7 @@
 // above each terminal's LAST_UPD_ID to that simulated terminal and advances the column, as the
 // server does. Installed through ServerSim::addCommandHandler.
 #include "serversim/serversim.h"
-#include "serversim/terminal_behaviour.h"
+#include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
 
@@ -34,7 +34,7 @@ struct DahuaStores {
 
 class DahuaBehaviour {
 public:
-    using Script = TerminalBehaviour::Script;
+    using Script = TerminalScript;
 
     DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                    const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);

@@ -12,6 +12,7 @@
 // and fills the terminal; its counters either move a fixed number of items per poll (tests) or
 // follow the real work (benchmark, demo). Installed through ServerSim::addCommandHandler.
 #include "serversim/serversim.h"
+#include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
 
@@ -27,23 +28,6 @@
 #include <optional>
 
 namespace serversim {
-
-struct SimTerminal {
-    QString ip;
-    int port = 80;
-    QString login = QStringLiteral("admin");
-    QString password = QStringLiteral("12345");
-    int kind = 0; // 0 face and fingerprint, 1 fingerprint only, 2 face only
-    QString serial = QStringLiteral("FT710-2020-0101-0001");
-    QString model = QStringLiteral("FT-710");
-    QString firmware = QStringLiteral("V3.2.30 build 210512");
-    QString hardware = QStringLiteral("1.0");
-    int maxCardNumber = 3000;
-    // The capability XML getdvsability answers; empty: made from maxCardNumber.
-    QString capabilityXml;
-    qint64 clockOffsetSeconds = 0; // the terminal's clock this far from ours
-    bool reachable = true;
-};
 
 // What a terminal holds.
 struct TerminalStores {
@@ -84,16 +68,7 @@ public:
     bool libraryLoaded() const;
 
     // ---- per-operation scripts ("param1" values; "*" every operation)
-    enum class Script {
-        Normal,
-        Failure,            // the task ends with "lib_error: " + text
-        Never,              // the task answers "process" for ever
-        NotTask,            // the command is answered with text instead of "task"
-        CommandError,       // the command is answered with the error text
-        StalledCounters,    // fullsync: "process" with the same counters for ever (text, or 000A00010000)
-        MalformedCounters,  // fullsync: "process" with counters of another length (text, or 10 digits)
-        OkParams,           // the task ends "ok" with text as its result (the work is not done)
-    };
+    using Script = TerminalScript;
     void setScript(const QString& operation, Script script, const QString& text = {});
     void clearScripts();
 
