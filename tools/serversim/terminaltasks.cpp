@@ -194,7 +194,7 @@ Reply TerminalTaskDesk::poll(SimTask& task)
         if (task.polls <= shortPolls)
             return TerminalTaskReply(QStringLiteral("process"), load ? failingLoadCounters : QString());
         task.ended = true;
-        task.last = TerminalTaskReply(QStringLiteral("lib_error: ") + task.scriptText);
+        task.last = TerminalTaskReply(failureWord + QStringLiteral(": ") + task.scriptText);
         return task.last;
     case TerminalScript::OkParams:
         if (task.polls <= shortPolls && !load)
@@ -239,14 +239,14 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
     }
     if (!task.load) {
         task.ended = true;
-        task.last = TerminalTaskReply(kTerminalUnreachable);
+        task.last = TerminalTaskReply(inFamilyWord(kTerminalUnreachable));
         return task.last;
     }
     SimLoad& f = *task.load;
     QMutexLocker fl(&f.lock);
     if (f.failed) {
         task.ended = true;
-        task.last = TerminalTaskReply(QStringLiteral("lib_error: ") + f.error);
+        task.last = TerminalTaskReply(failureWord + QStringLiteral(": ") + f.error);
         return task.last;
     }
     const LoadBlock* b = f.blocks;
@@ -266,7 +266,7 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
         finishLoad(task, f);
         ++fullSyncs;
         task.ended = true;
-        task.last = TerminalTaskReply(QStringLiteral("ok"), full);
+        task.last = TerminalTaskReply(QStringLiteral("ok"), full.left(finalCountersWidth()));
         return task.last;
     }
     return TerminalTaskReply(QStringLiteral("process"), full.left(loadCountersWidth(f, p)));
