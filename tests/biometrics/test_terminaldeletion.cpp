@@ -7,6 +7,7 @@
 #include "biometrics/terminaldeletion.h"
 #include "people/persondelete.h"
 #include "session/sessionstate.h"
+#include "serversim/tank_behaviour.h"
 
 #include <QJsonDocument>
 
@@ -42,8 +43,15 @@ protected:
     void SetUp() override
     {
         sim = linktest::startLoggedIn();
-        for (const char* command : {"uface", "tank"})
-            sim->setTaskScript(QString::fromLatin1(command), serversim::TaskScript{});
+        sim->setTaskScript(QStringLiteral("uface"), serversim::TaskScript{});
+        tank = std::make_unique<serversim::TankBehaviour>(*sim);
+        for (const auto& [ip, port] : {std::pair{kTankIp1, 80}, std::pair{kTankIp2, 8080}, std::pair{kTankIp3, 80},
+                                       std::pair{kTankIp4, 80}}) {
+            serversim::SimTerminal t;
+            t.ip = ip;
+            t.port = port;
+            tank->addTerminal(t);
+        }
         RegisterTerminalDeletion();
     }
     void TearDown() override
@@ -51,6 +59,7 @@ protected:
         vessar::people::SetDeletedPersonFaceTerminals({});
         auto& ws = vessar::session::state().workstation();
         ws.ModuleTank = ws.ModuleUface = false;
+        tank.reset();
         sim->stop();
         linktest::resetLink();
     }
@@ -69,6 +78,7 @@ protected:
         return out;
     }
     std::unique_ptr<serversim::ServerSim> sim;
+    std::unique_ptr<serversim::TankBehaviour> tank;
 };
 
 } // namespace
