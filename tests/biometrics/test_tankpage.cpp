@@ -226,3 +226,59 @@ TEST_F(TankSuite, PageNineSwitchesWithoutTheServerAndSavesTheTankTables)
     EXPECT_EQ(Main().scalar(QStringLiteral("select count(*) from RDB$INDICES WHERE RDB$INDEX_NAME='TANK_BIO_DVS_IDX1'")).toInt(), 1);
     EXPECT_TRUE(vessar::session::state().workstation().ModuleTank);
 }
+
+TEST_F(TankSuite, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    MessageScript script;
+    auto save = [&](QWidget* w, const QString& name) {
+        w->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
+    };
+    TerminalPageSave first;
+    first.moduleOn = true;
+    first.now = QDateTime::currentDateTime();
+    auto cells = [](const QString& name, const QString& ip, const QString& port, const QString& controller) {
+        QStringList c = tankRow(name, ip, port, controller).cells;
+        c[TerminalColumn::Model] = QStringLiteral("TK-F2");
+        c[TerminalColumn::Password] = QStringLiteral("12345");
+        c[TerminalColumn::Direction] = QStringLiteral("0");
+        return c;
+    };
+    first.rows = {{RowState::New, cells(QStringLiteral("Tank вход"), QStringLiteral("10.0.0.31"), QStringLiteral("80"), kDoor)},
+                  {RowState::New, cells(QStringLiteral("Tank выход"), QStringLiteral("10.0.0.31"), QStringLiteral("8080"), kDoor)},
+                  {RowState::New, cells(QStringLiteral("Tank ворота"), QStringLiteral("10.0.0.33"), QStringLiteral("80"),
+                                        QStringLiteral("[00:11:AA:BB:CC:EE] Ворота"))}};
+    SaveTerminalPage(TerminalFamily::tank(), Main(), Image(), first);
+    vessar::session::state().workstation().ModuleTank = true;
+
+    TerminalPage::Register(TankPageSpec());
+    vessar::integration::ModulesSectionPanel panel;
+    panel.resize(1100, 520);
+    panel.OpenSection();
+    panel.pager->setCurrentIndex(kTank);
+    TerminalPage* page = TerminalPage::of(panel, ModulePage::Tank);
+    page->setRowState(2, RowState::Changed);
+    save(&panel, QStringLiteral("tank_page.png"));
+
+    TerminalDialog dialog(TerminalFamily::tank());
+    dialog.editMode = 0;
+    dialog.prepare(page->rows(), -1, page->grid->RowCount());
+    dialog.passwordEdit->setText(QStringLiteral("12345"));
+    save(&dialog, QStringLiteral("tank_tform90.png"));
+
+    QWidget cardPage;
+    cardPage.resize(900, 520);
+    TerminalCardTab* tab = TerminalCardTab::ofPage(&cardPage, TankCardTabSpec());
+    tab->load(QStringLiteral("1700000001001"));
+    EXPECT_EQ(tab->faceView->objectName(), QStringLiteral("ImageEnView8"));
+    EXPECT_EQ(tab->syncButton->objectName(), QStringLiteral("AdvGlowButton133"));
+    EXPECT_FALSE(tab->terminalButton);
+    tab->takeFace(QImage::fromData(serversim::TerminalBehaviour::DemoJpeg()));
+    tab->faceAccess->setChecked(true);
+    save(&cardPage, QStringLiteral("tank_card_tab.png"));
+}

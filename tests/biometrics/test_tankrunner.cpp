@@ -6,10 +6,15 @@
 
 #include "biometrics/tanksync.h"
 #include "biometrics/terminalrunnerbase.h"
+#include "biometrics/ui/terminalrunnerwindow.h"
 #include "platform/text/keynumbers.h"
 #include "serversim/tank_behaviour.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -321,4 +326,37 @@ TEST_F(TankRunnerTest, SingleCommandsAreOneRequestEach)
     TerminalRunInput empty;
     empty.runMode = QStringLiteral("restart");
     EXPECT_EQ(run(empty).error, QStringLiteral("Пустой IP-адрес"));
+}
+
+TEST_F(TankRunnerTest, WindowLogIsReadableAfterTheRunAndScreens)
+{
+    TerminalRunnerWindow w(TerminalFamily::tank());
+    EXPECT_EQ(w.objectName(), QStringLiteral("TForm91"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tank - выполнение операции"));
+    w.input = fullSync(2);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
+    // Read-only, but enabled at the end so a long log can be scrolled and copied.
+    EXPECT_TRUE(w.logView->isReadOnly());
+    EXPECT_TRUE(w.logView->isEnabled());
+    EXPECT_TRUE(w.logView->toPlainText().endsWith(QStringLiteral("] Синхронизация завершена")));
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    auto save = [&](const char* name) {
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    };
+    save("tank_tform91_fullsync.png");
+    w.closeButton->click();
+
+    tank->setReachable(kTankIp3, 80, false);
+    w.input = personSync(kPerson1, true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
+    EXPECT_TRUE(w.logView->isEnabled());
+    EXPECT_TRUE(w.logView->toPlainText().endsWith(QStringLiteral("] Синхронизация выполнена с ошибками")));
+    save("tank_tform91_personsync.png");
+    w.closeButton->click();
 }
