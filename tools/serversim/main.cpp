@@ -10,6 +10,7 @@
 #include "serversim/terminal_behaviour.h"
 #include "serversim/unitronik_behaviour.h"
 #include "serversim/dahua_behaviour.h"
+#include "serversim/tank_behaviour.h" // Tank terminals
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     std::unique_ptr<serversim::TerminalBehaviour> terminals;
     // Dahua terminals behind the server, and its reader of the Dahua change queue.
     std::unique_ptr<serversim::DahuaBehaviour> dahuaTerminals;
+    std::unique_ptr<serversim::TankBehaviour> tankTerminals; // Tank terminals behind the server
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -136,6 +138,8 @@ int main(int argc, char** argv)
         dahuaTerminals = std::make_unique<serversim::DahuaBehaviour>(sim, db, imageDb);
         dahuaTerminals->addDemoTerminals();
         dahuaTerminals->startQueueReader(2000);
+        tankTerminals = std::make_unique<serversim::TankBehaviour>(sim, db, imageDb); // Tank: one demo terminal
+        tankTerminals->addDemoTerminal();
         const uint mailPort = parser.value(smtpPort).toUInt();
         if (mailPort > 0 && mailPort <= 65535) {
             QString mailError;
