@@ -91,10 +91,13 @@ void fillImages(const testsupport::TestDatabases& dbs)
 
 } // namespace
 
+int RunTankBench(); // bench_terminals_tank.cpp
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "tank") == 0) return RunTankBench(); // Tank terminals (bench_terminals_tank.cpp)
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());
