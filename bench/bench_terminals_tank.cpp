@@ -190,10 +190,18 @@ int RunTankBench()
         rawRows = 0;
         main.queryEach(QStringLiteral("SELECT a.dvs,a.ip,b.name,a.flag1,a.name as bioname,a.port FROM TANK_BIO_DVS a "
                                       "LEFT JOIN fb_dvs b ON (b.id=a.dvs) WHERE b.name is not null ORDER BY a.dvs"),
-                       {}, [&](const db::Row&) { return ++rawRows, true; });
+                       {}, [&](const db::Row& r) {
+                           for (int c = 0; c < 6; ++c)
+                               (void)r.value(c).toString();
+                           return ++rawRows, true;
+                       });
         main.queryEach(QStringLiteral("SELECT o.KONT, k.ID FROM FB_TDG t JOIN FB_KEY k ON k.GUID=t.USERID AND k.DN=t.FLAG1 "
                                       "JOIN FB_ODO2 o ON o.OB=t.TD WHERE t.USERID=:u ORDER BY o.KONT, k.ID"),
-                       {{QStringLiteral("u"), kTankFirstPerson}}, [&](const db::Row&) { return ++rawRows, true; });
+                       {{QStringLiteral("u"), kTankFirstPerson}}, [&](const db::Row& r) {
+                           (void)r.value(0).toString();
+                           (void)r.value(1).toLongLong();
+                           return ++rawRows, true;
+                       });
     }
     const qint64 rawListMs = t.elapsed();
     std::printf("tank person list: %lld lines, %.1f ms per list (raw: %d rows, %.1f ms)\n", static_cast<long long>(lines.size()),

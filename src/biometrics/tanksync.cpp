@@ -4,6 +4,8 @@
 #include "biometrics/terminalrunner.h"
 #include "session/dbconnections.h"
 
+#include <QHash>
+
 namespace vessar::biometrics {
 
 std::optional<int> TankFaceCapacity(const QString& capabilityXml)
@@ -37,12 +39,11 @@ QList<TankTerminalEntry> ReadTankTerminalEntries(db::Session& mainDb)
 
 void GiveTankKeys(QList<TankTerminalEntry>& entries, const QList<KontKey>& controllers)
 {
+    QHash<QString, QString> keyOf;
+    for (const KontKey& k : controllers)
+        keyOf.insert(k.controllerId, k.keyNumber); // one key per controller already
     for (TankTerminalEntry& e : entries)
-        for (const KontKey& k : controllers)
-            if (k.controllerId == e.controllerId) {
-                e.keyNumber = k.keyNumber;
-                break;
-            }
+        e.keyNumber = keyOf.value(e.controllerId);
 }
 
 QStringList TankTaskLines(const QList<TankTerminalEntry>& entries, const QString& personId)

@@ -3,6 +3,7 @@
 #include "platform/text/keynumbers.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace serversim {
 
@@ -158,30 +159,35 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
             QMutexLocker l(&load->lock);
             people.total = static_cast<int>(firstKeys.size());
         }
-        QMap<QString, QByteArray> faces;
+        // Each person is loaded as his photo streams in, so the counters move with the work; the
+        // people without a photo follow at the end.
+        auto loadPerson = [&](const QString& person, const QByteArray& face) {
+            QMutexLocker l(&load->lock);
+            const bool fits = maxFaceBytes <= 0 || face.size() <= maxFaceBytes;
+            if (fits && load->result.users.size() < capacity) {
+                load->result.users.insert(person, firstKeys.value(person));
+                if (!face.isEmpty())
+                    load->result.faces.insert(person, face);
+                ++people.ok;
+            }
+            ++people.done;
+        };
+        QSet<QString> pending(firstKeys.keyBegin(), firstKeys.keyEnd());
         if (imageParams && !firstKeys.isEmpty()) {
             vessar::db::Session img;
             img.open(*imageParams);
             if (SimTableExists(img, QStringLiteral("TANK_FACES")))
                 img.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const vessar::db::Row& r) {
                     const QString person = QString::number(r.value(0).toLongLong());
-                    if (firstKeys.contains(person))
-                        faces.insert(person, r.value(1).toByteArray());
+                    if (pending.remove(person))
+                        loadPerson(person, r.value(1).toByteArray());
                     return !load->cancel;
                 });
         }
+        for (auto it = firstKeys.cbegin(); it != firstKeys.cend() && !load->cancel; ++it)
+            if (pending.contains(it.key()))
+                loadPerson(it.key(), {});
         QMutexLocker l(&load->lock);
-        for (auto it = firstKeys.cbegin(); it != firstKeys.cend() && !load->cancel; ++it) {
-            const QByteArray face = faces.value(it.key());
-            const bool fits = maxFaceBytes <= 0 || face.size() <= maxFaceBytes;
-            if (fits && load->result.users.size() < capacity) {
-                load->result.users.insert(it.key(), it.value());
-                if (!face.isEmpty())
-                    load->result.faces.insert(it.key(), face);
-                ++people.ok;
-            }
-            ++people.done;
-        }
         load->read = true;
     });
 }
