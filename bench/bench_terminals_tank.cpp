@@ -179,7 +179,8 @@ int RunTankBench()
     session::SetTaskTiming(timing);
     const QString person = QString::number(kTankFirstPerson);
     constexpr int rounds = 5;
-    QStringList lines;
+    // One untimed list first: both sides then run on prepared metadata and warm pages.
+    QStringList lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
     t.restart();
     for (int i = 0; i < rounds; ++i)
         lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
