@@ -101,6 +101,7 @@ const TerminalFamily& TerminalFamily::tank()
         f.menuItems.getTime = QStringLiteral("MenuItem25");
         f.menuItems.restart = QStringLiteral("MenuItem27");
         f.menuItems.setTimeDisabled = true;
+        f.menuItems.capabilitiesText = QStringLiteral("Расширенная информация об устройстве");
         f.makeRunner = &MakeTankRunner;
         f.loginKey = QStringLiteral("user");
         f.loginRequired = false;

@@ -25,6 +25,7 @@ struct TerminalMenuNames {
     QString info, fullSync, clearAll, capabilities, getTime, setTime, restart;
     bool hiddenSettings = false; // a "Настройки" item that is never shown
     bool setTimeDisabled = false; // "Установить дату и время сервера" shown but never enabled (Tank)
+    QString capabilitiesText; // the capabilities item's text (empty: "Узнать возможности терминала")
 };
 
 struct TerminalFamily {

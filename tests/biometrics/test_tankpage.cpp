@@ -140,7 +140,7 @@ TEST(TankMenu, ItemsInfoAndTheClockItemThatCannotBeChosen)
         ASSERT_TRUE(a) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
     }
-    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("N93"))->text(), QStringLiteral("Узнать возможности терминала"));
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("N93"))->text(), QStringLiteral("Расширенная информация об устройстве"));
     int setTime = 0;
     for (QAction* a : menu->findChildren<QAction*>())
         if (a->text() == QStringLiteral("Установить дату и время сервера")) {
