@@ -104,6 +104,7 @@ void fillImages(const testsupport::TestDatabases& dbs)
 
 int RunDahuaTerminalsBench();
 int RunUfaceTerminalsBench(); // bench_terminals_uface.cpp
+int RunTankBench(); // bench_terminals_tank.cpp
 
 int main(int argc, char** argv)
 {
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     if (argc > 1 && qstrcmp(argv[1], "dahua") == 0)
         return RunDahuaTerminalsBench();
     if (argc > 1 && qstrcmp(argv[1], "uface") == 0) return RunUfaceTerminalsBench(); // Uface case
+    if (argc > 1 && qstrcmp(argv[1], "tank") == 0) return RunTankBench(); // Tank terminals (bench_terminals_tank.cpp)
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());

@@ -253,7 +253,7 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
     if (sameController >= 2)
         return DraftRefusal{QStringLiteral("За выбранным контроллером закрепленно максимально доступное количество терминалов"),
                             DraftField::Controller};
-    if (draft.login.isEmpty())
+    if (draft.loginRequired && draft.login.isEmpty())
         return DraftRefusal{QStringLiteral("Укажите логин для подключения к терминалу"), DraftField::Login};
     if (draft.password.isEmpty())
         return DraftRefusal{QStringLiteral("Укажите пароль для подключения к терминалу"), DraftField::Password};
@@ -274,7 +274,7 @@ QString TerminalStatusRequest(const TerminalFamily& family, const QString& ip, c
                                                 {QStringLiteral("param1"), QStringLiteral("getdvsstatus")},
                                                 {QStringLiteral("ip"), ip.trimmed()},
                                                 {QStringLiteral("port"), port.trimmed()},
-                                                {QStringLiteral("login"), b64(login)},
+                                                {family.loginKey, b64(login)},
                                                 {QStringLiteral("password"), b64(password)},
                                                 {QStringLiteral("accesskey"), accessKey}});
 }

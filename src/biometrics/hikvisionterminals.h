@@ -98,6 +98,7 @@ struct TerminalDraft {
     QString login;
     QString password;
     QString controller;  // the chosen item text; empty: none chosen
+    bool loginRequired = true; // Tank: an empty login is accepted
 };
 enum class DraftField { Name, Ip, Controller, Login, Password };
 struct DraftRefusal {

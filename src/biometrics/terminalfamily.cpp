@@ -2,9 +2,9 @@
 
 #include "biometrics/dahuarunner.h"
 #include "biometrics/terminalrunner.h"
-#include "biometrics/terminalrunner.h"
 #include "biometrics/ufacerunner.h"
 #include "biometrics/ufaceterminals.h"
+#include "biometrics/tankrunner.h"
 
 #include "platform/text/numbers.h"
 #include "platform/text/texts.h"
@@ -123,6 +123,45 @@ const TerminalFamily& TerminalFamily::uface()
     return family;
 }
 
+const TerminalFamily& TerminalFamily::tank()
+{
+    static const TerminalFamily family = [] {
+        TerminalFamily f;
+        f.command = QStringLiteral("tank");
+        f.failureWord = QStringLiteral("tank_error");
+        f.moduleName = QStringLiteral("tank");
+        f.displayName = QStringLiteral("Tank");
+        f.terminalTable = QStringLiteral("TANK_BIO_DVS");
+        f.facesTable = QStringLiteral("TANK_FACES");
+        f.defaultPort = 80;
+        f.dialogPort = 8090;
+        f.newTerminalName = QStringLiteral("Терминал Tank #");
+        f.runnerCaption = QStringLiteral("Tank - выполнение операции");
+        f.runnerObjectName = QStringLiteral("TForm91");
+        f.dialogObjectName = QStringLiteral("TForm90");
+        f.gridObjectName = QStringLiteral("AdvStringGrid39");
+        f.switchObjectName = QStringLiteral("CheckBox6");
+        f.menuObjectName = QStringLiteral("PopupMenu18");
+        f.menuItems.info = QStringLiteral("MenuItem1");
+        f.menuItems.clearAll = QStringLiteral("MenuItem22");
+        f.menuItems.capabilities = QStringLiteral("N93");
+        f.menuItems.getTime = QStringLiteral("MenuItem25");
+        f.menuItems.restart = QStringLiteral("MenuItem27");
+        f.menuItems.setTimeDisabled = true;
+        f.menuItems.capabilitiesText = QStringLiteral("Расширенная информация об устройстве");
+        f.makeRunner = &MakeTankRunner;
+        f.loginKey = QStringLiteral("user");
+        f.loginRequired = false;
+        f.newTerminalLogin.clear();
+        f.recognitionInfo = false;
+        f.serialChecked = false;
+        f.runnerClock = true;
+        f.fingersWritten = false;
+        return f;
+    }();
+    return family;
+}
+
 QString TerminalCommandBody(const TerminalFamily& family, const QString& operation,
                             const std::optional<QString>& param2, const std::optional<QString>& param3,
                             const std::optional<QString>& ip, const std::optional<QString>& port,
@@ -200,20 +239,23 @@ QString CountersText(const LoadCounters& c)
     return QStringLiteral(" (Всего: %1, Успешно: %2, Неудачно: %3)").arg(c.total).arg(c.loaded).arg(c.failed);
 }
 
-std::optional<int> MaxCardNumber(const QString& capabilityXml)
+std::optional<int> NumberBetweenTags(const QString& xml, const QString& open, const QString& close)
 {
-    static const QString open = QStringLiteral("<maxCardNum>");
-    static const QString close = QStringLiteral("</maxCardNum>");
-    const qsizetype a = capabilityXml.indexOf(open);
+    const qsizetype a = xml.indexOf(open);
     if (a < 0)
         return std::nullopt;
     const qsizetype from = a + open.size();
-    const qsizetype b = capabilityXml.indexOf(close, from);
+    const qsizetype b = xml.indexOf(close, from);
     if (b < 0)
         return std::nullopt;
     bool ok = false;
-    const int n = capabilityXml.mid(from, b - from).trimmed().toInt(&ok);
+    const int n = xml.mid(from, b - from).trimmed().toInt(&ok);
     return ok ? n : 0;
+}
+
+std::optional<int> MaxCardNumber(const QString& capabilityXml)
+{
+    return NumberBetweenTags(capabilityXml, QStringLiteral("<maxCardNum>"), QStringLiteral("</maxCardNum>"));
 }
 
 } // namespace vessar::biometrics

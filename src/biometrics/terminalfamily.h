@@ -28,6 +28,8 @@ using TerminalRunnerFactory = TerminalRunnerBase* (*)(const TerminalFamily& fami
 struct TerminalMenuNames {
     QString info, fullSync, clearAll, capabilities, getTime, setTime, restart;
     bool hiddenSettings = false; // a "Настройки" item that is never shown
+    bool setTimeDisabled = false; // "Установить дату и время сервера" shown but never enabled (Tank)
+    QString capabilitiesText; // the capabilities item's text (empty: "Узнать возможности терминала")
 };
 
 struct TerminalFamily {
@@ -70,12 +72,19 @@ struct TerminalFamily {
     QString (*statusRequest)(const QString& ip, const QString& port, const QString& login, const QString& password,
                              const QString& accessKey) = nullptr;
     QString (*infoText)(const QStringList& row) = nullptr; // "Информация об устройстве" (nullptr: the common text)
+    // Tank: the login may be empty and travels as "user"; "Информация об устройстве" has no line
+    // about recognition (recognitionInfo); an edited terminal's serial number is not compared (serialChecked).
+    QString loginKey = QStringLiteral("login"); // getdvsstatus key of the login
+    bool loginRequired = true;
+    QString newTerminalLogin = QStringLiteral("admin"); // the add dialog's login
 
     static const TerminalFamily& hikvision();
     // No fingerprints are ever written and no capture window exists: the capture names are empty.
     static const TerminalFamily& dahua();
     // Addressed by IP alone; a password without a login; faces, no fingerprints, no capture.
     static const TerminalFamily& uface();
+    // Faces only (no fingerprint table); the login may be empty and travels as "user".
+    static const TerminalFamily& tank();
 };
 
 // Recognition kind of a terminal (FLAG1).
@@ -136,5 +145,8 @@ QString CountersText(const LoadCounters& c);
 // The decimal text between "<maxCardNum>" and "</maxCardNum>" (0 when it is not a number);
 // std::nullopt when either tag is missing.
 std::optional<int> MaxCardNumber(const QString& capabilityXml);
+// The decimal text between the first `open` and the `close` after it (0 when it is not a
+// number); std::nullopt when either is missing. Each tag is matched as exactly its characters.
+std::optional<int> NumberBetweenTags(const QString& xml, const QString& open, const QString& close);
 
 } // namespace vessar::biometrics

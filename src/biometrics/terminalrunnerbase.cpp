@@ -185,6 +185,11 @@ void TerminalRunnerBase::runSingleCommand()
 
 QList<TerminalRunnerBase::SyncStep> TerminalRunnerBase::syncSteps(const TerminalTaskLine&) const { return {}; }
 
+QString TerminalRunnerBase::syncClosingLine(bool anyFailed) const
+{
+    return anyFailed ? QStringLiteral("] Синхронизация не выполнена") : QStringLiteral("] Синхронизация выполнена");
+}
+
 void TerminalRunnerBase::runStepSync()
 {
     if (m_in.taskLines.isEmpty()) {
@@ -209,7 +214,7 @@ void TerminalRunnerBase::syncLine()
 {
     ++m_lineIndex;
     if (m_lineIndex >= m_lines.size()) {
-        addLine(m_anyFailed ? QStringLiteral("] Синхронизация не выполнена") : QStringLiteral("] Синхронизация выполнена"));
+        addLine(syncClosingLine(m_anyFailed));
         end(Ok, false);
         return;
     }
@@ -231,7 +236,12 @@ void TerminalRunnerBase::syncStep(int step)
     const int perLine = syncStepCount();
     setStage(QStringLiteral("этап %1 из %2").arg(perLine * m_handled + step).arg(perLine * m_totalLines));
     const QString header = s.header + QLatin1Char('"') + line.terminalName;
-    if (step > 1 && m_lineFailed) {
+    if (step > 1 && m_lineFailed && failedStepSkipsLine()) {
+        addLine(header + QStringLiteral("\": пропуск этапа"));
+        syncStep(step + 1);
+        return;
+    }
+    if (s.skipped) {
         addLine(header + QStringLiteral("\": пропуск этапа"));
         syncStep(step + 1);
         return;

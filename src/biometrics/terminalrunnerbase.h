@@ -140,9 +140,14 @@ protected:
         std::optional<QString> param2;
         std::optional<QString> param3;
         bool sendsNothing = false; // " OK" at once: an earlier step already did the work
+        bool skipped = false; // ": пропуск этапа", nothing sent (a Tank line without a key number)
     };
     virtual QList<SyncStep> syncSteps(const TerminalTaskLine& line) const;
     virtual int syncStepCount() const { return 0; }
+    // Whether a failed step passes over the rest of its line (Tank: every step still runs).
+    virtual bool failedStepSkipsLine() const { return true; }
+    // The closing line of the per-person course ("] Синхронизация выполнена" / "... не выполнена").
+    virtual QString syncClosingLine(bool anyFailed) const;
     void runStepSync();
 
     void setStage(const QString& text);

@@ -155,8 +155,24 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
         for (const TerminalAddress& t : terminals)
             if (!env.clearOnTerminal(t, id))
                 out.unconfirmed.push_back(t);
+    if (env.faceTerminals) {
+        const FaceTerminalsForget forget = env.faceTerminals(main, image, id);
+        out.unconfirmed += forget.unconfirmed;
+        if (!forget.error.isEmpty())
+            out.error = forget.error;
+    }
     return out;
 }
+
+namespace {
+FaceTerminalsService& faceTerminalsService()
+{
+    static FaceTerminalsService service;
+    return service;
+}
+} // namespace
+
+void SetDeletedPersonFaceTerminals(FaceTerminalsService service) { faceTerminalsService() = std::move(service); }
 
 DeleteEnvironment CurrentDeleteEnvironment()
 {
@@ -167,6 +183,7 @@ DeleteEnvironment CurrentDeleteEnvironment()
     env.dahuaAutosyncExists = ws.DahuaAutoSyncExists;
     env.dopNumbers = ws.UserDopNumbers;
     env.operatorLogin = st.operatorLogin();
+    env.faceTerminals = faceTerminalsService();
     const QString host = st.serverHost();
     const quint16 port = st.serverPort();
     const QString key = st.serverAccessKey();

@@ -26,6 +26,17 @@ struct DeleteRequest {
     QString name;                    // surname and first name, for the journal
 };
 
+// The face terminals of other modules that keep persons by themselves (registered by the module
+// that owns them): told once the deletion stands; they forget the person's face rows too. Gives
+// the terminals that did not take the request, and a text when the rows could not be removed.
+struct FaceTerminalsForget {
+    QVector<TerminalAddress> unconfirmed;
+    QString error;
+};
+using FaceTerminalsService =
+    std::function<FaceTerminalsForget(vessar::db::Session& main, vessar::db::Session& image, const QString& personId)>;
+void SetDeletedPersonFaceTerminals(FaceTerminalsService service);
+
 struct DeleteEnvironment {
     bool hikvisionModule = false;
     QVector<int> dopNumbers;         // UserDopNumbers: the archive row carries these columns
@@ -33,6 +44,7 @@ struct DeleteEnvironment {
     bool dahuaAutosyncExists = false; // dahua_autosync is there
     // Asks the server to clear the person from one terminal; false when it did not confirm.
     std::function<bool(const TerminalAddress&, const QString& personId)> clearOnTerminal;
+    FaceTerminalsService faceTerminals; // see SetDeletedPersonFaceTerminals
 };
 
 struct DeleteOutcome {

@@ -11,6 +11,7 @@
 #include "serversim/unitronik_behaviour.h"
 #include "serversim/dahua_behaviour.h"
 #include "serversim/uface_behaviour.h" // Uface terminals
+#include "serversim/tank_behaviour.h" // Tank terminals
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     // Dahua terminals behind the server, and its reader of the Dahua change queue.
     std::unique_ptr<serversim::DahuaBehaviour> dahuaTerminals;
     std::unique_ptr<serversim::UfaceBehaviour> ufaceTerminals; // one demo Uface terminal
+    std::unique_ptr<serversim::TankBehaviour> tankTerminals; // Tank terminals behind the server
     if (!opts.dbLocation.isEmpty()) {
         vessar::db::ConnectionParams db;
         db.location = opts.dbLocation;
@@ -144,6 +146,8 @@ int main(int argc, char** argv)
         dahuaTerminals->startQueueReader(2000);
         ufaceTerminals = std::make_unique<serversim::UfaceBehaviour>(sim, db, imageDb); // Uface terminals
         ufaceTerminals->addDemoTerminals();
+        tankTerminals = std::make_unique<serversim::TankBehaviour>(sim, db, imageDb); // Tank: one demo terminal
+        tankTerminals->addDemoTerminal();
         const uint mailPort = parser.value(smtpPort).toUInt();
         if (mailPort > 0 && mailPort <= 65535) {
             QString mailError;

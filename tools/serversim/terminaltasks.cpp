@@ -239,7 +239,7 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
     }
     if (!task.load) {
         task.ended = true;
-        task.last = TerminalTaskReply(QString(kTerminalUnreachable).replace(QStringLiteral("lib_error"), failureWord));
+        task.last = TerminalTaskReply(inFamilyWord(kTerminalUnreachable));
         return task.last;
     }
     SimLoad& f = *task.load;
@@ -266,7 +266,7 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
         finishLoad(task, f);
         ++fullSyncs;
         task.ended = true;
-        task.last = TerminalTaskReply(QStringLiteral("ok"), full);
+        task.last = TerminalTaskReply(QStringLiteral("ok"), full.left(finalCountersWidth()));
         return task.last;
     }
     return TerminalTaskReply(QStringLiteral("process"), full.left(loadCountersWidth(f, p)));

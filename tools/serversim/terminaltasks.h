@@ -167,6 +167,13 @@ protected:
 
     // What a failing fullsync reports before it ends (empty: "process" alone).
     QString failingLoadCounters;
+    // Digits of the counters in the final "ok" of a load (Tank: its one block, 12).
+    virtual int finalCountersWidth() const { return 36; }
+    // A shared failure text ("lib_error: ...") in the family's word.
+    QString inFamilyWord(const QString& text) const
+    {
+        return text.startsWith(QLatin1String("lib_error")) ? failureWord + text.mid(9) : text;
+    }
 
 private:
     Reply handle(const QJsonObject& request);

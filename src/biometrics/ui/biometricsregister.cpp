@@ -13,6 +13,8 @@
 #include "biometrics/ui/readerregister.h" // fingerprint readers
 #include "biometrics/ui/dahuapage.h"      // Dahua page 7, card tab and TForm84
 #include "biometrics/ui/ufaceregister.h" // Uface terminals
+#include "biometrics/terminaldeletion.h" // Tank: person deletion on the face terminals
+#include "biometrics/ui/tankpage.h" // Tank page and card tab
 
 namespace vessar::biometrics {
 
@@ -45,6 +47,8 @@ void RegisterBiometrics()
     DahuaPage::Register();
     DahuaCardTab::Register();
     RegisterUfaceTerminals(); // Uface terminals
+    RegisterTerminalDeletion(); // Tank: the person deletion reaches the Uface and Tank terminals
+    RegisterTankTerminals(); // Tank page, card tab and per-person synchronisation
 }
 
 } // namespace vessar::biometrics

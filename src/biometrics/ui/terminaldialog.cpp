@@ -121,7 +121,7 @@ void TerminalDialog::prepare(const QVector<TerminalRow>& rows, int editedRow, in
         nameEdit->setText(m_family.newTerminalName + QString::number(gridRowCount));
         portSpin->setValue(m_family.defaultPort);
         ipEdit->setText(QStringLiteral("192.168.1.100"));
-        loginEdit->setText(m_family.loginUsed ? QStringLiteral("admin") : QString());
+        loginEdit->setText(m_family.loginUsed ? m_family.newTerminalLogin : QString());
         passwordEdit->clear();
         controllerBox->setCurrentIndex(controllerBox->count() > 0 ? 0 : -1);
         directionBox->setCurrentIndex(0);
@@ -143,6 +143,7 @@ void TerminalDialog::onConfirm()
     draft.ip = ip;
     draft.port = portSpin->value();
     draft.login = loginEdit->text();
+    draft.loginRequired = m_family.loginRequired;
     draft.password = passwordEdit->text();
     draft.controller = controllerBox->currentIndex() >= 0 ? controllerBox->currentText() : QString();
     if (const auto refusal = m_family.checkDraft ? m_family.checkDraft(draft, m_rows, m_editedRow)

@@ -113,10 +113,14 @@ QMenu* BuildTerminalMenu(QWidget* parent, const TerminalFamily& family, std::fun
     }
     QMenu* more = menu->addMenu(QStringLiteral("Дополнительно"));
     item(more, names.clearAll, QStringLiteral("Удалить ВСЕ данные"), TerminalOperation::ClearAll);
-    item(more, names.capabilities, QStringLiteral("Узнать возможности терминала"), TerminalOperation::Capabilities);
+    item(more, names.capabilities,
+         names.capabilitiesText.isEmpty() ? QStringLiteral("Узнать возможности терминала") : names.capabilitiesText,
+         TerminalOperation::Capabilities);
     QMenu* clock = more->addMenu(QStringLiteral("Дата и время"));
     item(clock, names.getTime, QStringLiteral("Получить дату и время"), TerminalOperation::GetTime);
     item(clock, names.setTime, QStringLiteral("Установить дату и время сервера"), TerminalOperation::SetTime);
+    if (names.setTimeDisabled)
+        clock->addAction(QStringLiteral("Установить дату и время сервера"))->setEnabled(false);
     item(more, names.restart, QStringLiteral("Перезагрузить устройство"), TerminalOperation::Restart);
     if (names.hiddenSettings)
         more->addAction(QStringLiteral("Настройки"))->setVisible(false);

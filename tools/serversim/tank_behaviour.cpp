@@ -1,0 +1,280 @@
+#include "serversim/tank_behaviour.h"
+
+#include "platform/text/keynumbers.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace serversim {
+
+namespace {
+
+struct TankSimTerm {
+    SimTerminal t;
+    int maxFaceBytes = 0;
+    TankStores s;
+};
+
+QString tankCapabilityXml(const SimTerminal& t)
+{
+    if (!t.capabilityXml.isEmpty())
+        return t.capabilityXml;
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDLibCap version=\"2.0\">\n"
+                          "<MaxFaceDatabaseNumber type=\"uint32\">%1</MaxFaceDatabaseNumber>\n"
+                          "<FaceDataMaxSize type=\"uint32\">204800</FaceDataMaxSize>\n</FDLibCap>")
+        .arg(t.maxCardNumber);
+}
+
+} // namespace
+
+struct TankBehaviour::Impl : TerminalDesk<TankSimTerm> {
+    explicit Impl(ServerSim& s)
+        : TerminalDesk(s, familyCommand(),
+                       {QStringLiteral("getdvsstatus"), QStringLiteral("getdvsability"), QStringLiteral("gettime"),
+                        QStringLiteral("restart"), QStringLiteral("clearall"), QStringLiteral("clearuser"),
+                        QStringLiteral("adduser"), QStringLiteral("fullsync")})
+    {
+        failureWord = QStringLiteral("tank_error");
+    }
+
+    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
+
+    void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
+    void finishLoad(SimTask& task, SimLoad& load) override;
+    int loadCountersWidth(const SimLoad&, int) const override { return 12; }
+    int finalCountersWidth() const override { return 12; }
+    TerminalOutcome finishShort(const QString& op, const QString& key, const QString& person, const QString& keyNumber,
+                                const QString& login, const QString& password, const QByteArray& face);
+    void startLoad(const std::shared_ptr<SimLoadOf<TankStores>>& load, const QString& controller, int capacity,
+                   int maxFaceBytes);
+    QByteArray readFace(const QString& person);
+};
+
+void TankBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& o, const QString&)
+{
+    const QString op = task->operation;
+    const QString person = CommandParam(o, 2);
+    // Database reads happen when the command arrives, outside the lock.
+    QByteArray face;
+    if (op == QLatin1String("adduser"))
+        face = readFace(person);
+    if (op == QLatin1String("fullsync") && task->script == Script::Normal) {
+        int capacity = 0, maxFace = 0;
+        bool reachable = false;
+        {
+            QMutexLocker l(&lock);
+            const auto t = terms.constFind(task->terminal);
+            if (t != terms.constEnd()) {
+                capacity = t->t.maxCardNumber;
+                maxFace = t->maxFaceBytes;
+                reachable = t->t.reachable;
+            }
+        }
+        if (reachable) {
+            auto load = std::make_shared<SimLoadOf<TankStores>>();
+            task->load = load;
+            startLoad(load, person, capacity, maxFace);
+        }
+    }
+    const QString login = TerminalRequestText(o, QStringLiteral("user"));
+    const QString password = TerminalRequestText(o, QStringLiteral("password"));
+    const QString keyNumber = CommandParam(o, 3);
+    Impl* me = this;
+    const QString key = task->terminal;
+    task->finish = [me, op, key, person, keyNumber, login, password, face] {
+        auto [answer, params] = me->finishShort(op, key, person, keyNumber, login, password, face);
+        return TerminalOutcome{me->inFamilyWord(answer), params};
+    };
+}
+
+TerminalOutcome TankBehaviour::Impl::finishShort(const QString& op, const QString& key, const QString& person,
+                                                 const QString& keyNumber, const QString& login, const QString& password,
+                                                 const QByteArray& face)
+{
+    // Runs with the lock held.
+    TankSimTerm* found = nullptr;
+    if (const auto common = commonEnd(key, op, login, password, found))
+        return *common;
+    TankSimTerm& term = *found;
+    if (op == QLatin1String("getdvsability"))
+        return {QStringLiteral("ok"), tankCapabilityXml(term.t)};
+    if (op == QLatin1String("clearall")) {
+        term.s.users.clear();
+        term.s.faces.clear();
+        ++term.s.clears;
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("clearuser")) {
+        term.s.users.remove(person);
+        term.s.faces.remove(person);
+        return {QStringLiteral("ok"), {}};
+    }
+    if (op == QLatin1String("adduser")) {
+        if (keyNumber.isEmpty())
+            return {QStringLiteral("tank_error: no key number for the person"), {}};
+        if (!term.s.users.contains(person) && term.s.users.size() >= term.t.maxCardNumber)
+            return {QStringLiteral("tank_error: face database of the device is full"), {}};
+        if (term.maxFaceBytes > 0 && face.size() > term.maxFaceBytes)
+            return {QStringLiteral("tank_error: face photo too large for the device"), {}};
+        term.s.users.insert(person, keyNumber);
+        if (!face.isEmpty())
+            term.s.faces.insert(person, face);
+        return {QStringLiteral("ok"), {}};
+    }
+    return {QStringLiteral("tank_error: unknown operation"), {}};
+}
+
+void TankBehaviour::Impl::finishLoad(SimTask& task, SimLoad& load)
+{
+    const auto& result = static_cast<SimLoadOf<TankStores>&>(load).result;
+    auto t = terms.find(task.terminal);
+    if (t != terms.end()) {
+        t->s.users = result.users;
+        t->s.faces = result.faces;
+    }
+}
+
+void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>& load, const QString& controller,
+                                    int capacity, int maxFaceBytes)
+{
+    const auto mainParams = mainDb;
+    const auto imageParams = imageDb;
+    runLoad(load, [load, controller, capacity, maxFaceBytes, mainParams, imageParams] {
+        LoadBlock& people = load->blocks[0];
+        QMap<QString, QString> firstKeys; // person -> his first key number
+        if (mainParams) {
+            vessar::db::Session db;
+            db.open(*mainParams);
+            db.queryEach(QStringLiteral("SELECT k.GUID, MIN(k.ID) FROM FB_KEY k "
+                                        "JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
+                                        "JOIN FB_ODO2 o ON o.OB=t.TD "
+                                        "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 GROUP BY k.GUID"),
+                         {{QStringLiteral("c"), controller}}, [&](const vessar::db::Row& r) {
+                             firstKeys.insert(QString::number(r.value(0).toLongLong()),
+                                              vessar::text::UidToText(r.value(1).toLongLong()));
+                             return !load->cancel;
+                         });
+        }
+        {
+            QMutexLocker l(&load->lock);
+            people.total = static_cast<int>(firstKeys.size());
+        }
+        // Each person is loaded as his photo streams in, so the counters move with the work; the
+        // people without a photo follow at the end.
+        auto loadPerson = [&](const QString& person, const QByteArray& face) {
+            QMutexLocker l(&load->lock);
+            const bool fits = maxFaceBytes <= 0 || face.size() <= maxFaceBytes;
+            if (fits && load->result.users.size() < capacity) {
+                load->result.users.insert(person, firstKeys.value(person));
+                if (!face.isEmpty())
+                    load->result.faces.insert(person, face);
+                ++people.ok;
+            }
+            ++people.done;
+        };
+        QSet<QString> pending(firstKeys.keyBegin(), firstKeys.keyEnd());
+        if (imageParams && !firstKeys.isEmpty()) {
+            vessar::db::Session img;
+            img.open(*imageParams);
+            if (SimTableExists(img, QStringLiteral("TANK_FACES")))
+                img.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const vessar::db::Row& r) {
+                    const QString person = QString::number(r.value(0).toLongLong());
+                    if (pending.remove(person))
+                        loadPerson(person, r.value(1).toByteArray());
+                    return !load->cancel;
+                });
+        }
+        for (auto it = firstKeys.cbegin(); it != firstKeys.cend() && !load->cancel; ++it)
+            if (pending.contains(it.key()))
+                loadPerson(it.key(), {});
+        QMutexLocker l(&load->lock);
+        load->read = true;
+    });
+}
+
+QByteArray TankBehaviour::Impl::readFace(const QString& person)
+{
+    if (!imageDb)
+        return {};
+    try {
+        vessar::db::Session img;
+        img.open(*imageDb);
+        if (!SimTableExists(img, QStringLiteral("TANK_FACES")))
+            return {};
+        return img.scalar(QStringLiteral("SELECT FACE FROM TANK_FACES WHERE USERID=:u AND ACT=1"),
+                          {{QStringLiteral("u"), person.toLongLong()}})
+            .toByteArray();
+    } catch (const std::exception& e) {
+        qWarning("tank simulator: face of %s not read: %s", qPrintable(person), e.what());
+        return {}; // the person is then added without a photo, as the server does when it finds none
+    }
+}
+
+// ---- public side ----------------------------------------------------------------------------
+
+TankBehaviour::TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
+                             const std::optional<vessar::db::ConnectionParams>& imageDb)
+    : d(std::make_shared<Impl>(sim))
+{
+    d->mainDb = mainDb;
+    d->imageDb = imageDb;
+    d->install();
+}
+
+TankBehaviour::~TankBehaviour()
+{
+    d->uninstall();
+    d->stopLoads();
+}
+
+void TankBehaviour::addTerminal(const SimTerminal& terminal, int maxFaceBytes)
+{
+    QMutexLocker l(&d->lock);
+    TankSimTerm t;
+    t.t = terminal;
+    t.maxFaceBytes = maxFaceBytes;
+    d->terms.insert(TerminalKey(terminal.ip, terminal.port), t);
+}
+
+void TankBehaviour::addDemoTerminal()
+{
+    SimTerminal t;
+    t.ip = QStringLiteral("192.168.1.130");
+    t.port = 80;
+    t.login.clear();
+    t.password = QStringLiteral("12345");
+    t.kind = 2;
+    t.serial = QStringLiteral("TK-F2-2021-0001");
+    t.model = QStringLiteral("TK-F2");
+    t.firmware = QStringLiteral("2.4.1");
+    t.maxCardNumber = 1500;
+    addTerminal(t, 204800);
+    setFullSyncPace(2);
+}
+
+void TankBehaviour::setReachable(const QString& ip, int port, bool on) { d->setReachable(ip, port, on); }
+
+TankStores TankBehaviour::stores(const QString& ip, int port) const
+{
+    QMutexLocker l(&d->lock);
+    return d->terms.value(TerminalKey(ip, port)).s;
+}
+
+void TankBehaviour::setStores(const QString& ip, int port, const TankStores& stores)
+{
+    QMutexLocker l(&d->lock);
+    auto t = d->terms.find(TerminalKey(ip, port));
+    if (t != d->terms.end())
+        t->s = stores;
+}
+
+void TankBehaviour::setScript(const QString& operation, Script script, const QString& text)
+{
+    d->setScript(operation, script, text);
+}
+void TankBehaviour::clearScripts() { d->clearScripts(); }
+void TankBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
+void TankBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
+int TankBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
+
+} // namespace serversim

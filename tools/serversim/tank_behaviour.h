@@ -1,0 +1,64 @@
+#pragma once
+// The server's Tank terminal side for the simulator: the "tank" command (getdvsstatus with the
+// login under "user", getdvsability answering the face database size as
+// <MaxFaceDatabaseNumber type="uint32">, gettime, restart, clearall, clearuser, adduser with the
+// person first and the key number second, fullsync), each answered "task" and carried out behind
+// gettask; failures carry "tank_error". A terminal holds persons, each with one key number and
+// his face photo. fullsync reads the databases as the server does (the people with a key that is
+// not a guest key and access through the controller, their first key, their Tank photo marked
+// for access) and reports one block of counters (12 digits); a photo larger than the terminal
+// takes fails its person, and so does a person beyond the face database size.
+#include "serversim/serversim.h"
+#include "serversim/terminaltasks.h"
+
+#include "platform/db/db.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace serversim {
+
+struct TankStores {
+    QMap<QString, QString> users;     // person id -> key number
+    QMap<QString, QByteArray> faces;  // person id -> JPEG
+    int restarts = 0;
+    int clears = 0;
+};
+
+class TankBehaviour {
+public:
+    using Script = TerminalScript;
+
+    TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+                  const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
+    ~TankBehaviour();
+    TankBehaviour(const TankBehaviour&) = delete;
+    TankBehaviour& operator=(const TankBehaviour&) = delete;
+
+    static QString familyCommand() { return QStringLiteral("tank"); }
+
+    // A terminal: maxCardNumber is its face database size; maxFaceBytes: photos above it fail
+    // (0: any size). The login may be empty.
+    void addTerminal(const SimTerminal& terminal, int maxFaceBytes = 0);
+    // The demo's terminal 192.168.1.130 port 80, empty login, password 12345.
+    void addDemoTerminal();
+    void setReachable(const QString& ip, int port, bool on);
+    TankStores stores(const QString& ip, int port) const;
+    void setStores(const QString& ip, int port, const TankStores& stores);
+
+    void setScript(const QString& operation, Script script, const QString& text = {});
+    void clearScripts();
+    void setShortTaskPolls(int polls);
+    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
+    int fullSyncsDone() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace serversim
