@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
 #include <curl/curl.h>
@@ -279,10 +281,44 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
 
 namespace {
 
+// The relays of the requests made here that are not deleted yet.
+std::mutex g_asyncRelayLock;
+QSet<QObject*> g_asyncRelays;
+
+// A request may still run, or its answer wait in the queue, when the application object goes:
+// nobody wants that answer any more, and its relay would outlive the application (and the request
+// would post to a thread whose event data is gone). The pool is drained first, so that no request
+// touches a relay once it is deleted here.
+void finishAsyncRequestsAtExit();
+
 QThreadPool& requestPool()
 {
     static QThreadPool pool;
+    static const bool atExit = [] {
+        qAddPostRoutine(finishAsyncRequestsAtExit);
+        return true;
+    }();
+    Q_UNUSED(atExit);
     return pool;
+}
+
+void finishAsyncRequestsAtExit()
+{
+    requestPool().waitForDone();
+    QList<QObject*> mine;
+    {
+        std::lock_guard<std::mutex> l(g_asyncRelayLock);
+        for (auto it = g_asyncRelays.begin(); it != g_asyncRelays.end();) {
+            // A relay made on a thread that has ended since has no thread left to delete it.
+            if ((*it)->thread() == QThread::currentThread() || !(*it)->thread()) {
+                mine << *it;
+                it = g_asyncRelays.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    qDeleteAll(mine); // with them go their queued answers, undelivered
 }
 
 } // namespace
@@ -292,6 +328,15 @@ void jsonrequestAsync(QObject* context, const QString& host, quint16 port, const
 {
     // The relay lives on the caller's thread and carries the result back to it.
     auto* relay = new QObject;
+    {
+        std::lock_guard<std::mutex> l(g_asyncRelayLock);
+        g_asyncRelays.insert(relay);
+    }
+    // Until it is gone: a delivered answer's relay may still wait for its deferred delete.
+    QObject::connect(relay, &QObject::destroyed, [](QObject* gone) {
+        std::lock_guard<std::mutex> l(g_asyncRelayLock);
+        g_asyncRelays.remove(gone);
+    });
     QPointer<QObject> ctx(context);
     requestPool().start(vessar::platform::HandedOver(relay, [relay, ctx, host, port, json, raw, done = std::move(done)]() {
         jsonansw a;

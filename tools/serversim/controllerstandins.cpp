@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -51,6 +52,14 @@ private:
     QHash<QString, QTcpServer*> m_tcp;
     QHash<QString, QUdpSocket*> m_udp;
 };
+
+// A socket the server side opens for a task lives on the server thread and may outlast the task (a
+// search nobody answers, a broadcast still listening): it goes at the latest with that thread, which
+// deletes what is due on its way out.
+void EndWithTheServerThread(QObject* o)
+{
+    QObject::connect(QThread::currentThread(), &QThread::finished, o, &QObject::deleteLater);
+}
 
 struct Search {
     enum class Phase { Connecting, Clearing, Done, Aborted };
@@ -263,6 +272,8 @@ Reply ControllerStandIns::Impl::searchIp(const QJsonObject& o)
         }
     });
     QObject::connect(s, &QTcpSocket::errorOccurred, s, [s] { s->deleteLater(); });
+    QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    EndWithTheServerThread(s);
     s->connectToHost(address, quint16(port));
 
     TaskScript script;
@@ -300,6 +311,7 @@ Reply ControllerStandIns::Impl::broadcast(const QString& command, const QJsonObj
     auto collect = std::make_shared<Collect>();
     auto* udp = new QUdpSocket;
     collect->socket = udp;
+    EndWithTheServerThread(udp);
     udp->bind(QHostAddress::LocalHost, 0);
     QObject::connect(udp, &QUdpSocket::readyRead, udp, [this, udp, collect] {
         while (udp->hasPendingDatagrams()) {
@@ -399,6 +411,7 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QTcpSocket::errorOccurred, s, &QObject::deleteLater);
+        EndWithTheServerThread(s);
         s->connectToHost(id, quint16(CommandParam(o, 2).toInt()));
         return refusedNow ? Reply::fail(QStringLiteral("refused")) : Reply::ok(QStringLiteral("ok"));
     }
