@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vessar::biometrics {
@@ -89,7 +90,13 @@ TerminalCardTab::TerminalCardTab(QWidget* page, const TerminalCardTabSpec& sp) :
     auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
     if (!pageLayout)
         pageLayout = new QVBoxLayout(page);
-    pageLayout->addWidget(this);
+    // The card's pager is often shorter than the photo and its buttons: scroll rather than let the
+    // buttons lie over the photo.
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(this);
+    pageLayout->addWidget(scroll);
 
     auto* row = new QHBoxLayout(this);
     // The face.
