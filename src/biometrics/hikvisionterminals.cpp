@@ -230,6 +230,12 @@ QVector<ControllerChoice> ReadControllerChoices(vessar::db::Session& main)
 
 std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow)
 {
+    return CheckTerminalDraft(TerminalFamily::hikvision(), draft, rows, editedRow);
+}
+
+std::optional<DraftRefusal> CheckTerminalDraft(const TerminalFamily& family, const TerminalDraft& draft,
+                                               const QVector<TerminalRow>& rows, int editedRow)
+{
     if (draft.name.isEmpty())
         return DraftRefusal{QStringLiteral("Укажите наименование терминала"), DraftField::Name};
     if (!IsValidTerminalIp(draft.ip))
@@ -245,7 +251,10 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
         const QStringList& c = rows[i].cells;
         if (c.value(TerminalColumn::Name) == draft.name)
             return DraftRefusal{QStringLiteral("Терминал с указанным наименованием уже был добавлен ранее"), DraftField::Name};
-        if (c.value(TerminalColumn::Ip) == draft.ip && c.value(TerminalColumn::Port) == port)
+        if (!family.portInRequests) { // addressed by IP alone: the same IP on any port is the same terminal
+            if (c.value(TerminalColumn::Ip) == draft.ip)
+                return DraftRefusal{QStringLiteral("Терминал с указанным IP-адресом уже был добавлен ранее"), DraftField::Ip};
+        } else if (c.value(TerminalColumn::Ip) == draft.ip && c.value(TerminalColumn::Port) == port)
             return DraftRefusal{QStringLiteral("Терминал с указанным IP-адресом и портом уже был добавлен ранее"), DraftField::Ip};
         if (c.value(TerminalColumn::Controller).left(19) == controllerHead)
             ++sameController;
@@ -253,7 +262,7 @@ std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const
     if (sameController >= 2)
         return DraftRefusal{QStringLiteral("За выбранным контроллером закрепленно максимально доступное количество терминалов"),
                             DraftField::Controller};
-    if (draft.loginRequired && draft.login.isEmpty())
+    if (family.loginUsed && draft.loginRequired && draft.login.isEmpty())
         return DraftRefusal{QStringLiteral("Укажите логин для подключения к терминалу"), DraftField::Login};
     if (draft.password.isEmpty())
         return DraftRefusal{QStringLiteral("Укажите пароль для подключения к терминалу"), DraftField::Password};

@@ -106,8 +106,16 @@ struct DraftRefusal {
     DraftField focus;
 };
 // The dialog's checks in their order against the page's rows (editedRow: the grid index of the
-// edited row in `rows`, -1 when adding). A controller serves at most two terminals.
+// edited row in `rows`, -1 when adding): name, IP, controller, then against the other rows the
+// same name, the same IP and port, a third terminal of the controller (a controller serves at
+// most two terminals); then the login (unless draft.loginRequired is false) and the password.
+// The Hikvision family's form.
 std::optional<DraftRefusal> CheckTerminalDraft(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow);
+// The same checks in the family's form: a family addressed by IP alone (portInRequests false,
+// Uface) refuses the same IP whatever the port; a family without a login (loginUsed false) never
+// asks for one.
+std::optional<DraftRefusal> CheckTerminalDraft(const TerminalFamily& family, const TerminalDraft& draft,
+                                               const QVector<TerminalRow>& rows, int editedRow);
 
 // The request of getdvsstatus: the only terminal command that carries the credentials (Base64).
 QString TerminalStatusRequest(const QString& ip, const QString& port, const QString& login, const QString& password,

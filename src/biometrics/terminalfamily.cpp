@@ -115,7 +115,6 @@ const TerminalFamily& TerminalFamily::uface()
         f.portInRequests = false;
         f.loginUsed = false;
         f.serialChecked = false;
-        f.checkDraft = &CheckUfaceDraft;
         f.statusRequest = &UfaceDialogStatusRequest;
         f.infoText = &UfaceInfoText;
         return f;

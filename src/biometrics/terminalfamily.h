@@ -17,8 +17,6 @@ namespace vessar::biometrics {
 
 class TerminalRunnerBase;
 struct TerminalFamily;
-struct TerminalDraft;
-struct DraftRefusal;
 struct TerminalRow;
 // Makes the family's task runner course (terminalrunnerbase.h).
 using TerminalRunnerFactory = TerminalRunnerBase* (*)(const TerminalFamily& family, QObject* parent);
@@ -63,12 +61,12 @@ struct TerminalFamily {
     bool recognitionInfo = true;
     bool runnerClock = false;
     // Terminals addressed by IP alone (Uface): no request but getdvsstatus carries the port, the
-    // dialog's login is disabled (empty for a new terminal), an edit keeps a terminal whose serial
-    // changed; the family's own dialog checks and identity request (nullptr: the common ones).
+    // dialog refuses the same IP whatever the port, its login is disabled (empty for a new
+    // terminal, never asked for), an edit keeps a terminal whose serial changed; the family's own
+    // identity request (nullptr: the common one).
     bool portInRequests = true;
     bool loginUsed = true;
     bool serialChecked = true;
-    std::optional<DraftRefusal> (*checkDraft)(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow) = nullptr;
     QString (*statusRequest)(const QString& ip, const QString& port, const QString& login, const QString& password,
                              const QString& accessKey) = nullptr;
     QString (*infoText)(const QStringList& row) = nullptr; // "Информация об устройстве" (nullptr: the common text)

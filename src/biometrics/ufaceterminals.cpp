@@ -72,35 +72,6 @@ QString UfaceStatusRequest(const QString& ip, const QString& port, const QString
          {QStringLiteral("accesskey"), accessKey}});
 }
 
-std::optional<DraftRefusal> CheckUfaceDraft(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow)
-{
-    if (draft.name.isEmpty())
-        return DraftRefusal{QStringLiteral("Укажите наименование терминала"), DraftField::Name};
-    if (!IsValidTerminalIp(draft.ip))
-        return DraftRefusal{QStringLiteral("Укажите IP-адрес для подключения к терминалу"), DraftField::Ip};
-    if (draft.controller.isEmpty())
-        return DraftRefusal{QStringLiteral("Укажите контроллер"), DraftField::Controller};
-    const QString controllerHead = draft.controller.left(19);
-    int sameController = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i == editedRow)
-            continue;
-        const QStringList& c = rows[i].cells;
-        if (c.value(TerminalColumn::Name) == draft.name)
-            return DraftRefusal{QStringLiteral("Терминал с указанным наименованием уже был добавлен ранее"), DraftField::Name};
-        if (c.value(TerminalColumn::Ip) == draft.ip)
-            return DraftRefusal{QStringLiteral("Терминал с указанным IP-адресом уже был добавлен ранее"), DraftField::Ip};
-        if (c.value(TerminalColumn::Controller).left(19) == controllerHead)
-            ++sameController;
-    }
-    if (sameController >= 2)
-        return DraftRefusal{QStringLiteral("За выбранным контроллером закрепленно максимально доступное количество терминалов"),
-                            DraftField::Controller};
-    if (draft.password.isEmpty())
-        return DraftRefusal{QStringLiteral("Укажите пароль для подключения к терминалу"), DraftField::Password};
-    return std::nullopt;
-}
-
 QString UfaceDialogStatusRequest(const QString& ip, const QString& port, const QString&, const QString& password,
                                  const QString& accessKey)
 {

@@ -3,6 +3,7 @@
 // (added with one key number) and faces, and has a fixed capacity. Here: the per-person task
 // lines of six fields, the terminals a person's synchronisation goes over, the capacity check of
 // a full load, the identity request with the password alone and the device information text.
+// The dialog's checks are the common CheckTerminalDraft in the family's form.
 #include "biometrics/hikvisionterminals.h"
 #include "biometrics/terminalsync.h"
 
@@ -59,10 +60,6 @@ QString UfaceCapacityRefusal(int loadCount);
 // getdvsstatus of a Uface terminal: "ip", "port" and the Base64 of the trimmed password; no login.
 QString UfaceStatusRequest(const QString& ip, const QString& port, const QString& password, const QString& accessKey);
 
-// The add and edit dialog's checks: name, IP, controller, then against the other rows the same
-// name, the same IP whatever the port, a third terminal of the controller; finally the password.
-// The login is never asked for.
-std::optional<DraftRefusal> CheckUfaceDraft(const TerminalDraft& draft, const QVector<TerminalRow>& rows, int editedRow);
 // The dialog's identity request in the family's form (the login is not sent).
 QString UfaceDialogStatusRequest(const QString& ip, const QString& port, const QString& login, const QString& password,
                                  const QString& accessKey);

@@ -67,7 +67,7 @@ TEST(UfaceDialogRules, ChecksInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        const auto refusal = CheckUfaceDraft(c.d, rows, c.edited);
+        const auto refusal = CheckTerminalDraft(TerminalFamily::uface(), c.d, rows, c.edited);
         EXPECT_EQ(refusal ? refusal->message : QString(), c.message);
     }
 }

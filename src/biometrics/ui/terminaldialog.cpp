@@ -146,8 +146,7 @@ void TerminalDialog::onConfirm()
     draft.loginRequired = m_family.loginRequired;
     draft.password = passwordEdit->text();
     draft.controller = controllerBox->currentIndex() >= 0 ? controllerBox->currentText() : QString();
-    if (const auto refusal = m_family.checkDraft ? m_family.checkDraft(draft, m_rows, m_editedRow)
-                                                  : CheckTerminalDraft(draft, m_rows, m_editedRow)) {
+    if (const auto refusal = CheckTerminalDraft(m_family, draft, m_rows, m_editedRow)) {
         vessar::ui::message(refusal->message, {}, vessar::ui::Icon::None, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         switch (refusal->focus) {
         case DraftField::Name: nameEdit->setFocus(); break;

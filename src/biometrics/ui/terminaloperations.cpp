@@ -172,6 +172,12 @@ void SyncPersonWithTerminals(QWidget* parent, const TerminalFamily& family, cons
         showDatabaseError(e, parent);
         return;
     }
+    RunPersonSyncLines(parent, family, lines, person.useFace, person.useFingers);
+}
+
+void RunPersonSyncLines(QWidget* parent, const TerminalFamily& family, const QStringList& lines, bool useFace,
+                        bool useFingers)
+{
     if (lines.isEmpty()) {
         ui::message(QStringLiteral("Отсутствуют данные для синхронизации"), QStringLiteral("Синхронизация"),
                     ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, parent);
@@ -181,8 +187,8 @@ void SyncPersonWithTerminals(QWidget* parent, const TerminalFamily& family, cons
     in.runMode = QStringLiteral("sync");
     in.timeoutMs = 10000;
     in.taskLines = lines;
-    in.syncFace = person.useFace;
-    in.syncFingers = person.useFingers;
+    in.syncFace = useFace;
+    in.syncFingers = useFingers;
     // The outcome is in the runner's log, line by line.
     RunTerminalRunner(parent, family, in);
 }

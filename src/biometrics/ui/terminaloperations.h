@@ -55,5 +55,10 @@ struct PersonSyncInput {
 // "Синхронизировать данные" of the card's terminal tab.
 void SyncPersonWithTerminals(QWidget* parent, const TerminalFamily& family, const PersonSyncInput& person,
                              db::Session* mainDb = nullptr);
+// Its run once the person's task lines are read: none tells "Отсутствуют данные для
+// синхронизации"; otherwise the family's runner synchronises the lines (faces and fingerprints as
+// asked) and its log tells the outcome.
+void RunPersonSyncLines(QWidget* parent, const TerminalFamily& family, const QStringList& lines, bool useFace,
+                        bool useFingers);
 
 } // namespace vessar::biometrics

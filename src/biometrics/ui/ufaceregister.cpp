@@ -47,18 +47,7 @@ void SyncPersonWithUfaceTerminals(QWidget* parent, const QString& personId, bool
                     {ui::Button::Ok}, ui::Button::Ok, parent);
         return;
     }
-    if (lines.isEmpty()) {
-        ui::message(QStringLiteral("Отсутствуют данные для синхронизации"), QStringLiteral("Синхронизация"),
-                    ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, parent);
-        return;
-    }
-    TerminalRunInput in;
-    in.runMode = QStringLiteral("sync");
-    in.timeoutMs = 10000;
-    in.taskLines = lines;
-    in.syncFace = useFace;
-    // The outcome is in the runner's log, line by line.
-    RunTerminalRunner(parent, TerminalFamily::uface(), in);
+    RunPersonSyncLines(parent, TerminalFamily::uface(), lines, useFace, false);
 }
 
 void RegisterUfaceTerminals()
