@@ -1,7 +1,5 @@
 #include "serversim/dahua_behaviour.h"
 
-#include "platform/text/keynumbers.h"
-
 #include <QMutexLocker>
 
 #include <soci/soci.h>
@@ -24,27 +22,6 @@ bool dahuaColumnExists(vessar::db::Session& db, const QString& table, const QStr
                      {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}, 0).toInt() > 0;
 }
 
-// The non-guest keys of the people with access through the controller, person by person.
-QList<std::pair<QString, QString>> readControllerKeys(vessar::db::Session& db, const QString& controller,
-                                                      const std::optional<qint64>& person = std::nullopt)
-{
-    QList<std::pair<QString, QString>> keys; // key number, person
-    QString sql = QStringLiteral("SELECT DISTINCT k.ID, k.GUID FROM FB_KEY k "
-                                 "JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                 "JOIN FB_ODO2 o ON o.OB=t.TD "
-                                 "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0");
-    vessar::db::Params params{{QStringLiteral("c"), controller}};
-    if (person) {
-        sql += QStringLiteral(" AND k.GUID=:p");
-        params.set(QStringLiteral("p"), *person);
-    }
-    db.queryEach(sql + QStringLiteral(" ORDER BY k.GUID, k.ID"), params, [&](const vessar::db::Row& r) {
-        keys.push_back({vessar::text::UidToText(r.value(0).toLongLong()), QString::number(r.value(1).toLongLong())});
-        return true;
-    });
-    return keys;
-}
-
 // Counter blocks of a Dahua load.
 enum DahuaBlock { DahuaPeopleBlock = 0, DahuaKeysBlock = 1, DahuaPhotosBlock = 2 };
 
@@ -53,15 +30,9 @@ enum DahuaBlock { DahuaPeopleBlock = 0, DahuaKeysBlock = 1, DahuaPhotosBlock = 2
 using DahuaLoad = SimLoadOf<DahuaStores>;
 
 // One simulated terminal and what it holds.
-struct DahuaSimTerm {
-    SimTerminal t;
-    int maxFaceBytes = 0;
-    DahuaStores s;
-};
+using DahuaSimTerm = FaceSimTerm<DahuaStores>;
 
 struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
-    using Term = DahuaSimTerm;
-
     explicit Impl(ServerSim& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("initlib"), QStringLiteral("getdvsstatus"), QStringLiteral("gettime"),
@@ -72,8 +43,6 @@ struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
         failingLoadCounters = QStringLiteral("000000000000");
     }
 
-    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
-    bool libLoaded = false;
     QSet<QString> failingPeople;
     std::thread reader;
     std::mutex readerLock;
@@ -86,7 +55,6 @@ struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
                                 const QString& login, const QString& password, const QByteArray& face);
     void startLoad(const std::shared_ptr<DahuaLoad>& load, const QString& taskId, const QString& controller,
                    int maxFaceBytes, const QSet<QString>& failing);
-    QByteArray readFace(const QString& person, bool forAccessOnly);
 };
 
 void DahuaBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& o, const QString& taskId)
@@ -96,7 +64,7 @@ void DahuaBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const Q
     const QString p3 = CommandParam(o, 3);
     QByteArray face;
     if (op == QLatin1String("addface"))
-        face = readFace(p2, false);
+        face = readImageFace(QStringLiteral("DAHUA_FACES"), p2, false);
 
     if (op == QLatin1String("fullsync") && task->script == Script::Normal) {
         QMutexLocker l(&lock);
@@ -125,10 +93,6 @@ TerminalOutcome DahuaBehaviour::Impl::finishShort(const QString& op, const QStri
                                                   const QByteArray& face)
 {
     // Runs with the lock held.
-    if (op == QLatin1String("initlib")) {
-        libLoaded = true;
-        return {QStringLiteral("ok"), {}};
-    }
     Term* found = nullptr;
     if (const auto common = commonEnd(key, op, login, password, found))
         return *common;
@@ -192,17 +156,17 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
         LoadBlock& peopleBlock = load->blocks[DahuaPeopleBlock];
         LoadBlock& keysBlock = load->blocks[DahuaKeysBlock];
         LoadBlock& photosBlock = load->blocks[DahuaPhotosBlock];
-        QList<std::pair<QString, QString>> keys;
+        QList<std::pair<QString, QString>> keys; // person, key number
         QStringList people;
         std::optional<vessar::db::Session> db;
         if (mainParams) {
             db.emplace();
             db->open(*mainParams);
-            keys = readControllerKeys(*db, controller);
+            keys = SimControllerKeys(*db, controller);
         }
         for (const auto& k : keys)
-            if (people.isEmpty() || people.last() != k.second)
-                people.push_back(k.second);
+            if (people.isEmpty() || people.last() != k.first)
+                people.push_back(k.first);
         const QSet<QString> wanted(people.begin(), people.end());
         std::optional<vessar::db::Session> img;
         bool hasFaces = false;
@@ -274,7 +238,7 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
             if (!handled(peopleBlock, 1000, person, ok))
                 return;
         }
-        for (const auto& [key, person] : keys) {
+        for (const auto& [person, key] : keys) {
             bool ok = false;
             {
                 QMutexLocker fl(&load->lock);
@@ -311,38 +275,18 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
     });
 }
 
-QByteArray DahuaBehaviour::Impl::readFace(const QString& person, bool forAccessOnly)
-{
-    if (!imageDb)
-        return {};
-    try {
-        vessar::db::Session img;
-        img.open(*imageDb);
-        if (!SimTableExists(img, QStringLiteral("DAHUA_FACES")))
-            return {};
-        return img.scalar(forAccessOnly ? QStringLiteral("SELECT FACE FROM DAHUA_FACES WHERE USERID=:u AND ACT=1")
-                                        : QStringLiteral("SELECT FACE FROM DAHUA_FACES WHERE USERID=:u"),
-                          {{QStringLiteral("u"), person.toLongLong()}})
-            .toByteArray();
-    } catch (const std::exception&) {
-        return {}; // the task then fails as the server's would: no photo to load
-    }
-}
-
 // ---- public side ----------------------------------------------------------------------------
 
 DahuaBehaviour::DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                                const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {
-    d->mainDb = mainDb;
-    d->imageDb = imageDb;
-    d->install();
+    attach(d, mainDb, imageDb);
 }
 
 DahuaBehaviour::~DahuaBehaviour()
 {
-    d->uninstall();
+    // The queue reader first; the command and the loads go with the family's side.
     {
         std::lock_guard<std::mutex> g(d->readerLock);
         d->readerStop = true;
@@ -350,16 +294,11 @@ DahuaBehaviour::~DahuaBehaviour()
     d->readerWake.notify_all();
     if (d->reader.joinable())
         d->reader.join();
-    d->stopLoads();
 }
 
 void DahuaBehaviour::addTerminal(const SimTerminal& terminal, int maxFaceBytes)
 {
-    QMutexLocker l(&d->lock);
-    DahuaSimTerm t;
-    t.t = terminal;
-    t.maxFaceBytes = maxFaceBytes;
-    d->terms.insert(TerminalKey(terminal.ip, terminal.port), t);
+    d->addTerm(TerminalKey(terminal.ip, terminal.port), {terminal, maxFaceBytes, {}});
 }
 
 void DahuaBehaviour::addDemoTerminals()
@@ -385,16 +324,12 @@ void DahuaBehaviour::setReachable(const QString& ip, int port, bool on) { d->set
 
 DahuaStores DahuaBehaviour::stores(const QString& ip, int port) const
 {
-    QMutexLocker l(&d->lock);
-    return d->terms.value(TerminalKey(ip, port)).s;
+    return d->storesOf(TerminalKey(ip, port));
 }
 
 void DahuaBehaviour::setStores(const QString& ip, int port, const DahuaStores& stores)
 {
-    QMutexLocker l(&d->lock);
-    auto t = d->terms.find(TerminalKey(ip, port));
-    if (t != d->terms.end())
-        t->s = stores;
+    d->setStoresOf(TerminalKey(ip, port), stores);
 }
 
 void DahuaBehaviour::setFailingPerson(qint64 personId)
@@ -402,19 +337,6 @@ void DahuaBehaviour::setFailingPerson(qint64 personId)
     QMutexLocker l(&d->lock);
     d->failingPeople.insert(QString::number(personId));
 }
-
-void DahuaBehaviour::setScript(const QString& operation, Script script, const QString& text)
-{
-    d->setScript(operation, script, text);
-}
-
-void DahuaBehaviour::clearScripts() { d->clearScripts(); }
-
-void DahuaBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
-
-void DahuaBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
-
-int DahuaBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
 
 int DahuaBehaviour::applyQueue()
 {
@@ -451,8 +373,8 @@ int DahuaBehaviour::applyQueue()
             QList<std::pair<QString, QString>> keys;
             QByteArray face;
             if (changes.value(c, 2).toInt() == 1) {
-                keys = readControllerKeys(db, controller, uid);
-                face = d->readFace(person, true);
+                keys = SimControllerKeys(db, controller, uid);
+                face = d->readImageFace(QStringLiteral("DAHUA_FACES"), person, true);
             }
             QMutexLocker l(&d->lock);
             auto t = d->terms.find(key);
@@ -466,7 +388,7 @@ int DahuaBehaviour::applyQueue()
             if (!keys.isEmpty() && !d->failingPeople.contains(person)) {
                 s.users.insert(person);
                 for (const auto& k : keys)
-                    s.cards.insert(k.first, person);
+                    s.cards.insert(k.second, person);
                 if (!face.isEmpty() && (t->maxFaceBytes <= 0 || face.size() <= t->maxFaceBytes))
                     s.faces.insert(person, face);
             }

@@ -32,15 +32,12 @@ struct DahuaStores {
     int clears = 0;
 };
 
-class DahuaBehaviour {
+// Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
+class DahuaBehaviour : public TerminalFamilyBehaviour {
 public:
-    using Script = TerminalScript;
-
     DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                    const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
     ~DahuaBehaviour();
-    DahuaBehaviour(const DahuaBehaviour&) = delete;
-    DahuaBehaviour& operator=(const DahuaBehaviour&) = delete;
 
     static QString familyCommand() { return QStringLiteral("dahua"); }
 
@@ -53,13 +50,6 @@ public:
     void setStores(const QString& ip, int port, const DahuaStores& stores);
     // The person's user record fails to load in every fullsync (a dahua_logs row 1000).
     void setFailingPerson(qint64 personId);
-
-    void setScript(const QString& operation, Script script, const QString& text = {});
-    void clearScripts();
-    void setShortTaskPolls(int polls);
-    // fullsync: items reported per poll, or the real work when realSpeed.
-    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
-    int fullSyncsDone() const;
 
     // One pass of the server's queue reader: for every DAHUA_BIO_DVS row with LAST_UPD_ID that
     // names a simulated terminal, applies the queued changes above that id and stores the newest

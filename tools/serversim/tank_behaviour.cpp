@@ -1,7 +1,5 @@
 #include "serversim/tank_behaviour.h"
 
-#include "platform/text/keynumbers.h"
-
 #include <QDateTime>
 #include <QSet>
 
@@ -9,11 +7,7 @@ namespace serversim {
 
 namespace {
 
-struct TankSimTerm {
-    SimTerminal t;
-    int maxFaceBytes = 0;
-    TankStores s;
-};
+using TankSimTerm = FaceSimTerm<TankStores>;
 
 QString tankCapabilityXml(const SimTerminal& t)
 {
@@ -37,8 +31,6 @@ struct TankBehaviour::Impl : TerminalDesk<TankSimTerm> {
         failureWord = QStringLiteral("tank_error");
     }
 
-    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
-
     void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
     void finishLoad(SimTask& task, SimLoad& load) override;
     int loadCountersWidth(const SimLoad&, int) const override { return 12; }
@@ -47,7 +39,6 @@ struct TankBehaviour::Impl : TerminalDesk<TankSimTerm> {
                                 const QString& login, const QString& password, const QByteArray& face);
     void startLoad(const std::shared_ptr<SimLoadOf<TankStores>>& load, const QString& controller, int capacity,
                    int maxFaceBytes);
-    QByteArray readFace(const QString& person);
 };
 
 void TankBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& o, const QString&)
@@ -56,8 +47,13 @@ void TankBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJ
     const QString person = CommandParam(o, 2);
     // Database reads happen when the command arrives, outside the lock.
     QByteArray face;
-    if (op == QLatin1String("adduser"))
-        face = readFace(person);
+    if (op == QLatin1String("adduser")) {
+        // Without a photo the person is added alone, as the server does when it finds none.
+        QString error;
+        face = readImageFace(QStringLiteral("TANK_FACES"), person, true, &error);
+        if (!error.isEmpty())
+            qWarning("tank simulator: face of %s not read: %s", qPrintable(person), qPrintable(error));
+    }
     if (op == QLatin1String("fullsync") && task->script == Script::Normal) {
         int capacity = 0, maxFace = 0;
         bool reachable = false;
@@ -145,15 +141,10 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
         if (mainParams) {
             vessar::db::Session db;
             db.open(*mainParams);
-            db.queryEach(QStringLiteral("SELECT k.GUID, MIN(k.ID) FROM FB_KEY k "
-                                        "JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                        "JOIN FB_ODO2 o ON o.OB=t.TD "
-                                        "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 GROUP BY k.GUID"),
-                         {{QStringLiteral("c"), controller}}, [&](const vessar::db::Row& r) {
-                             firstKeys.insert(QString::number(r.value(0).toLongLong()),
-                                              vessar::text::UidToText(r.value(1).toLongLong()));
-                             return !load->cancel;
-                         });
+            // The first key of each person: the least key number, as the server takes it.
+            for (const auto& [person, keyNumber] : SimControllerKeys(db, controller, std::nullopt, &load->cancel))
+                if (!firstKeys.contains(person))
+                    firstKeys.insert(person, keyNumber);
         }
         {
             QMutexLocker l(&load->lock);
@@ -192,48 +183,18 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
     });
 }
 
-QByteArray TankBehaviour::Impl::readFace(const QString& person)
-{
-    if (!imageDb)
-        return {};
-    try {
-        vessar::db::Session img;
-        img.open(*imageDb);
-        if (!SimTableExists(img, QStringLiteral("TANK_FACES")))
-            return {};
-        return img.scalar(QStringLiteral("SELECT FACE FROM TANK_FACES WHERE USERID=:u AND ACT=1"),
-                          {{QStringLiteral("u"), person.toLongLong()}})
-            .toByteArray();
-    } catch (const std::exception& e) {
-        qWarning("tank simulator: face of %s not read: %s", qPrintable(person), e.what());
-        return {}; // the person is then added without a photo, as the server does when it finds none
-    }
-}
-
 // ---- public side ----------------------------------------------------------------------------
 
 TankBehaviour::TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                              const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {
-    d->mainDb = mainDb;
-    d->imageDb = imageDb;
-    d->install();
-}
-
-TankBehaviour::~TankBehaviour()
-{
-    d->uninstall();
-    d->stopLoads();
+    attach(d, mainDb, imageDb);
 }
 
 void TankBehaviour::addTerminal(const SimTerminal& terminal, int maxFaceBytes)
 {
-    QMutexLocker l(&d->lock);
-    TankSimTerm t;
-    t.t = terminal;
-    t.maxFaceBytes = maxFaceBytes;
-    d->terms.insert(TerminalKey(terminal.ip, terminal.port), t);
+    d->addTerm(TerminalKey(terminal.ip, terminal.port), {terminal, maxFaceBytes, {}});
 }
 
 void TankBehaviour::addDemoTerminal()
@@ -256,25 +217,12 @@ void TankBehaviour::setReachable(const QString& ip, int port, bool on) { d->setR
 
 TankStores TankBehaviour::stores(const QString& ip, int port) const
 {
-    QMutexLocker l(&d->lock);
-    return d->terms.value(TerminalKey(ip, port)).s;
+    return d->storesOf(TerminalKey(ip, port));
 }
 
 void TankBehaviour::setStores(const QString& ip, int port, const TankStores& stores)
 {
-    QMutexLocker l(&d->lock);
-    auto t = d->terms.find(TerminalKey(ip, port));
-    if (t != d->terms.end())
-        t->s = stores;
+    d->setStoresOf(TerminalKey(ip, port), stores);
 }
-
-void TankBehaviour::setScript(const QString& operation, Script script, const QString& text)
-{
-    d->setScript(operation, script, text);
-}
-void TankBehaviour::clearScripts() { d->clearScripts(); }
-void TankBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
-void TankBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
-int TankBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
 
 } // namespace serversim

@@ -13,8 +13,6 @@
 
 #include "platform/db/db.h"
 
-#include <QByteArray>
-#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -22,22 +20,13 @@
 
 namespace serversim {
 
-struct TankStores {
-    QMap<QString, QString> users;     // person id -> key number
-    QMap<QString, QByteArray> faces;  // person id -> JPEG
-    int restarts = 0;
-    int clears = 0;
-};
+using TankStores = FaceUserStores;
 
-class TankBehaviour {
+// Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
+class TankBehaviour : public TerminalFamilyBehaviour {
 public:
-    using Script = TerminalScript;
-
     TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                   const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
-    ~TankBehaviour();
-    TankBehaviour(const TankBehaviour&) = delete;
-    TankBehaviour& operator=(const TankBehaviour&) = delete;
 
     static QString familyCommand() { return QStringLiteral("tank"); }
 
@@ -49,12 +38,6 @@ public:
     void setReachable(const QString& ip, int port, bool on);
     TankStores stores(const QString& ip, int port) const;
     void setStores(const QString& ip, int port, const TankStores& stores);
-
-    void setScript(const QString& operation, Script script, const QString& text = {});
-    void clearScripts();
-    void setShortTaskPolls(int polls);
-    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
-    int fullSyncsDone() const;
 
 private:
     struct Impl;

@@ -35,8 +35,6 @@ struct HikvisionSimTerm {
 };
 
 struct TerminalBehaviour::Impl : TerminalDesk<HikvisionSimTerm> {
-    using Term = HikvisionSimTerm;
-
     explicit Impl(ServerSim& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("initlib"), QStringLiteral("getdvsstatus"), QStringLiteral("getdvsability"),
@@ -48,10 +46,6 @@ struct TerminalBehaviour::Impl : TerminalDesk<HikvisionSimTerm> {
     {
     }
 
-    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
-    bool libAvailable = true;
-    bool libLoaded = false;
-
     void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
     void finishLoad(SimTask& task, SimLoad& load) override;
     void startLoad(const std::shared_ptr<SimLoadOf<TerminalStores>>& load, const QString& controller, int kind,
@@ -59,7 +53,6 @@ struct TerminalBehaviour::Impl : TerminalDesk<HikvisionSimTerm> {
     TerminalOutcome finishShort(const QString& op, const QString& key, const QString& p2, const QString& person,
                                 const QString& login, const QString& password, const QByteArray& face,
                                 const QMap<int, QByteArray>& fingers);
-    QByteArray readFace(const QString& person);
     QMap<int, QByteArray> readFingers(const QString& person);
 };
 
@@ -71,7 +64,7 @@ void TerminalBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, cons
     QMap<int, QByteArray> fingers;
     const QString person = CommandParam(o, 3);
     if (op == QLatin1String("addface"))
-        face = readFace(person);
+        face = readImageFace(QStringLiteral("HIKVISION_FACES"), person, false);
     if (op == QLatin1String("addfinger"))
         fingers = readFingers(person);
 
@@ -110,12 +103,6 @@ TerminalOutcome TerminalBehaviour::Impl::finishShort(const QString& op, const QS
                                                      const QMap<int, QByteArray>& fingers)
 {
     // Runs with the lock held.
-    if (op == QLatin1String("initlib")) {
-        if (!libAvailable)
-            return {QStringLiteral("lib_error: terminal library could not be loaded"), {}};
-        libLoaded = true;
-        return {QStringLiteral("ok"), {}};
-    }
     Term* found = nullptr;
     if (const auto common = commonEnd(key, op, login, password, found))
         return *common;
@@ -302,22 +289,6 @@ void TerminalBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<Terminal
     });
 }
 
-QByteArray TerminalBehaviour::Impl::readFace(const QString& person)
-{
-    if (!imageDb)
-        return {};
-    try {
-        vessar::db::Session img;
-        img.open(*imageDb);
-        if (!SimTableExists(img, QStringLiteral("HIKVISION_FACES")))
-            return {};
-        return img.scalar(QStringLiteral("SELECT FACE FROM HIKVISION_FACES WHERE USERID=:u"),
-                          {{QStringLiteral("u"), person.toLongLong()}}).toByteArray();
-    } catch (const std::exception&) {
-        return {}; // the task then fails as the server's would: no photo to load
-    }
-}
-
 QMap<int, QByteArray> TerminalBehaviour::Impl::readFingers(const QString& person)
 {
     QMap<int, QByteArray> out;
@@ -344,25 +315,16 @@ TerminalBehaviour::TerminalBehaviour(ServerSim& sim, const std::optional<vessar:
                                      const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {
-    d->mainDb = mainDb;
-    d->imageDb = imageDb;
-    d->install();
-}
-
-TerminalBehaviour::~TerminalBehaviour()
-{
-    d->uninstall();
-    d->stopLoads();
+    attach(d, mainDb, imageDb);
 }
 
 void TerminalBehaviour::addTerminal(const SimTerminal& terminal)
 {
-    QMutexLocker l(&d->lock);
     HikvisionSimTerm t;
     t.t = terminal;
     t.camera = DemoJpeg();
     t.reader = defaultTemplate();
-    d->terms.insert(TerminalKey(terminal.ip, terminal.port), t);
+    d->addTerm(TerminalKey(terminal.ip, terminal.port), t);
 }
 
 void TerminalBehaviour::addDemoTerminals()
@@ -397,16 +359,12 @@ std::optional<SimTerminal> TerminalBehaviour::terminal(const QString& ip, int po
 
 TerminalStores TerminalBehaviour::stores(const QString& ip, int port) const
 {
-    QMutexLocker l(&d->lock);
-    return d->terms.value(TerminalKey(ip, port)).s;
+    return d->storesOf(TerminalKey(ip, port));
 }
 
 void TerminalBehaviour::setStores(const QString& ip, int port, const TerminalStores& stores)
 {
-    QMutexLocker l(&d->lock);
-    auto t = d->terms.find(TerminalKey(ip, port));
-    if (t != d->terms.end())
-        t->s = stores;
+    d->setStoresOf(TerminalKey(ip, port), stores);
 }
 
 void TerminalBehaviour::setCameraJpeg(const QString& ip, int port, const QByteArray& jpeg)
@@ -438,19 +396,6 @@ bool TerminalBehaviour::libraryLoaded() const
     QMutexLocker l(&d->lock);
     return d->libLoaded;
 }
-
-void TerminalBehaviour::setScript(const QString& operation, Script script, const QString& text)
-{
-    d->setScript(operation, script, text);
-}
-
-void TerminalBehaviour::clearScripts() { d->clearScripts(); }
-
-void TerminalBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
-
-void TerminalBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
-
-int TerminalBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
 
 QByteArray TerminalBehaviour::DemoJpeg(int width, int height)
 {

@@ -37,14 +37,13 @@ struct TerminalStores {
     int restarts = 0;
 };
 
-class TerminalBehaviour {
+// Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, fullSyncsDone) as every
+// family's.
+class TerminalBehaviour : public TerminalFamilyBehaviour {
 public:
     // Without databases fullsync, addface and addfinger find nothing to load.
     TerminalBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                       const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
-    ~TerminalBehaviour();
-    TerminalBehaviour(const TerminalBehaviour&) = delete;
-    TerminalBehaviour& operator=(const TerminalBehaviour&) = delete;
 
     static QString familyCommand() { return QStringLiteral("hikvision"); }
 
@@ -66,20 +65,6 @@ public:
     // ---- the vendor library of the server
     void setLibraryAvailable(bool on); // off: initlib fails with lib_error
     bool libraryLoaded() const;
-
-    // ---- per-operation scripts ("param1" values; "*" every operation)
-    using Script = TerminalScript;
-    void setScript(const QString& operation, Script script, const QString& text = {});
-    void clearScripts();
-
-    // ---- pacing
-    // Polls of "process" before a short task ends (default 1: ends at the second poll).
-    void setShortTaskPolls(int polls);
-    // fullsync: items per poll (tests; default 2) or, when itemsPerSecond > 0, the real work.
-    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
-
-    // Finished fullsync loads so far.
-    int fullSyncsDone() const;
 
     // A real JPEG portrait (colour gradient with a face-like oval), width x height.
     static QByteArray DemoJpeg(int width = 480, int height = 640);

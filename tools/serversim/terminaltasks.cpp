@@ -1,5 +1,7 @@
 #include "serversim/terminaltasks.h"
 
+#include "platform/text/keynumbers.h"
+
 #include <QDateTime>
 #include <QMutexLocker>
 
@@ -36,6 +38,26 @@ bool SimTableExists(vessar::db::Session& db, const QString& name)
                      {{QStringLiteral("n"), name}}, 0).toInt() > 0;
 }
 
+QList<std::pair<QString, QString>> SimControllerKeys(vessar::db::Session& db, const QString& controller,
+                                                     const std::optional<qint64>& person, const std::atomic<bool>* cancel)
+{
+    QList<std::pair<QString, QString>> keys; // person, key number
+    QString sql = QStringLiteral("SELECT DISTINCT k.GUID, k.ID FROM FB_KEY k "
+                                 "JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
+                                 "JOIN FB_ODO2 o ON o.OB=t.TD "
+                                 "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0");
+    vessar::db::Params params{{QStringLiteral("c"), controller}};
+    if (person) {
+        sql += QStringLiteral(" AND k.GUID=:p");
+        params.set(QStringLiteral("p"), *person);
+    }
+    db.queryEach(sql + QStringLiteral(" ORDER BY k.GUID, k.ID"), params, [&](const vessar::db::Row& r) {
+        keys.push_back({QString::number(r.value(0).toLongLong()), vessar::text::UidToText(r.value(1).toLongLong())});
+        return !(cancel && cancel->load());
+    });
+    return keys;
+}
+
 std::optional<TerminalOutcome> CommonTerminalOperation(const QString& op, SimTerminal& t, int& restarts,
                                                        const QString& login, const QString& password)
 {
@@ -58,6 +80,27 @@ std::optional<TerminalOutcome> CommonTerminalOperation(const QString& op, SimTer
         return TerminalOutcome{QStringLiteral("ok"), {}};
     }
     return std::nullopt;
+}
+
+QByteArray TerminalTaskDesk::readImageFace(const QString& table, const QString& person, bool accessOnly,
+                                           QString* error) const
+{
+    if (!imageDb)
+        return {};
+    try {
+        vessar::db::Session img;
+        img.open(*imageDb);
+        if (!SimTableExists(img, table))
+            return {};
+        QString sql = QStringLiteral("SELECT FACE FROM ") + table + QStringLiteral(" WHERE USERID=:u");
+        if (accessOnly)
+            sql += QStringLiteral(" AND ACT=1");
+        return img.scalar(sql, {{QStringLiteral("u"), person.toLongLong()}}).toByteArray();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return {};
+    }
 }
 
 TerminalTaskDesk::TerminalTaskDesk(ServerSim& s, QString commandWord, QStringList operationTable)
@@ -271,5 +314,39 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
     }
     return TerminalTaskReply(QStringLiteral("process"), full.left(loadCountersWidth(f, p)));
 }
+
+TerminalFamilyBehaviour::~TerminalFamilyBehaviour()
+{
+    if (!desk)
+        return;
+    desk->uninstall();
+    desk->stopLoads();
+}
+
+void TerminalFamilyBehaviour::attach(std::shared_ptr<TerminalTaskDesk> familyDesk,
+                                     const std::optional<vessar::db::ConnectionParams>& mainDb,
+                                     const std::optional<vessar::db::ConnectionParams>& imageDb)
+{
+    desk = std::move(familyDesk);
+    desk->mainDb = mainDb;
+    desk->imageDb = imageDb;
+    desk->install();
+}
+
+void TerminalFamilyBehaviour::setScript(const QString& operation, Script script, const QString& text)
+{
+    desk->setScript(operation, script, text);
+}
+
+void TerminalFamilyBehaviour::clearScripts() { desk->clearScripts(); }
+
+void TerminalFamilyBehaviour::setShortTaskPolls(int polls) { desk->setShortTaskPolls(polls); }
+
+void TerminalFamilyBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed)
+{
+    desk->setFullSyncPace(itemsPerPoll, realSpeed);
+}
+
+int TerminalFamilyBehaviour::fullSyncsDone() const { return desk->fullSyncsDone(); }
 
 } // namespace serversim

@@ -9,8 +9,10 @@
 // - Operations table: derive the family's state from TerminalDesk<Term> (its terminals keyed by
 //   IP and port, on TerminalTaskDesk), made with std::make_shared (the simulator keeps tasks that
 //   may be polled after the behaviour is gone), giving the command word and every "param1" the
-//   family knows (others fail "unknown operation"); call install() once and, in the destructor,
-//   uninstall() then stopLoads(). A public Script alias of TerminalScript keeps tests uniform.
+//   family knows (others fail "unknown operation"). The family's public class derives from
+//   TerminalFamilyBehaviour and hands it the desk with attach(), which sets the databases and
+//   installs the command; scripts, pacing and the Script alias come from there, and the command is
+//   uninstalled and the loads stopped when the behaviour goes.
 // - prepare() receives each accepted task (script and id already settled): set task.finish to
 //   what a short operation does at its end (called with the lock held; returns answer and params;
 //   TerminalDesk::commonEnd answers for unknown terminals and serves getdvsstatus with the
@@ -30,7 +32,10 @@
 
 #include "platform/db/db.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -93,6 +98,28 @@ using TerminalOutcome = std::pair<QString, QString>; // answer, params
 std::optional<TerminalOutcome> CommonTerminalOperation(const QString& operation, SimTerminal& terminal, int& restarts,
                                                        const QString& login, const QString& password);
 
+// The people with a non-guest key reaching the controller (or that one person), as pairs of
+// person id and key number ordered by person and key; stops early once *cancel is set.
+QList<std::pair<QString, QString>> SimControllerKeys(vessar::db::Session& db, const QString& controller,
+                                                     const std::optional<qint64>& person = std::nullopt,
+                                                     const std::atomic<bool>* cancel = nullptr);
+
+// What a terminal holding persons, each with one key number and his photo, holds (Uface, Tank).
+struct FaceUserStores {
+    QMap<QString, QString> users;    // person id -> key number
+    QMap<QString, QByteArray> faces; // person id -> JPEG
+    int restarts = 0;
+    int clears = 0;
+};
+
+// A simulated terminal of a family whose photos above maxFaceBytes fail (0: any size).
+template <class Stores>
+struct FaceSimTerm {
+    SimTerminal t;
+    int maxFaceBytes = 0;
+    Stores s;
+};
+
 // One block of a load's counters.
 struct LoadBlock {
     int total = 0, ok = 0, done = 0;
@@ -151,6 +178,17 @@ public:
 
     ServerSim& sim;
     const QString command;
+    // The databases the loads and the photo reads open (none: nothing to load).
+    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
+    // The server's terminal library (initlib, of the families that have it; under the lock).
+    bool libAvailable = true;
+    bool libLoaded = false;
+
+    // The person's photo in the table of the image database (only one marked for access when
+    // accessOnly); empty without the database, the table or the photo, or when the read fails
+    // (then with its text in *error).
+    QByteArray readImageFace(const QString& table, const QString& person, bool accessOnly,
+                             QString* error = nullptr) const;
     // The server's failure word of the family's task answers.
     QString failureWord = QStringLiteral("lib_error");
     mutable QMutex lock;
@@ -192,12 +230,33 @@ private:
 
 // A family's terminals keyed by IP and port (under the lock). Term holds `SimTerminal t` and its
 // stores `s` with an `int restarts`.
-template <class Term>
+template <class FamilyTerm>
 class TerminalDesk : public TerminalTaskDesk {
 public:
     using TerminalTaskDesk::TerminalTaskDesk;
+    using Term = FamilyTerm;
+    using Stores = decltype(FamilyTerm::s);
 
     QHash<QString, Term> terms;
+
+    void addTerm(const QString& key, const Term& term)
+    {
+        QMutexLocker l(&lock);
+        terms.insert(key, term);
+    }
+    // What the terminal holds (empty for an unknown terminal).
+    Stores storesOf(const QString& key) const
+    {
+        QMutexLocker l(&lock);
+        return terms.value(key).s;
+    }
+    void setStoresOf(const QString& key, const Stores& stores)
+    {
+        QMutexLocker l(&lock);
+        auto t = terms.find(key);
+        if (t != terms.end())
+            t->s = stores;
+    }
 
     void setReachable(const QString& ip, int port, bool on)
     {
@@ -208,18 +267,55 @@ public:
     }
 
 protected:
-    // The end of a short operation as every family answers it (lock held): an unknown or
-    // unreachable terminal fails as the server's login would, and the operations of
-    // CommonTerminalOperation are answered here. nullopt: the family answers it on `term`.
+    // The end of a short operation as every family answers it (lock held): initlib loads the
+    // library (needing no terminal), an unknown or unreachable terminal fails as the server's login
+    // would, and the operations of CommonTerminalOperation are answered here. nullopt: the family
+    // answers it on `term`.
     std::optional<TerminalOutcome> commonEnd(const QString& key, const QString& op, const QString& login,
                                              const QString& password, Term*& term)
     {
+        if (op == QLatin1String("initlib")) {
+            if (!libAvailable)
+                return TerminalOutcome{QStringLiteral("lib_error: terminal library could not be loaded"), {}};
+            libLoaded = true;
+            return TerminalOutcome{QStringLiteral("ok"), {}};
+        }
         auto t = terms.find(key);
         if (t == terms.end() || !t->t.reachable)
             return TerminalOutcome{kTerminalUnreachable, {}};
         term = &t.value();
         return CommonTerminalOperation(op, term->t, term->s.restarts, login, password);
     }
+};
+
+// The public side every family shares: scripts, pacing and the count of loads, forwarded to the
+// family's desk, which attach() gives the databases and installs; the command is uninstalled and
+// the loads stopped when the behaviour goes.
+class TerminalFamilyBehaviour {
+public:
+    using Script = TerminalScript;
+
+    TerminalFamilyBehaviour(const TerminalFamilyBehaviour&) = delete;
+    TerminalFamilyBehaviour& operator=(const TerminalFamilyBehaviour&) = delete;
+
+    void setScript(const QString& operation, Script script, const QString& text = {});
+    void clearScripts();
+    // Polls of "process" before a short task ends (default 1: ends at the second poll).
+    void setShortTaskPolls(int polls);
+    // fullsync: items reported per poll (tests; default 2), or the real work when realSpeed.
+    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
+    // Finished fullsync loads so far.
+    int fullSyncsDone() const;
+
+protected:
+    TerminalFamilyBehaviour() = default;
+    ~TerminalFamilyBehaviour();
+    void attach(std::shared_ptr<TerminalTaskDesk> desk, const std::optional<vessar::db::ConnectionParams>& mainDb,
+                const std::optional<vessar::db::ConnectionParams>& imageDb);
+
+private:
+    // Shared with the tasks the simulator keeps, which may be polled after the behaviour is gone.
+    std::shared_ptr<TerminalTaskDesk> desk;
 };
 
 } // namespace serversim

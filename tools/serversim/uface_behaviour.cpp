@@ -1,7 +1,5 @@
 #include "serversim/uface_behaviour.h"
 
-#include "platform/text/keynumbers.h"
-
 #include <QMutexLocker>
 
 namespace serversim {
@@ -22,11 +20,7 @@ QString ufaceFailure(const QString& commonAnswer)
 
 using UfaceLoad = SimLoadOf<UfaceStores>;
 
-struct UfaceSimTerm {
-    SimTerminal t;
-    int maxFaceBytes = 0;
-    UfaceStores s;
-};
+using UfaceSimTerm = FaceSimTerm<UfaceStores>;
 
 struct UfaceBehaviour::Impl : TerminalDesk<UfaceSimTerm> {
     explicit Impl(ServerSim& s)
@@ -38,14 +32,11 @@ struct UfaceBehaviour::Impl : TerminalDesk<UfaceSimTerm> {
         failureWord = QStringLiteral("uface_error");
     }
 
-    std::optional<vessar::db::ConnectionParams> mainDb, imageDb;
-
     void prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& request, const QString& taskId) override;
     void finishLoad(SimTask& task, SimLoad& load) override;
     TerminalOutcome finishShort(const QString& op, const QString& key, const QString& p2, const QString& p3,
                                 const QString& password, const QByteArray& face);
     void startLoad(const std::shared_ptr<UfaceLoad>& load, const QString& controller, int maxFaceBytes);
-    QByteArray readFace(const QString& person);
 };
 
 void UfaceBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const QJsonObject& o, const QString&)
@@ -54,7 +45,9 @@ void UfaceBehaviour::Impl::prepare(const std::shared_ptr<SimTask>& task, const Q
     const QString op = task->operation;
     const QString p2 = CommandParam(o, 2);
     const QString p3 = CommandParam(o, 3);
-    const QByteArray face = op == QLatin1String("addface") ? readFace(p2) : QByteArray();
+    const QByteArray face = op == QLatin1String("addface")
+                               ? readImageFace(QStringLiteral("UFACE_FACES"), p2, false)
+                               : QByteArray();
     if (op == QLatin1String("fullsync") && task->script == Script::Normal) {
         QMutexLocker l(&lock);
         const auto t = terms.constFind(task->terminal);
@@ -134,15 +127,7 @@ void UfaceBehaviour::Impl::startLoad(const std::shared_ptr<UfaceLoad>& load, con
         if (mainParams) {
             vessar::db::Session db;
             db.open(*mainParams);
-            db.queryEach(QStringLiteral("SELECT DISTINCT k.GUID, k.ID FROM FB_KEY k "
-                                        "JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                        "JOIN FB_ODO2 o ON o.OB=t.TD "
-                                        "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 ORDER BY k.GUID, k.ID"),
-                         {{QStringLiteral("c"), controller}}, [&](const vessar::db::Row& r) {
-                             personKeys.push_back({QString::number(r.value(0).toLongLong()),
-                                                   vessar::text::UidToText(r.value(1).toLongLong())});
-                             return !load->cancel.load();
-                         });
+            personKeys = SimControllerKeys(db, controller, std::nullopt, &load->cancel);
         }
         {
             QMutexLocker fl(&load->lock);
@@ -183,47 +168,20 @@ void UfaceBehaviour::Impl::startLoad(const std::shared_ptr<UfaceLoad>& load, con
     });
 }
 
-QByteArray UfaceBehaviour::Impl::readFace(const QString& person)
-{
-    if (!imageDb)
-        return {};
-    try {
-        vessar::db::Session img;
-        img.open(*imageDb);
-        if (!SimTableExists(img, QStringLiteral("UFACE_FACES")))
-            return {};
-        return img.scalar(QStringLiteral("SELECT FACE FROM UFACE_FACES WHERE USERID=:u"), {{QStringLiteral("u"), person.toLongLong()}})
-            .toByteArray();
-    } catch (const std::exception&) {
-        return {}; // the task then fails as the server's would: no photo to load
-    }
-}
-
 // ---- public side ----------------------------------------------------------------------------
 
 UfaceBehaviour::UfaceBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                                const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {
-    d->mainDb = mainDb;
-    d->imageDb = imageDb;
-    d->install();
-}
-
-UfaceBehaviour::~UfaceBehaviour()
-{
-    d->uninstall();
-    d->stopLoads();
+    attach(d, mainDb, imageDb);
 }
 
 void UfaceBehaviour::addTerminal(const SimTerminal& terminal, int maxFaceBytes)
 {
-    QMutexLocker l(&d->lock);
-    UfaceSimTerm t;
-    t.t = terminal;
+    UfaceSimTerm t{terminal, maxFaceBytes, {}};
     t.t.login.clear();
-    t.maxFaceBytes = maxFaceBytes;
-    d->terms.insert(ufaceKey(terminal.ip), t);
+    d->addTerm(ufaceKey(terminal.ip), t);
 }
 
 void UfaceBehaviour::addDemoTerminals()
@@ -245,29 +203,12 @@ void UfaceBehaviour::setReachable(const QString& ip, bool on) { d->setReachable(
 
 UfaceStores UfaceBehaviour::stores(const QString& ip) const
 {
-    QMutexLocker l(&d->lock);
-    return d->terms.value(ufaceKey(ip)).s;
+    return d->storesOf(ufaceKey(ip));
 }
 
 void UfaceBehaviour::setStores(const QString& ip, const UfaceStores& stores)
 {
-    QMutexLocker l(&d->lock);
-    auto t = d->terms.find(ufaceKey(ip));
-    if (t != d->terms.end())
-        t->s = stores;
+    d->setStoresOf(ufaceKey(ip), stores);
 }
-
-void UfaceBehaviour::setScript(const QString& operation, Script script, const QString& text)
-{
-    d->setScript(operation, script, text);
-}
-
-void UfaceBehaviour::clearScripts() { d->clearScripts(); }
-
-void UfaceBehaviour::setShortTaskPolls(int polls) { d->setShortTaskPolls(polls); }
-
-void UfaceBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed) { d->setFullSyncPace(itemsPerPoll, realSpeed); }
-
-int UfaceBehaviour::fullSyncsDone() const { return d->fullSyncsDone(); }
 
 } // namespace serversim

@@ -12,8 +12,6 @@
 
 #include "platform/db/db.h"
 
-#include <QByteArray>
-#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -22,22 +20,13 @@
 namespace serversim {
 
 // What a Uface terminal holds.
-struct UfaceStores {
-    QMap<QString, QString> users;    // person id -> key number
-    QMap<QString, QByteArray> faces; // person id -> JPEG
-    int restarts = 0;
-    int clears = 0;
-};
+using UfaceStores = FaceUserStores;
 
-class UfaceBehaviour {
+// Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
+class UfaceBehaviour : public TerminalFamilyBehaviour {
 public:
-    using Script = TerminalScript;
-
     UfaceBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                    const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
-    ~UfaceBehaviour();
-    UfaceBehaviour(const UfaceBehaviour&) = delete;
-    UfaceBehaviour& operator=(const UfaceBehaviour&) = delete;
 
     static QString familyCommand() { return QStringLiteral("uface"); }
 
@@ -48,13 +37,6 @@ public:
     void setReachable(const QString& ip, bool on);
     UfaceStores stores(const QString& ip) const;
     void setStores(const QString& ip, const UfaceStores& stores);
-
-    void setScript(const QString& operation, Script script, const QString& text = {});
-    void clearScripts();
-    void setShortTaskPolls(int polls);
-    // fullsync: items reported per poll, or the real work when realSpeed.
-    void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
-    int fullSyncsDone() const;
 
 private:
     struct Impl;
