@@ -12,17 +12,8 @@ void DahuaRunner::run()
         runStepSync();
         return;
     }
-    if (m_in.termIp.isEmpty()) {
-        fail(QStringLiteral("Пустой IP-адрес"));
-        return;
-    }
     // A Dahua terminal is emptied by one server command, not by stages per kind of data.
-    if (mode == QLatin1String("clearall") || mode == QLatin1String("gettime") || mode == QLatin1String("settime")
-        || mode == QLatin1String("restart")) {
-        runSingleCommand();
-        return;
-    }
-    fail(QStringLiteral("Неизвестная команда"));
+    runSingleCommandOf({"clearall", "gettime", "settime", "restart"});
 }
 
 QList<TerminalRunnerBase::SyncStep> DahuaRunner::syncSteps(const TerminalTaskLine& line) const

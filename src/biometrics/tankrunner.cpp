@@ -5,10 +5,6 @@
 
 namespace vessar::biometrics {
 
-namespace {
-const QString kNoCapacity = QStringLiteral("Не удалось определить емкость терминала");
-} // namespace
-
 TankRunner::TankRunner(const TerminalFamily& family, QObject* parent) : TerminalRunnerBase(family, parent) {}
 
 TerminalRunnerBase* MakeTankRunner(const TerminalFamily& family, QObject* parent) { return new TankRunner(family, parent); }
@@ -28,16 +24,7 @@ void TankRunner::run()
         runStepSync();
         return;
     }
-    if (m_in.termIp.isEmpty()) {
-        fail(QStringLiteral("Пустой IP-адрес"));
-        return;
-    }
-    if (mode == QLatin1String("clearall") || mode == QLatin1String("restart") || mode == QLatin1String("gettime")
-        || mode == QLatin1String("getdvsability")) {
-        runSingleCommand();
-        return;
-    }
-    fail(QStringLiteral("Неизвестная команда"));
+    runSingleCommandOf({"clearall", "restart", "gettime", "getdvsability"});
 }
 
 // ---- full synchronisation -------------------------------------------------------------------
@@ -49,31 +36,7 @@ void TankRunner::runFullSync()
         clearTerminal();
         return;
     }
-    setStage(QStringLiteral("определяем емкость терминала"));
-    runTask(QStringLiteral("getdvsability"), std::nullopt, std::nullopt, m_in.termIp, m_in.termPort, true,
-            [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::TimedOut: fail(timeOutText()); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                case StageOutcome::Kind::NotTask: fail(kNoCapacity); return;
-                case StageOutcome::Kind::Ok: break;
-                }
-                const std::optional<int> capacity = TankFaceCapacity(o.text);
-                if (!capacity) {
-                    fail(kNoCapacity);
-                    return;
-                }
-                if (*capacity < m_in.loadCount) {
-                    fail(QStringLiteral("Емкость терминала (%1) меньше количества ключей предназначенных для загрузки (%2)")
-                             .arg(*capacity)
-                             .arg(m_in.loadCount));
-                    return;
-                }
-                setProgress(0);
-                clearTerminal();
-            });
+    runCapacityCheck(&TankFaceCapacity, false, [this] { clearTerminal(); });
 }
 
 void TankRunner::clearTerminal()
@@ -82,15 +45,8 @@ void TankRunner::clearTerminal()
     addLine(QStringLiteral("] Удаляем все данные из терминала"));
     runTask(QStringLiteral("clearall"), std::nullopt, std::nullopt, m_in.termIp, m_in.termPort, true,
             [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: loadTerminal(); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                // Not taken as a task: the terminal would be loaded on top of what it holds.
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut: fail(timeOutText() + at); return;
-                }
+                if (stageSucceeded(o))
+                    loadTerminal();
             });
 }
 
@@ -103,22 +59,8 @@ void TankRunner::loadTerminal()
     m_loadText = m_log.at(m_loadLine);
     m_firstCounters = true;
     m_last = {-1, -1, -1};
-    runTask(QStringLiteral("fullsync"), m_in.ctrlId, std::nullopt, m_in.termIp, m_in.termPort, false,
-            [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: onLoadEnd(o.text); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut:
-                    setProgress(m_progressMax);
-                    addLine(QStringLiteral("] ОШИБКА синхронизации: ") + timeOutText());
-                    end(Ok, false);
-                    return;
-                }
-            });
-    connect(wait(), &TerminalTaskWait::progressed, this, &TankRunner::onLoadProgress);
+    runLoadTask([this](const QString& params) { onLoadProgress(params); },
+                [this](const QString& params) { onLoadEnd(params); });
 }
 
 void TankRunner::setLoadLine(const LoadCounters& c) { setLine(m_loadLine, m_loadText + CountersText(c)); }
@@ -127,7 +69,7 @@ void TankRunner::onLoadProgress(const QString& params)
 {
     const std::optional<LoadCounters> c = TankLoadCounters(params);
     if (!c) {
-        fail(QStringLiteral("incorrect answer params (") + m_stage + QStringLiteral(")"));
+        failLoadParams();
         return;
     }
     // Only a moving count proves the load alive: the time limit starts again with it.
@@ -147,14 +89,7 @@ void TankRunner::onLoadEnd(const QString& params)
     const std::optional<LoadCounters> c = TankLoadCounters(params);
     setProgress(m_progressMax);
     setLoadLine(c.value_or(LoadCounters{}));
-    if (c) {
-        m_taskResult = QStringLiteral("ok4");
-        addLine(QStringLiteral("] Синхронизация завершена"));
-    } else {
-        // The server said "ok" without the final counters: nothing tells what was loaded.
-        addLine(QStringLiteral("] ОШИБКА синхронизации: incorrect answer params (") + m_stage + QStringLiteral(")"));
-    }
-    end(Ok, false);
+    endLoad(c.has_value());
 }
 
 // ---- per-person synchronisation -------------------------------------------------------------

@@ -22,20 +22,11 @@ void TerminalRunner::run()
         runStepSync();
         return;
     }
-    if (m_in.termIp.isEmpty()) {
-        fail(QStringLiteral("Пустой IP-адрес"));
-        return;
-    }
-    if (mode == QLatin1String("clearall")) {
+    if (mode == QLatin1String("clearall") && !m_in.termIp.isEmpty()) {
         runClearAll(1);
         return;
     }
-    if (mode == QLatin1String("restart") || mode == QLatin1String("getdvsability") || mode == QLatin1String("gettime")
-        || mode == QLatin1String("settime")) {
-        runSingleCommand();
-        return;
-    }
-    fail(QStringLiteral("Неизвестная команда"));
+    runSingleCommandOf({"restart", "getdvsability", "gettime", "settime"});
 }
 
 // ---- emptying a terminal --------------------------------------------------------------------
@@ -69,14 +60,8 @@ void TerminalRunner::runClearAll(int stage)
     addLine(QString::fromUtf8(c.line));
     runTask(QString::fromLatin1(c.operation), QStringLiteral("0"), std::nullopt, m_in.termIp, m_in.termPort, true,
             [this, next](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: next(); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut: fail(timeOutText() + at); return;
-                }
+                if (stageSucceeded(o))
+                    next();
             });
 }
 
@@ -88,33 +73,7 @@ void TerminalRunner::runFullSync()
         fullSyncClears(1);
         return;
     }
-    setStage(QStringLiteral("определяем емкость терминала"));
-    runTask(QStringLiteral("getdvsability"), std::nullopt, std::nullopt, m_in.termIp, m_in.termPort, true,
-            [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::TimedOut: fail(timeOutText()); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                case StageOutcome::Kind::NotTask: fail(QStringLiteral("Не удалось определить емкость терминала")); return;
-                case StageOutcome::Kind::Ok: break;
-                }
-                m_taskResult = o.text;
-                const std::optional<int> capacity = MaxCardNumber(o.text);
-                if (!capacity) {
-                    fail(QStringLiteral("Не удалось определить емкость терминала"));
-                    return;
-                }
-                if (*capacity < m_in.loadCount) {
-                    fail(QStringLiteral("Емкость терминала (%1) меньше количества ключей предназначенных для загрузки (%2)")
-                             .arg(*capacity)
-                             .arg(m_in.loadCount));
-                    return;
-                }
-                m_taskResult.clear();
-                setProgress(0);
-                fullSyncClears(1);
-            });
+    runCapacityCheck(&MaxCardNumber, true, [this] { fullSyncClears(1); });
 }
 
 void TerminalRunner::fullSyncClears(int stage)
@@ -143,16 +102,8 @@ void TerminalRunner::fullSyncClears(int stage)
     addLine(QString::fromUtf8(c.line));
     runTask(QString::fromLatin1(c.operation), QStringLiteral("0"), std::nullopt, m_in.termIp, m_in.termPort, true,
             [this, stage](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: fullSyncClears(stage + 1); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                // A stage the server did not take as a task did nothing: the terminal would be
-                // loaded on top of what it still holds.
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut: fail(timeOutText() + at); return;
-                }
+                if (stageSucceeded(o))
+                    fullSyncClears(stage + 1);
             });
 }
 
@@ -177,29 +128,15 @@ void TerminalRunner::fullSyncLoad()
     m_loadLines[1] = m_loadLines[2] = -1;
     // Each line keeps the time it was started at; counters are appended to that.
     m_loadTexts[0] = m_log.at(m_loadLines[0]);
-    runTask(QStringLiteral("fullsync"), m_in.ctrlId, std::nullopt, m_in.termIp, m_in.termPort, false,
-            [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: onLoadOk(o.text); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut:
-                    setProgress(m_progressMax);
-                    addLine(QStringLiteral("] ОШИБКА синхронизации: ") + timeOutText());
-                    end(Ok, false);
-                    return;
-                }
-            });
-    connect(wait(), &TerminalTaskWait::progressed, this, &TerminalRunner::onLoadProgress);
+    runLoadTask([this](const QString& params) { onLoadProgress(params); },
+                [this](const QString& params) { onLoadOk(params); });
 }
 
 void TerminalRunner::onLoadProgress(const QString& params)
 {
     const auto counters = ParseLoadCounters(params);
     if (!counters) {
-        fail(QStringLiteral("incorrect answer params (") + m_stage + QStringLiteral(")"));
+        failLoadParams();
         return;
     }
     const QList<LoadCounters>& c = *counters;
@@ -257,8 +194,6 @@ void TerminalRunner::onLoadOk(const QString& params)
 {
     const bool complete = params.size() == 36;
     const QList<LoadCounters> c = ParseLoadCounters(complete ? params : QString(36, QLatin1Char('0'))).value();
-    if (complete)
-        m_taskResult = QStringLiteral("ok4");
     setProgress(m_progressMax);
     auto writeLine = [this](int stage, const LoadCounters& v) {
         setLine(m_loadLines[stage], m_loadTexts[stage] + CountersText(v));
@@ -280,12 +215,7 @@ void TerminalRunner::onLoadOk(const QString& params)
         addStage(1, c[1]);
         addStage(2, c[2]);
     }
-    if (complete)
-        addLine(QStringLiteral("] Синхронизация завершена"));
-    else
-        // The server said "ok" without the final counters: nothing tells what was loaded.
-        addLine(QStringLiteral("] ОШИБКА синхронизации: incorrect answer params (") + m_stage + QStringLiteral(")"));
-    end(Ok, false);
+    endLoad(complete);
 }
 
 // ---- per-person synchronisation -------------------------------------------------------------

@@ -181,6 +181,113 @@ void TerminalRunnerBase::runSingleCommand()
     });
 }
 
+void TerminalRunnerBase::runSingleCommandOf(std::initializer_list<const char*> modes)
+{
+    if (m_in.termIp.isEmpty()) {
+        fail(QStringLiteral("Пустой IP-адрес"));
+        return;
+    }
+    for (const char* mode : modes) {
+        if (m_in.runMode == QLatin1String(mode)) {
+            runSingleCommand();
+            return;
+        }
+    }
+    fail(QStringLiteral("Неизвестная команда"));
+}
+
+// ---- full synchronisation -------------------------------------------------------------------
+
+bool TerminalRunnerBase::stageSucceeded(const StageOutcome& o)
+{
+    const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
+    switch (o.kind) {
+    case StageOutcome::Kind::Ok: return true;
+    case StageOutcome::Kind::CommandError:
+    case StageOutcome::Kind::Failure: fail(o.text + at); return false;
+    // A stage the server did not take as a task did nothing: the terminal would be loaded on top
+    // of what it still holds.
+    case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return false;
+    case StageOutcome::Kind::TimedOut: fail(timeOutText() + at); return false;
+    }
+    return false;
+}
+
+void TerminalRunnerBase::runCapacityCheck(std::optional<int> (*capacityOf)(const QString&), bool answerKeptOnRefusal,
+                                          std::function<void()> next)
+{
+    setStage(QStringLiteral("определяем емкость терминала"));
+    runTask(QStringLiteral("getdvsability"), std::nullopt, std::nullopt, m_in.termIp, m_in.termPort, true,
+            [this, capacityOf, answerKeptOnRefusal, next](const StageOutcome& o) {
+                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
+                const QString noCapacity = QStringLiteral("Не удалось определить емкость терминала");
+                switch (o.kind) {
+                case StageOutcome::Kind::TimedOut: fail(timeOutText()); return;
+                case StageOutcome::Kind::CommandError:
+                case StageOutcome::Kind::Failure: fail(o.text + at); return;
+                case StageOutcome::Kind::NotTask: fail(noCapacity); return;
+                case StageOutcome::Kind::Ok: break;
+                }
+                if (answerKeptOnRefusal)
+                    m_taskResult = o.text;
+                const std::optional<int> capacity = capacityOf(o.text);
+                if (!capacity) {
+                    fail(noCapacity);
+                    return;
+                }
+                if (*capacity < m_in.loadCount) {
+                    fail(QStringLiteral("Емкость терминала (%1) меньше количества ключей предназначенных для загрузки (%2)")
+                             .arg(*capacity)
+                             .arg(m_in.loadCount));
+                    return;
+                }
+                if (answerKeptOnRefusal)
+                    m_taskResult.clear();
+                setProgress(0);
+                next();
+            });
+}
+
+void TerminalRunnerBase::runLoadTask(std::function<void(const QString&)> onProgress,
+                                     std::function<void(const QString&)> onOk)
+{
+    runTask(QStringLiteral("fullsync"), m_in.ctrlId, std::nullopt, m_in.termIp, m_in.termPort, false,
+            [this, onOk](const StageOutcome& o) {
+                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
+                switch (o.kind) {
+                case StageOutcome::Kind::Ok: onOk(o.text); return;
+                case StageOutcome::Kind::CommandError:
+                case StageOutcome::Kind::Failure: fail(o.text + at); return;
+                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
+                case StageOutcome::Kind::TimedOut:
+                    setProgress(m_progressMax);
+                    addLine(QStringLiteral("] ОШИБКА синхронизации: ") + timeOutText());
+                    end(Ok, false);
+                    return;
+                }
+            });
+    // Connected after the task's own signals, with this runner as the context: the task's outcome
+    // disconnects it with them.
+    connect(m_wait, &TerminalTaskWait::progressed, this, std::move(onProgress));
+}
+
+void TerminalRunnerBase::failLoadParams()
+{
+    fail(QStringLiteral("incorrect answer params (") + m_stage + QStringLiteral(")"));
+}
+
+void TerminalRunnerBase::endLoad(bool complete)
+{
+    if (complete) {
+        m_taskResult = QStringLiteral("ok4");
+        addLine(QStringLiteral("] Синхронизация завершена"));
+    } else {
+        // The server said "ok" without the final counters: nothing tells what was loaded.
+        addLine(QStringLiteral("] ОШИБКА синхронизации: incorrect answer params (") + m_stage + QStringLiteral(")"));
+    }
+    end(Ok, false);
+}
+
 // ---- per-person synchronisation -------------------------------------------------------------
 
 QList<TerminalRunnerBase::SyncStep> TerminalRunnerBase::syncSteps(const TerminalTaskLine&) const { return {}; }

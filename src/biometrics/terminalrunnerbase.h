@@ -35,6 +35,7 @@
 #include <QTime>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace vessar::biometrics {
@@ -130,6 +131,27 @@ protected:
                  const QString& ip, const QString& port, bool clockProgress, Next next);
     // The single-command modes: one stage, param1 = the run mode, result 1 on "ok".
     void runSingleCommand();
+    // The end of a course's dispatch: an empty address fails ("Пустой IP-адрес"), one of modes
+    // runs as a single command, any other mode fails ("Неизвестная команда").
+    void runSingleCommandOf(std::initializer_list<const char*> modes);
+
+    // A stage that must succeed: any outcome but Ok ends the run (result 7) with its error
+    // followed by " (<stage>)"; true only for Ok.
+    bool stageSucceeded(const StageOutcome& o);
+    // The full synchronisation's capacity check ("определяем емкость терминала"): the capacity
+    // read from the getdvsability answer must hold input().loadCount, else the run fails; next
+    // follows a passed check. answerKeptOnRefusal: taskResult holds the answer when it fails.
+    void runCapacityCheck(std::optional<int> (*capacityOf)(const QString& answer), bool answerKeptOnRefusal,
+                          std::function<void()> next);
+    // The full synchronisation's load: one "fullsync" task for input().ctrlId without clock
+    // progress. onProgress gets the interim counters, onOk the final ones; a time-out is written
+    // to the log ("] ОШИБКА синхронизации: ...") and the window stays open.
+    void runLoadTask(std::function<void(const QString&)> onProgress, std::function<void(const QString&)> onOk);
+    // Counters that cannot be read: the run fails with "incorrect answer params (<stage>)".
+    void failLoadParams();
+    // The load's closing line ("] Синхронизация завершена", result "ok4", when the final counters
+    // were complete; the error line otherwise); the window stays open.
+    void endLoad(bool complete);
 
     // One step of the per-person course.
     struct SyncStep {

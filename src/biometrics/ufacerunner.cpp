@@ -25,15 +25,7 @@ void UfaceRunner::run()
         runUfaceSync();
         return;
     }
-    if (m_in.termIp.isEmpty()) {
-        fail(QStringLiteral("Пустой IP-адрес"));
-        return;
-    }
-    if (mode == QLatin1String("clearall") || mode == QLatin1String("restart")) {
-        runSingleCommand();
-        return;
-    }
-    fail(QStringLiteral("Неизвестная команда"));
+    runSingleCommandOf({"clearall", "restart"});
 }
 
 QString UfaceRunner::fullStageText(int n) const
@@ -63,15 +55,9 @@ void UfaceRunner::runUfaceFullSync()
     addLine(QStringLiteral("] Удаляем все данные из терминала"));
     runTask(QStringLiteral("clearall"), std::nullopt, std::nullopt, m_in.termIp, m_in.termPort, true,
             [this](const StageOutcome& o) {
-                const QString at = QStringLiteral(" (") + m_stage + QStringLiteral(")");
-                switch (o.kind) {
-                case StageOutcome::Kind::Ok: fullSyncLoad(); return;
-                case StageOutcome::Kind::CommandError:
-                case StageOutcome::Kind::Failure: fail(o.text + at); return;
                 // Not emptied: loading on top of what the terminal still holds would keep withdrawn persons.
-                case StageOutcome::Kind::NotTask: fail(unexpectedAnswer(o.text) + at); return;
-                case StageOutcome::Kind::TimedOut: fail(timeOutText() + at); return;
-                }
+                if (stageSucceeded(o))
+                    fullSyncLoad();
             });
 }
 
