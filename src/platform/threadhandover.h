@@ -41,16 +41,18 @@ inline void TakeOver(const void* token)
 
 // A functor handed to another thread. Every copy is handed over on its own address as it is made
 // (Qt keeps the last one, and the receiving thread knows that address before it reads anything of
-// it); the call takes it over before the work runs and hands the work's effects back on token
-// after it, for the sender to take over once it knows the work has run.
+// it); the call takes it over before the work runs and hands the work's effects back on the same
+// address after it, for whichever thread destroys the functor (Qt may free it on the sending
+// thread once the work has run). The functor's own address is the only token that lives as long
+// as both sides need it: a token of another object (the receiver, say) may be freed in between,
+// and the sanitizer forgets what was handed over on an address once its memory is freed.
 template <class F>
 class HandedOver {
 public:
-    HandedOver(const void* token, F f) : m_token(token), m_f(std::move(f)) { HandOver(this); }
-    HandedOver(const HandedOver& other) : m_token(other.m_token), m_f(other.m_f) { HandOver(this); }
-    HandedOver(HandedOver&& other) noexcept : m_token(other.m_token), m_f(std::move(other.m_f)) { HandOver(this); }
-    // Qt may free the functor on the sending thread once the work has run.
-    ~HandedOver() { TakeOver(m_token); }
+    explicit HandedOver(F f) : m_f(std::move(f)) { HandOver(this); }
+    HandedOver(const HandedOver& other) : m_f(other.m_f) { HandOver(this); }
+    HandedOver(HandedOver&& other) noexcept : m_f(std::move(other.m_f)) { HandOver(this); }
+    ~HandedOver() { TakeOver(this); }
     HandedOver& operator=(const HandedOver&) = delete;
     HandedOver& operator=(HandedOver&&) = delete;
 
@@ -58,11 +60,10 @@ public:
     {
         TakeOver(this);
         m_f();
-        HandOver(m_token);
+        HandOver(this);
     }
 
 private:
-    const void* m_token;
     F m_f;
 };
 
@@ -80,7 +81,7 @@ void RunBlockingOn(QObject* target, F work)
         done = true;
         ran.notify_one(); // under the lock: the waiter may go (and free both) once it sees done
     };
-    const bool queued = QMetaObject::invokeMethod(target, HandedOver(target, [&] {
+    const bool queued = QMetaObject::invokeMethod(target, HandedOver([&] {
         struct Done {
             const decltype(signalDone)& signal;
             ~Done() { signal(); }
@@ -97,7 +98,7 @@ void RunBlockingOn(QObject* target, F work)
 template <class F>
 void RunQueuedOn(QObject* target, F work)
 {
-    QMetaObject::invokeMethod(target, HandedOver<F>(target, std::move(work)), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target, HandedOver<F>(std::move(work)), Qt::QueuedConnection);
 }
 
 // Marks the end of thread as a hand-over: connect before starting it; after thread.wait(),

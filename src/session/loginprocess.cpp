@@ -260,7 +260,7 @@ bool LoginProcess::databaseOpen() const
 void LoginProcess::runWorker(std::function<QString()> work, std::function<void(const QString&)> then)
 {
     // The destructor waits for the worker, and a call queued for a destroyed object is dropped.
-    m_pool.start(vessar::platform::HandedOver(this, [this, work = std::move(work), then = std::move(then)]() {
+    m_pool.start(vessar::platform::HandedOver([this, work = std::move(work), then = std::move(then)]() {
         QString result;
         try {
             result = work();

@@ -338,7 +338,7 @@ void jsonrequestAsync(QObject* context, const QString& host, quint16 port, const
         g_asyncRelays.remove(gone);
     });
     QPointer<QObject> ctx(context);
-    requestPool().start(vessar::platform::HandedOver(relay, [relay, ctx, host, port, json, raw, done = std::move(done)]() {
+    requestPool().start(vessar::platform::HandedOver([relay, ctx, host, port, json, raw, done = std::move(done)]() {
         jsonansw a;
         jsonrequest(host, port, json, a, raw);
         vessar::platform::RunQueuedOn(relay, [relay, ctx, a, done]() {

@@ -49,7 +49,7 @@ void RunOnWorkerAndWait(const std::function<void()>& work)
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     auto* relay = new QObject; // lives on this thread and carries the end back to it
-    workerPool().start(vessar::platform::HandedOver(outcome.get(), [work, outcome, relay, waiting] {
+    workerPool().start(vessar::platform::HandedOver([work, outcome, relay, waiting] {
         try {
             work();
         } catch (...) {

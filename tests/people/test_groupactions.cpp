@@ -14,6 +14,8 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include "support/childprogram.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -301,11 +302,9 @@ TEST_F(GroupActionsTest, StepsAskRefuseAndReloadAndTheCounterFollowsTheTicks)
 
 QString sheetText(const QString& file)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"),
-                                          QStringLiteral("xl/sharedStrings.xml")});
-    unzip.waitForFinished(30000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    return QString::fromUtf8(testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                                            QStringLiteral("xl/sharedStrings.xml")})
+                                 .output);
 }
 
 TEST_F(GroupActionsTest, ExportWritesTheTickedRowsUnderTheSameTitles)

@@ -8,12 +8,13 @@
 #include "people/photoimport.h"
 #include "platform/ui/export.h"
 
+#include "support/childprogram.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -185,12 +186,11 @@ TEST_F(PeopleFiles, WorkbookAndWordTableReadBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(RtfTable(rows));
     f.close();
-    QProcess unrtf;
     // Its HTML form keeps every letter (the text form shows the fallback "?" instead).
-    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), rtf});
-    ASSERT_TRUE(unrtf.waitForFinished(20000));
+    const testsupport::ChildRun unrtf = testsupport::RunChild(QStringLiteral("unrtf"), {QStringLiteral("--html"), rtf});
+    ASSERT_EQ(unrtf.exitCode, 0) << unrtf.errors.toStdString();
     QTextDocument html;
-    html.setHtml(QString::fromUtf8(unrtf.readAllStandardOutput()));
+    html.setHtml(QString::fromUtf8(unrtf.output));
     const QString shown = html.toPlainText();
     for (const QStringList& row : rows)
         for (const QString& cell : row)
@@ -200,10 +200,9 @@ TEST_F(PeopleFiles, WorkbookAndWordTableReadBack)
     const QString xlsx = m_dir.filePath(QStringLiteral("people.xlsx"));
     QString error;
     ASSERT_TRUE(vessar::ui::ExportRowsToXlsx(rows, xlsx, &error)) << error.toStdString();
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished(20000));
-    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+    QXmlStreamReader xml(unzip.output);
     QMap<QString, QString> cells;
     QString ref;
     while (!xml.atEnd()) {

@@ -3,7 +3,6 @@
 #include "support/fbfixture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,11 +118,7 @@ TEST(Db, ShutDownDatabaseIsALostLink)
     s.open(own.mainParams());
     EXPECT_EQ(s.scalar("select count(*) from fb_uzp").toInt() >= 0, true);
     // Shut the database down under the open session, as a lost server would.
-    QProcess gfix;
-    gfix.start("gfix", {"-shut", "full", "-force", "0", "-user", "SYSDBA", "-password", testsupport::fbPassword(),
-                        own.mainParams().databasePath()});
-    ASSERT_TRUE(gfix.waitForFinished(30000));
-    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    testsupport::ShutDownDatabase(own.mainParams().databasePath());
     try {
         s.query("select count(*) from fb_uzp");
         FAIL() << "no error after shutdown";

@@ -12,11 +12,12 @@
 #include "printingfixture.h"
 #include "session/settings.h"
 
+#include "support/childprogram.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTimer>
 
 using namespace vessar::printing;
@@ -225,11 +226,10 @@ TEST_F(Passes, TemplateBarcodesCarryTheKeys) {
     EXPECT_EQ(static_cast<const Barcode&>(*code->object).text, QStringLiteral("1000000000123"));
     const QString png = m_templates.filePath(QStringLiteral("code.png"));
     ASSERT_TRUE(RenderPageImage(*rep, 0, 300).save(png));
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
-    ASSERT_TRUE(zbar.waitForFinished(30000));
+    const testsupport::ChildRun zbar = testsupport::RunChild(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    ASSERT_NE(zbar.exitCode, -1) << zbar.errors.toStdString();
     // The thirteenth digit of "1" + twelve digits is no check digit: the first twelve are encoded.
-    EXPECT_EQ(QString::fromLatin1(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("1000000000122"));
+    EXPECT_EQ(QString::fromLatin1(zbar.output).trimmed(), QStringLiteral("1000000000122"));
 }
 
 TEST_F(Passes, PassWindowColoursByDepartmentOnlyWhenAsked) {

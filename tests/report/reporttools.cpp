@@ -1,16 +1,16 @@
 #include "reporttools.h"
 
+#include "support/childprogram.h"
+
 #include <QDir>
-#include <QProcess>
 
 namespace vessar::report::testing {
 
 namespace {
 QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return QStringLiteral("<%1 did not run>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const testsupport::ChildRun run = testsupport::RunChild(program, args);
+    if (run.exitCode < 0) return QStringLiteral("<%1 did not run>").arg(program);
+    return QString::fromUtf8(run.output);
 }
 } // namespace
 

@@ -6,11 +6,11 @@
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reporttools.h"
+#include "support/childprogram.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -160,10 +160,9 @@ TEST(ReportOutput, SpreadsheetKeepsTheTableShape) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.xlsx"));
     ASSERT_EQ(ExportXlsx(PrepareReport(r), file), QString());
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
-    ASSERT_TRUE(unzip.waitForFinished(30000));
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+    const QString xml = QString::fromUtf8(unzip.output);
     // Four rows (header and three lines) of two columns.
     for (const char* cell : {"r=\"A1\"", "r=\"B1\"", "r=\"A4\"", "r=\"B4\""}) EXPECT_TRUE(xml.contains(QLatin1String(cell))) << cell;
     EXPECT_FALSE(xml.contains(QLatin1String("r=\"C1\"")));

@@ -13,11 +13,12 @@
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 
+#include "support/childprogram.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -232,12 +233,10 @@ TEST(RecoveryTool, SignsARequestCodeWithTheMakersKey)
         GTEST_SKIP() << "recoverysign is not built";
     QTemporaryDir dir;
     const QString keyFile = dir.path() + "/maker.key";
-    auto run = [&](const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(tool, args);
-        EXPECT_TRUE(p.waitForFinished(10000));
-        return std::make_pair(p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()).trimmed());
+    auto run = [&](const QStringList& args, const QStringList& env = {}) {
+        const testsupport::ChildRun r = testsupport::RunChild(tool, args, 10000, env);
+        EXPECT_FALSE(r.timedOut);
+        return std::make_pair(r.exitCode, QString::fromLatin1(r.output).trimmed());
     };
     const auto made = run({"--new-key", keyFile});
     ASSERT_EQ(made.first, 0);
@@ -254,9 +253,8 @@ TEST(RecoveryTool, SignsARequestCodeWithTheMakersKey)
 
     QFile f(keyFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VESSAR_RECOVERY_PRIVATE_KEY", QString::fromLatin1(f.readAll()).trimmed());
-    const auto signed2 = run({request}, env);
+    const auto signed2 =
+        run({request}, testsupport::EnvironmentWith({"VESSAR_RECOVERY_PRIVATE_KEY=" + QString::fromLatin1(f.readAll()).trimmed()}));
     EXPECT_EQ(signed2.second, signed1.second);
     EXPECT_NE(run({"--key-file", keyFile, "123"}).first, 0);
 }

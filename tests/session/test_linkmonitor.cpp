@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -28,26 +27,17 @@ namespace db = vessar::db;
 
 namespace {
 
-void gfix(const QStringList& args, const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("gfix"), args + QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                       QStringLiteral("-password"), testsupport::fbPassword(), path});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
-
 bool g_shut = false;
 
 void shutDown(const db::ConnectionParams& p)
 {
-    gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, p.databasePath());
+    testsupport::ShutDownDatabase(p.databasePath());
     g_shut = true;
 }
 
 void bringOnline(const db::ConnectionParams& p)
 {
-    gfix({QStringLiteral("-online")}, p.databasePath());
+    testsupport::BringDatabaseOnline(p.databasePath());
     g_shut = false;
 }
 

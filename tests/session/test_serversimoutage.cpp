@@ -8,7 +8,8 @@
 #include "serversim/archive_behaviour.h"
 #include "serversim/eventlink.h"
 
-#include <QProcess>
+#include "support/childprogram.h"
+
 #include <QStandardPaths>
 #include <QTest>
 #include <QWebSocket>
@@ -51,13 +52,12 @@ private:
                                                   {QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/bin")});
         if (tool.isEmpty())
             throw std::runtime_error("gfix not found");
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(tool, QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                  testsupport::fbPassword()}
-                          + args + QStringList{m_path});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            throw std::runtime_error("gfix failed: " + p.readAll().toStdString());
+        const testsupport::ChildRun run = testsupport::RunChild(
+            tool, QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                              testsupport::fbPassword()}
+                      + args + QStringList{m_path});
+        if (run.exitCode != 0)
+            throw std::runtime_error("gfix failed: " + (run.output + run.errors).toStdString());
     }
 
     QString m_path;

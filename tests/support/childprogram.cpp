@@ -72,7 +72,9 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
     }
     QTemporaryFile in;
     m_output = std::make_unique<QTemporaryFile>();
-    if (!in.open() || !m_output->open() || in.write(input) != input.size() || !in.flush() || !in.seek(0)) {
+    m_errors = m_errorsApart ? std::make_unique<QTemporaryFile>() : nullptr;
+    if (!in.open() || !m_output->open() || (m_errors && !m_errors->open()) || in.write(input) != input.size()
+        || !in.flush() || !in.seek(0)) {
         m_startError = "no temporary files for " + program.toUtf8();
         return false;
     }
@@ -84,6 +86,7 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
     std::vector<char*> envp = pointersTo(envStore);
     const int inFd = in.handle();
     const int outFd = m_output->handle();
+    const int errFd = m_errors ? m_errors->handle() : outFd;
     // The exec's failure comes back through a pipe that a successful exec closes.
     int failure[2];
     if (::pipe2(failure, O_CLOEXEC) != 0) {
@@ -98,7 +101,7 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
         return false;
     }
     if (pid == 0) {
-        if (::dup2(inFd, 0) >= 0 && ::dup2(outFd, 1) >= 0 && ::dup2(outFd, 2) >= 0)
+        if (::dup2(inFd, 0) >= 0 && ::dup2(outFd, 1) >= 0 && ::dup2(errFd, 2) >= 0)
             ::execve(argv[0], argv.data(), envp.data());
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);
@@ -166,15 +169,40 @@ void ChildProgram::signal(int signo)
 
 void ChildProgram::terminate() { signal(SIGTERM); }
 
-QByteArray ChildProgram::output() const
+namespace {
+
+QByteArray contentsOf(const std::unique_ptr<QTemporaryFile>& file)
 {
-    QByteArray out = m_startError;
-    if (m_output) {
-        QFile result(m_output->fileName());
-        if (result.open(QIODevice::ReadOnly))
-            out += result.readAll();
+    if (!file)
+        return {};
+    QFile f(file->fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+QByteArray ChildProgram::output() const { return m_errorsApart ? contentsOf(m_output) : m_startError + contentsOf(m_output); }
+
+QByteArray ChildProgram::errors() const { return m_startError + contentsOf(m_errors); }
+
+ChildRun RunChild(const QString& program, const QStringList& args, int limitMs, const QStringList& environment,
+                  const QByteArray& input)
+{
+    ChildRun run;
+    ChildProgram child;
+    child.keepErrorsApart();
+    if (child.start(program, args, environment, input)) {
+        run.timedOut = !child.waitForFinished(limitMs);
+        if (run.timedOut) {
+            child.signal(SIGKILL);
+            child.waitForFinished(10000);
+        }
+        if (!run.timedOut)
+            run.exitCode = child.exitCode();
     }
-    return out;
+    run.output = child.output();
+    run.errors = child.errors();
+    return run;
 }
 
 } // namespace testsupport

@@ -98,7 +98,7 @@ void AdminRecoveryDialog::onRestore()
     restoreButton->setEnabled(false);
     answerCodeEdit->setEnabled(false);
     // The destructor waits for the worker; a call queued for a destroyed window is dropped.
-    m_pool.start(vessar::platform::HandedOver(this, [this, work = restore]() {
+    m_pool.start(vessar::platform::HandedOver([this, work = restore]() {
         QString error;
         try {
             error = work ? work() : QString();
