@@ -177,6 +177,7 @@ LinkMonitor::~LinkMonitor()
 {
     if (m_probe) {
         m_probe->wait();
+        vessar::platform::TakeOver(m_probe);
         delete m_probe;
         m_probe = nullptr;
     }
@@ -213,6 +214,9 @@ void LinkMonitor::dbreconnectTimer()
     m_probeExpired = false;
     const vessar::db::ConnectionParams params = m_probeParams ? m_probeParams() : MainConnectionParams();
     m_probe = new ReconnectThread(params, m_timings.probeConnectTimeoutSec, m_timings.probeLimitMs);
+    // The probe's end (its unlock of the connect lock too) is ordered before what this thread
+    // does after wait(), the lock's destruction at exit included.
+    vessar::platform::MarkThreadEnd(*m_probe);
     connect(m_probe, &QThread::finished, this, &LinkMonitor::probeFinished, Qt::QueuedConnection);
     m_probeLimit->start(m_timings.probeLimitMs);
     m_probeClock.start();
@@ -232,6 +236,7 @@ void LinkMonitor::probeFinished()
         return;
     m_probeLimit->stop();
     m_probe->wait();
+    vessar::platform::TakeOver(m_probe);
     // Past the limit the attempt has failed, whatever the probe found meanwhile.
     const bool expired = m_probeExpired || m_probeClock.elapsed() >= m_timings.probeLimitMs;
     const ReconnectOutcome outcome = expired ? ReconnectOutcome::TimedOut : m_probe->outcome();
