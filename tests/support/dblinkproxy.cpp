@@ -1,5 +1,7 @@
 #include "support/dblinkproxy.h"
 
+#include "platform/threadhandover.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -102,18 +104,21 @@ DbLinkProxy::DbLinkProxy()
 {
     m_worker = new Worker;
     m_worker->moveToThread(&m_thread);
+    vessar::platform::MarkThreadEnd(m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    // Every call into the relay's thread waits on a lock the sanitizer sees (RunBlockingOn).
+    vessar::platform::RunBlockingOn(m_worker, [this] { m_port = m_worker->listen(); });
     if (m_port == 0)
         throw std::runtime_error("the database relay cannot listen");
 }
 
 DbLinkProxy::~DbLinkProxy()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(m_worker, [this] { m_worker->stop(); });
+    vessar::platform::RunBlockingOn(m_worker, [this] { delete m_worker; });
     m_thread.quit();
     m_thread.wait();
+    vessar::platform::TakeOver(&m_thread); // the sockets the thread deleted on its way out
 }
 
 vessar::db::ConnectionParams DbLinkProxy::through(const vessar::db::ConnectionParams& params) const
@@ -128,14 +133,14 @@ vessar::db::ConnectionParams DbLinkProxy::through(const vessar::db::ConnectionPa
 int DbLinkProxy::resetAll()
 {
     int n = 0;
-    QMetaObject::invokeMethod(m_worker, [this, &n] { n = m_worker->resetAll(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(m_worker, [this, &n] { n = m_worker->resetAll(); });
     return n;
 }
 
 int DbLinkProxy::links()
 {
     int n = 0;
-    QMetaObject::invokeMethod(m_worker, [this, &n] { n = m_worker->links(); }, Qt::BlockingQueuedConnection);
+    vessar::platform::RunBlockingOn(m_worker, [this, &n] { n = m_worker->links(); });
     return n;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 #include "database/backupschedule.h"
 #include "database/eventarchive.h"
 #include "database/log.h"
@@ -117,6 +118,7 @@ DatabaseSectionPanel::~DatabaseSectionPanel()
     // Work still running finishes first (its connections are its own); its results are dropped.
     for (QThread* t : std::as_const(m_threads)) {
         t->wait();
+        vessar::platform::TakeOver(t); // what the job wrote, its captures too, before they go with t
         delete t;
     }
     if (m_jobs > 0)
@@ -301,7 +303,11 @@ void DatabaseSectionPanel::runJob(std::function<void()> job, std::function<void(
         }
     });
     m_threads << t;
+    // Connected before the queued handler below, so that the job's end is handed over before Qt
+    // posts the handler that reads its results.
+    vessar::platform::MarkThreadEnd(*t);
     connect(t, &QThread::finished, this, [this, t, error, done = std::move(done)] {
+        vessar::platform::TakeOver(t);
         m_threads.removeOne(t);
         t->deleteLater();
         if (--m_jobs == 0) {
