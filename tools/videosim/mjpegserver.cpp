@@ -2,6 +2,8 @@
 
 #include "videosim.h"
 
+#include "platform/threadhandover.h"
+
 #include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -17,26 +19,29 @@ MjpegServer::MjpegServer()
 {
     m_home = new QObject;
     m_home->moveToThread(&m_thread);
+    vessar::platform::MarkThreadEnd(m_thread);
     m_thread.start();
 }
 
 MjpegServer::~MjpegServer()
 {
-    QMetaObject::invokeMethod(m_home, [this] { qDeleteAll(m_home->children()); }, Qt::BlockingQueuedConnection);
+    QObject* home = m_home;
+    vessar::platform::RunBlockingOn(home, [home] { qDeleteAll(home->children()); });
     m_thread.quit();
     m_thread.wait();
+    vessar::platform::TakeOver(&m_thread);
     delete m_home;
 }
 
 bool MjpegServer::start(quint16 port)
 {
     bool ok = false;
-    QMetaObject::invokeMethod(m_home, [&] {
+    vessar::platform::RunBlockingOn(m_home, [&] {
         m_server = new QTcpServer(m_home);
         ok = m_server->listen(QHostAddress::LocalHost, port);
         m_port = m_server->serverPort();
         QObject::connect(m_server, &QTcpServer::newConnection, m_home, [this] { onConnection(); });
-    }, Qt::BlockingQueuedConnection);
+    });
     return ok;
 }
 

@@ -2,6 +2,8 @@
 
 #include "monitoring/photoseries.h"
 
+#include "platform/threadhandover.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
@@ -17,22 +19,25 @@ VideoSim::VideoSim()
 {
     m_home = new QObject;
     m_home->moveToThread(&m_thread);
+    vessar::platform::MarkThreadEnd(m_thread);
     m_thread.start();
 }
 
 VideoSim::~VideoSim()
 {
     // The servers and their links end on their own thread; the empty home goes afterwards.
-    QMetaObject::invokeMethod(m_home, [this] { qDeleteAll(m_home->children()); }, Qt::BlockingQueuedConnection);
+    QObject* home = m_home;
+    vessar::platform::RunBlockingOn(home, [home] { qDeleteAll(home->children()); });
     m_thread.quit();
     m_thread.wait();
+    vessar::platform::TakeOver(&m_thread);
     delete m_home;
 }
 
 bool VideoSim::start(quint16 photoPort, quint16 imagePort)
 {
     bool ok = false;
-    QMetaObject::invokeMethod(m_home, [&] {
+    vessar::platform::RunBlockingOn(m_home, [&] {
         m_photo = new QTcpServer(m_home);
         m_image = new QTcpServer(m_home);
         ok = m_photo->listen(QHostAddress::LocalHost, photoPort) && m_image->listen(QHostAddress::LocalHost, imagePort);
@@ -40,7 +45,7 @@ bool VideoSim::start(quint16 photoPort, quint16 imagePort)
         m_imagePort = m_image->serverPort();
         QObject::connect(m_photo, &QTcpServer::newConnection, m_home, [this] { onPhotoConnection(); });
         QObject::connect(m_image, &QTcpServer::newConnection, m_home, [this] { onImageConnection(); });
-    }, Qt::BlockingQueuedConnection);
+    });
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include "session/settings.h"
 #include "mainwindow/ui/progresspanel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 #include "platform/ui/export.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
@@ -208,6 +209,8 @@ JournalPanel::~JournalPanel()
     if (m_thread) {
         m_cancel = true;
         m_thread->wait();
+        vessar::platform::TakeOver(m_thread);
+        delete m_thread;
     }
 }
 
@@ -308,16 +311,16 @@ void JournalPanel::onShowEvents()
         JournalSearchCallbacks callbacks;
         callbacks.cancel = &m_cancel;
         callbacks.counted = [self](int count) {
-            QMetaObject::invokeMethod(qApp, [self, count] {
+            vessar::platform::RunQueuedOn(qApp, [self, count] {
                 if (self)
                     vessar::mainwindow::ProgressPanel::instance(self->window())->progressBar->setMaximum(count);
-            }, Qt::QueuedConnection);
+            });
         };
         callbacks.rows = [self](const QList<QStringList>& rows) {
-            QMetaObject::invokeMethod(qApp, [self, rows] {
+            vessar::platform::RunQueuedOn(qApp, [self, rows] {
                 if (self)
                     self->appendRows(rows);
-            }, Qt::QueuedConnection);
+            });
         };
         try {
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
@@ -330,7 +333,10 @@ void JournalPanel::onShowEvents()
             *error = QString::fromUtf8(e.what());
         }
     });
+    // The outcome and the error are written by the search thread and read here once it ended.
+    vessar::platform::MarkThreadEnd(*m_thread);
     connect(m_thread, &QThread::finished, this, [this, outcome, error] {
+        vessar::platform::TakeOver(m_thread);
         m_thread->deleteLater();
         m_thread = nullptr;
         finishSearch(*outcome, *error);

@@ -2,6 +2,8 @@
 // Runs a blocking piece of work (a network exchange) on a thread of its own while the calling
 // user-interface thread goes on handling window messages, and hands back its result. Callers
 // disable what could start the same work again until it returns.
+#include "platform/threadhandover.h"
+
 #include <QEventLoop>
 #include <QThread>
 
@@ -26,10 +28,13 @@ auto RunOffUiThread(F&& work) -> decltype(work())
         }
     });
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    vessar::platform::MarkThreadEnd(*thread);
     thread->start();
     if (!thread->isFinished())
         loop.exec();
     thread->wait();
+    // The result, the error and the work's copy (freed with the thread) were the thread's.
+    vessar::platform::TakeOver(thread);
     delete thread;
     if (error)
         std::rethrow_exception(error);

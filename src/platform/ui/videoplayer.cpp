@@ -1,6 +1,7 @@
 #include "platform/ui/videoplayer.h"
 
 #include "platform/log.h"
+#include "platform/threadhandover.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -103,10 +104,10 @@ struct VideoPlayer::Callbacks {
         const QPointer<VideoPlayer> owner = cb->owner;
         const int generation = cb->generation;
         if (owner)
-            QMetaObject::invokeMethod(owner.data(), [owner, generation] {
+            vessar::platform::RunQueuedOn(owner.data(), [owner, generation] {
                 if (owner && owner->m_cb && owner->m_cb->generation == generation)
                     owner->takeFrame();
-            }, Qt::QueuedConnection);
+            });
     }
 };
 
@@ -244,10 +245,10 @@ void VideoPlayer::handleEvent(const libvlc_event_t* event, void* opaque)
     const int generation = cb->generation;
     const int type = event->type;
     if (owner)
-        QMetaObject::invokeMethod(owner.data(), [owner, generation, type] {
+        vessar::platform::RunQueuedOn(owner.data(), [owner, generation, type] {
             if (owner && owner->m_cb && owner->m_cb->generation == generation)
                 owner->onVlcEvent(type);
-        }, Qt::QueuedConnection);
+        });
 }
 
 void VideoPlayer::onVlcEvent(int type)
