@@ -2,10 +2,12 @@
 
 #include "support/childprogram.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -61,6 +63,25 @@ void BringDatabaseOnline(const QString& databasePath) { runGfixOnPath({QStringLi
 
 namespace {
 
+// Folders of databases a test has let go of, deleted when the program ends. The server closes a
+// database some time after its last detach; were its file deleted at once, the next test's new file
+// could take over its inode while the server still holds the old database under that file identity,
+// and the server's create of the new one then fails with "File exists".
+struct LeftFolders {
+    std::vector<QString> paths;
+    ~LeftFolders()
+    {
+        for (const QString& p : paths)
+            QDir(p).removeRecursively();
+    }
+};
+
+LeftFolders& leftFolders()
+{
+    static LeftFolders folders;
+    return folders;
+}
+
 QString createDatabaseSql(const QString& path)
 {
     return QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' "
@@ -73,6 +94,7 @@ QString createDatabaseSql(const QString& path)
 TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql)
     : m_dir(std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vessar-test-XXXXXX")))
 {
+    leftFolders(); // made before any set of databases, so that it outlives the shared one
     if (!m_dir->isValid())
         throw std::runtime_error("cannot create a temporary folder");
     // The server runs as its own user and must be able to write here.
@@ -88,7 +110,11 @@ TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql)
     runIsql(createDatabaseSql(imageParams().databasePath()) + readSchemaFile(QStringLiteral("gbase.sql")));
 }
 
-TestDatabases::~TestDatabases() = default;
+TestDatabases::~TestDatabases()
+{
+    m_dir->setAutoRemove(false);
+    leftFolders().paths.push_back(m_dir->path());
+}
 
 TestDatabases& TestDatabases::shared()
 {

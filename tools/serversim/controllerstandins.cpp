@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
+
 namespace serversim {
 
 namespace {
@@ -88,7 +90,7 @@ struct ControllerStandIns::Impl {
     int addedDelayMs = 200;
     int clearingPolls = 2;
     std::shared_ptr<Search> search; // the running search
-    bool dead = false;
+    std::atomic<bool> dead{false}; // set by the scripting side, read by the server thread
     QThread thread;
     DeviceHost* host = nullptr;
     std::unique_ptr<DatabaseLink> serverDb; // the server thread only

@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <deque>
 #include <optional>
 
@@ -188,6 +191,30 @@ struct ServerSim::Impl {
     std::function<QList<ServerSim::LineReply>(const QJsonObject&)> lineHandler;
     std::function<QList<ServerSim::LineReply>(const QString&)> unitronikHandler;
     QList<ServerSim::CommandHandler> addedHandlers;
+    // Handler calls under way on the server thread, counted from the moment the handler is read
+    // (lock held) until it returned. Whoever replaces or drops a handler waits for them: the
+    // behaviour behind it is destroyed next, and the call still uses it.
+    std::mutex callsLock;
+    std::condition_variable callsEnded;
+    int callsRunning = 0;
+    void callBegins()
+    {
+        std::lock_guard<std::mutex> g(callsLock);
+        ++callsRunning;
+    }
+    void callEnds()
+    {
+        std::lock_guard<std::mutex> g(callsLock);
+        if (--callsRunning == 0)
+            callsEnded.notify_all();
+    }
+    void waitForCalls()
+    {
+        if (QThread::currentThread() == &thread)
+            return; // a handler that changes handlers: its own call is still under way
+        std::unique_lock<std::mutex> g(callsLock);
+        callsEnded.wait(g, [this] { return callsRunning == 0; });
+    }
     // The handler of the command, the set one first (lock held).
     std::function<Reply(const QString&, const QJsonObject&)> handlerOf(const QString& command) const
     {
@@ -255,6 +282,24 @@ public:
     }
 
 private:
+    // Ends a counted handler call (see Impl::callsRunning) when it goes.
+    struct HandlerCall {
+        ServerSim::Impl* d = nullptr;
+        HandlerCall() = default;
+        HandlerCall(const HandlerCall&) = delete;
+        HandlerCall& operator=(const HandlerCall&) = delete;
+        ~HandlerCall()
+        {
+            if (d)
+                d->callEnds();
+        }
+        void begin(ServerSim::Impl* impl)
+        {
+            impl->callBegins();
+            d = impl;
+        }
+    };
+
     struct Pending {
         QByteArray data;
         bool continueSent = false;
@@ -341,7 +386,8 @@ private:
         const QJsonDocument doc = QJsonDocument::fromJson(req.body);
         if (doc.isObject())
             req.object = doc.object();
-        const auto handler = recordLine(req, &ServerSim::Impl::lineHandler);
+        HandlerCall call;
+        const auto handler = recordLine(req, &ServerSim::Impl::lineHandler, call);
         if (!handler || req.object.isEmpty())
             return;
         writeLines(s, handler(req.object));
@@ -353,7 +399,8 @@ private:
         const std::optional<Request> req = firstLine(p);
         if (!req)
             return;
-        if (const auto handler = recordLine(*req, &ServerSim::Impl::unitronikHandler))
+        HandlerCall call;
+        if (const auto handler = recordLine(*req, &ServerSim::Impl::unitronikHandler, call))
             writeLines(s, handler(QString::fromUtf8(req->body)));
     }
 
@@ -369,13 +416,16 @@ private:
         return req;
     }
 
-    // Records a line request and returns the handler that answers it (read under the lock).
+    // Records a line request and returns the handler that answers it (read under the lock), its
+    // call counted in call.
     template <class Handler>
-    Handler recordLine(const Request& req, Handler ServerSim::Impl::*handler)
+    Handler recordLine(const Request& req, Handler ServerSim::Impl::*handler, HandlerCall& call)
     {
         QMutexLocker l(&m_d->lock);
         m_d->requests.push_back(req);
         m_d->arrived.wakeAll();
+        if (m_d->*handler)
+            call.begin(m_d);
         return m_d->*handler;
     }
 
@@ -465,10 +515,13 @@ private:
                 return Reply::fail(QStringLiteral("unknown accesskey"));
         }
         if (handled) {
+            HandlerCall call; // ends after the copy of the handler below is gone
             std::function<Reply(const QString&, const QJsonObject&)> handle;
             {
                 QMutexLocker l(&m_d->lock);
                 handle = m_d->handlerOf(command);
+                if (handle)
+                    call.begin(m_d);
             }
             if (handle)
                 return handle(command, req.object);
@@ -829,8 +882,11 @@ void ServerSim::setWttMode(WttMode mode, int delayMs)
 
 void ServerSim::setCommandHandler(CommandHandler handler)
 {
-    QMutexLocker l(&d->lock);
-    d->handler = std::move(handler);
+    {
+        QMutexLocker l(&d->lock);
+        d->handler = std::move(handler);
+    }
+    d->waitForCalls();
 }
 
 void ServerSim::addCommandHandler(CommandHandler handler)
@@ -841,20 +897,29 @@ void ServerSim::addCommandHandler(CommandHandler handler)
 
 void ServerSim::removeCommandHandler(const QString& command)
 {
-    QMutexLocker l(&d->lock);
-    d->addedHandlers.removeIf([&](const CommandHandler& h) { return h.commands.contains(command); });
+    {
+        QMutexLocker l(&d->lock);
+        d->addedHandlers.removeIf([&](const CommandHandler& h) { return h.commands.contains(command); });
+    }
+    d->waitForCalls();
 }
 
 void ServerSim::setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler)
 {
-    QMutexLocker l(&d->lock);
-    d->lineHandler = std::move(handler);
+    {
+        QMutexLocker l(&d->lock);
+        d->lineHandler = std::move(handler);
+    }
+    d->waitForCalls();
 }
 
 void ServerSim::setUnitronikHandler(std::function<QList<LineReply>(const QString& line)> handler)
 {
-    QMutexLocker l(&d->lock);
-    d->unitronikHandler = std::move(handler);
+    {
+        QMutexLocker l(&d->lock);
+        d->unitronikHandler = std::move(handler);
+    }
+    d->waitForCalls();
 }
 
 QString ServerSim::startTask(const QString& command, const TaskScript& script)
@@ -868,7 +933,10 @@ QString ServerSim::startTask(const QString& command, const TaskScript& script)
 QList<Request> ServerSim::requests() const
 {
     QMutexLocker l(&d->lock);
-    return d->requests;
+    // A list of its own rather than a shared copy: the server thread grows its list in place once
+    // the caller's copy lets go of it, and Qt tells that from a count it reads without ordering,
+    // so the caller's last reads of the shared elements would race with the server moving them.
+    return QList<Request>(d->requests.cbegin(), d->requests.cend());
 }
 
 QList<QJsonObject> ServerSim::requestsOf(const QString& command) const
@@ -884,7 +952,7 @@ QList<QJsonObject> ServerSim::requestsOf(const QString& command) const
 QJsonObject ServerSim::lastRequest() const
 {
     QMutexLocker l(&d->lock);
-    return d->requests.isEmpty() ? QJsonObject() : d->requests.last().object;
+    return d->requests.isEmpty() ? QJsonObject() : d->requests.constLast().object;
 }
 
 void ServerSim::clearRequests()

@@ -5,6 +5,7 @@
 #include "biometrics/readerdevice.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 #include "session/workerwait.h"
 
@@ -114,8 +115,10 @@ void ReaderLoadWindow::post(const QString* line, int steps, int maximum)
         return;
     m_flushPosted = true;
     QPointer<ReaderLoadWindow> self(this);
-    QMetaObject::invokeMethod(
-        qApp, [self] { if (self) self->flush(); }, Qt::QueuedConnection);
+    platform::RunQueuedOn(qApp, [self] {
+        if (self)
+            self->flush();
+    });
 }
 
 void ReaderLoadWindow::flush()

@@ -6,6 +6,7 @@
 #include "biometrics/readersync.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 #include "session/workerwait.h"
 
@@ -80,15 +81,12 @@ void ReaderSyncWindow::runSync()
     // The Russian long time format, without the zone the C locale would add.
     const QString timeFormat = QStringLiteral("H:mm:ss");
     auto line = [self, timeFormat](const QString& text) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, text, timeFormat] {
-                if (self) {
-                    self->log->addItem(QLatin1Char('[') + self->now().toString(timeFormat) + text);
-                    self->log->scrollToBottom();
-                }
-            },
-            Qt::QueuedConnection);
+        platform::RunQueuedOn(qApp, [self, text, timeFormat] {
+            if (self) {
+                self->log->addItem(QLatin1Char('[') + self->now().toString(timeFormat) + text);
+                self->log->scrollToBottom();
+            }
+        });
     };
     SyncPlan plan;
     SyncOutcome outcome = SyncOutcome::Done;

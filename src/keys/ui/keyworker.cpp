@@ -1,6 +1,7 @@
 #include "keys/ui/keyworker.h"
 
 #include "keys/log.h"
+#include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgre
             std::unique_ptr<db::Session> db = session::OpenWorkerSession(params);
             work(*db, [&onProgress, target](int n) {
                 if (target && onProgress)
-                    QMetaObject::invokeMethod(
-                        target, [onProgress, n] { onProgress(n); }, Qt::QueuedConnection);
+                    platform::RunQueuedOn(target, [onProgress, n] { onProgress(n); });
             });
         } catch (const db::DbError& e) {
             *failure = e.message();
@@ -36,9 +36,13 @@ QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgre
     });
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    // Qt ends the thread out of the sanitizer's sight: what the work wrote is handed back with
+    // the end of the thread (every progress call is handed over as a queued call of its own).
+    platform::MarkThreadEnd(*thread);
     thread->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
+    platform::TakeOver(thread);
     delete thread;
     // Progress calls still queued are spent before the caller reports the end.
     QCoreApplication::sendPostedEvents(context);

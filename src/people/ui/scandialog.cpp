@@ -3,6 +3,7 @@
 #include "mainwindow/ui/imagezoomview.h"
 #include "people/log.h"
 #include "platform/dialogs/messages.h"
+#include "platform/threadhandover.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,9 +249,13 @@ void ScanDialog::onScan()
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     show.start();
+    // Qt ends the thread out of the sanitizer's sight: the outcome and the scanner are handed
+    // back with the end of the thread.
+    platform::MarkThreadEnd(*worker);
     worker->start();
     loop.exec();
     worker->wait();
+    platform::TakeOver(worker);
     delete worker;
     show.stop();
     m_scanning = false;
