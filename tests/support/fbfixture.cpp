@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <deque>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
@@ -63,12 +63,22 @@ void BringDatabaseOnline(const QString& databasePath) { runGfixOnPath({QStringLi
 
 namespace {
 
-// Folders of databases a test has let go of, deleted when the program ends. The server closes a
-// database some time after its last detach; were its file deleted at once, the next test's new file
-// could take over its inode while the server still holds the old database under that file identity,
-// and the server's create of the new one then fails with "File exists".
+// Folders of databases a test has let go of, deleted a while later (once a number of newer ones
+// have been let go of, or when the program ends). The server closes a database some time after its
+// last detach; were its file deleted at once, the next test's new file could take over its inode
+// while the server still holds the old database under that file identity, and the server's create
+// of the new one then fails with "File exists".
 struct LeftFolders {
-    std::vector<QString> paths;
+    static constexpr std::size_t kKept = 16; // a program with many fixtures must not fill /tmp
+    std::deque<QString> paths;
+    void add(const QString& path)
+    {
+        paths.push_back(path);
+        while (paths.size() > kKept) {
+            QDir(paths.front()).removeRecursively();
+            paths.pop_front();
+        }
+    }
     ~LeftFolders()
     {
         for (const QString& p : paths)
@@ -113,7 +123,7 @@ TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql)
 TestDatabases::~TestDatabases()
 {
     m_dir->setAutoRemove(false);
-    leftFolders().paths.push_back(m_dir->path());
+    leftFolders().add(m_dir->path());
 }
 
 TestDatabases& TestDatabases::shared()
