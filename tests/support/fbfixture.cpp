@@ -101,23 +101,46 @@ QString createDatabaseSql(const QString& path)
 
 } // namespace
 
-TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql)
-    : m_dir(std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vessar-test-XXXXXX")))
+namespace {
+
+std::unique_ptr<QTemporaryDir> newFolder()
 {
-    leftFolders(); // made before any set of databases, so that it outlives the shared one
-    if (!m_dir->isValid())
+    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vessar-test-XXXXXX"));
+    if (!dir->isValid())
         throw std::runtime_error("cannot create a temporary folder");
     // The server runs as its own user and must be able to write here.
-    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    QString main = createDatabaseSql(mainParams().databasePath()) + readSchemaFile(QStringLiteral("cbase.sql"));
+    QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return dir;
+}
+
+} // namespace
+
+TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql) : m_dir(newFolder())
+{
+    leftFolders(); // made before any set of databases, so that it outlives the shared one
+    QString main = readSchemaFile(QStringLiteral("cbase.sql"));
     if (withDemoData)
         main += QStringLiteral("\n") + readSchemaFile(QStringLiteral("demo.sql"));
     if (!extraMainSql.isEmpty())
         main += QStringLiteral("\n") + extraMainSql + QStringLiteral("\nCOMMIT;\n");
-    runIsql(main);
-    runIsql(createDatabaseSql(imageParams().databasePath()) + readSchemaFile(QStringLiteral("gbase.sql")));
+    const QString image = readSchemaFile(QStringLiteral("gbase.sql"));
+    for (int attempt = 1;; ++attempt) {
+        try {
+            runIsql(createDatabaseSql(mainParams().databasePath()) + main);
+            runIsql(createDatabaseSql(imageParams().databasePath()) + image);
+            return;
+        } catch (const std::runtime_error& e) {
+            // Now and then, with several test programs at once, the server refuses to create a
+            // file in a brand-new folder with "File exists": a fresh folder is tried.
+            if (attempt == 3 || !QString::fromUtf8(e.what()).contains(QLatin1String("File exists")))
+                throw;
+            m_dir->setAutoRemove(false);
+            leftFolders().add(m_dir->path());
+            m_dir = newFolder();
+        }
+    }
 }
 
 TestDatabases::~TestDatabases()
