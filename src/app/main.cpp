@@ -14,6 +14,7 @@
 #include "video/ui/videoregister.h"
 #include "biometrics/ui/biometricsregister.h"
 #include "monitoring/ui/journalregister.h"
+#include "reports/ui/reportsregister.h"
 #include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     vessar::integration::RegisterIntegrationSections();
     vessar::video::RegisterVideo();
     vessar::biometrics::RegisterBiometrics();
+    vessar::reports::RegisterReportsSections();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -1,0 +1,5 @@
+#include "reports/log.h"
+
+namespace vessar::reports {
+Q_LOGGING_CATEGORY(lcReports, "vessar.reports")
+} // namespace vessar::reports

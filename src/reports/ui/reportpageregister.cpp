@@ -1,0 +1,8 @@
+#include "reports/ui/reportsregister.h"
+
+namespace vessar::reports {
+
+// Not built yet: the section shows its title only.
+void RegisterReportPageSection() {}
+
+} // namespace vessar::reports
