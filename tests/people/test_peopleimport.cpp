@@ -231,7 +231,7 @@ TEST_F(PeopleImport, EveryOutcomeOfALineAndItsLog)
             "104;Долгов;Цех",                    // 6
             "104;Повтор;Цех",                    // 7 same tab number as line 6
             "105;Ка\u4e2dй;Цех",                 // 8 a letter the database cannot hold
-            "106;" + QString(251, QLatin1Char('Я')) + ";Цех", // 9 longer than the column
+            "106;" + QString(251, QChar(u'Я')) + ";Цех", // 9 longer than the column
             ";Безномерный;Офис",                 // 10 empty first field keeps its place
         },
         {T::TabNumber, T::Surname, T::DepartmentByName, T::FirstName});
@@ -245,7 +245,7 @@ TEST_F(PeopleImport, EveryOutcomeOfALineAndItsLog)
         "[00006][Долгов]пользователь создан ID=1800000000001",
         "[00007]пропуск: табельный номер не уникальный",
         "[00008][Ка\u4e2dй]пропуск: значение поля \"Фамилия\" содержит знаки, которые база данных не хранит",
-        "[00009][" + QString(251, QLatin1Char('Я')) + "]пропуск: значение поля \"Фамилия\" длиннее 250 знаков",
+        "[00009][" + QString(251, QChar(u'Я')) + "]пропуск: значение поля \"Фамилия\" длиннее 250 знаков",
         "[00010][Безномерный]пользователь создан ID=1800000000002",
     };
     EXPECT_EQ(r.log.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n'))) << r.log.join(QLatin1Char('\n')).toStdString() << "\n---\n" << expected.join(QLatin1Char('\n')).toStdString();

@@ -228,9 +228,9 @@ TEST_F(RecoveryTest, ThreeRejectedAnswersCloseTheWindow)
 
 TEST(RecoveryTool, SignsARequestCodeWithTheMakersKey)
 {
-    const QString tool = QCoreApplication::applicationDirPath() + "/../recoverysign";
-    if (!QFile::exists(tool))
-        GTEST_SKIP() << "recoverysign is not built";
+    // The build puts the maker's tool beside the other tools and builds it before this program.
+    const QString tool = QStringLiteral(RECOVERYSIGN_PROGRAM);
+    ASSERT_TRUE(QFile::exists(tool)) << qPrintable(tool);
     QTemporaryDir dir;
     const QString keyFile = dir.path() + "/maker.key";
     auto run = [&](const QStringList& args, const QStringList& env = {}) {
