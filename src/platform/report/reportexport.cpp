@@ -309,7 +309,8 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
         };
         std::map<int, double> rowHeights;
         auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QString& text) {
-            const SheetValue v = SpreadsheetValue(text);
+            // The blanks a layout puts round a text for its look mean nothing in a cell.
+            const SheetValue v = SpreadsheetValue(text.trimmed());
             lxw_format* f = formatOf(m, v, text.contains(QLatin1Char('\n')), m.frame.any());
             if (lastRow > row || lastCol > col) worksheet_merge_range(ws, row, col, lastRow, lastCol, "", f);
             if (v.kind == SheetValue::Number) {
@@ -318,8 +319,8 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
                 lxw_datetime dt{v.date.date().year(), v.date.date().month(), v.date.date().day(),
                                 v.date.time().hour(), v.date.time().minute(), double(v.date.time().second())};
                 worksheet_write_datetime(ws, row, col, &dt, f);
-            } else if (!text.isEmpty()) {
-                worksheet_write_string(ws, row, col, text.toUtf8().constData(), f);
+            } else if (!v.text.isEmpty()) {
+                worksheet_write_string(ws, row, col, v.text.toUtf8().constData(), f);
             } else if (lastRow == row && lastCol == col) {
                 worksheet_write_blank(ws, row, col, f);
             }
