@@ -2,6 +2,7 @@
 
 #include "platform/report/ui/reportpreview.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vessar::report {
@@ -24,8 +25,9 @@ void PreviewDialog::setReport(std::shared_ptr<const PreparedReport> report, cons
 int PreviewDialog::exec(std::shared_ptr<const PreparedReport> report, const QString& title, QWidget* parent) {
     PreviewDialog dialog(parent);
     dialog.setReport(std::move(report), title);
-    dialog.show();
-    dialog.preview()->zoomToWidth();
+    // The fitted zoom needs the dialog's size, known once it shows; shown before exec() it would
+    // not be modal.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.preview()->zoomToWidth(); });
     return dialog.exec();
 }
 
