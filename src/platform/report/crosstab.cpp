@@ -405,11 +405,15 @@ CrossTabGrid CrossTab::build() const {
             g.rowHeights[r] = columnLevelHeight[r];
             fixedRow[r] = true;
         }
+    // The level width of every cell's text, measured once.
+    std::vector<std::vector<float>> level(nRows, std::vector<float>(nCols, 0));
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c) {
             const auto& cell = g.cells[r][c];
-            if (cell.covered || cell.colSpan > 1 || fixedCol[c] || cell.text.isEmpty()) continue;
-            g.colWidths[c] = std::max(g.colWidths[c], needWidth(cell));
+            if (cell.covered || cell.text.isEmpty()) continue;
+            level[r][c] = static_cast<float>(levelWidth(cell));
+            if (cell.colSpan > 1 || fixedCol[c]) continue;
+            g.colWidths[c] = std::max(g.colWidths[c], turned(cell) ? needWidth(cell) : std::min<double>(level[r][c], maxColumnWidth));
         }
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c) {
@@ -426,9 +430,9 @@ CrossTabGrid CrossTab::build() const {
         }
     Memo probe;
     probe.padding = padding;
-    auto needHeight = [&](const CrossTabCell& cell, double w) {
-        if (turned(cell)) return levelWidth(cell);
-        if (levelWidth(cell) <= w + 1e-9) return measure.lineHeight(cell.font) * lines(cell.text) + pad2;
+    auto needHeight = [&](const CrossTabCell& cell, double levelW, double w) {
+        if (turned(cell)) return levelW;
+        if (levelW <= w + 1e-4) return measure.lineHeight(cell.font) * lines(cell.text) + pad2;
         probe.font = cell.font;
         probe.rect = QRectF(0, 0, w, 1);
         return MeasureMemoHeight(probe, cell.text);
@@ -440,7 +444,7 @@ CrossTabGrid CrossTab::build() const {
                 if (cell.covered || cell.text.isEmpty() || (pass == 0) != (cell.rowSpan == 1)) continue;
                 double w = 0;
                 for (int k = c; k < c + cell.colSpan && k < nCols; ++k) w += g.colWidths[k];
-                const double need = needHeight(cell, w);
+                const double need = needHeight(cell, level[r][c], w);
                 double h = 0;
                 int last = -1;
                 for (int k = r; k < r + cell.rowSpan && k < nRows; ++k) {

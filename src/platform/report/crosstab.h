@@ -25,10 +25,7 @@ enum class ValueLayout { SideBySide, Stacked };
 // One value of a cell with several values (see CrossTab::values).
 struct CrossTabValue {
     QString caption;                    // printed over (or beside) the value; "" prints no caption
-    Aggregate aggregate = Aggregate::Sum; // the rule of a cell with one value
-    // Several values per cell, each with its own rule; empty: one value under `aggregate`.
-    std::vector<CrossTabValue> values;
-    ValueLayout valueLayout = ValueLayout::SideBySide;
+    Aggregate aggregate = Aggregate::Sum;
 };
 
 // What the per-cell hook sees and may change. Font size is in the layouts' pixels (13 is the

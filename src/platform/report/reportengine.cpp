@@ -344,6 +344,12 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
             }
         return {r, c};
     };
+    // What every cell's memo shares (a fresh memo would build its default font each time).
+    Memo proto;
+    proto.name = object.name;
+    proto.frame = ct.cellFrame;
+    proto.padding = ct.padding;
+    proto.vAlign = ct.vAlign;
     // Places the rows [from, to) of the columns `visible` with their top at `top`. A spanning cell
     // is cut to the piece; a covered cell whose owner lies outside the piece repeats its text.
     auto emitRows = [&](int from, int to, double top, const std::vector<int>& visible, int firstVisible, int lastVisible) {
@@ -364,14 +370,10 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
                     double width = 0, height = 0;
                     for (size_t k = vi; k < visible.size() && visible[k] < ocol + cell.colSpan; ++k) width += g.colWidths[visible[k]];
                     for (int k = row; k < to && k < orow + cell.rowSpan; ++k) height += g.rowHeights[k];
-                    auto memo = std::make_shared<Memo>();
-                    memo->name = object.name;
+                    auto memo = std::make_shared<Memo>(proto);
                     memo->font = cell.font;
                     memo->textColor = cell.textColor;
                     memo->fill = cell.fill;
-                    memo->frame = ct.cellFrame;
-                    memo->padding = ct.padding;
-                    memo->vAlign = ct.vAlign;
                     memo->hAlign = cell.hAlign;
                     memo->rotation = cell.rotation;
                     memo->wordWrap = cell.rotation == 0;
