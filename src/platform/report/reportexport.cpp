@@ -272,14 +272,14 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
         lxw_workbook* wb = workbook_new(name.constData());
         if (!wb) return false;
         lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-        QHash<QString, lxw_format*> formats;
+        QHash<std::pair<quint64, quint64>, lxw_format*> formats;
         auto formatOf = [&](const Memo& m, const SheetValue& v, bool wrap, bool framed) {
-            QString fmtKey = QStringLiteral("%1%2%3%4%5|%6|%7|%8|%9")
-                                 .arg(m.font.bold()).arg(m.font.italic()).arg(wrap).arg(framed).arg(int(m.hAlign))
-                                 .arg(m.fill.isValid() && m.fill.alpha() > 0 ? m.fill.rgb() : 0u)
-                                 .arg(m.rotation)
-                                 .arg(int(v.kind) * 100 + v.decimals + (v.withTime ? 20 : 0) + (v.withSeconds ? 40 : 0))
-                                 .arg(m.textColor.rgb());
+            const bool filled = m.fill.isValid() && m.fill.alpha() > 0;
+            const quint64 flags = quint64(m.font.bold()) | quint64(m.font.italic()) << 1 | quint64(wrap) << 2 |
+                                  quint64(framed) << 3 | quint64(m.hAlign) << 4 | quint64(m.vAlign) << 7 |
+                                  quint64(m.rotation / 90) << 9 | quint64(v.kind) << 12 | quint64(v.decimals) << 14 |
+                                  quint64(v.withTime) << 20 | quint64(v.withSeconds) << 21 | quint64(filled) << 22;
+            const std::pair<quint64, quint64> fmtKey{flags << 24 | (filled ? m.fill.rgb() & 0xFFFFFF : 0), m.textColor.rgb() & 0xFFFFFF};
             auto it = formats.constFind(fmtKey);
             if (it != formats.constEnd()) return *it;
             lxw_format* f = workbook_add_format(wb);
