@@ -75,18 +75,28 @@ Report buildReport(int rows, int& current) {
 }
 
 // The same texts and frames at fixed positions, 50 rows a page, no layout.
+// A PDF writer and its painter in millimetres with the list's font and pen.
+struct RawPdf {
+    RawPdf(const QString& path, const QPageSize& size) : writer(path) {
+        writer.setResolution(600);
+        writer.setPageSize(size);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter.begin(&writer);
+        const double dpmm = writer.resolution() / 25.4;
+        painter.scale(dpmm, dpmm);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(3);
+        painter.setFont(font);
+        painter.setPen(QPen(Qt::black, 0.2));
+    }
+    QPdfWriter writer;
+    QPainter painter;
+};
+
 void rawPdf(const QString& path, int rows) {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    const double dpmm = writer.resolution() / 25.4;
-    painter.scale(dpmm, dpmm);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(3);
-    painter.setFont(font);
-    painter.setPen(QPen(Qt::black, 0.2));
+    RawPdf pdf(path, QPageSize(QPageSize::A4));
+    QPdfWriter& writer = pdf.writer;
+    QPainter& painter = pdf.painter;
     int onPage = 0;
     for (int row = 0; row < rows; ++row) {
         if (onPage == 50) {
@@ -149,17 +159,9 @@ Report crossTabReport(int people) {
 
 // The texts and frames of the placed cross-tab drawn at their places, with no layout.
 void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageSize(QPageSize(rep.pages[0].size, QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    const double dpmm = writer.resolution() / 25.4;
-    painter.scale(dpmm, dpmm);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(3);
-    painter.setFont(font);
-    painter.setPen(QPen(Qt::black, 0.2));
+    RawPdf pdf(path, QPageSize(rep.pages[0].size, QPageSize::Millimeter));
+    QPdfWriter& writer = pdf.writer;
+    QPainter& painter = pdf.painter;
     for (int i = 0; i < rep.pageCount(); ++i) {
         if (i > 0) writer.newPage();
         for (const auto& placed : rep.pages[i].objects) {
