@@ -1,8 +1,14 @@
-// The report layer on a long list: 10 000 rows in 500 person groups, four framed columns, laid
-// out and written to PDF. Beside it the raw work: a loop drawing the same texts and frames at
-// fixed positions straight into QPdfWriter. Also the time to the first preview page.
+// The report layer beside the raw work of the same output:
+// - a long list: 10 000 rows in 500 person groups, four framed columns, laid out and written to
+//   PDF, against a loop drawing the same texts and frames at fixed positions into QPdfWriter; the
+//   time to the first preview page; the list as a spreadsheet against libxlsxwriter writing the
+//   same cells directly;
+// - the by-days cross-tab: 2 000 people x 31 days x 3 values with month and grand totals, laid
+//   out, and written to PDF against a loop drawing its texts and frames;
+// - the 24-bar chart of the pass statistics, laid out.
 //
-//   bench_report [rows]   (default 10000)
+//   bench_report [--small] [rows]   (default 10000; --small or VESSAR_BENCH_SMALL=1: a few hundred)
+#include "platform/report/chart.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
 
@@ -14,6 +20,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+
+#ifdef VESSAR_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
 
 using namespace vessar::report;
 
@@ -64,18 +75,28 @@ Report buildReport(int rows, int& current) {
 }
 
 // The same texts and frames at fixed positions, 50 rows a page, no layout.
+// A PDF writer and its painter in millimetres with the list's font and pen.
+struct RawPdf {
+    RawPdf(const QString& path, const QPageSize& size) : writer(path) {
+        writer.setResolution(600);
+        writer.setPageSize(size);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter.begin(&writer);
+        const double dpmm = writer.resolution() / 25.4;
+        painter.scale(dpmm, dpmm);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(3);
+        painter.setFont(font);
+        painter.setPen(QPen(Qt::black, 0.2));
+    }
+    QPdfWriter writer;
+    QPainter painter;
+};
+
 void rawPdf(const QString& path, int rows) {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    const double dpmm = writer.resolution() / 25.4;
-    painter.scale(dpmm, dpmm);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(3);
-    painter.setFont(font);
-    painter.setPen(QPen(Qt::black, 0.2));
+    RawPdf pdf(path, QPageSize(QPageSize::A4));
+    QPdfWriter& writer = pdf.writer;
+    QPainter& painter = pdf.painter;
     int onPage = 0;
     for (int row = 0; row < rows; ++row) {
         if (onPage == 50) {
@@ -93,15 +114,85 @@ void rawPdf(const QString& path, int rows) {
         ++onPage;
     }
 }
+
+// The spreadsheet of the list written cell by cell straight through libxlsxwriter.
+bool rawXlsx(const QString& path, int rows) {
+#ifdef VESSAR_HAVE_XLSXWRITER
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb) return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* border = workbook_add_format(wb);
+    format_set_border(border, LXW_BORDER_THIN);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < 4; ++c) worksheet_write_string(ws, row, c, cell(row, c).toUtf8().constData(), border);
+    return workbook_close(wb) == LXW_NO_ERROR;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(rows)
+    return false;
+#endif
+}
+
+// The by-days shape: people by month and date with arrival, departure and hours per day.
+Report crossTabReport(int people) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {210, 297}, true);
+    p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 10)
+        .add<Memo>(QStringLiteral("Title"), {0, 0, 277, 10}).text = QStringLiteral("Приход-уход (с разбивкой по дням)");
+    Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    data.rowCount = 1;
+    CrossTab& ct = *data.add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5}).crossTab;
+    ct.rowLevels = 2;
+    ct.colLevels = 2;
+    ct.values = {{QStringLiteral("приход"), Aggregate::None}, {QStringLiteral("уход"), Aggregate::None}, {QStringLiteral("часы"), Aggregate::Sum}};
+    ct.colSubtotals = true;
+    ct.colGrandTotal = true;
+    ct.columnLevelRotation = {0, 90, 90};
+    ct.cellFont = Memo::defaultFont(11);
+    for (int person = 0; person < people; ++person)
+        for (int d = 1; d <= 31; ++d)
+            ct.addValues({100000 + person, QStringLiteral("Сотрудник %1").arg(person)},
+                         {QStringLiteral("март 2024"), QStringLiteral("%1.03.2024").arg(d, 2, 10, QLatin1Char('0'))},
+                         {QStringLiteral("8:%1").arg(d % 60, 2, 10, QLatin1Char('0')), QStringLiteral("17:30"), 8.5});
+    return r;
+}
+
+// The texts and frames of the placed cross-tab drawn at their places, with no layout.
+void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
+    RawPdf pdf(path, QPageSize(rep.pages[0].size, QPageSize::Millimeter));
+    QPdfWriter& writer = pdf.writer;
+    QPainter& painter = pdf.painter;
+    for (int i = 0; i < rep.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        for (const auto& placed : rep.pages[i].objects) {
+            const QRectF rc = placed.object->rect;
+            painter.drawRect(rc);
+            if (!placed.text.isEmpty()) painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, placed.text);
+        }
+    }
+}
+
+void ratio(const char* what, qint64 ms, qint64 rawMs, const char* target) {
+    std::printf("%-34s %6lld ms / raw: %.2fx (%s)\n", what, static_cast<long long>(ms), rawMs > 0 ? double(ms) / rawMs : 0.0, target);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    bool small = qEnvironmentVariableIntValue("VESSAR_BENCH_SMALL") == 1;
+    int rows = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) small = true;
+        else rows = std::atoi(argv[i]);
+    }
+    if (small) rows = 300;
+    const int people = small ? 60 : 2000;
     QTemporaryDir dir;
     int current = 0;
 
+    // The list.
     QElapsedTimer t;
     t.start();
     Report report = buildReport(rows, current);
@@ -118,12 +209,53 @@ int main(int argc, char** argv) {
     t.restart();
     rawPdf(dir.filePath(QStringLiteral("raw.pdf")), rows);
     const qint64 rawMs = t.elapsed();
+    t.restart();
+    const QString xlsxErr = ExportXlsx(prepared, dir.filePath(QStringLiteral("report.xlsx")));
+    const qint64 xlsxMs = t.elapsed();
+    t.restart();
+    const bool rawXlsxOk = rawXlsx(dir.filePath(QStringLiteral("raw.xlsx")), rows);
+    const qint64 rawXlsxMs = t.elapsed();
 
-    std::printf("rows: %d, pages: %d\n", rows, prepared.pageCount());
-    std::printf("layout:                     %lld ms (target 1000 ms)\n", static_cast<long long>(layoutMs));
-    std::printf("first preview page:         %lld ms (target 500 ms)\n", static_cast<long long>(firstPageMs));
-    std::printf("layout + PDF:               %lld ms\n", static_cast<long long>(totalMs));
-    std::printf("raw PDF loop:               %lld ms\n", static_cast<long long>(rawMs));
-    std::printf("layout + PDF / raw PDF:     %.2fx (target 2x)\n", rawMs > 0 ? double(totalMs) / rawMs : 0.0);
-    return 0;
+    // The cross-tab by days.
+    t.restart();
+    Report crossReport = crossTabReport(people);
+    PreparedReport crossPrepared = PrepareReport(crossReport);
+    const qint64 crossLayoutMs = t.elapsed();
+    t.restart();
+    const QString crossErr = ExportPdf(crossPrepared, dir.filePath(QStringLiteral("cross.pdf")));
+    const qint64 crossPdfMs = t.elapsed();
+    t.restart();
+    rawPlacedPdf(dir.filePath(QStringLiteral("crossraw.pdf")), crossPrepared);
+    const qint64 crossRawMs = t.elapsed();
+
+    // The chart of 24 bars (the best of a few runs: one layout is too short to time alone).
+    std::vector<double> counts(24);
+    for (int h = 0; h < 24; ++h) counts[h] = (h * 37) % 120;
+    qint64 chartUs = -1;
+    for (int run = 0; run < 5; ++run) {
+        Report chartReport;
+        ReportPage& page = chartReport.addPage(QStringLiteral("Page1"), {210, 297}, true);
+        BarChart& chart = page.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 160).add<BarChart>(QStringLiteral("Chart1"), {0, 0, 277, 150});
+        for (int h = 0; h < 24; ++h) chart.categories << QStringLiteral("%1:00-%1:59").arg(h, 2, 10, QLatin1Char('0'));
+        chart.series.push_back({QStringLiteral("Проходы"), counts, Qt::red});
+        chart.labelRotation = 90;
+        QElapsedTimer ct;
+        ct.start();
+        const PreparedReport chartPrepared = PrepareReport(chartReport);
+        const qint64 us = ct.nsecsElapsed() / 1000;
+        if (chartPrepared.pageCount() != 1) return 1;
+        chartUs = chartUs < 0 ? us : std::min(chartUs, us);
+    }
+
+    std::printf("list rows: %d, pages: %d\n", rows, prepared.pageCount());
+    std::printf("list layout:                       %6lld ms (target 1000 ms)\n", static_cast<long long>(layoutMs));
+    std::printf("first preview page:                %6lld ms (target 500 ms)\n", static_cast<long long>(firstPageMs));
+    ratio("list layout + PDF", totalMs, rawMs, "target 2x");
+    if (xlsxErr.isEmpty() && rawXlsxOk) ratio("list spreadsheet", xlsxMs, rawXlsxMs, "target 2x");
+    else std::printf("list spreadsheet: not written (%s)\n", qPrintable(xlsxErr));
+    std::printf("cross-tab: %d people x 31 days x 3 values, pages: %d\n", people, crossPrepared.pageCount());
+    std::printf("cross-tab layout:                  %6lld ms (target 1000 ms)\n", static_cast<long long>(crossLayoutMs));
+    if (crossErr.isEmpty()) ratio("cross-tab PDF", crossPdfMs, crossRawMs, "target 2x");
+    std::printf("chart of 24 bars layout:           %6.2f ms (target 50 ms)\n", chartUs / 1000.0);
+    return crossErr.isEmpty() && xlsxErr.isEmpty() ? 0 : 1;
 }

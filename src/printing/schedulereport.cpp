@@ -55,6 +55,8 @@ Report YearScheduleReport(const QString& title, const YearSchedule& schedule, co
     name.font = Memo::defaultFont(16, true);
     name.hAlign = HAlign::Center;
     Band& header = p.addBand(BandType::Header, QStringLiteral("Header1"), 8);
+    // A month that goes on over a page break shows its name again at the top of the next page.
+    header.reprintOnNewPage = true;
     Memo& month = header.add<Memo>(QStringLiteral("Memo6"), {0, 1, 190, 7});
     month.font = Memo::defaultFont(13, true);
     month.hAlign = HAlign::Center;

@@ -187,7 +187,8 @@ TEST_F(Prints, YearlySchedulePrintsEveryDayWithItsIntervals) {
         for (int p = 0; p < rep->pageCount(); ++p) {
             for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo3"))) dates << o->text;
             for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo4"))) intervals << o->text;
-            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo6"))) months << o->text;
+            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo6")))
+                if (o->role != PlacedRole::Repeated) months << o->text;
         }
         const int days = year == 2024 ? 366 : 365;
         ASSERT_EQ(dates.size(), days);
@@ -201,6 +202,14 @@ TEST_F(Prints, YearlySchedulePrintsEveryDayWithItsIntervals) {
         EXPECT_EQ(months.size(), 12);
         EXPECT_EQ(months[1], QStringLiteral("февраль"));
         EXPECT_TRUE(rep->pageTexts(0).contains(QStringLiteral("График Б")));
+        // February goes on over the first page break: the next page starts with its name again.
+        ASSERT_GE(rep->pageCount(), 2);
+        EXPECT_TRUE(rep->objectsNamed(0, QStringLiteral("Memo3")).back()->text.contains(QStringLiteral(".02.")))
+            << "the break falls inside February";
+        const QStringList second = rep->pageTexts(1);
+        ASSERT_GE(second.size(), 2);
+        EXPECT_EQ(second[0], QStringLiteral("февраль"));
+        EXPECT_TRUE(second[1].contains(QStringLiteral(".02."))) << second[1].toStdString();
         EXPECT_TRUE(rep->pageTexts(1).contains(QStringLiteral("Страница 2 из %1").arg(rep->pageCount())));
     }
 }

@@ -21,6 +21,15 @@ Band& OneBandReport(Report& report, QSizeF paper, double bandHeight, int rows) {
     return b;
 }
 
+QString RenderDir(const QString& tempDir) {
+    const QString keep = qEnvironmentVariable("VESSAR_REPORT_RENDERS");
+    if (keep.isEmpty()) return tempDir;
+    QDir().mkpath(keep);
+    return keep;
+}
+
+QString PdfRawText(const QString& pdfPath) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdfPath, QStringLiteral("-")}); }
+
 QString PdfText(const QString& pdfPath) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}); }
 
 QStringList PdfPages(const QString& pdfPath, const QString& outDir, int dpi) {

@@ -12,7 +12,12 @@ namespace vessar::report::testing {
 // A report of one page with one data band shown `rows` times.
 Band& OneBandReport(Report& report, QSizeF paper, double bandHeight, int rows = 1);
 
+// Where a test writes the files a person may want to look at: the folder named by
+// VESSAR_REPORT_RENDERS when set, else the test's temporary folder.
+QString RenderDir(const QString& tempDir);
 // The text of a PDF as pdftotext lays it out; page breaks are form feeds.
+// raw: in the order the text was drawn (turned texts come out whole).
+QString PdfRawText(const QString& pdfPath);
 QString PdfText(const QString& pdfPath);
 // The pages of a PDF rasterised by pdftoppm (PNG files, in page order).
 QStringList PdfPages(const QString& pdfPath, const QString& outDir, int dpi = 50);

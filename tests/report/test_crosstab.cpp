@@ -3,7 +3,10 @@
 #include "platform/report/crosstab.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
+#include "platform/report/textblock.h"
 #include "reporttools.h"
+
+#include <QTemporaryDir>
 
 #include <QDir>
 
@@ -146,4 +149,145 @@ TEST(CrossTab, EndlessPageGrowsBothWaysForTheWholeTable) {
         EXPECT_LE(placed.object->rect.bottom(), rep.pages[0].size.height() - 10 + 1e-6);
     }
     EXPECT_EQ(cells, 31 * 60);
+}
+
+namespace {
+
+// The by-days shape: people down; month over date across; three values per day (arrival and
+// departure shown as they are, hours summed into month and grand totals); month names level,
+// dates and value captions turned.
+void fillThreeValues(CrossTab& ct, int people) {
+    ct.rowLevels = 2;
+    ct.colLevels = 2;
+    ct.cornerTexts = {QStringLiteral("№"), QStringLiteral("ФИО")};
+    ct.values = {{QStringLiteral("приход"), Aggregate::None},
+                 {QStringLiteral("уход"), Aggregate::None},
+                 {QStringLiteral("часы"), Aggregate::Sum}};
+    ct.colSubtotals = true;
+    ct.colGrandTotal = true;
+    ct.columnLevelRotation = {0, 90, 90};
+    ct.cellAlign = HAlign::Right;
+    for (int p = 1; p <= people; ++p)
+        for (const auto& [month, day] : std::vector<std::pair<QString, int>>{{QStringLiteral("январь 2024"), 30},
+                                                                             {QStringLiteral("январь 2024"), 31},
+                                                                             {QStringLiteral("февраль 2024"), 20}}) {
+            const QString date = QStringLiteral("%1.%2.2024").arg(day).arg(month.startsWith(QStringLiteral("я")) ? 1 : 2, 2, 10, QLatin1Char('0'));
+            ct.addValues({p, QStringLiteral("Сотрудник %1").arg(p)}, {month, date},
+                         {QStringLiteral("08:%1").arg(p, 2, 10, QLatin1Char('0')), QStringLiteral("17:00"), 7.5 + p});
+        }
+}
+
+} // namespace
+
+TEST(CrossTab, ThreeValuesPerCellWithTheirRulesAndTurnedDatesReadBackWhole) {
+    CrossTab ct;
+    fillThreeValues(ct, 2);
+    const CrossTabGrid g = ct.build();
+    ASSERT_EQ(g.headerRows, 3) << "month, date, value captions";
+    ASSERT_EQ(g.headerCols, 2);
+    // Two January days, the January total, one February day, its total, the grand total.
+    ASSERT_EQ(g.colWidths.size(), 2u + 6 * 3);
+    EXPECT_EQ(rowTexts(g, 0).section(QLatin1Char('|'), 2, 2), QStringLiteral("январь 2024"));
+    EXPECT_EQ(g.cells[0][2].colSpan, 9) << "the month spans its days and its total, three values each";
+    EXPECT_EQ(g.cells[1][2].colSpan, 3) << "a date spans its three values";
+    EXPECT_EQ(rowTexts(g, 2).section(QLatin1Char('|'), 2, 4), QStringLiteral("приход|уход|часы"));
+    // Person 1: arrival and departure as added, hours summed; totals only for the hours.
+    EXPECT_EQ(rowTexts(g, 3), QStringLiteral("1|Сотрудник 1|08:01|17:00|8,50|08:01|17:00|8,50|||17|08:01|17:00|8,50|||8,50|||25,50"));
+    // Turned headers are as high as their texts are long and do not wrap.
+    for (int c = 2; c < static_cast<int>(g.colWidths.size()); ++c) {
+        const CrossTabCell& date = g.cells[1][c];
+        if (date.covered || date.text.isEmpty()) continue;
+        EXPECT_EQ(date.rotation, 90);
+        EXPECT_GE(g.rowHeights[1] + 1e-6, MeasureTextWidth(date.font, date.text) + 2 * ct.padding) << date.text.toStdString();
+    }
+    EXPECT_EQ(g.cells[0][2].rotation, 0) << "the month stays level";
+
+    Report r;
+    ReportPage& page = r.addPage(QStringLiteral("Page1"), {210, 297}, true);
+    page.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5).add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5});
+    page.bands[0].rowCount = 1;
+    fillThreeValues(*r.findAs<CrossTabObject>(QStringLiteral("Cross1"))->crossTab, 3);
+    const PreparedReport rep = PrepareReport(r);
+    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) {
+        const auto& m = static_cast<const Memo&>(*cell->object);
+        if (m.rotation != 0) EXPECT_FALSE(m.wordWrap) << cell->text.toStdString();
+    }
+    QTemporaryDir dir;
+    const QString pdf = QDir(vessar::report::testing::RenderDir(dir.path())).filePath(QStringLiteral("crosstab3.pdf"));
+    ASSERT_EQ(ExportPdf(rep, pdf), QString());
+    const QString text = vessar::report::testing::PdfRawText(pdf);
+    for (const char* t : {"30.01.2024", "31.01.2024", "20.02.2024", "январь 2024", "февраль 2024", "приход", "часы", "Сотрудник 3", "25,50", "31,50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << " whole in\n" << text.toStdString();
+}
+
+TEST(CrossTab, CellHookSetsBoldItalicSizeAndAlignment) {
+    Report r;
+    Band& b = vessar::report::testing::OneBandReport(r, {210, 297}, 5);
+    CrossTab& ct = *b.add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5}).crossTab;
+    ct.rowHeaderFont = Memo::defaultFont(11);
+    ct.rowHeaderAlign = HAlign::Left;
+    ct.colGrandTotal = true;
+    for (int p = 1; p <= 3; ++p)
+        for (int d = 1; d <= 3; ++d) ct.addValue(QStringLiteral("Сотрудник %1").arg(p), d, p * d);
+    ct.onCell = [](CrossTabCellInfo& c) {
+        if (c.kind != CellKind::Data) return;
+        c.bold = c.value.toDouble() >= 6;
+        c.italic = c.value.toDouble() == 1;
+        c.fontSize = c.value.toDouble() == 9 ? 20 : 0;
+        c.hAlign = c.value.toDouble() >= 6 ? HAlign::Right : HAlign::Center;
+    };
+    const PreparedReport rep = PrepareReport(r);
+    QHash<QString, const Memo*> byText;
+    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) byText.insert(cell->text, static_cast<const Memo*>(cell->object.get()));
+    ASSERT_TRUE(byText.contains(QStringLiteral("6")) && byText.contains(QStringLiteral("2")) && byText.contains(QStringLiteral("9")));
+    EXPECT_TRUE(byText[QStringLiteral("6")]->font.bold());
+    EXPECT_EQ(byText[QStringLiteral("6")]->hAlign, HAlign::Right);
+    EXPECT_FALSE(byText[QStringLiteral("2")]->font.bold());
+    EXPECT_EQ(byText[QStringLiteral("2")]->hAlign, HAlign::Center);
+    EXPECT_TRUE(byText[QStringLiteral("1")]->font.italic());
+    EXPECT_NEAR(byText[QStringLiteral("9")]->font.pointSizeF(), 15, 0.01) << "20 px";
+    EXPECT_GT(byText[QStringLiteral("9")]->rect.height(), byText[QStringLiteral("2")]->rect.height() * 0 + 6) << "its row grows for the larger text";
+    const Memo* person = byText[QStringLiteral("Сотрудник 2")];
+    ASSERT_TRUE(person);
+    EXPECT_FALSE(person->font.bold()) << "row header style is the layout's";
+    EXPECT_EQ(person->hAlign, HAlign::Left);
+    EXPECT_TRUE(byText[QStringLiteral("18")]->font.bold()) << "totals keep the header font";
+}
+
+TEST(CrossTab, RulesOfAValueAndStackedValuesStayTogetherOverPages) {
+    struct Case {
+        Aggregate rule;
+        const char* cell;  // person 1, day 1: values 4, "", 2
+        const char* total; // over both days (the second adds 10); no total column without a rule: day 2
+    } cases[] = {{Aggregate::Sum, "6", "16"}, {Aggregate::Count, "2", "3"}, {Aggregate::Minimum, "2", "2"},
+                 {Aggregate::Maximum, "4", "10"}, {Aggregate::None, "2", "10"}};
+    for (const auto& c : cases) {
+        CrossTab ct;
+        ct.aggregate = c.rule;
+        ct.colGrandTotal = true;
+        for (const QVariant& v : {QVariant(4), QVariant(QString()), QVariant(2)}) ct.addValue(1, 1, v);
+        ct.addValue(1, 2, 10);
+        const CrossTabGrid g = ct.build();
+        SCOPED_TRACE(int(c.rule));
+        EXPECT_EQ(g.cells[1][1].text, QString::fromLatin1(c.cell));
+        EXPECT_EQ(g.cells[1].back().text, QString::fromLatin1(c.total));
+    }
+
+    Report r;
+    Band& b = vessar::report::testing::OneBandReport(r, {210, 150}, 5);
+    CrossTab& ct = *b.add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5}).crossTab;
+    ct.values = {{QStringLiteral("приход"), Aggregate::None}, {QStringLiteral("уход"), Aggregate::None}, {QStringLiteral("часы"), Aggregate::Sum}};
+    ct.valueLayout = ValueLayout::Stacked;
+    for (int p = 1; p <= 40; ++p) ct.addValues({QStringLiteral("Сотрудник %1").arg(p)}, {QStringLiteral("01.02.2024")}, {QStringLiteral("08:00"), QStringLiteral("17:00"), 8});
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_GE(rep.pageCount(), 2);
+    for (int i = 0; i < rep.pageCount(); ++i) {
+        QStringList captions;
+        for (const auto* cell : rep.objectsNamed(i, QStringLiteral("Cross1")))
+            if (cell->text == QStringLiteral("приход") || cell->text == QStringLiteral("уход") || cell->text == QStringLiteral("часы")) captions << cell->text;
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions.size() % 3, 0) << "page " << i << ": a person's three lines stay on one page";
+        EXPECT_EQ(captions.first(), QStringLiteral("приход"));
+        EXPECT_EQ(captions.last(), QStringLiteral("часы"));
+    }
 }

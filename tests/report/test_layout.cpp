@@ -174,9 +174,73 @@ TEST(ReportLayout, AutomaticGroupsOpenAndCloseWhereTheirValueChanges) {
     Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
     data.rowCount = 7;
     data.add<Memo>(QStringLiteral("D"), {0, 0, 50, 5}).text = QStringLiteral("[Line#]");
-    p.addBand(BandType::GroupFooter, QStringLiteral("GroupFooter1"), 5).add<Memo>(QStringLiteral("F"), {0, 0, 50, 5}).text =
-        QStringLiteral("F[Line#]");
+    Band& footer = p.addBand(BandType::GroupFooter, QStringLiteral("GroupFooter1"), 5);
+    footer.add<Memo>(QStringLiteral("F"), {0, 0, 20, 5}).text = QStringLiteral("F[Line#]");
+    // The group's sum and count of the data memo.
+    for (auto [name, function] : {std::pair{"S", TotalFunction::Sum}, std::pair{"C", TotalFunction::Count}}) {
+        Memo& t = footer.add<Memo>(QString::fromLatin1(name), {20, 0, 20, 5});
+        t.text = QStringLiteral("[Total#]");
+        t.totalOf = QStringLiteral("D");
+        t.totalScope = TotalScope::Group;
+        t.totalFunction = function;
+    }
     const PreparedReport rep = PrepareReport(r);
     ASSERT_EQ(rep.pageCount(), 1);
-    EXPECT_EQ(rep.pageTexts(0).join(QLatin1Char(' ')), QStringLiteral("H1 1 2 F2 H3 3 4 5 F5 H6 6 7 F7"));
+    EXPECT_EQ(rep.pageTexts(0).join(QLatin1Char(' ')), QStringLiteral("H1 1 2 F2 3 2 H3 3 4 5 F5 12 3 H6 6 7 F7 13 2"));
+}
+
+TEST(ReportLayout, ManualBuildOpensWithTheTitleEndsWithTheSummaryAndRepeatsTheOpenGroup) {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {100, 100});
+    p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 5).add<Memo>(QStringLiteral("PH"), {0, 0, 80, 5}).text =
+        QStringLiteral("Шапка страницы");
+    p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 10).add<Memo>(QStringLiteral("Title"), {0, 0, 80, 10}).text =
+        QStringLiteral("Заголовок отчёта");
+    Band& group = p.addBand(BandType::GroupHeader, QStringLiteral("GroupHeader1"), 6);
+    group.reprintOnNewPage = true;
+    group.add<Memo>(QStringLiteral("G"), {0, 0, 80, 6});
+    p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 6).add<Memo>(QStringLiteral("D"), {0, 0, 80, 6});
+    p.addBand(BandType::GroupFooter, QStringLiteral("GroupFooter1"), 6).add<Memo>(QStringLiteral("F"), {0, 0, 80, 6}).text =
+        QStringLiteral("Конец группы");
+    p.addBand(BandType::Summary, QStringLiteral("Summary1"), 6).add<Memo>(QStringLiteral("S"), {0, 0, 80, 6}).text = QStringLiteral("Итог отчёта");
+    p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 6).add<Memo>(QStringLiteral("PF"), {0, 0, 80, 6}).text =
+        QStringLiteral("Страница [Page#]");
+    r.manualBuild = [&](ReportEngine& e) {
+        e.showBand(QStringLiteral("ReportTitle1")); // a layout that still shows it itself: no second title
+        for (int g = 1; g <= 3; ++g) {
+            r.findAs<Memo>(QStringLiteral("G"))->text = QStringLiteral("Группа %1").arg(g);
+            e.showBand(QStringLiteral("GroupHeader1"));
+            for (int k = 1; k <= 7; ++k) {
+                r.findAs<Memo>(QStringLiteral("D"))->text = QStringLiteral("Строка %1.%2").arg(g).arg(k);
+                e.showBand(QStringLiteral("MasterData1"));
+            }
+            e.showBand(QStringLiteral("GroupFooter1"));
+        }
+    };
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_GE(rep.pageCount(), 3);
+    const auto title = named(rep, 0, "Title"), header = named(rep, 0, "PH");
+    ASSERT_EQ(title.size(), 1u);
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_LT(title[0]->object->rect.top(), header[0]->object->rect.top()) << "the title above the page header";
+    EXPECT_DOUBLE_EQ(title[0]->object->rect.top(), 10) << "the title opens the page";
+    int titles = 0;
+    for (int i = 0; i < rep.pageCount(); ++i) titles += static_cast<int>(named(rep, i, "Title").size());
+    EXPECT_EQ(titles, 1);
+    const QStringList last = rep.pageTexts(rep.pageCount() - 1);
+    EXPECT_EQ(last.at(last.size() - 2), QStringLiteral("Итог отчёта")) << "the summary ends the report, above the page footer";
+    // A page that starts inside a group shows the group's header first; one that starts after
+    // the group's footer does not.
+    for (int i = 1; i < rep.pageCount(); ++i) {
+        const QStringList texts = rep.pageTexts(i);
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts[0], QStringLiteral("Шапка страницы"));
+        const auto data = named(rep, i, "D");
+        if (!data.empty() && named(rep, i, "G").size() == 0) ADD_FAILURE() << "page " << i << " has no group header";
+        if (!data.empty() && !data[0]->text.endsWith(QStringLiteral(".1"))) {
+            const QString group = data[0]->text.section(QLatin1Char(' '), 1).section(QLatin1Char('.'), 0, 0);
+            EXPECT_EQ(texts[1], QStringLiteral("Группа ") + group) << "page " << i;
+            EXPECT_EQ(named(rep, i, "G")[0]->role, PlacedRole::Repeated);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
 #include "platform/dialogs/messages.h"
+#include "platform/report/ui/previewdialog.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reporttools.h"
@@ -13,7 +14,13 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 using namespace vessar::report;
 using namespace vessar::report::testing;
@@ -202,4 +209,146 @@ TEST(ReportPreviewWindowActions, ExportsGoWhereTheOperatorSaysAndFailuresAreTold
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
     w.onExportPdf(); // cancelled: nothing happens
     EXPECT_EQ(messages().size(), 1);
+}
+
+namespace {
+
+// A cross-tab of 40 people (personnel number and name) by 40 days of two months with hours, too
+// wide and too long for one page, under a title, with page numbers in the footer.
+Report wideTimesheet() {
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"));
+    p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 10).add<Memo>(QStringLiteral("Title"), {0, 0, 190, 10}).text =
+        QStringLiteral("Время присутствия");
+    Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    data.rowCount = 1;
+    CrossTab& ct = *data.add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5}).crossTab;
+    p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 6).add<Memo>(QStringLiteral("PF"), {0, 0, 190, 6}).text =
+        QStringLiteral("Страница [Page#] из [TotalPages#]");
+    ct.rowLevels = 2;
+    ct.colLevels = 2;
+    ct.columnLevelRotation = {0, 90};
+    for (int person = 0; person < 40; ++person)
+        for (int m = 1; m <= 2; ++m)
+            for (int d = 1; d <= 20; ++d)
+                ct.addValue(QVariantList{QString::number(1001 + person), QStringLiteral("Сотрудник %1").arg(person + 1)},
+                            QVariantList{m == 1 ? QStringLiteral("январь 2024") : QStringLiteral("февраль 2024"),
+                                         QStringLiteral("%1.%2.2024").arg(d).arg(m, 2, 10, QLatin1Char('0'))},
+                            7.5);
+    return r;
+}
+
+QString unzipped(const QString& file, const char* member) {
+    const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(member)});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+    return QString::fromUtf8(unzip.output);
+}
+
+} // namespace
+
+TEST(ReportOutput, SpreadsheetIsOneTableWithNumbersDatesAndMergedHeaders) {
+    Report r = wideTimesheet();
+    const PreparedReport rep = PrepareReport(r);
+    ASSERT_GE(rep.pageCount(), 2) << "the days go on on a second page";
+    QTemporaryDir dir;
+    const QString file = QDir(RenderDir(dir.path())).filePath(QStringLiteral("timesheet.xlsx"));
+    ASSERT_EQ(ExportXlsx(rep, file), QString());
+    const QString sheet = unzipped(file, "xl/worksheets/sheet1.xml");
+    const QString strings = unzipped(file, "xl/sharedStrings.xml");
+    EXPECT_FALSE((sheet + strings).contains(QStringLiteral("Страница"))) << "no page footers or numbers";
+    // The title, the two header rows and 40 people once each, over the two name columns and 40 days.
+    EXPECT_TRUE(sheet.contains(QLatin1String("<dimension ref=\"A1:AP43\"/>"))) << sheet.left(400).toStdString();
+    // Personnel numbers and hours are numbers; the dates of the header are dates (2024-02-20 is
+    // day 45342 of the spreadsheet calendar); names stay texts.
+    static const QRegularExpression number(QStringLiteral("<c r=\"A4\" s=\"\\d+\"><v>1001</v></c>"));
+    EXPECT_TRUE(number.match(sheet).hasMatch()) << "1001 as a number";
+    EXPECT_TRUE(sheet.contains(QLatin1String("<v>7.5</v>")));
+    EXPECT_FALSE(sheet.contains(QLatin1String("<c r=\"C4\" s=\"1\" t=\"s\">")));
+    EXPECT_TRUE(sheet.contains(QLatin1String("<v>45342</v>"))) << "20.02.2024 as a date";
+    EXPECT_TRUE(strings.contains(QStringLiteral("Сотрудник 40")));
+    // The months span their twenty days; the corner cells the two header rows.
+    for (const char* merged : {"ref=\"C2:V2\"", "ref=\"W2:AP2\"", "ref=\"A2:A3\"", "ref=\"B2:B3\""})
+        EXPECT_TRUE(sheet.contains(QLatin1String(merged))) << merged;
+    EXPECT_TRUE(sheet.contains(QLatin1String("<col "))) << "column widths from the layout";
+    // Numbers in the cells: formats keep the shown decimals.
+    const QString styles = unzipped(file, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains(QLatin1String("formatCode=\"0.00\""))) << "7,50 shows two decimals";
+    EXPECT_TRUE(styles.contains(QLatin1String("formatCode=\"dd.mm.yyyy\"")));
+
+    struct Case {
+        const char* text;
+        SheetValue::Kind kind;
+    } cases[] = {{"1001", SheetValue::Number}, {"7,50", SheetValue::Number}, {"-3", SheetValue::Number},
+                 {"00123", SheetValue::Text},  {"1234567890123456789", SheetValue::Text}, {"1.01.2024", SheetValue::Date},
+                 {"05.03.2024 8:07:15", SheetValue::Date}, {"8:07", SheetValue::Text}, {"31.02.2024", SheetValue::Text},
+                 {"12,", SheetValue::Text}, {"Т001", SheetValue::Text}};
+    for (const auto& c : cases) EXPECT_EQ(SpreadsheetValue(QString::fromUtf8(c.text)).kind, c.kind) << c.text;
+    EXPECT_DOUBLE_EQ(SpreadsheetValue(QStringLiteral("7,50")).number, 7.5);
+    EXPECT_EQ(SpreadsheetValue(QStringLiteral("7,50")).decimals, 2);
+}
+
+TEST(ReportOutput, AFailedExportLeavesNoFileOfThatNameAndAnOlderFileAsItWas) {
+    // A file size limit makes every write past 4 KiB fail as a full disk would.
+    Report r;
+    Band& b = OneBandReport(r, {210, 297}, 6, 2000);
+    b.add<Memo>(QStringLiteral("Row"), {0, 0, 190, 6}).text = QStringLiteral("Строка номер [Line#] с длинным текстом для объёма файла");
+    const PreparedReport rep = PrepareReport(r);
+    QTemporaryDir dir;
+    const QString older = dir.filePath(QStringLiteral("older.pdf"));
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("старый отчёт");
+    }
+    using Export = std::function<QString(const QString&)>;
+    const std::vector<std::pair<QString, Export>> exports = {
+        {QStringLiteral("report.pdf"), [&](const QString& p) { return ExportPdf(rep, p); }},
+        {QStringLiteral("report.xlsx"), [&](const QString& p) { return ExportXlsx(rep, p); }},
+        {QStringLiteral("report.png"), [&](const QString& p) { return ExportPng(rep, p); }},
+        {QStringLiteral("older.pdf"), [&](const QString& p) { return ExportPdf(rep, p); }},
+    };
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& [name, write] : exports) {
+        const QString path = dir.filePath(name);
+        rlimit small = saved;
+        small.rlim_cur = 4 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const QString err = write(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Не удалось записать файл ") + path.chopped(4))) << err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("older.pdf")})
+            << name.toStdString() << ": neither the file nor a temporary one is left";
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    QFile f(older);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("старый отчёт"));
+    // Without the limit the same exports succeed and replace the older file.
+    EXPECT_EQ(ExportPdf(rep, older), QString());
+    EXPECT_GT(QFileInfo(older).size(), 4 * 1024);
+    EXPECT_TRUE(QFileInfo(older).permissions() & QFileDevice::ReadOther) << "not the private rights of a temporary file";
+}
+
+TEST(ReportPreviewDialog, ShowsTheReportModallyWithTheWindowsButtons) {
+    Report r;
+    OneBandReport(r, {100, 100}, 10).add<Memo>(QStringLiteral("M"), {0, 0, 80, 10}).text = QStringLiteral("Опоздания");
+    bool modal = false;
+    int pages = 0;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        PreviewDialog* d = nullptr;
+        for (auto* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<PreviewDialog*>(w); found && found->isVisible()) d = found;
+        if (!d) return;
+        modal = QApplication::activeModalWidget() == d;
+        pages = d->preview()->pageCount();
+        for (const auto* a : d->findChild<QToolBar*>()->actions()) buttons << a->text();
+        d->reject();
+    });
+    EXPECT_EQ(PreviewDialog::exec(std::make_shared<PreparedReport>(PrepareReport(r)), QStringLiteral("Опоздания")), QDialog::Rejected);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(pages, 1);
+    for (const char* b : {"Печать", "PDF", "Excel", "PNG", "Найти"}) EXPECT_TRUE(buttons.contains(QString::fromUtf8(b))) << b;
 }

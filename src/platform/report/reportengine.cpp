@@ -1,5 +1,6 @@
 #include "platform/report/reportengine.h"
 
+#include "platform/report/chart.h"
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 
@@ -17,7 +18,8 @@ PreparedReport PrepareReport(Report& report) { return ReportEngine(report).prepa
 
 PreparedReport ReportEngine::prepare() {
     m_out = {};
-    m_reportSums.clear();
+    m_tables = 0;
+    m_reportTotals.clear();
     m_totalNames.clear();
     for (const auto& p : m_report.pages)
         for (const auto& b : p.bands)
@@ -30,12 +32,14 @@ PreparedReport ReportEngine::prepare() {
         if (!page.visible) continue;
         m_design = &page;
         m_repeat.clear();
+        m_groupTotals.clear();
         m_row = 0;
+        m_pagesOfDesign = 0;
+        m_titleShown = m_summaryShown = false;
         startPage();
         if (m_report.manualBuild) {
             m_report.manualBuild(*this);
         } else {
-            if (auto* title = page.bandOf(BandType::ReportTitle)) showBand(*title);
             for (size_t i = 0; i < page.bands.size(); ++i) {
                 const Band& b = page.bands[i];
                 if (b.type != BandType::MasterData || !b.visible) continue;
@@ -69,8 +73,8 @@ PreparedReport ReportEngine::prepare() {
                 }
                 m_row = 0;
             }
-            if (auto* summary = page.bandOf(BandType::Summary)) showBand(*summary);
         }
+        if (auto* summary = page.bandOf(BandType::Summary); summary && !m_summaryShown) showBand(*summary);
         finishPage();
     }
     // Second pass: the page numbers and the page count are known now.
@@ -92,25 +96,43 @@ void ReportEngine::startPage() {
     if (p.endless) page.size.setHeight(kEndlessHeight);
     m_out.pages.push_back(std::move(page));
     m_open = true;
-    m_pageSums.clear();
+    m_pageTotals.clear();
     m_y = p.margins.top();
     double footer = 0;
     for (const auto& b : p.bands)
         if (b.type == BandType::PageFooter && b.visible) footer += b.height;
     m_bottom = (p.endless ? kEndlessHeight : p.size().height()) - p.margins.bottom() - footer;
+    // The report title opens the first page, above its page header.
+    if (m_pagesOfDesign++ == 0) showTitle();
     for (const auto& b : p.bands)
         if (b.type == BandType::PageHeader && b.visible) {
             Placed placed = layOut(b);
-            place(placed, m_y);
+            place(placed, m_y, PlacedRole::PageHeader);
             m_y += placed.height;
         }
     m_pageTop = m_y;
     const std::vector<Band> again = m_repeat;
     for (const auto& b : again) {
         Placed placed = layOut(b);
-        place(placed, m_y);
+        place(placed, m_y, PlacedRole::Repeated);
         m_y += placed.height;
     }
+}
+
+void ReportEngine::showTitle() {
+    if (m_titleShown) return;
+    m_titleShown = true;
+    const Band* title = m_design->bandOf(BandType::ReportTitle);
+    if (!title || !title->visible) return;
+    Placed placed = layOut(*title);
+    place(placed, m_y);
+    m_y += placed.height;
+    for (const auto& o : title->objects)
+        if (o->kind == ObjectKind::CrossTab && o->visible) {
+            auto copy = o->clone();
+            if (m_report.beforePrint) m_report.beforePrint(*copy);
+            showCrossTab(static_cast<const CrossTabObject&>(*copy), m_y - placed.height);
+        }
 }
 
 void ReportEngine::finishPage() {
@@ -131,7 +153,7 @@ void ReportEngine::finishPage() {
     }
     double y = m_out.pages.back().size.height() - p.margins.bottom() - footerHeight;
     for (auto& f : footers) {
-        place(f, y);
+        place(f, y, PlacedRole::PageFooter);
         y += f.height;
     }
     m_open = false;
@@ -154,11 +176,21 @@ void ReportEngine::showBand(const QString& bandName) {
 
 void ReportEngine::showBand(const Band& band) {
     if (!band.visible || !m_design) return;
+    if (band.type == BandType::ReportTitle) {
+        if (!m_open && !m_titleShown) startPage(); // shows the title
+        return;
+    }
+    if (band.type == BandType::Summary) {
+        if (m_summaryShown) return;
+        m_summaryShown = true;
+        m_repeat.clear(); // every group has ended
+    }
     if (!m_open) startPage();
     if ((band.type == BandType::Header || band.type == BandType::GroupHeader)) {
         // A new header replaces the one of its kind that was repeated so far.
         std::erase_if(m_repeat, [&](const Band& b) { return b.type == band.type; });
         if (band.reprintOnNewPage) m_repeat.push_back(band);
+        if (band.type == BandType::GroupHeader) m_groupTotals.clear();
     }
     Placed placed = layOut(band);
     // A band that does not fit moves whole to the next page, unless it would not fit there either.
@@ -174,6 +206,9 @@ void ReportEngine::showBand(const Band& band) {
     const double top = m_y;
     place(placed, top);
     m_y += placed.height;
+    // The footer closes its group: its header is not repeated any more.
+    if (band.type == BandType::GroupFooter)
+        std::erase_if(m_repeat, [](const Band& b) { return b.type == BandType::GroupHeader; });
     for (const auto& o : band.objects)
         if (o->kind == ObjectKind::CrossTab && o->visible) {
             auto copy = o->clone();
@@ -188,6 +223,20 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
     const double left = m_design->margins.left();
     for (const auto& o : band.objects) {
         if (o->kind == ObjectKind::CrossTab) continue;
+        if (o->kind == ObjectKind::Chart) {
+            auto copy = o->clone();
+            if (m_report.beforePrint) m_report.beforePrint(*copy);
+            if (!copy->visible) continue;
+            for (auto& piece : ChartPieces(static_cast<const BarChart&>(*copy))) {
+                PlacedObject p;
+                p.object = std::shared_ptr<ReportObject>(std::move(piece));
+                p.role = PlacedRole::Chart;
+                if (p.object->kind == ObjectKind::Memo) p.text = static_cast<Memo&>(*p.object).text;
+                p.object->rect.translate(left, 0);
+                out.objects.push_back(std::move(p));
+            }
+            continue;
+        }
         PlacedObject p;
         p.object = std::shared_ptr<ReportObject>(o->clone());
         if (o->kind == ObjectKind::Memo) {
@@ -202,10 +251,17 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
         if (p.object->kind == ObjectKind::Memo) {
             auto& m = static_cast<Memo&>(*p.object);
             p.text = m.text;
-            if (m.totalScope != TotalScope::None)
+            if (m.totalScope != TotalScope::None) {
+                const auto& totals = m.totalScope == TotalScope::Page    ? m_pageTotals
+                                     : m.totalScope == TotalScope::Group ? m_groupTotals
+                                                                         : m_reportTotals;
+                const Total t = totals.value(m.totalOf.toLower());
                 p.text.replace(QLatin1String("[Total#]"),
-                               NumberText((m.totalScope == TotalScope::Page ? m_pageSums : m_reportSums).value(m.totalOf.toLower())),
+                               m.totalFunction == TotalFunction::Count ? QString::number(t.count) : NumberText(t.sum),
                                Qt::CaseInsensitive);
+            }
+            p.pageNumber = p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
+                           p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive);
             if (m.stretch) {
                 const double need = MeasureMemoHeight(m, p.text);
                 if (need > m.rect.height()) m.rect.setHeight(need);
@@ -223,17 +279,20 @@ void ReportEngine::track(PlacedObject& p) {
     const QString key = p.object->name.toLower();
     if (!m_totalNames.contains(key)) return;
     double v = 0;
-    if (ParseNumberText(p.text, v)) {
-        m_pageSums[key] += v;
-        m_reportSums[key] += v;
+    const bool number = ParseNumberText(p.text, v);
+    for (auto* totals : {&m_pageTotals, &m_reportTotals, &m_groupTotals}) {
+        Total& t = (*totals)[key];
+        ++t.count;
+        if (number) t.sum += v;
     }
 }
 
-void ReportEngine::place(Placed& placed, double y) {
+void ReportEngine::place(Placed& placed, double y, PlacedRole role) {
     auto& objects = m_out.pages.back().objects;
     for (auto& p : placed.objects) {
         p.object->rect.translate(0, y);
-        track(p);
+        if (p.role == PlacedRole::Body) p.role = role;
+        if (p.role != PlacedRole::Repeated) track(p);
         objects.push_back(std::move(p));
     }
     placed.objects.clear();
@@ -245,6 +304,7 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
     const int nRows = static_cast<int>(g.rowHeights.size());
     const int nCols = static_cast<int>(g.colWidths.size());
     if (nRows == 0 || nCols == 0) return;
+    const int table = m_tables++;
     const double x0 = m_design->margins.left() + object.rect.left();
     const double pageRight = m_design->size().width() - m_design->margins.right();
     const double available = m_design->endlessWidth ? 1e9 : std::max(1.0, pageRight - x0);
@@ -253,19 +313,30 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
     for (int c = 0; c < g.headerCols; ++c) headerWidth += g.colWidths[c];
     for (int r = 0; r < g.headerRows; ++r) headerHeight += g.rowHeights[r];
 
-    // Column chunks: the row headers on every chunk, then as many columns as fit.
+    // Column chunks: the row headers on every chunk, then as many columns as fit; the values of
+    // one cell side by side stay together.
+    const int colGroup = std::max(1, g.colGroup), rowGroup = std::max(1, g.rowGroup);
+    auto span = [](const std::vector<double>& sizes, int from, int n) {
+        double s = 0;
+        for (int k = from; k < from + n && k < static_cast<int>(sizes.size()); ++k) s += sizes[k];
+        return s;
+    };
     std::vector<std::pair<int, int>> colChunks;
     for (int c = g.headerCols; c < nCols;) {
         double w = headerWidth;
         int end = c;
-        while (end < nCols && (end == c || w + g.colWidths[end] <= available + 1e-6)) w += g.colWidths[end++];
+        while (end < nCols && (end == c || w + span(g.colWidths, end, colGroup) <= available + 1e-6)) {
+            w += span(g.colWidths, end, colGroup);
+            end = std::min(nCols, end + colGroup);
+        }
         colChunks.push_back({c, end});
         c = end;
     }
     if (colChunks.empty()) colChunks.push_back({nCols, nCols});
 
-    // The cell that holds (r, c): itself, or the spanning header that covers it.
+    // The cell that holds (r, c): itself, or the spanning cell that covers it.
     auto ownerOf = [&](int r, int c) -> std::pair<int, int> {
+        if (!g.cells[r][c].covered) return {r, c};
         for (int rr = r; rr >= 0; --rr)
             for (int cc = c; cc >= 0; --cc) {
                 const auto& cand = g.cells[rr][cc];
@@ -273,42 +344,49 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
             }
         return {r, c};
     };
+    // What every cell's memo shares (a fresh memo would build its default font each time).
+    Memo proto;
+    proto.name = object.name;
+    proto.frame = ct.cellFrame;
+    proto.padding = ct.padding;
+    proto.vAlign = ct.vAlign;
     // Places the rows [from, to) of the columns `visible` with their top at `top`. A spanning cell
     // is cut to the piece; a covered cell whose owner lies outside the piece repeats its text.
-    auto emitRows = [&](int from, int to, double top, const std::vector<int>& visible) {
+    auto emitRows = [&](int from, int to, double top, const std::vector<int>& visible, int firstVisible, int lastVisible) {
         double ty = top;
         for (int row = from; row < to; ++row) {
             double tx = x0;
             for (size_t vi = 0; vi < visible.size(); ++vi) {
                 const int c = visible[vi];
                 const auto [orow, ocol] = ownerOf(row, c);
-                const bool ownerInPiece = orow >= from && std::find(visible.begin(), visible.end(), ocol) != visible.end();
-                const bool draw = (orow == row && ocol == c) || !ownerInPiece;
+                const bool own = orow == row && ocol == c;
+                const bool ownerInPiece = orow >= from && (ocol < g.headerCols || (ocol >= firstVisible && ocol < lastVisible));
+                const bool draw = own || !ownerInPiece;
                 // Only the first covered cell of a row or column run starts a repeated owner.
-                const bool startsRun = (orow == row && ocol == c) ||
-                                       ((row == from || ownerOf(row - 1, c) != std::make_pair(orow, ocol)) &&
-                                        (vi == 0 || ownerOf(row, visible[vi - 1]) != std::make_pair(orow, ocol)));
+                const bool startsRun = own || ((row == from || ownerOf(row - 1, c) != std::make_pair(orow, ocol)) &&
+                                               (vi == 0 || ownerOf(row, visible[vi - 1]) != std::make_pair(orow, ocol)));
                 if (draw && startsRun) {
                     const CrossTabCell& cell = g.cells[orow][ocol];
                     double width = 0, height = 0;
                     for (size_t k = vi; k < visible.size() && visible[k] < ocol + cell.colSpan; ++k) width += g.colWidths[visible[k]];
                     for (int k = row; k < to && k < orow + cell.rowSpan; ++k) height += g.rowHeights[k];
-                    auto memo = std::make_shared<Memo>();
-                    memo->name = object.name;
-                    memo->font = cell.bold ? ct.headerFont : ct.cellFont;
+                    auto memo = std::make_shared<Memo>(proto);
+                    memo->font = cell.font;
                     memo->textColor = cell.textColor;
                     memo->fill = cell.fill;
-                    memo->frame = ct.cellFrame;
-                    memo->padding = ct.padding;
-                    memo->vAlign = ct.vAlign;
-                    const bool header = cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
-                                        cell.kind == CellKind::Corner;
-                    memo->hAlign = header ? ct.headerAlign : ct.cellAlign;
-                    if (orow < g.headerRows && ocol >= g.headerCols) memo->rotation = ct.columnHeaderRotation;
+                    memo->hAlign = cell.hAlign;
+                    memo->rotation = cell.rotation;
+                    memo->wordWrap = cell.rotation == 0;
                     memo->literal = true;
                     memo->text = cell.text;
                     memo->rect = QRectF(tx, ty, width, height);
-                    m_out.pages.back().objects.push_back(PlacedObject{memo, cell.text});
+                    PlacedObject placed;
+                    placed.object = memo;
+                    placed.text = cell.text;
+                    placed.cell = {table, orow, ocol, cell.rowSpan, cell.colSpan, g.colWidths[ocol],
+                                   cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
+                                       cell.kind == CellKind::Corner || orow < g.headerRows || ocol < g.headerCols};
+                    m_out.pages.back().objects.push_back(std::move(placed));
                 }
                 tx += g.colWidths[c];
             }
@@ -329,17 +407,20 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
         }
         int r = g.headerRows;
         for (;;) {
-            // The headers and at least one row must fit, else the piece starts on a new page.
-            if (y + headerHeight + (r < nRows ? g.rowHeights[r] : 0) > m_bottom + 1e-6 && y > contentTop() + 1e-6) {
+            // The headers and at least one cell's rows must fit, else the piece starts on a new page.
+            if (y + headerHeight + (r < nRows ? span(g.rowHeights, r, rowGroup) : 0) > m_bottom + 1e-6 && y > contentTop() + 1e-6) {
                 finishPage();
                 startPage();
                 y = m_y;
             }
             double yy = y + headerHeight;
             int end = r;
-            while (end < nRows && (end == r || yy + g.rowHeights[end] <= m_bottom + 1e-6)) yy += g.rowHeights[end++];
-            emitRows(0, g.headerRows, y, visible);
-            emitRows(r, end, y + headerHeight, visible);
+            while (end < nRows && (end == r || yy + span(g.rowHeights, end, rowGroup) <= m_bottom + 1e-6)) {
+                yy += span(g.rowHeights, end, rowGroup);
+                end = std::min(nRows, end + rowGroup);
+            }
+            emitRows(0, g.headerRows, y, visible, cBegin, cEnd);
+            emitRows(r, end, y + headerHeight, visible, cBegin, cEnd);
             y = yy;
             r = end;
             if (r >= nRows) break;

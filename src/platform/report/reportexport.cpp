@@ -3,12 +3,19 @@
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 
-#include <QFileInfo>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -25,27 +32,58 @@ void RenderPageScaled(QPainter& painter, const PreparedReport& report, int index
     painter.restore();
 }
 
+namespace {
+
+QString writeFailed(const QString& path) { return QStringLiteral("Не удалось записать файл ") + path; }
+
+// Runs `write` on a temporary file beside `path` and puts it in place of `path` only when it
+// succeeded, so that a failure (a full disk, a locked folder) leaves no half-written file under
+// the operator's name and an older file of that name untouched.
+QString writeReplacing(const QString& path, const std::function<bool(QFile& file)>& write) {
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open()) return writeFailed(path);
+    // A writer that needs the file's name (the spreadsheet library) closes it and writes itself.
+    const bool written = write(temp) && (!temp.isOpen() || temp.flush()) && temp.error() == QFileDevice::NoError;
+    temp.close();
+    if (!written || temp.error() != QFileDevice::NoError) {
+        qCWarning(lcReport) << "export to" << path << "failed";
+        return writeFailed(path);
+    }
+    // A temporary file is private to its owner; the report gets the usual rights.
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        qCWarning(lcReport) << "export to" << path << "not renamed:" << std::strerror(errno);
+        return writeFailed(path);
+    }
+    temp.setAutoRemove(false);
+    return {};
+}
+
+} // namespace
+
 QString ExportPdf(const PreparedReport& report, const QString& path, const QString& title) {
     if (report.pageCount() == 0) return QStringLiteral("Отчёт не содержит страниц");
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Вессар"));
-    auto sizeOf = [&](int i) { return QPageSize(report.pages[i].size, QPageSize::Millimeter); };
-    writer.setPageSize(sizeOf(0));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer)) return QStringLiteral("Не удалось создать файл ") + path;
-    const double dotsPerMm = writer.resolution() / 25.4;
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(sizeOf(i));
-            if (!writer.newPage()) return QStringLiteral("Не удалось записать файл ") + path;
+    return writeReplacing(path, [&](QFile& file) {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Вессар"));
+        auto sizeOf = [&](int i) { return QPageSize(report.pages[i].size, QPageSize::Millimeter); };
+        writer.setPageSize(sizeOf(0));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer)) return false;
+        const double dotsPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < report.pageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(sizeOf(i));
+                if (!writer.newPage()) return false;
+            }
+            RenderPageScaled(painter, report, i, dotsPerMm);
         }
-        RenderPageScaled(painter, report, i, dotsPerMm);
-    }
-    if (!painter.end()) return QStringLiteral("Не удалось записать файл ") + path;
-    return {};
+        return painter.end();
+    });
 }
 
 QImage RenderPageImage(const PreparedReport& report, int index, double dpi) {
@@ -69,57 +107,262 @@ QString ExportPng(const PreparedReport& report, const QString& path, double dpi)
         const QString file = report.pageCount() == 1
                                  ? path
                                  : fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1));
-        if (!RenderPageImage(report, i, dpi).save(file, "PNG")) return QStringLiteral("Не удалось записать файл ") + file;
+        const QString err = writeReplacing(file, [&](QFile& f) { return RenderPageImage(report, i, dpi).save(&f, "PNG"); });
+        if (!err.isEmpty()) return err;
     }
     return {};
 }
 
+SheetValue SpreadsheetValue(const QString& text) {
+    SheetValue out;
+    out.text = text;
+    const qsizetype n = text.size();
+    if (n == 0 || n > 40) return out;
+    // Numbers as the reports print them: an optional minus, digits without a leading zero, and a
+    // comma or point with decimals. Longer digit runs (card numbers) and leading zeros stay text.
+    {
+        qsizetype i = text.at(0) == QLatin1Char('-') ? 1 : 0;
+        const qsizetype intStart = i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) ++i;
+        const qsizetype intDigits = i - intStart;
+        int decimals = -1;
+        if (i < n && (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.')) && intDigits > 0) {
+            const qsizetype fracStart = ++i;
+            while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) ++i;
+            decimals = static_cast<int>(i - fracStart);
+            if (decimals == 0) i = -1;
+        }
+        const bool leadingZero = intDigits > 1 && text.at(intStart) == QLatin1Char('0');
+        if (i == n && intDigits > 0 && !leadingZero && intDigits + std::max(decimals, 0) <= 15) {
+            QString t = text;
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+            out.kind = SheetValue::Number;
+            out.number = t.toDouble();
+            out.decimals = std::max(decimals, 0);
+            return out;
+        }
+    }
+    // Dates d.mm.yyyy, with a time h:mm or h:mm:ss after a blank.
+    if (n >= 8 && text.at(0).isDigit()) {
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        const QString datePart = blank < 0 ? text : text.left(blank);
+        const QDate d = QDate::fromString(datePart, QStringLiteral("d.MM.yyyy"));
+        if (!d.isValid()) return out;
+        QTime t(0, 0);
+        if (blank >= 0) {
+            const QString timePart = text.mid(blank + 1);
+            t = QTime::fromString(timePart, timePart.count(QLatin1Char(':')) == 2 ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
+            if (!t.isValid()) return out;
+            out.withTime = true;
+            out.withSeconds = timePart.count(QLatin1Char(':')) == 2;
+        }
+        out.kind = SheetValue::Date;
+        out.date = QDateTime(d, t);
+    }
+    return out;
+}
+
 QString ExportXlsx(const PreparedReport& report, const QString& path) {
 #ifdef VESSAR_HAVE_XLSXWRITER
-    // Edges are rounded to half a millimetre so that cells of one column share their left edge.
-    auto key = [](double mm) { return qRound(mm * 2); };
-    std::set<int> lefts;
-    std::vector<std::set<int>> tops(report.pageCount());
-    for (int i = 0; i < report.pageCount(); ++i)
-        for (const auto& p : report.pages[i].objects)
-            if (p.object->kind == ObjectKind::Memo && p.object->visible && !p.text.isEmpty()) {
-                lefts.insert(key(p.object->rect.left()));
-                tops[i].insert(key(p.object->rect.top()));
-            }
-    std::map<int, int> colOf;
-    for (int l : lefts) colOf.emplace(l, static_cast<int>(colOf.size()));
-    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-    if (!wb) return QStringLiteral("Не удалось создать файл ") + path;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    lxw_format* wrap = workbook_add_format(wb);
-    format_set_text_wrap(wrap);
-    lxw_format* boldWrap = workbook_add_format(wb);
-    format_set_bold(boldWrap);
-    format_set_text_wrap(boldWrap);
-    int rowBase = 0;
-    std::map<int, double> widths;
+    // What goes into the sheet: the body of the report as one table. Page footers, page numbers,
+    // repeated headers, chart pieces and the page headers after the first page stay out; a
+    // cross-tab is put together again from the pieces its pages show.
+    struct Item {
+        const PlacedObject* placed;
+        QString text;
+    };
+    struct TableCell {
+        const PlacedObject* placed;
+        QString text;
+    };
+    struct Table {
+        std::map<std::pair<int, int>, TableCell> cells;
+        std::map<int, double> colWidths; // grid column -> mm
+        double x0 = 1e9;
+        int rows = 0, cols = 0;
+    };
+    struct FlowRow { // a band line or a whole table, in the order of the report
+        int page = 0;
+        double y = 0;
+        int table = -1;
+        std::vector<Item> items;
+    };
+    auto key = [](double mm) { return qRound(mm * 2); }; // half millimetres
+    std::map<int, Table> tables;
+    std::vector<FlowRow> flow;
     for (int i = 0; i < report.pageCount(); ++i) {
-        std::map<int, int> rowOf;
-        for (int t : tops[i]) rowOf.emplace(t, rowBase + static_cast<int>(rowOf.size()));
+        std::map<int, size_t> lineOfTop; // band lines of this page by their top edge
         for (const auto& p : report.pages[i].objects) {
-            if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.text.isEmpty()) continue;
+            if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.pageNumber) continue;
+            if (p.role == PlacedRole::PageFooter || p.role == PlacedRole::Repeated || p.role == PlacedRole::Chart) continue;
+            if (p.role == PlacedRole::PageHeader && i > 0) continue;
             const auto& m = static_cast<const Memo&>(*p.object);
             QString text = m.markup ? ParseMarkup(p.text).plain : p.text;
             text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            const int row = rowOf[key(m.rect.top())];
-            const int col = colOf[key(m.rect.left())];
-            const bool multi = text.contains(QLatin1Char('\n'));
-            lxw_format* f = m.font.bold() ? (multi ? boldWrap : bold) : (multi ? wrap : nullptr);
-            worksheet_write_string(ws, row, col, text.toUtf8().constData(), f);
-            widths[col] = std::max(widths[col], m.rect.width());
+            if (p.cell.table >= 0) {
+                auto [it, fresh] = tables.try_emplace(p.cell.table);
+                Table& t = it->second;
+                if (fresh) {
+                    FlowRow f;
+                    f.page = i;
+                    f.y = m.rect.top();
+                    f.table = p.cell.table;
+                    flow.push_back(std::move(f));
+                }
+                if (p.cell.col == 0) t.x0 = std::min(t.x0, m.rect.left());
+                t.colWidths.emplace(p.cell.col, p.cell.colWidth);
+                t.rows = std::max(t.rows, p.cell.row + p.cell.rowSpan);
+                t.cols = std::max(t.cols, p.cell.col + p.cell.colSpan);
+                t.cells.try_emplace({p.cell.row, p.cell.col}, TableCell{&p, text});
+                continue;
+            }
+            if (text.isEmpty()) continue;
+            const int top = key(m.rect.top());
+            auto it = lineOfTop.find(top);
+            if (it == lineOfTop.end()) {
+                FlowRow f;
+                f.page = i;
+                f.y = m.rect.top();
+                flow.push_back(std::move(f));
+                it = lineOfTop.emplace(top, flow.size() - 1).first;
+            }
+            flow[it->second].items.push_back({&p, text});
         }
-        rowBase += static_cast<int>(rowOf.size()) + 1;
     }
-    for (const auto& [col, mm] : widths) worksheet_set_column(ws, col, col, std::min(100.0, mm / 2.0), nullptr);
-    if (workbook_close(wb) != LXW_NO_ERROR) return QStringLiteral("Не удалось записать файл ") + path;
-    return {};
+    std::stable_sort(flow.begin(), flow.end(), [](const FlowRow& a, const FlowRow& b) {
+        return a.page != b.page ? a.page < b.page : a.y < b.y - 1e-6;
+    });
+
+    // Columns: the left edges of the band texts and of the tables' grid columns laid side by side.
+    std::set<int> edges;
+    std::map<int, std::vector<double>> tableLefts; // table -> left edge (mm) of each grid column
+    for (auto& [id, t] : tables) {
+        if (t.x0 > 1e8) t.x0 = 0;
+        std::vector<double> lefts(t.cols + 1);
+        double x = t.x0;
+        for (int c = 0; c <= t.cols; ++c) {
+            lefts[c] = x;
+            if (c < t.cols) {
+                edges.insert(key(x));
+                const auto w = t.colWidths.find(c);
+                x += w != t.colWidths.end() && w->second > 0 ? w->second : 5;
+            }
+        }
+        tableLefts.emplace(id, std::move(lefts));
+    }
+    double right = 0;
+    for (const auto& f : flow)
+        for (const auto& it : f.items) {
+            edges.insert(key(it.placed->object->rect.left()));
+            right = std::max(right, it.placed->object->rect.right());
+        }
+    for (const auto& [id, lefts] : tableLefts) right = std::max(right, lefts.back());
+    std::vector<int> edgeList(edges.begin(), edges.end());
+    std::map<int, int> colOf;
+    for (int e : edgeList) colOf.emplace(e, static_cast<int>(colOf.size()));
+    // The last column whose left edge lies before `rightMm`.
+    auto lastColBefore = [&](double rightMm, int first) {
+        const auto it = std::lower_bound(edgeList.begin(), edgeList.end(), key(rightMm) - 1);
+        return std::max(first, static_cast<int>(it - edgeList.begin()) - 1);
+    };
+
+    return writeReplacing(path, [&](QFile& file) {
+        const QByteArray name = QFile::encodeName(file.fileName());
+        file.close();
+        lxw_workbook* wb = workbook_new(name.constData());
+        if (!wb) return false;
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        QHash<std::pair<quint64, quint64>, lxw_format*> formats;
+        auto formatOf = [&](const Memo& m, const SheetValue& v, bool wrap, bool framed) {
+            const bool filled = m.fill.isValid() && m.fill.alpha() > 0;
+            const quint64 flags = quint64(m.font.bold()) | quint64(m.font.italic()) << 1 | quint64(wrap) << 2 |
+                                  quint64(framed) << 3 | quint64(m.hAlign) << 4 | quint64(m.vAlign) << 7 |
+                                  quint64(m.rotation / 90) << 9 | quint64(v.kind) << 12 | quint64(v.decimals) << 14 |
+                                  quint64(v.withTime) << 20 | quint64(v.withSeconds) << 21 | quint64(filled) << 22;
+            const std::pair<quint64, quint64> fmtKey{flags << 24 | (filled ? m.fill.rgb() & 0xFFFFFF : 0), m.textColor.rgb() & 0xFFFFFF};
+            auto it = formats.constFind(fmtKey);
+            if (it != formats.constEnd()) return *it;
+            lxw_format* f = workbook_add_format(wb);
+            if (m.font.bold()) format_set_bold(f);
+            if (m.font.italic()) format_set_italic(f);
+            if (wrap) format_set_text_wrap(f);
+            if (framed) format_set_border(f, LXW_BORDER_THIN);
+            if (m.textColor != QColor(Qt::black)) format_set_font_color(f, m.textColor.rgb() & 0xFFFFFF);
+            if (m.fill.isValid() && m.fill.alpha() > 0) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, m.fill.rgb() & 0xFFFFFF);
+            }
+            switch (m.hAlign) {
+            case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+            case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+            default: break;
+            }
+            format_set_align(f, m.vAlign == VAlign::Top ? LXW_ALIGN_VERTICAL_TOP
+                                : m.vAlign == VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_CENTER);
+            if (m.rotation == 90 || m.rotation == 270) format_set_rotation(f, m.rotation == 90 ? 90 : -90);
+            if (v.kind == SheetValue::Number)
+                format_set_num_format(f, v.decimals == 0 ? "0" : ("0." + QByteArray(v.decimals, '0')).constData());
+            else if (v.kind == SheetValue::Date)
+                format_set_num_format(f, v.withSeconds ? "dd.mm.yyyy hh:mm:ss" : v.withTime ? "dd.mm.yyyy hh:mm" : "dd.mm.yyyy");
+            formats.insert(fmtKey, f);
+            return f;
+        };
+        std::map<int, double> rowHeights;
+        auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QString& text) {
+            // The blanks a layout puts round a text for its look mean nothing in a cell.
+            const SheetValue v = SpreadsheetValue(text.trimmed());
+            lxw_format* f = formatOf(m, v, text.contains(QLatin1Char('\n')), m.frame.any());
+            if (lastRow > row || lastCol > col) worksheet_merge_range(ws, row, col, lastRow, lastCol, "", f);
+            if (v.kind == SheetValue::Number) {
+                worksheet_write_number(ws, row, col, v.number, f);
+            } else if (v.kind == SheetValue::Date) {
+                lxw_datetime dt{v.date.date().year(), v.date.date().month(), v.date.date().day(),
+                                v.date.time().hour(), v.date.time().minute(), double(v.date.time().second())};
+                worksheet_write_datetime(ws, row, col, &dt, f);
+            } else if (!v.text.isEmpty()) {
+                worksheet_write_string(ws, row, col, v.text.toUtf8().constData(), f);
+            } else if (lastRow == row && lastCol == col) {
+                worksheet_write_blank(ws, row, col, f);
+            }
+            if (lastRow == row && m.rect.height() > 6.5) rowHeights[row] = std::max(rowHeights[row], m.rect.height());
+        };
+        int row = 0;
+        for (auto& f : flow) {
+            if (f.table >= 0) {
+                const Table& t = tables.at(f.table);
+                const auto& lefts = tableLefts.at(f.table);
+                for (const auto& [rc, cell] : t.cells) {
+                    const auto& ref = cell.placed->cell;
+                    const int c0 = colOf.at(key(lefts[ref.col]));
+                    const int c1 = lastColBefore(lefts[std::min(ref.col + ref.colSpan, t.cols)], c0);
+                    put(row + ref.row, c0, row + ref.row + ref.rowSpan - 1, c1, static_cast<const Memo&>(*cell.placed->object), cell.text);
+                }
+                row += t.rows;
+                continue;
+            }
+            std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) {
+                return a.placed->object->rect.left() < b.placed->object->rect.left();
+            });
+            int nextFree = 0;
+            for (size_t k = 0; k < f.items.size(); ++k) {
+                const auto& m = static_cast<const Memo&>(*f.items[k].placed->object);
+                const int c0 = std::max(nextFree, colOf.at(key(m.rect.left())));
+                int c1 = lastColBefore(m.rect.right(), c0);
+                if (k + 1 < f.items.size())
+                    c1 = std::min(c1, std::max(c0, colOf.at(key(f.items[k + 1].placed->object->rect.left())) - 1));
+                put(row, c0, row, c1, m, f.items[k].text);
+                nextFree = c1 + 1;
+            }
+            ++row;
+        }
+        // Column widths from the layout (a character of the default font is about 1.9 mm).
+        for (size_t c = 0; c < edgeList.size(); ++c) {
+            const double mm = (c + 1 < edgeList.size() ? edgeList[c + 1] / 2.0 : std::max(right, edgeList[c] / 2.0 + 5)) - edgeList[c] / 2.0;
+            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), std::clamp(mm / 1.9, 1.0, 100.0), nullptr);
+        }
+        for (const auto& [r, mm] : rowHeights) worksheet_set_row(ws, r, mm * 72.0 / 25.4, nullptr);
+        return workbook_close(wb) == LXW_NO_ERROR;
+    });
 #else
     Q_UNUSED(report)
     return QStringLiteral("Экспорт в Excel недоступен: файл ") + path + QStringLiteral(" не создан");

@@ -1,8 +1,10 @@
 #pragma once
-// Output of a laid-out report: PDF (QPdfWriter), page pictures (PNG) and a spreadsheet of the
-// texts (libxlsxwriter) for list and cross-tab reports.
+// Output of a laid-out report: PDF (QPdfWriter), page pictures (PNG) and a spreadsheet
+// (libxlsxwriter). Every file is written under a temporary name beside the chosen one and renamed
+// only when complete: a failure leaves no half-written file and an older file of that name as it was.
 #include "platform/report/preparedreport.h"
 
+#include <QDateTime>
 #include <QImage>
 
 namespace vessar::report {
@@ -12,9 +14,24 @@ QString ExportPdf(const PreparedReport& report, const QString& path, const QStri
 QImage RenderPageImage(const PreparedReport& report, int index, double dpi = 150);
 // One file per page: the path as given for a one-page report, else "name_N.png" beside it.
 QString ExportPng(const PreparedReport& report, const QString& path, double dpi = 150);
-// The memo texts in cells: columns and rows follow the distinct left and top edges of the
-// texts, pages one below the other.
+// The report as one table of one sheet: the texts of each line of bands in a row, their columns
+// from the left edges of the layout (a text spanning several columns is merged across them, and
+// the columns are as wide as in the layout); a cross-tab put together again whole from the pages
+// it was split over, its header cells merged across their span. Page footers, page numbers,
+// repeated headers and the page headers after the first page are left out. Numbers go in as
+// numbers with their shown decimals, dates (d.mm.yyyy, with a time) as dates, the rest as texts.
 QString ExportXlsx(const PreparedReport& report, const QString& path);
+
+// How a printed text goes into a spreadsheet cell (see ExportXlsx).
+struct SheetValue {
+    enum Kind { Text, Number, Date } kind = Text;
+    QString text;
+    double number = 0;
+    int decimals = 0;
+    QDateTime date;
+    bool withTime = false, withSeconds = false;
+};
+SheetValue SpreadsheetValue(const QString& text);
 
 // Draws a page into a painter whose device has `dotsPerMm` device pixels per mm.
 void RenderPageScaled(QPainter& painter, const PreparedReport& report, int index, double dotsPerMm);

@@ -14,7 +14,7 @@ namespace vessar::report {
 
 class CrossTab;
 
-enum class ObjectKind { Memo, Picture, Shape, Line, Barcode, CrossTab };
+enum class ObjectKind { Memo, Picture, Shape, Line, Barcode, CrossTab, Chart };
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
 
@@ -41,8 +41,11 @@ struct ReportObject {
     Frame frame;
 };
 
-// Which memo a total adds up and over what span.
-enum class TotalScope { None, Page, Report };
+// Which memo a total adds up and over what span: the page, the whole report, or the group opened
+// by the last GroupHeader band shown (a group footer's total).
+enum class TotalScope { None, Page, Report, Group };
+// What a total makes of the memos it adds up: the sum of their numbers, or how many printed.
+enum class TotalFunction { Sum, Count };
 
 // A text block. Texts may hold [name] variables answered by the report's value callback, and the
 // page tokens [Page#], [TotalPages#] and [(Now)]. With markup on, <b>, <i>, <u> and <br> format
@@ -62,10 +65,11 @@ struct Memo : ReportObject {
     bool markup = false;    // <b> and friends format the text
     bool stretch = false;   // grows downwards to hold its text (and makes its band grow)
     double padding = 0.5;   // mm between frame and text
-    // A total: the sum of the numeric texts that the memo named totalOf printed, per page or over the
-    // whole report, put in place of [Total#] in this memo's text.
+    // A total: the sum of the numeric texts that the memo named totalOf printed (or their count),
+    // per page, per group or over the whole report, put in place of [Total#] in this memo's text.
     QString totalOf;
     TotalScope totalScope = TotalScope::None;
+    TotalFunction totalFunction = TotalFunction::Sum;
 
     // "Arial" of the reports; Liberation Sans has the same metrics where Arial is missing.
     static QFont defaultFont(double pixelHeight = 13, bool bold = false);

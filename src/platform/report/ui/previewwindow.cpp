@@ -1,17 +1,7 @@
 #include "platform/report/ui/previewwindow.h"
 
-#include "platform/dialogs/messages.h"
-#include "platform/report/reportexport.h"
 #include "platform/report/ui/reportpreview.h"
 
-#include <QDir>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QSpinBox>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace vessar::report {
@@ -21,49 +11,13 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(1000, 800);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(bar);
-    m_preview = new ReportPreview(this);
-    m_preview->setObjectName(QStringLiteral("frxPreview"));
-    layout->addWidget(m_preview, 1);
-
-    bar->addAction(QStringLiteral("Печать"), this, &PreviewWindow::onPrint);
-    bar->addAction(QStringLiteral("PDF"), this, &PreviewWindow::onExportPdf);
-    bar->addAction(QStringLiteral("Excel"), this, &PreviewWindow::onExportXlsx);
-    bar->addAction(QStringLiteral("PNG"), this, &PreviewWindow::onExportPng);
-    bar->addSeparator();
-    bar->addAction(QStringLiteral("−"), this, [this] { m_preview->setZoom(m_preview->zoom() / 1.25); });
-    bar->addAction(QStringLiteral("+"), this, [this] { m_preview->setZoom(m_preview->zoom() * 1.25); });
-    bar->addAction(QStringLiteral("100%"), this, [this] { m_preview->setZoom(1.0); });
-    bar->addAction(QStringLiteral("По ширине"), this, [this] { m_preview->zoomToWidth(); });
-    bar->addAction(QStringLiteral("Страница целиком"), this, [this] { m_preview->zoomToPage(); });
-    bar->addSeparator();
-    bar->addAction(QStringLiteral("◀"), this, [this] { m_preview->goToPage(m_preview->currentPage() - 1); });
-    m_page = new QSpinBox(bar);
-    m_page->setMinimum(1);
-    bar->addWidget(m_page);
-    m_pageCount = new QLabel(bar);
-    bar->addWidget(m_pageCount);
-    bar->addAction(QStringLiteral("▶"), this, [this] { m_preview->goToPage(m_preview->currentPage() + 1); });
-    bar->addSeparator();
-    m_findText = new QLineEdit(bar);
-    m_findText->setPlaceholderText(QStringLiteral("Найти"));
-    m_findText->setMaximumWidth(200);
-    bar->addWidget(m_findText);
-    bar->addAction(QStringLiteral("Найти"), this, &PreviewWindow::onFind);
-    connect(m_findText, &QLineEdit::returnPressed, this, &PreviewWindow::onFind);
-    connect(m_page, &QSpinBox::editingFinished, this, [this] { m_preview->goToPage(m_page->value() - 1); });
-    connect(m_preview, &ReportPreview::pageChanged, this, &PreviewWindow::updatePageLabel);
+    m_panel = new PreviewPanel(this);
+    layout->addWidget(m_panel);
 }
 
 void PreviewWindow::setReport(std::shared_ptr<const PreparedReport> report, const QString& title) {
-    m_title = title;
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Предварительный просмотр") : title);
-    m_preview->setReport(std::move(report));
-    m_page->setMaximum(std::max(1, m_preview->pageCount()));
-    updatePageLabel(0);
+    setWindowTitle(PreviewCaption(title));
+    m_panel->setReport(std::move(report), title);
 }
 
 PreviewWindow* PreviewWindow::show(std::shared_ptr<const PreparedReport> report, const QString& title, QWidget* parent) {
@@ -71,56 +25,8 @@ PreviewWindow* PreviewWindow::show(std::shared_ptr<const PreparedReport> report,
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setReport(std::move(report), title);
     w->QWidget::show();
-    w->m_preview->zoomToWidth();
+    w->preview()->zoomToWidth();
     return w;
-}
-
-void PreviewWindow::updatePageLabel(int index) {
-    const QSignalBlocker block(m_page);
-    m_page->setValue(index + 1);
-    m_pageCount->setText(QStringLiteral(" из %1 ").arg(m_preview->pageCount()));
-}
-
-void PreviewWindow::onPrint() {
-    const auto report = m_preview->report();
-    if (!report || report->pageCount() == 0) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_title);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, report->pageCount());
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (!ReportPreview::printTo(*report, printer)) ui::error(QStringLiteral("Не удалось напечатать отчёт"), this);
-}
-
-void PreviewWindow::exportTo(const QString& caption, const QString& filter,
-                             const std::function<QString(const PreparedReport&, const QString&)>& write) {
-    const auto report = m_preview->report();
-    if (!report) return;
-    const QString path = ui::saveFileName(caption, QDir::homePath(), filter, this);
-    if (path.isEmpty()) return;
-    const QString err = write(*report, path);
-    if (!err.isEmpty()) ui::error(err, this);
-}
-
-void PreviewWindow::onExportPdf() {
-    exportTo(QStringLiteral("Экспорт в PDF"), QStringLiteral("PDF (*.pdf)"),
-             [this](const PreparedReport& r, const QString& path) { return ExportPdf(r, path, m_title); });
-}
-
-void PreviewWindow::onExportXlsx() {
-    exportTo(QStringLiteral("Экспорт в Excel"), QStringLiteral("Excel (*.xlsx)"),
-             [](const PreparedReport& r, const QString& path) { return ExportXlsx(r, path); });
-}
-
-void PreviewWindow::onExportPng() {
-    exportTo(QStringLiteral("Экспорт в PNG"), QStringLiteral("PNG (*.png)"),
-             [](const PreparedReport& r, const QString& path) { return ExportPng(r, path); });
-}
-
-void PreviewWindow::onFind() {
-    const QString text = m_findText->text();
-    if (text.isEmpty()) return;
-    if (!m_preview->find(text)) ui::info(QStringLiteral("Текст \"%1\" не найден").arg(text), this);
 }
 
 } // namespace vessar::report
