@@ -19,6 +19,7 @@
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicessectionpanel.h"
 #include "devices/planservice.h"
+#include "devices/ui/controllercommandsbinder.h"
 #include "keys/ui/keybatchpage.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
@@ -201,10 +202,16 @@ struct Program {
     }
 };
 
-// A widget of the main window (or of any window) by objectName.
+Program* g_program = nullptr;
+
+// A widget by objectName: in the main window first (other windows reuse documented names), then
+// in the other windows.
 template <class T = QWidget>
 T* find(const QString& name)
 {
+    if (g_program && g_program->window)
+        if (T* w = g_program->window->findChild<T*>(name))
+            return w;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == name && qobject_cast<T*>(top))
             return qobject_cast<T*>(top);
@@ -288,8 +295,6 @@ void clickButton(const QString& name)
 
 // ---- the openers of the sections ------------------------------------------------------------------
 
-Program* g_program = nullptr;
-
 // The person card of the users section open on the first person of the table.
 void openFirstPersonCard()
 {
@@ -341,7 +346,9 @@ const std::vector<Opener>& openers()
          [] {
              openFirstPersonCard();
              auto* users = g_program->panel<vessar::people::UsersSectionPanel>(Section::People);
-             users->cardHost().panel->findChild<QPushButton*>(QStringLiteral("AdvGlowButton70"))->click();
+             auto* print = users->cardHost().panel->findChild<QPushButton*>(QStringLiteral("AdvGlowButton70"));
+             ASSERT_NE(print, nullptr) << "the card's pass page has no opener of the pass print window";
+             print->click();
          },
          "TPrintForm3"},
         {A | C, Section::Keys, "\"Закрепить выбранные ключи за пользователями\" (AdvGlowButton55) with a listed key",
@@ -358,9 +365,9 @@ const std::vector<Opener>& openers()
              ASSERT_NE(grid, nullptr);
              ASSERT_GT(grid->DataRowCount(), 0);
              grid->SetCheckBoxState(0, 1, true);
-             EXPECT_TRUE(expectWindow([&] { picker->findChild<QPushButton*>(QStringLiteral("passPrintButton"))->click(); },
-                                      QStringLiteral("TPrintForm3")))
-                 << "the people picker prints no passes";
+             auto* print = picker->findChild<QPushButton*>(QStringLiteral("passPrintButton"));
+             ASSERT_NE(print, nullptr) << "the people picker prints no passes";
+             EXPECT_TRUE(expectWindow([&] { print->click(); }, QStringLiteral("TPrintForm3")));
          }},
         {A | C | O, Section::EventJournal, "\"Включить / выключить фильтр\" (AdvToolBarButton97)",
          [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177"},
@@ -625,7 +632,10 @@ TEST_F(WholeProgram, TreeViewDeletesTheControllerThePageShows)
     ASSERT_NE(tableChoice, QStringLiteral("00:00:3C:1B:2C:03"));
     p().script.clear();
     p().script.answer(Button::No);
-    clickButton(QStringLiteral("AdvGlowButton3"));
+    auto* commands = vessar::devices::ControllerCommandsBinder::of(*devices);
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->deleteButton->objectName(), QStringLiteral("AdvGlowButton3"));
+    commands->deleteButton->click();
     ASSERT_FALSE(p().script.records().empty());
     EXPECT_TRUE(p().script.lastText().contains(QStringLiteral("00:00:3C:1B:2C:03"))) << p().script.lastText().toStdString();
     EXPECT_FALSE(p().script.lastText().contains(tableChoice)) << p().script.lastText().toStdString();
