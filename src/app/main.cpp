@@ -1,20 +1,5 @@
 // The operator workstation: start-up sequence.
-#include "devices/ui/devicesregister.h"
-#include "devices/ui/controllerreplaceregister.h"
-#include "monitoring/ui/monitoringregister.h"
 #include "platform/db/db.h"
-#include "accounts/ui/accountsregister.h"
-#include "database/ui/databaseregister.h"
-#include "access/ui/accessregister.h"
-#include "access/ui/personaccesspage.h"
-#include "people/ui/peopleregister.h"
-#include "people/ui/departmentsregister.h"
-#include "keys/ui/keysregister.h"
-#include "integration/ui/integrationregister.h"
-#include "video/ui/videoregister.h"
-#include "biometrics/ui/biometricsregister.h"
-#include "monitoring/ui/journalregister.h"
-#include "reports/ui/reportsregister.h"
 #include "platform/media/soundplayer.h"
 #include "session/ui/logindialog.h"
 #include "session/ui/controllerupdatedialog.h"
@@ -27,6 +12,7 @@
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "app/qttranslations.h"
+#include "app/modules.h"
 #include "app/startup.h"
 #include "app/ui/startupwindows.h"
 #include "app/terminationsignals.h"
@@ -81,28 +67,8 @@ int main(int argc, char** argv)
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 
-    RegisterProgramWindows();
-    // The sections and services of the subsystems (registered by name here, so the shell never
-    // includes them).
-    vessar::devices::RegisterDevicesServices();
-    vessar::database::RegisterDatabaseSection();
-    vessar::monitoring::RegisterMonitoringSections();
-    vessar::accounts::RegisterAccountsSection();
-    vessar::access::RegisterAccessSchedulesSection();
-    vessar::access::RegisterAccessSchemeSections();
-    vessar::access::RegisterPersonAccessPage();
-    vessar::people::RegisterPeopleSections();
-    RegisterStartupWindow(StartupWindow::PeopleFilter, [] { return vessar::people::CreatePeopleFilterWindow(); });
-    vessar::keys::RegisterKeysSection();
-    vessar::devices::RegisterDevicesSection();
-    vessar::devices::RegisterControllerReplaceSection();
-    vessar::monitoring::RegisterJournalSection();
-    RegisterStartupWindow(StartupWindow::PeopleDelete, [] { return vessar::people::CreatePeopleDeleteWindow(); });
-    vessar::people::RegisterDepartmentsSection();
-    vessar::integration::RegisterIntegrationSections();
-    vessar::video::RegisterVideo();
-    vessar::biometrics::RegisterBiometrics();
-    vessar::reports::RegisterReportsSections();
+    // Every section, service, hook and start-up window of the program.
+    RegisterModules();
 
     // Windows made at start-up live until the message loop ends; the main window goes last.
     std::vector<std::unique_ptr<QWidget>> windows;

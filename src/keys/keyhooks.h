@@ -12,8 +12,8 @@ class QWidget;
 
 namespace vessar::keys {
 
-// Opens the people section on the person (13-digit id).
-using HolderJump = std::function<void(const QString& personId)>;
+// Opens the people section of the main window that holds `from` on the person (13-digit id).
+using HolderJump = std::function<void(QWidget* from, const QString& personId)>;
 void SetHolderJump(HolderJump jump);
 const HolderJump& holderJump();
 

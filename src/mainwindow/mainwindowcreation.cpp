@@ -446,8 +446,12 @@ void RunCreationSteps(Session& db, const CreationInput& in, vessar::session::Wor
     s.MonitorIconIds.clear();
     s.PlanIconLeft.clear();
     s.PlanIconTop.clear();
-    step(QStringLiteral("журнал оператора"), [&] { LogOperatorActionOn(db, QString::fromUtf8(kJournalLoginText), 1); });
     s.Created = true;
+}
+
+void JournalLogin(Session& db)
+{
+    step(QStringLiteral("журнал оператора"), [&] { LogOperatorActionOn(db, QString::fromUtf8(kJournalLoginText), 1); });
 }
 
 } // namespace vessar::mainwindow

@@ -95,8 +95,8 @@ QString ReadReminder(vessar::db::Session& db, const QDateTime& now);
 // Runs every database step of the creation in order on the open main connection, fills `s` and
 // the captions of the session state and sets s.Created. Any database error stops the sequence with a
 // CreationError naming the step; nothing is left half-set that the caller might use (the caller
-// ends the program). The journal entry "Вход в систему" is written last, so it is only written for
-// a window that is complete.
+// ends the program). The journal entry "Вход в систему" is not written here: the window writes it
+// with JournalLogin once it is complete (its panels and the modules' part built).
 struct CreationInput {
     QString login;
     int operatorType = 0;
@@ -105,5 +105,7 @@ struct CreationInput {
     QDateTime now;                // the reminders' "today"
 };
 void RunCreationSteps(vessar::db::Session& db, const CreationInput& in, vessar::session::WorkstationState& s);
+// "Вход в систему" into the operator journal (sync 1); a database error is a CreationError.
+void JournalLogin(vessar::db::Session& db);
 
 } // namespace vessar::mainwindow

@@ -109,6 +109,7 @@ EventLink::EventLink(QObject* parent) : QObject(parent)
     };
     m_previous = g_current;
     g_current = this;
+    emit CurrentEventLink::notifier().changed(this);
 }
 
 EventLink::~EventLink()
@@ -125,11 +126,19 @@ EventLink::~EventLink()
         vessar::session::state().setEventClientConnected(false);
     if (m_captureConnected)
         vessar::session::state().setCaptureKeyClientConnected(false);
-    if (g_current == this)
+    if (g_current == this) {
         g_current = m_previous;
+        emit CurrentEventLink::notifier().changed(g_current);
+    }
 }
 
 EventLink* EventLink::current() { return g_current; }
+
+CurrentEventLink& CurrentEventLink::notifier()
+{
+    static CurrentEventLink n;
+    return n;
+}
 
 // ---- the reopen timer ----
 

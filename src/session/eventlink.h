@@ -69,6 +69,19 @@ QString CapturedKeyOfFrame(const QString& frameText, vessar::db::Session& mainDb
 
 // ---- The links ------------------------------------------------------------------------------
 
+class EventLink;
+
+// Announces the link that becomes the main window's (EventLink::current()): a link made, or the
+// current one ended and an earlier one current again (nullptr when none is left). Windows made
+// before the link exists (the key batch page) follow it from here.
+class CurrentEventLink : public QObject {
+    Q_OBJECT
+public:
+    static CurrentEventLink& notifier();
+signals:
+    void changed(vessar::session::EventLink* link);
+};
+
 class EventLink : public QObject {
     Q_OBJECT
 public:
@@ -213,7 +226,7 @@ private:
     bool m_overflowing = false;
     std::function<qint64()> m_clock;
     qint64 m_handlingArrivedMs = -1;
-    EventLink* m_previous = nullptr;
+    QPointer<EventLink> m_previous;
 };
 
 } // namespace vessar::session

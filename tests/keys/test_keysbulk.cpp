@@ -365,3 +365,24 @@ TEST_F(KeyBulk, CaptureOverTheEventLinkListsUnknownKeysAndEndsWhenThePageIsLeft)
     EXPECT_EQ(batch()->keyList->RowCount(), 3);
     vessar::session::state().workstation().WiegandKeyView = false;
 }
+
+// The page is made with the main window's panels, before monitoring makes the event link: it
+// takes the link made after it, and the one made in its place.
+TEST_F(KeyBulk, TheBatchPageFollowsTheLinkMadeAfterIt)
+{
+    ASSERT_EQ(vessar::session::EventLink::current(), nullptr);
+    open();
+    auto shownDown = [&](vessar::session::EventLink& l, bool down) {
+        emit l.captureButtonChanged(down ? 65 : 64, down, QStringLiteral("hint"));
+        return batch()->captureButton->isChecked() == down;
+    };
+    vessar::session::EventLink link;
+    EXPECT_TRUE(shownDown(link, true)) << "the page did not take the link made after it";
+    {
+        vessar::session::EventLink replacement;
+        EXPECT_TRUE(shownDown(replacement, false));
+        EXPECT_TRUE(shownDown(replacement, true));
+    }
+    // The replacement ended: the page is back on the link that is current again.
+    EXPECT_TRUE(shownDown(link, false));
+}

@@ -328,7 +328,7 @@ TEST_F(KeySection, HistoryBarcodeAndHolderJump)
     screenshot(panel.get(), QStringLiteral("keys_section_history_page"));
 
     QStringList jumps;
-    SetHolderJump([&](const QString& id) { jumps << id; });
+    SetHolderJump([&](QWidget*, const QString& id) { jumps << id; });
     card->onHistoryClicked(1, 1);
     card->onHistoryClicked(1, 2);
     card->showPage(KeyCard::EditPage);

@@ -302,11 +302,18 @@ TEST_F(MainWindowTest, CreationHooksRunAndTheirFailureEndsTheProgram)
     CloseMainConnections();
     RegisterWindowHook(WindowHook::Created,
                                  [](QWidget*) { throw vessar::db::DbError(QStringLiteral("Table unknown FB_PLM")); });
+    Session db;
+    db.open(s_dbs->mainParams());
+    const auto logins = [&db] {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM fb_syl WHERE evnt='Вход в систему'")).toInt();
+    };
+    const int loginsBefore = logins();
     vessar::ui::MessageScript script;
     MainWindow w;
     FakeKeepAlive::running() = false;
     EXPECT_FALSE(w.create());
     EXPECT_FALSE(FakeKeepAlive::running()); // nothing was started for a window that is not complete
+    EXPECT_EQ(logins(), loginsBefore);      // nor journalled as a login
     ASSERT_EQ(script.records().size(), 1u);
     EXPECT_TRUE(script.lastText().contains("Table unknown FB_PLM"));
     EXPECT_TRUE(script.lastText().endsWith("Приложение будет закрыто."));

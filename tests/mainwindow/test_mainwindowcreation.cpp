@@ -139,7 +139,10 @@ TEST_F(MainWindowCreation, FillsTheDocumentedStateForAPersonnelOfficer)
     EXPECT_EQ(s.DepartmentFilter, "10,11,12,13");
     EXPECT_TRUE(vessar::session::DeviceAllowed(QStringLiteral("00003A000002")));
     EXPECT_FALSE(vessar::session::DeviceAllowed(QStringLiteral("00003A000003")));
-    // The login is journalled once, with sync 1.
+    // The login is journalled by the window once it is complete, not by the steps; then once,
+    // with sync 1.
+    EXPECT_EQ(journalRows(QStringLiteral("Clerk")), before);
+    JournalLogin(m_db);
     EXPECT_EQ(journalRows(QStringLiteral("Clerk")), before + 1);
     // The device section table exists afterwards with its columns in order.
     const auto cols = m_db.query(QStringLiteral(

@@ -9,6 +9,7 @@
 #include "support/fbfixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -436,6 +437,47 @@ TEST_F(ConfirmWindowTest, TwoRequestsTwoWindowsEachAnswersItsOwnCid)
     EXPECT_TRUE(OpenConfirmDialogs().isEmpty());
 }
 
+TEST_F(ConfirmWindowTest, TwoRequestsUnderAModalWindowAreAnsweredInAnyOrder)
+{
+    // A modal window is open (a message box, a task window) when two requests arrive.
+    QWidget owner;
+    SetConfirmWindowOwner(&owner);
+    owner.show();
+    auto* modal = new QDialog(&owner);
+    modal->setModal(true);
+    modal->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == modal; }, 5000));
+    reciveconfirm(frameText(QStringLiteral("5000001"), 1, 10, 0, 1, QStringLiteral("first")));
+    reciveconfirm(frameText(QStringLiteral("5000002"), 0, 10, 0, 1, QStringLiteral("second")));
+    const QList<ConfirmDialog*> open = OpenConfirmDialogs();
+    ASSERT_EQ(open.size(), 2);
+    // Neither blocks the other: a click that goes through the window system (dropped for a
+    // blocked window) answers the first one while the second is still open.
+    QCoreApplication::processEvents();
+    for (ConfirmDialog* d : open) {
+        EXPECT_EQ(d->windowModality(), Qt::NonModal);
+        ASSERT_NE(d->windowHandle(), nullptr);
+    }
+    auto clickAllow = [](ConfirmDialog* d) {
+        const QPoint at = d->allowButton->mapTo(d, d->allowButton->rect().center());
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    clickAllow(open[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 1; }, 5000));
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral(R"("param3":"first"})"))) << sent[0].toStdString();
+    // The modal window goes first: the other request stays open for its answer.
+    delete modal;
+    ASSERT_EQ(OpenConfirmDialogs().size(), 1);
+    ConfirmDialog* second = OpenConfirmDialogs().first();
+    EXPECT_EQ(second->parentWidget(), &owner);
+    EXPECT_TRUE(second->isVisible());
+    QCoreApplication::processEvents();
+    clickAllow(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }, 5000));
+    EXPECT_TRUE(sent[1].endsWith(QStringLiteral(R"("param3":"second"})"))) << sent[1].toStdString();
+    SetConfirmWindowOwner(nullptr);
+}
+
 TEST_F(ConfirmWindowTest, TitleBarCloseSendsNothing)
 {
     reciveconfirm(frameText(QStringLiteral("5000001")));
@@ -675,7 +717,8 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
                 if (!shownUnderTheTask && OpenConfirmDialogs().size() == 1) {
                     shownUnderTheTask = true;
                     // Above the task window, where the operator's click reaches it.
-                    reachable = QApplication::activeModalWidget() == OpenConfirmDialogs().first();
+                    reachable = OpenConfirmDialogs().first()->windowModality() == Qt::NonModal
+                        && OpenConfirmDialogs().first()->parentWidget() == QApplication::activeModalWidget();
                     secondsShown = OpenConfirmDialogs().first()->secondsLabel->text();
                     OpenConfirmDialogs().first()->allowButton->click();
                 }

@@ -9,10 +9,12 @@
 #include "monitoring/ui/liveplanpager.h"
 #include "monitoring/ui/planpictures.h"
 #include "session/dbconnections.h"
+#include "support/shellfixture.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 
 using namespace vessar::monitoring;
 namespace session = vessar::session;
@@ -188,6 +190,30 @@ TEST_F(LivePlans, EventReactionsLightPlatesAndShowOneHint)
         }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(hints.size(), 1) << "the newer hint replaces the older one";
+}
+
+TEST_F(LivePlans, EachControllerKeepsItsOwnHintForItsOwnTime)
+{
+    plan(0, "Первый", "P0");
+    placed("000B3C1A2B3C", 10, 20, 0);
+    placed("000B3C000002", 200, 20, 0);
+    rebuild();
+    pager.installHooks();
+    monitoringHooks().planHint("000B3C1A2B3C", "Проход", QColor(Qt::green));
+    monitoringHooks().planHint("000B3C000002", "Отказ", QColor(Qt::red));
+    // The event of the second controller leaves the first one's hint in place.
+    ASSERT_NE(named(&pager, "monitor_hint000B3C1A2B3C"), nullptr);
+    ASSERT_NE(named(&pager, "monitor_hint000B3C000002"), nullptr);
+    auto* timerA = pager.findChild<QTimer*>("monitor_hint_timer000B3C1A2B3C");
+    auto* timerB = pager.findChild<QTimer*>("monitor_hint_timer000B3C000002");
+    ASSERT_NE(timerA, nullptr);
+    ASSERT_NE(timerB, nullptr);
+    EXPECT_TRUE(timerB->isActive());
+    // The first one's time runs out: only its hint goes.
+    timerA->start(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return named(&pager, "monitor_hint000B3C1A2B3C") == nullptr; }, 5000));
+    EXPECT_NE(named(&pager, "monitor_hint000B3C000002"), nullptr);
+    EXPECT_TRUE(timerB->isActive());
 }
 
 } // namespace

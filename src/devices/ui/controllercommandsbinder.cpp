@@ -3,6 +3,9 @@
 #include "devices/ui/controllersettingspage.h"
 
 #include "devices/controllerdeletion.h"
+#include "devices/controllers.h"
+#include "platform/db/db.h"
+#include "platform/dialogs/messages.h"
 #include "devices/devicetable.h"
 #include "devices/directcommands.h"
 #include "devices/ui/bitcalculatordialog.h"
@@ -25,8 +28,6 @@
 namespace vessar::devices {
 
 namespace {
-
-constexpr int kTpnColumn = 31;
 
 // Inserts w into the page's layout before its closing stretch.
 void addToPage(QWidget* page, QWidget* w)
@@ -149,26 +150,49 @@ void ControllerCommandsBinder::refreshSection(const QString& id)
         m_panel.FillDeviceTable(id, true);
 }
 
+std::optional<DvsRow> ControllerCommandsBinder::shownController()
+{
+    // The table view acts on the table's selected row; the tree view on the controller the page
+    // shows (the hidden table's selected row is another, stale one there).
+    QString id;
+    if (m_panel.treeViewShown()) {
+        id = m_panel.pager->shownId();
+    } else {
+        vessar::ui::StringGrid* grid = m_panel.grid;
+        const int row = grid->Row();
+        if (grid->DataRowCount() < 1 || row < 1)
+            return std::nullopt;
+        id = vessar::text::RemoveColons(grid->Cells(ColMac, row));
+    }
+    if (id.isEmpty())
+        return std::nullopt;
+    try {
+        DvsRow row = LoadDvsRow(m_panel.db(), id);
+        if (row.id.isEmpty())
+            return std::nullopt;
+        return row;
+    } catch (const vessar::db::DbError& e) {
+        vessar::ui::error(QStringLiteral("Ошибка Firebird: ") + e.message(), &m_panel);
+        return std::nullopt;
+    }
+}
+
 void ControllerCommandsBinder::onDelete()
 {
-    vessar::ui::StringGrid* grid = m_panel.grid;
-    const int row = grid->Row();
-    if (grid->DataRowCount() < 1 || row < 1 || grid->Cells(ColMac, row).isEmpty())
+    const std::optional<DvsRow> shown = shownController();
+    if (!shown)
         return;
     DeletionContext ctx;
     ctx.refresh = [this] { refreshSection(QString()); };
     ctx.window = m_panel.window();
-    DeleteController(grid->Cells(ColMac, row), grid->Cells(kTpnColumn, row), ctx);
+    DeleteController(vessar::text::FormatMac(shown->id), QString::number(shown->tpn), ctx);
 }
 
 void ControllerCommandsBinder::onApplyMode()
 {
-    vessar::ui::StringGrid* grid = m_panel.grid;
-    const int row = grid->Row();
-    const bool hasRow = grid->DataRowCount() > 0 && !grid->Cells(ColMac, qMax(1, row)).isEmpty();
-    const int vtype = row > 0 ? grid->Cells(ColType, row).toInt() : 0;
-    ApplySelectedMode(m_panel.pager->macLabels[1]->text(), modeList->currentIndex(), modeList->currentText(), hasRow, vtype,
-                      [this](const QString& id) { m_panel.FillDeviceTable(id, true); });
+    const std::optional<DvsRow> shown = shownController();
+    ApplySelectedMode(m_panel.pager->macLabels[1]->text(), modeList->currentIndex(), modeList->currentText(),
+                      shown.has_value(), shown ? shown->vtype : 0, [this](const QString& id) { refreshSection(id); });
 }
 
 QMenu* ControllerCommandsBinder::onGridContextMenu(int col, int row, const QPoint* globalPos)

@@ -2,7 +2,11 @@
 // What adding, deleting and commanding controllers puts into the devices section: the add page of
 // the pager, "Удалить" on the edit page, the mode command of the mode page, the alarm-loop menu of
 // the state cells, the GSM link settings and the bit calculator's button.
+#include "devices/controllers.h"
+
 #include <QObject>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -41,6 +45,9 @@ public:
 
 private:
     void refreshSection(const QString& id);
+    // The controller the commands act on (read afresh): the table's selected row, or in the tree
+    // view the one the pages show; nothing when there is none or it is gone.
+    std::optional<DvsRow> shownController();
 
     DevicesSectionPanel& m_panel;
     int m_menuRow = -1;

@@ -171,6 +171,8 @@ void DevicesSectionPanel::buildToolBar()
     allFullLoadButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton72"), QStringLiteral("Загрузка во ВСЕ"),
                                    QStringLiteral("Выполнить принудительную загрузку данных во ВСЕ контроллеры"));
     syncStatusButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton78"), QStringLiteral("Статус синхронизации"));
+    // With virtual schemes ([dops] dalmarsk) the full load of every controller is not offered.
+    allFullLoadButton->setVisible(!session::state().workstation().VirtualSchemesEnabled);
     for (QToolButton* b : {viewSwitchButton, allControlButton, allOpenButton, allClosedButton, allFullLoadButton, syncStatusButton})
         l->addWidget(b);
     l->addStretch(1);

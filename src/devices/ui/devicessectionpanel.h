@@ -42,6 +42,7 @@ public:
 
     // Where the panel reads and writes; default the main connection pFIBDatabase1.
     void SetDatabase(std::function<vessar::db::Session&()> session);
+    vessar::db::Session& db() const;
     // How a server task runs; default the task window (ServerTaskDialog::run).
     void SetTaskRunner(ServiceTaskRunner runner);
 
@@ -136,7 +137,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    vessar::db::Session& db() const;
     void buildToolBar();
     void buildTable();
     void buildTree();

@@ -102,7 +102,11 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     connect(issueButton, &QPushButton::clicked, this, &KeyBatchPage::onIssue);
     connect(keyList, &ui::StringGrid::checkBoxToggled, this, &KeyBatchPage::updateCounter);
     connect(captureTimer, &QTimer::timeout, this, &KeyBatchPage::onCaptureTimer);
+    // The page is made with the main window's panels, before monitoring makes the link: it takes
+    // the link that exists now and every one made later.
     attachLink(session::EventLink::current());
+    connect(&session::CurrentEventLink::notifier(), &session::CurrentEventLink::changed, this,
+            [this](session::EventLink* link) { attachLink(link); });
 }
 
 void KeyBatchPage::attachLink(session::EventLink* link)

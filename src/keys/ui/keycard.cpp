@@ -703,7 +703,7 @@ void KeyCard::onHolderClicked()
     if (r < 1 || holderLabel->text().isEmpty())
         return;
     if (const HolderJump& jump = holderJump())
-        jump(m_panel->keyGrid->Cells(ColHolderId, r));
+        jump(this, m_panel->keyGrid->Cells(ColHolderId, r));
 }
 
 void KeyCard::onHistoryClicked(int col, int row)
@@ -712,7 +712,7 @@ void KeyCard::onHistoryClicked(int col, int row)
     if (col != 1 || person.isEmpty())
         return;
     if (const HolderJump& jump = holderJump())
-        jump(person);
+        jump(this, person);
 }
 
 } // namespace vessar::keys

@@ -472,6 +472,15 @@ bool MainWindow::create()
         return false;
     }
 
+    // The window is complete: the login goes into the operator journal.
+    try {
+        JournalLogin(pFIBDatabase1());
+    } catch (const CreationError& e) {
+        failCreation(e.text());
+        CloseMainConnections();
+        return false;
+    }
+
     // 16. The keep-alive of the session.
     m_keepAlive = MakeKeepAlive();
     if (m_keepAlive.start)
@@ -613,12 +622,16 @@ void MainWindow::showEvent(QShowEvent* e)
         onFirstShow();
 }
 
-void MainWindow::applyMenuPlan()
+MenuPlan OperatorMenuPlan(bool moduleUnitronik)
 {
-    const auto& s = vessar::session::state().workstation();
     const bool dalmarsk2 = vessar::session::Settings::isExactlyOne(vessar::session::SettingKey::Dalmarsk2);
     const QString disable = vessar::session::Settings::text(vessar::session::SettingKey::DisabledSections);
-    const MenuPlan plan = PlanMenu(vessar::session::state().operatorType(), s.ModuleUnitronik, dalmarsk2, disable);
+    return PlanMenu(vessar::session::state().operatorType(), moduleUnitronik, dalmarsk2, disable);
+}
+
+void MainWindow::applyMenuPlan()
+{
+    const MenuPlan plan = OperatorMenuPlan(vessar::session::state().workstation().ModuleUnitronik);
     for (int g = 0; g < plan.groupVisible.size(); ++g) {
         for (int i = 0; i < plan.itemVisible[g].size(); ++i)
             m_sectionMenu->SetItemVisible(g, i, plan.itemVisible[g][i]);

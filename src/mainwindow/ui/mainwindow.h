@@ -6,6 +6,7 @@
 // section registry (sectionregistry.h).
 #include "mainwindow/keepalive.h"
 #include "mainwindow/section.h"
+#include "mainwindow/sectionmenu.h"
 #include "session/linkmonitor.h"
 
 #include <QMainWindow>
@@ -32,6 +33,10 @@ namespace vessar::ui { class MenuBar; class StatusBar; }
 namespace vessar::mainwindow {
 
 class MainWindow;
+// The menu of the logged-in operator: his type, [dops] dalmarsk2 and [setup] disable_section, with
+// the fire-panel journal item as the module switch `moduleUnitronik` says.
+MenuPlan OperatorMenuPlan(bool moduleUnitronik);
+
 // The main window as start-up makes it: created and its creation handler run. nullptr when the
 // program cannot go on (the operator has been told why). Start-up registers it as its main window.
 MainWindow* CreateMainWindow();

@@ -182,15 +182,44 @@ void ConfirmDialog::closeEvent(QCloseEvent* e)
 
 void SetConfirmWindowOwner(QWidget* owner) { windowOwner() = owner; }
 
+void ConfirmWindowsFollow::watch(QWidget* modal)
+{
+    if (!modal->findChild<ConfirmWindowsFollow*>(QString(), Qt::FindDirectChildrenOnly))
+        modal->installEventFilter(new ConfirmWindowsFollow(modal));
+}
+
+bool ConfirmWindowsFollow::eventFilter(QObject* watched, QEvent* e)
+{
+    // The modal window goes (answered, closed, or done): the requests shown over it stay open
+    // for their answer, as windows of the main window again.
+    if (e->type() == QEvent::Hide && watched == parent()) {
+        const auto dialogs = static_cast<QWidget*>(watched)->findChildren<ConfirmDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        for (ConfirmDialog* d : dialogs) {
+            if (d->finished())
+                continue;
+            const QPoint at = d->pos();
+            d->setParent(windowOwner().data(), d->windowFlags());
+            d->move(at);
+            d->show();
+            d->raise();
+        }
+    }
+    return false;
+}
+
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data)
 {
     const ConfirmHooks& h = confirmHooks();
-    auto* dlg = new ConfirmDialog(data, windowOwner().data());
-    // A modal window (a task window, a message box) keeps the input of every window shown before
-    // it: a request arriving meanwhile is shown modal itself, so that the operator can answer it
-    // in its time.
-    if (QApplication::activeModalWidget())
-        dlg->setWindowModality(Qt::ApplicationModal);
+    // A modal window (a task window, a message box) keeps the input of every window outside it:
+    // a request arriving meanwhile is shown as a window of that modal one, which it does not
+    // block. Two such requests are then both answerable, in any order (were each modal itself,
+    // only the last could be answered until it closed).
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* confirm = qobject_cast<ConfirmDialog*>(modal))
+        modal = confirm->parentWidget();
+    auto* dlg = new ConfirmDialog(data, modal ? modal : windowOwner().data());
+    if (modal)
+        ConfirmWindowsFollow::watch(modal);
     dlg->show();
     dlg->raise();
     if (h.playSound)

@@ -64,7 +64,23 @@ inline constexpr unsigned kConfirmNormalColour = 0xF3F5F9; // RGB
 // when it is destroyed.
 void SetConfirmWindowOwner(QWidget* owner);
 
-// Creates and shows one confirmation window (not modal), then plays the sound "confirmw".
+// Keeps the confirmation windows shown over a modal window (as its windows) open when that window
+// goes: they become windows of the owner again.
+class ConfirmWindowsFollow : public QObject {
+    Q_OBJECT
+public:
+    static void watch(QWidget* modal);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    using QObject::QObject;
+};
+
+// Creates and shows one confirmation window (not modal), then plays the sound "confirmw". While a
+// modal window is open the confirmation window is shown as a window of it, so that both it and
+// any other confirmation window are answerable.
 ConfirmDialog* ShowConfirmDialog(const ConfirmWindowData& data);
 
 // The handler of one confirmation request frame (user-interface thread): an automatic "allow",

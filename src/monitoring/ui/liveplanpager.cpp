@@ -31,16 +31,9 @@ constexpr int kHintMs = 2000;
 
 LivePlanPager::LivePlanPager(QWidget* parent)
     : QTabWidget(parent)
-    , m_hintTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("AdvOfficePager_Monitor"));
     setDocumentMode(true);
-    m_hintTimer->setSingleShot(true);
-    m_hintTimer->setInterval(kHintMs);
-    connect(m_hintTimer, &QTimer::timeout, this, [this] {
-        if (m_hint)
-            m_hint->deleteLater();
-    });
 
     iconMenu = new QMenu(this);
     iconMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -171,8 +164,7 @@ void LivePlanPager::rebuildFrom(const PlanSet& set)
     }
 
     const QSignalBlocker block(this);
-    if (m_hint)
-        delete m_hint;
+    removeAllHints();
     while (count() > 0) {
         QWidget* w = widget(0);
         removeTab(0);
@@ -296,8 +288,7 @@ void LivePlanPager::showHint(const QString& controllerId, const QString& text, c
     QLabel* target = m_pages[page].icons[int(IconKind::Controller)].value(controllerId);
     if (!target)
         return;
-    if (m_hint)
-        delete m_hint;
+    removeHint(controllerId);
     auto* hint = new QLabel(text, m_pages[page].picture);
     hint->setObjectName(QStringLiteral("monitor_hint") + controllerId);
     hint->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid #606060; padding: 1px 3px; }")
@@ -306,8 +297,30 @@ void LivePlanPager::showHint(const QString& controllerId, const QString& text, c
     hint->move(target->x() + 2, target->y() + 30);
     hint->show();
     hint->raise();
-    m_hint = hint;
-    m_hintTimer->start();
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("monitor_hint_timer") + controllerId);
+    timer->setSingleShot(true);
+    timer->setInterval(kHintMs);
+    connect(timer, &QTimer::timeout, this, [this, controllerId] { removeHint(controllerId); });
+    m_hints.insert(controllerId, Hint{hint, timer});
+    timer->start();
+}
+
+void LivePlanPager::removeHint(const QString& controllerId)
+{
+    const Hint h = m_hints.take(controllerId);
+    delete h.label.data();
+    if (h.timer) {
+        h.timer->stop();
+        h.timer->deleteLater(); // it may be the timer whose time-out runs this
+    }
+}
+
+void LivePlanPager::removeAllHints()
+{
+    const QStringList ids = m_hints.keys();
+    for (const QString& id : ids)
+        removeHint(id);
 }
 
 void LivePlanPager::setSubDevices(const QString& controllerId, const QVector<std::pair<int, bool>>& states)

@@ -44,8 +44,9 @@ public:
     void applyAppearance(const QString& controllerId, const vessar::devices::PlanIconChange& change);
     // Number of controller icons on a page (the poll skips a page with none).
     int controllerCount(int page) const;
-    // The plan hint "monitor_hint" + id beside the controller's icon on the active page, for 2 s;
-    // a newer hint replaces it.
+    // The plan hint "monitor_hint" + id beside the controller's icon on the active page, for 2 s
+    // (its one-shot timer "monitor_hint_timer" + id); a newer hint of the same controller replaces
+    // it, the hints of other controllers stay for their own time.
     void showHint(const QString& controllerId, const QString& text, const QColor& colour);
     // Lights or dims the sub-device plates of a controller.
     void setSubDevices(const QString& controllerId, const QVector<std::pair<int, bool>>& states);
@@ -94,8 +95,13 @@ private:
     QString m_menuObject;
     QString m_menuObjectHint;
     bool m_planless = true; // no stored plan: the one blank page carries no icons
-    QPointer<QLabel> m_hint;
-    QTimer* m_hintTimer;
+    struct Hint {
+        QPointer<QLabel> label;
+        QPointer<QTimer> timer;
+    };
+    void removeHint(const QString& controllerId);
+    void removeAllHints();
+    QHash<QString, Hint> m_hints; // by controller id
 };
 
 } // namespace vessar::monitoring

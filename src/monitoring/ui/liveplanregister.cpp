@@ -52,14 +52,16 @@ void reloadEditor(PlanEditorPanel* editor)
     }
 }
 
-// Shows or hides a section's item of the main window's left menu.
-void setSectionItemVisible(mainwindow::MainWindow* frame, mainwindow::Section section, bool visible)
+// The fire-panel journal's item of the left menu follows the module switch, within what the
+// operator's menu allows (his type and the sections the workstation switches off).
+void applyFireJournalItem(mainwindow::MainWindow* frame, bool moduleOn)
 {
+    const mainwindow::MenuPlan plan = mainwindow::OperatorMenuPlan(moduleOn);
     const auto& layout = mainwindow::MenuLayout();
     for (int g = 0; g < layout.size(); ++g)
         for (int i = 0; i < layout[g].items.size(); ++i)
-            if (layout[g].items[i].section == section)
-                frame->sectionMenu()->SetItemVisible(g, i, visible);
+            if (layout[g].items[i].section == mainwindow::Section::FirePanelJournal)
+                frame->sectionMenu()->SetItemVisible(g, i, plan.itemVisible.value(g).value(i, false));
 }
 
 } // namespace
@@ -88,7 +90,7 @@ bool ReloadPlanObjects(QWidget* mainWindow)
     if (auto* frame = mainwindow::MainWindow::of(mainWindow)) {
         if (auto* devices = qobject_cast<vessar::devices::DevicesSectionPanel*>(frame->sectionPanel(mainwindow::Section::Devices)))
             devices->ApplyPageVisibility();
-        setSectionItemVisible(frame, mainwindow::Section::FirePanelJournal, modules.unitronik);
+        applyFireJournalItem(frame, modules.unitronik);
     }
     SetCurrentPlanObjects(std::move(objects));
     return true;

@@ -50,6 +50,17 @@ GridFilterDialog* GridFilterDialog::instance()
     return madeGridFilter();
 }
 
+void GridFilterDialog::open(int mode, QWidget* parent)
+{
+    // The dialog outlives any window that opens it (it keeps its fields between openings): it
+    // is not parented, only placed over the opener.
+    GridFilterDialog* d = instance();
+    d->setMode(mode);
+    if (parent)
+        d->move(parent->window()->geometry().center() - d->rect().center());
+    d->exec();
+}
+
 GridFilterDialog::Columns GridFilterDialog::columnsOf(int)
 {
     // Mode 11, the report people list: 1 id, 2 tab number, 3 surname, 4 first name, 5 patronymic,

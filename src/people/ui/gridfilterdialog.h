@@ -19,6 +19,13 @@ public:
     explicit GridFilterDialog(QWidget* parent = nullptr);
     ~GridFilterDialog() override;
 
+    // The mode of the report people list ("AdvStringGrid11" of the reports section).
+    static constexpr int kReportPeopleMode = 11;
+
+    // The opener of any grid registered for `mode` (SetFilterGridSource): the dialog, made on
+    // first use, set to the mode and shown modally.
+    static void open(int mode, QWidget* parent);
+
     // The dialog if it was made; nullptr before its first use.
     static GridFilterDialog* existing();
     // The dialog, made on first use (mode 11).

@@ -1,4 +1,5 @@
 #include "people/ui/peoplepickerdialog.h"
+#include "printing/ui/passprintdialog.h"
 
 #include "mainwindow/ui/progresspanel.h"
 #include "people/log.h"
@@ -165,6 +166,9 @@ PeoplePickerDialog::PeoplePickerDialog(QWidget* parent)
         b->setFixedWidth(32);
     auto* apply = new QPushButton(QStringLiteral("Применить"), this);
     apply->setObjectName(QStringLiteral("AdvGlowButton63"));
+    passButton = new QPushButton(QStringLiteral("Печать пропусков"), this);
+    passButton->setObjectName(QStringLiteral("passPrintButton"));
+    passButton->setToolTip(QStringLiteral("Напечатать пропуска выбранных пользователей"));
     counter = new QLabel(QStringLiteral("Выбрано пользователей 0 из 0"), this);
     progress = new QProgressBar(this);
     progress->hide();
@@ -174,6 +178,7 @@ PeoplePickerDialog::PeoplePickerDialog(QWidget* parent)
     applyBar->addWidget(counter);
     applyBar->addWidget(progress, 1);
     applyBar->addStretch(1);
+    applyBar->addWidget(passButton);
     applyBar->addWidget(apply);
 
     auto* v = new QVBoxLayout(this);
@@ -190,6 +195,10 @@ PeoplePickerDialog::PeoplePickerDialog(QWidget* parent)
     connect(tickAll, &QPushButton::clicked, this, &PeoplePickerDialog::onTickAll);
     connect(untickAll, &QPushButton::clicked, this, &PeoplePickerDialog::onUntickAll);
     connect(apply, &QPushButton::clicked, this, &PeoplePickerDialog::onApply);
+    connect(passButton, &QPushButton::clicked, this, &PeoplePickerDialog::onPrintPasses);
+    printPasses = [](const QList<QStringList>& rows, QWidget* parent) {
+        vessar::printing::PassPrintDialog::printRows(vessar::printing::PassSource::Picker, rows, parent);
+    };
     connect(applyFilter, &QPushButton::clicked, this, &PeoplePickerDialog::onApplyFilter);
     connect(clearFilter, &QPushButton::clicked, this, &PeoplePickerDialog::onClearFilter);
     connect(treeButton, &QToolButton::clicked, this, &PeoplePickerDialog::onShowDepartmentTree);
@@ -293,6 +302,20 @@ int PeoplePickerDialog::shownCount() const
     for (int r = 1; r <= grid->DataRowCount(); ++r)
         n += grid->isRowHidden(r - 1) ? 0 : 1;
     return n;
+}
+
+void PeoplePickerDialog::onPrintPasses()
+{
+    QList<QStringList> rows;
+    for (int r : tickedRows())
+        rows << grid->RowCells(r);
+    if (rows.isEmpty()) {
+        vessar::ui::message(QStringLiteral("Не выбраны пользователи."), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical,
+                            {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
+        return;
+    }
+    if (printPasses)
+        printPasses(rows, this);
 }
 
 QVector<int> PeoplePickerDialog::tickedRows() const

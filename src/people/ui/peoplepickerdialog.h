@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -62,6 +64,7 @@ public:
     void onChooseDepartment();
     void onClearDepartment();
     void onApply();         // "Применить"
+    void onPrintPasses();   // "Печать пропусков": one pass per ticked person
 
     int tickedCount() const;
     int shownCount() const;
@@ -86,6 +89,9 @@ public:
     QRadioButton* newAccess;
     QSpinBox* accessNumber;
     QProgressBar* progress;
+    QPushButton* passButton;        // "Печать пропусков"
+    // Runs the pass print window over the ticked rows (tests answer it without a modal loop).
+    std::function<void(const QList<QStringList>& rows, QWidget* parent)> printPasses;
 
     void svrename();
     // The gkey information box comes 100 ms after the list is shown; a picker closed or left

@@ -12,7 +12,12 @@
 #include "people/ui/peoplepickerservice.h"
 #include "people/ui/peopletransfers.h"
 #include "people/ui/usersectionpanel.h"
+#include "people/ui/vehiclessectionpanel.h"
 #include "platform/text/keynumbers.h"
+#include "platform/ui/grid.h"
+#include "mainwindow/ui/mainwindow.h"
+
+#include <QApplication>
 
 namespace vessar::people {
 
@@ -30,6 +35,17 @@ static void RegisterRoomOwnerPicker()
             return std::nullopt;
         return devices::RoomOwnerChoice{r.text, r.count};
     };
+}
+
+// The people list of the reports section, in the program's main window; nullptr while that
+// section has none.
+static vessar::ui::StringGrid* ReportPeopleGrid()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<mainwindow::MainWindow*>(w))
+            if (auto* grid = form->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")))
+                return grid;
+    return nullptr;
 }
 
 void RegisterPeopleSections()
@@ -74,6 +90,11 @@ void RegisterPeopleSections()
         const PickerResult r = OpenPeoplePicker(in, page);
         return vessar::keys::KeyIssueOutcome{r.keysTried, r.keysCommitted};
     });
+    // The key card's holder and the holders of its issue history open the users section on
+    // that person.
+    vessar::keys::SetHolderJump([](QWidget* from, const QString& personId) { OpenPersonInUsersSection(from, personId); });
+    // The client-side filter dialog works on the report people list of the main window.
+    SetFilterGridSource(GridFilterDialog::kReportPeopleMode, [] { return ReportPeopleGrid(); });
 }
 
 QWidget* CreatePeopleDeleteWindow()

@@ -19,12 +19,14 @@
 #include "platform/ui/waitcursor.h"
 #include "printing/departmentcolors.h"
 #include "printing/passperson.h"
+#include "printing/ui/passprintdialog.h"
 #include "printing/ui/passprintpage.h"
 #include "printing/ui/peoplelistprint.h"
 #include "printing/ui/personcarddialog.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "mainwindow/mainwindowcreation.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/ui/menubar.h"
 
@@ -261,6 +263,17 @@ void PersonCardView::buildPages()
         v->setContentsMargins(0, 0, 0, 0);
         passPage = new vessar::printing::PassPrintPage(page);
         v->addWidget(passPage);
+        // The pass print window for the person of the current table row.
+        passWindowButton = new QPushButton(QStringLiteral("Напечатать пропуск на выбраного пользователя"), page);
+        passWindowButton->setObjectName(QStringLiteral("AdvGlowButton70"));
+        v->addWidget(passWindowButton, 0, Qt::AlignLeft);
+        printPasses = [](const QList<QStringList>& rows, QWidget* parent) {
+            vessar::printing::PassPrintDialog::printRows(vessar::printing::PassSource::PeopleTable, rows, parent);
+        };
+        connect(passWindowButton, &QPushButton::clicked, this, [this] {
+            if (!m_row.isEmpty() && printPasses)
+                printPasses({m_row}, m_host.panel);
+        });
     }
     // Events.
     {
@@ -438,16 +451,33 @@ void PersonCardView::buildPropertiesPage(QWidget* page)
     row(QStringLiteral("Логин для веб-интерфейса:"), webLogin, nullptr, 2);
     row(QStringLiteral("Пароль для веб-интерфейса:"), webPassword, nullptr, 2);
     row(QStringLiteral("Баланс:"), balance, nullptr, 2);
-    // The further properties: read-only, one per extra DOP column, in the third column pair.
+    // The further properties: read-only, one per extra DOP column, captioned "Свойство #<n>", in
+    // columns of five beside the other fields (the places of the creation's layout, taken relative
+    // to the first one).
     const auto& ws = vessar::session::state().workstation();
-    int dr = 0;
-    for (int i = 0; i < ws.UserDopEdits.size(); ++i) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(ws.UserDopEdits[i]);
-        e->setReadOnly(true);
-        dopEdits.push_back(e);
-        grid->addWidget(new QLabel(QStringLiteral("DOP%1:").arg(ws.UserDopNumbers.value(i)), page), dr, 4);
-        grid->addWidget(e, dr++, 5);
+    if (!ws.UserDopEdits.isEmpty()) {
+        auto* box = new QWidget(page);
+        box->setObjectName(QStringLiteral("dopsvvobox"));
+        const QPoint origin = vessar::mainwindow::DopLabelPos(0);
+        QSize extent;
+        for (int i = 0; i < ws.UserDopEdits.size(); ++i) {
+            const int n = ws.UserDopNumbers.value(i);
+            auto* label = new QLabel(QStringLiteral("Свойство #%1").arg(n), box);
+            label->setObjectName(QStringLiteral("dopsvvolabel%1").arg(n));
+            label->move(vessar::mainwindow::DopLabelPos(i) - origin);
+            auto* e = new QLineEdit(box);
+            e->setObjectName(ws.UserDopEdits[i]);
+            e->setReadOnly(true);
+            e->setFrame(true);
+            e->setMaxLength(254);
+            e->setFixedWidth(201);
+            e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFCC; }"));
+            e->move(vessar::mainwindow::DopEditPos(i) - origin);
+            extent = extent.expandedTo(QSize(e->x() + e->width(), e->y() + e->sizeHint().height()));
+            dopEdits.push_back(e);
+        }
+        box->setMinimumSize(extent + QSize(4, 4));
+        grid->addWidget(box, 0, 4, 8, 1, Qt::AlignTop | Qt::AlignLeft);
     }
     grid->addWidget(new QLabel(QStringLiteral("Телефон:"), page), 7, 0);
     grid->addWidget(phone, 7, 1);

@@ -129,6 +129,9 @@ public:
     AccessGrid accessGridRows() const;
     // Page 4.
     vessar::printing::PassPrintPage* passPage;
+    QPushButton* passWindowButton; // AdvGlowButton70: the pass print window for this person
+    // Runs the pass print window over the rows (tests answer it without a modal loop).
+    std::function<void(const QList<QStringList>& rows, QWidget* parent)> printPasses;
     // Page 5.
     vessar::ui::StringGrid* events;
     QPushButton* eventsButton;   // AdvGlowButton94

@@ -124,9 +124,11 @@ UsersSectionPanel::UsersSectionPanel(QWidget* parent)
     connect(m_table, &UsersTable::pageLoaded, this, &UsersSectionPanel::onPageLoaded);
     connect(m_table, &UsersTable::rowSelected, this, &UsersSectionPanel::onRowSelected);
     connect(m_table, &UsersTable::doubleClicked, this, &UsersSectionPanel::onGridDoubleClick);
+    // The Delete key deletes as "Удалить пользователя" does (with its question), while that
+    // button is offered (not while a new person is being entered).
     connect(m_table, &UsersTable::deleteRequested, this, [this] {
-        if (const auto action = usersToolbarAction(QStringLiteral("Delete")))
-            action(this);
+        if (m_host.deleteButton && m_host.deleteButton->isEnabled() && !m_host.deleteButton->isHidden())
+            m_host.deleteButton->click();
     });
 
     m_table->setPropertyCaptions(PropertyCaptions());

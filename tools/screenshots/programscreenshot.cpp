@@ -1,0 +1,159 @@
+// Pictures of the assembled program for a look at what the operator sees: the key batch page
+// after a key was captured at a reader (through the simulator's event link), and the person card
+// with the further properties 5 to 12 in their columns. Makes its own demo databases (with eight
+// further person columns) in a temporary folder of the local Firebird server, starts the server
+// simulator on the loopback, registers every module as the program does and logs in as "admin".
+//
+//   programscreenshot <output folder>
+//
+// The SYSDBA password is taken from VESSAR_FB_PASSWORD ("masterkey" without it). Run under
+// xvfb-run (or with QT_QPA_PLATFORM=offscreen).
+#include "app/modules.h"
+#include "app/ui/startupwindows.h"
+#include "keys/ui/keybatchpage.h"
+#include "keys/ui/keycard.h"
+#include "keys/ui/keysectionpanel.h"
+#include "mainwindow/section.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "people/ui/usersectionpanel.h"
+#include "people/ui/userstable.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/menubar.h"
+#include "serversim/eventlink.h"
+#include "serversim/serversim.h"
+#include "session/clientconfig.h"
+#include "session/eventlink.h"
+#include "session/loginprocess.h"
+#include "session/servercommands.h"
+#include "session/sessionstate.h"
+#include "session/ui/logindialog.h"
+#include "support/fbfixture.h"
+#include "support/programsession.h"
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+
+#include <memory>
+
+using vessar::mainwindow::MainWindow;
+using vessar::mainwindow::Section;
+
+namespace {
+
+const char* kPropertyValuesSql = R"SQL(
+UPDATE FB_USR SET DOP5='Группа A', DOP6='Корпус 2', DOP7='Этаж 3', DOP8='Кабинет 315', DOP9='Смена 1',
+  DOP10='Допуск II', DOP11='Парковка 14', DOP12='Без ограничений' WHERE ID=1700000000001;
+)SQL";
+
+bool fail(const QString& what)
+{
+    QTextStream(stderr) << what << '\n';
+    return false;
+}
+
+void save(QWidget* w, const QDir& dir, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QString path = dir.filePath(name);
+    if (!w->grab().save(path))
+        QTextStream(stderr) << "cannot write " << path << '\n';
+    else
+        QTextStream(stdout) << path << '\n';
+}
+
+bool run(const QDir& out)
+{
+    testsupport::TestDatabases dbs(true, QString::fromUtf8(testsupport::kFurtherPersonColumnsSql) + QString::fromUtf8(kPropertyValuesSql));
+    serversim::Options o;
+    o.dbLocation = dbs.location();
+    o.dbPassword = testsupport::fbPassword();
+    serversim::ServerSim sim(o);
+    QString error;
+    if (!sim.start(&error))
+        return fail(QStringLiteral("simulator: ") + error);
+    QTemporaryDir settings;
+    vessar::ui::MessageScript answers; // the version warning of a differing client library: go on
+    answers.onMessage = [](const vessar::ui::MessageRecord& r) {
+        return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? vessar::ui::Button::Yes : vessar::ui::Button::None;
+    };
+    vessar::app::RegisterModules();
+    auto& s = vessar::session::state();
+    s.setClientIdent(vessar::session::clientConfig().clientIdent);
+    s.setDbPassword(vessar::session::clientConfig().defaultDbPassword);
+    s.setSettingsDir(settings.path());
+    s.setServerPort(sim.cmdPort());
+    testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
+    vessar::session::SetJsonRequestTimeoutMs(15000);
+    QString status;
+    if (!testsupport::LogInThroughTheWindow(QStringLiteral("admin"), QStringLiteral("admin"), &status))
+        return fail(QStringLiteral("login: ") + status);
+    s.setEventPort(sim.eventPort());
+    std::unique_ptr<MainWindow> w(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(vessar::app::StartupWindow::MainWindow)));
+    if (!w)
+        return fail(QStringLiteral("main window: ") + answers.lastText());
+    w->resize(1440, 900);
+    w->show();
+
+    // The key batch page receiving a captured key.
+    testsupport::OpenSectionByMenu(w.get(), Section::Keys);
+    auto* keys = qobject_cast<vessar::keys::KeySectionPanel*>(w->sectionPanel(Section::Keys));
+    keys->card->showPage(vessar::keys::KeyCard::BatchPage);
+    vessar::keys::KeyBatchPage* page = keys->card->batchPage;
+    page->captureButton->click();
+    if (!testsupport::waitUntil([&] {
+            auto* link = vessar::session::EventLink::current();
+            return link && link->CaptureKeyClientConnected() && sim.events().welcomedLinks() > 0;
+        }))
+        return fail(QStringLiteral("the key-capture link did not open"));
+    for (const char* key : {"98765432", "12340077"}) {
+        serversim::EventFrameFields e;
+        e.time = QDateTime::currentDateTime();
+        e.dvs = QStringLiteral("00003A1B2C01");
+        e.key = QString::fromLatin1(key);
+        sim.events().push(serversim::EventLinkServer::eventFrame(e));
+    }
+    testsupport::waitUntil([&] { return page->keyList->DataRowCount() == 2; }, 10000);
+    save(w.get(), out, QStringLiteral("program_keys_batch_captured.png"));
+    page->captureButton->click();
+    testsupport::waitUntil([&] { return !vessar::session::EventLink::current()->CaptureKeyClientConnected(); }, 5000);
+
+    // The person card with the further properties.
+    testsupport::OpenSectionByMenu(w.get(), Section::People);
+    auto* users = qobject_cast<vessar::people::UsersSectionPanel*>(w->sectionPanel(Section::People));
+    if (auto* edit = users->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton24")); edit && !edit->isChecked())
+        edit->click();
+    users->table()->jumpTo(QStringLiteral("1700000000001"));
+    testsupport::waitUntil([&] { return !users->cardHost().caption->text().isEmpty(); }, 5000);
+    testsupport::waitUntil([&] {
+        auto* e = users->findChild<QLineEdit*>(QStringLiteral("dopsvvoedit12"));
+        return e && !e->text().isEmpty();
+    }, 5000);
+    save(w.get(), out, QStringLiteral("program_person_card_properties.png"));
+
+    w->shutDown();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: programscreenshot <output folder>\n";
+        return 2;
+    }
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path()))
+        return fail(QStringLiteral("cannot make ") + out.path()) ? 0 : 1;
+    return run(out) ? 0 : 1;
+}
