@@ -38,22 +38,23 @@ ReportResult BuildPresenceTime(ReportWork& work)
     const ReportSelection& sel = work.selection;
     ReportResult out;
     PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
-    int step = 0;
     for (const ReportPerson& person : sel.people) {
         st.setPerson(person.id());
         const QVector<PassRow> passes = ReadPasses(work.db, st);
         const qint64 seconds = PresenceSeconds(passes, sel.start, sel.end, sel.options.openPeriods, work.now);
         out.list.addRow({person.tabNumber(), person.fullName(), vessar::text::secondstohm(seconds), QString()});
+        // The unticked rows between advance the bar too.
         if (work.progress)
-            work.progress(++step);
+            work.progress(person.row);
     }
+    if (work.progress)
+        work.progress(sel.peopleRows);
     return out;
 }
 
 void RegisterPresenceTimeReport()
 {
     ReportBuilder b;
-    b.progressMaximum = [](const ReportSelection& s) { return int(s.people.size()); };
     b.build = BuildPresenceTime;
     b.layout = [](const ReportResult& r, const ReportSelection& s) { return PresenceTimeLayout::make(r.list, s); };
     b.previewTitle = QStringLiteral("Отчет \"время присутствия\"");

@@ -25,7 +25,8 @@ qint64 PresenceSeconds(const QVector<PassRow>& passes, const QDateTime& periodSt
                        bool openPeriods, const QDateTime& now);
 
 // makeReport1's work: StringGrid1 gets one row per ticked person in list order, from row 0:
-// tab number, full name, secondstohm of the total, empty. One query per person.
+// tab number, full name, secondstohm of the total, empty. One query per person; the progress
+// runs over the rows of the people list, unticked ones included.
 ReportResult BuildPresenceTime(ReportWork& work);
 
 // Registers position 0 with the dispatcher.

@@ -56,9 +56,9 @@ SelectionCheck CheckReportSelection(const ReportPageInput& in)
         return out;
     }
     ReportSelection s;
-    for (const QStringList& row : in.peopleRows)
-        if (row.value(PeopleTick) == QLatin1String("+"))
-            s.people.push_back(ReportPerson{row});
+    for (int i = 0; i < in.peopleRows.size(); ++i)
+        if (in.peopleRows[i].value(PeopleTick) == QLatin1String("+"))
+            s.people.push_back(ReportPerson{in.peopleRows[i], i + 1});
     if (s.people.isEmpty()) {
         out.error = QString::fromUtf8(kNoPeopleText);
         return out;

@@ -60,6 +60,7 @@ struct ReportPageInput {
 // A ticked person: the cells of its people-list row.
 struct ReportPerson {
     QStringList cells;
+    int row = 0; // 1-based among the rows the list shows: a per-person run's progress position
     qint64 id() const { return cells.value(PeopleId).toLongLong(); }
     QString idText() const { return cells.value(PeopleId); }
     QString tabNumber() const { return cells.value(PeopleTabNumber); }

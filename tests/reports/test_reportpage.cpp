@@ -100,6 +100,7 @@ TEST(ReportContract, OrderOfTheChecksAndTheirMessages)
     EXPECT_EQ(s.end, QDateTime(next, QTime(0, 9, 59)));
     ASSERT_EQ(s.people.size(), 2);
     EXPECT_EQ(s.people[0].idText(), "2"); // list order
+    EXPECT_EQ(s.people[0].row, 2);         // the unticked first row counts for the progress
     EXPECT_EQ(s.controllerIds, QStringList({"A"}));
     EXPECT_EQ(s.peopleRows, 3);
     EXPECT_EQ(s.periodLine(), "период c 04.03.2024 07:05 по 05.03.2024 00:09");
