@@ -33,7 +33,12 @@ ProgressWaitPanel::ProgressWaitPanel(QWidget* owner)
     lay->addWidget(progressBar);
     row->addLayout(lay, 1);
     setFixedSize(359, 63);
-    setStyleSheet(QStringLiteral("QDialog#TForm19 { border: 1px solid #808080; background: white; }"));
+    // The run disables the owner's window and with it this panel: the rules keep its active look.
+    setStyleSheet(QStringLiteral(
+        "QDialog#TForm19 { border: 1px solid #808080; background: white; }"
+        "QLabel#Label1 { color: black; }"
+        "QProgressBar#AdvProgressBar1 { border: 1px solid #A0A0A0; background: #F4F4F4; }"
+        "QProgressBar#AdvProgressBar1::chunk { background: #4A90D9; }"));
 }
 
 void ProgressWaitPanel::start(const QString& text, int maximum)

@@ -153,7 +153,7 @@ ReportOptionsDialog::ReportOptionsDialog(QWidget* parent)
 
     for (QWidget* p : {panel5, panel2, panel1})
         lay->addWidget(p);
-    setFixedSize(460, 330);
+    setFixedSize(600, 340);
 
     connect(excludeOffSchedule, &QCheckBox::toggled, this, &ReportOptionsDialog::onExcludeToggled);
     for (QCheckBox* c : {banMorning, banBreaks, banEvening})

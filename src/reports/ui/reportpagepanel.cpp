@@ -211,6 +211,7 @@ QWidget* ReportPagePanel::buildControllerStep()
     controllerGrid->HideColumn(ControllerId);
     controllerGrid->HideColumn(ControllerTick);
     controllerGrid->SetColWidth(0, 24);
+    controllerGrid->SetColWidth(ControllerMac, 130);
     controllerGrid->SetSortOnHeaderClick(true);
     controllerGrid->SetColumnSortType(0, vessar::ui::SortType::None);
     for (int c = 1; c < ControllerColumnCount; ++c)
