@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -322,6 +323,13 @@ TEST_F(ReportPageWeek, TheReportListEnablesTheControls)
 TEST_F(ReportPageWeek, ThePresenceReportFromTheButton)
 {
     setWeek();
+    // Typing 75 leaves the largest hour or minute; only digits go in.
+    for (QLineEdit* e : {page->startHour, page->endMinute}) {
+        e->clear();
+        QTest::keyClicks(e, "7x5");
+    }
+    EXPECT_EQ(page->startHour->text(), "23");
+    EXPECT_EQ(page->endMinute->text(), "59");
     page->startHour->setText("0");
     page->reportList->setCurrentIndex(0);
     page->buildButton->click();
