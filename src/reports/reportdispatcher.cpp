@@ -56,7 +56,10 @@ QString PluginFileOfItem(const QString& itemText)
 
 void RegisterReportBuilder(int position, ReportBuilder builder)
 {
-    registry().insert(position, std::move(builder));
+    if (!builder.build)
+        registry().remove(position);
+    else
+        registry().insert(position, std::move(builder));
 }
 
 const ReportBuilder* ReportBuilderAt(int position)

@@ -5,7 +5,9 @@
 //
 // A run of a built-in report (reports/ui/reportrun.h):
 //   1. askOptions (UI thread, optional): the report's own question or options dialog; nothing
-//      chosen ends the run before any check.
+//      chosen ends the run before any check (TForm26: ReportOptionsStep(position) of
+//      reports/ui/reportoptionsdialog.h; the question of the reports 7 and 8: AskLongReport of
+//      reports/ui/reportrun.h).
 //   2. the page's checks (CheckReportSelection) and the padded period written back;
 //   3. build (a worker thread with its own database session): reads and computes, filling a
 //      ReportResult, and reports progress; an exception ends the run with its message shown and
@@ -62,7 +64,7 @@ struct ReportBuilder {
     QString previewTitle;
 };
 
-// Registers (or replaces) the builder of a list position.
+// Registers (or replaces) the builder of a list position; one without build takes it away.
 void RegisterReportBuilder(int position, ReportBuilder builder);
 // The builder of a position, or nullptr.
 const ReportBuilder* ReportBuilderAt(int position);

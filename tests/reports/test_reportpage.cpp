@@ -391,6 +391,38 @@ TEST_F(ReportPageWeek, AFailureMidRunShowsTheErrorAndNoReport)
     EXPECT_EQ(panel->findChild<QProgressBar*>("AdvProgressBar1"), panel->progressBar);
 }
 
+// A builder's options step runs before the checks; nothing chosen ends the run there.
+TEST_F(ReportPageWeek, TheOptionsStepComesFirst)
+{
+    ReportBuilder asking;
+    int built = 0;
+    asking.askOptions = [](QWidget* p) -> std::optional<std::any> {
+        if (!AskLongReport(p))
+            return std::nullopt;
+        return std::any(7);
+    };
+    asking.build = [&](ReportWork& w) {
+        built = std::any_cast<int>(w.selection.builderOptions);
+        return ReportResult{};
+    };
+    RegisterReportBuilder(7, asking);
+    page->reportList->setCurrentIndex(7);
+    script->answer(vessar::ui::Button::No);
+    page->buildButton->click();
+    ASSERT_EQ(script->records().size(), 1u);
+    EXPECT_EQ(script->records()[0].text, "Построение данного отчет может занять большое количество времени. Продолжить?");
+    EXPECT_EQ(script->records()[0].caption, "Внимание!");
+    script->answer(vessar::ui::Button::Yes); // then the checks
+    page->buildButton->click();
+    EXPECT_EQ(script->lastText(), "Не выбраны пользователи.");
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    script->answer(vessar::ui::Button::Yes);
+    page->buildButton->click();
+    EXPECT_EQ(built, 7);
+    RegisterReportBuilder(7, {});
+}
+
 // A controller id holding a quote is bound like any other and finds its rows.
 TEST_F(ReportPageWeek, AControllerIdWithAQuoteFindsItsRows)
 {

@@ -236,4 +236,9 @@ DetailedOptions ReportOptionsDialog::detailed() const
     return d;
 }
 
+std::function<std::optional<std::any>(QWidget* page)> ReportOptionsStep(int position)
+{
+    return [position](QWidget* page) { return ReportOptionsDialog::instance(page)->ask(position); };
+}
+
 } // namespace vessar::reports

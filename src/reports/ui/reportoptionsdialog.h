@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <any>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -76,5 +77,9 @@ private:
     void onRangeChanged(int left, int right);
     int m_position = -1;
 };
+
+// The options step of the reports 1, 11 and 12 for ReportBuilder::askOptions: TForm26 with the
+// panel of the position.
+std::function<std::optional<std::any>(QWidget* page)> ReportOptionsStep(int position);
 
 } // namespace vessar::reports

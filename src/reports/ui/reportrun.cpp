@@ -19,6 +19,13 @@
 
 namespace vessar::reports {
 
+bool AskLongReport(QWidget* page)
+{
+    return vessar::ui::message(QString::fromUtf8(kLongReportQuestion), QStringLiteral("Внимание!"), vessar::ui::Icon::Question,
+                               {vessar::ui::Button::Yes, vessar::ui::Button::No}, vessar::ui::Button::Yes, page)
+        == vessar::ui::Button::Yes;
+}
+
 vessar::mainwindow::ProgressWaitPanel* ReportWaitPanel(QWidget* context)
 {
     static QPointer<vessar::mainwindow::ProgressWaitPanel> panel;

@@ -15,6 +15,10 @@ namespace vessar::reports {
 
 inline constexpr char kReportFailedText[] = "Не удалось построить отчет.";
 
+inline constexpr char kLongReportQuestion[] = "Построение данного отчет может занять большое количество времени. Продолжить?";
+// The question of the reports 7 and 8 before their options ("Внимание!", Yes and No); true for Yes.
+bool AskLongReport(QWidget* page);
+
 // The wait panel of the report runs, made on first use for the main window of `context`.
 vessar::mainwindow::ProgressWaitPanel* ReportWaitPanel(QWidget* context);
 
