@@ -235,29 +235,12 @@ TransferStart StartEventTransfer(Session& session, const QDate& before, const Se
 
 // ---- Registry -------------------------------------------------------------------------------
 
-bool IsArchiveTableName(const QString& name)
-{
-    if (name.size() != 26)
-        return false;
-    for (int i = 0; i < 12; ++i) {
-        const QChar c = name[i];
-        const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (i == 0 ? !letter : !(letter || digit || c == QLatin1Char('_')))
-            return false;
-    }
-    const QString stamp = name.right(14);
-    for (QChar c : stamp)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss")).isValid();
-}
-
 QString QuotedArchiveTableName(const QString& name)
 {
-    if (!IsArchiveTableName(name))
+    const QString quoted = vessar::session::QuotedArchiveTable(name.toUpper());
+    if (quoted.isEmpty())
         throw ArchiveError(QStringLiteral("Недопустимое имя архивной таблицы: ") + name);
-    return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
+    return quoted;
 }
 
 QString ArchiveFileNameWithExtension(const QString& fileName)
@@ -293,7 +276,7 @@ QVector<ArchiveTableRow> ListArchiveTables(Session& session)
         "select TABLENAME, STARTTIME, FINISHTIME, EVNCOUNT, COMPLEATE from FB_EVN_ARCH ORDER BY TABLENAME"));
     for (int i = 0; i < r.size(); ++i) {
         const QString name = r.value(i, 0).toString();
-        if (!IsArchiveTableName(name))
+        if (!IsArchiveTableName(name.toUpper()))
             continue;
         ArchiveTableRow row;
         row.tableName = name;

@@ -8,6 +8,7 @@
 #include "database/archiveerror.h"
 #include "database/archiverecord.h"
 #include "platform/db/db.h"
+#include "session/archivetables.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,10 +66,9 @@ TransferStart StartEventTransfer(vessar::db::Session& session, const QDate& befo
 
 // ---- Registry of archive tables -------------------------------------------------------------
 
-// True for a name of the form the server gives its archive tables: 26 characters, a 12-character
-// identifier prefix (letters, digits, "_", starting with a letter) and its creation time as 14
-// digits YYYYMMDDhhmmss.
-bool IsArchiveTableName(const QString& name);
+// Archive table names: the one rule of the program (session/archivetables.h), "ARCH_FB_EVN_" and
+// its creation time as 14 digits. The registry's names are compared in upper case.
+using vessar::session::IsArchiveTableName;
 // The name as a quoted identifier (upper case, as the server created it); throws ArchiveError
 // for a name not of the form above.
 QString QuotedArchiveTableName(const QString& name);

@@ -171,26 +171,6 @@ std::optional<JournalBounds> JournalPeriodBounds(const JournalPeriodInput& in)
     return JournalBounds{QDateTime(in.startDate, st), QDateTime(in.endDate, et)};
 }
 
-bool IsArchiveTableName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^ARCH_FB_EVN_[0-9]{14}$"));
-    return re.match(name).hasMatch();
-}
-
-QStringList ListArchiveTables(vessar::db::Session& db)
-{
-    QStringList out;
-    const vessar::db::Result r = db.query(QString::fromLatin1(kArchiveTablesSql));
-    for (const vessar::db::Row& row : r.rows) {
-        const QString name = row.value(0).toString().trimmed();
-        if (IsArchiveTableName(name))
-            out << name;
-        else
-            qCWarning(lcMonitoring) << "journal: a table named like an archive table is left out:" << name;
-    }
-    return out;
-}
-
 QList<JournalController> ReadJournalControllers(vessar::db::Session& db, const JournalDecodeOptions& rights)
 {
     QList<JournalController> out;

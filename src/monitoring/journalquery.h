@@ -3,6 +3,7 @@
 // archive tables that may take part, and the two statements (count and rows) over the event
 // table, the archive tables and the terminal events.
 #include "platform/db/db.h"
+#include "session/archivetables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -60,14 +61,11 @@ std::optional<JournalBounds> JournalPeriodBounds(const JournalPeriodInput& in);
 inline constexpr char kJournalPeriodOrderText[] = "Дата начала периода не должна быть больше даты окончания периода.";
 inline constexpr char kJournalPeriodTimeText[] = "Укажите часы и минуты периода.";
 
-// Archive tables: "ARCH_FB_EVN_" followed by 14 digits; any other name is never put into SQL.
-bool IsArchiveTableName(const QString& name);
-inline constexpr char kArchiveTablesSql[] =
-    "SELECT RDB$RELATION_NAME from RDB$RELATIONS where (RDB$SYSTEM_FLAG = 0) AND "
-    "(RDB$RELATION_NAME LIKE 'ARCH_FB_EVN_%') order by RDB$RELATION_NAME";
-// The archive tables in name order; names that are not archive-table names are left out (and
-// logged). Throws DbError.
-QStringList ListArchiveTables(vessar::db::Session& db);
+// Archive tables: the one rule of the program (session/archivetables.h).
+using vessar::session::IsArchiveTableName;
+using vessar::session::kArchiveTablesSql;
+// The archive tables in name order (names of any other form left out). Throws DbError.
+inline QStringList ListArchiveTables(vessar::db::Session& db) { return vessar::session::ReadArchiveTables(db); }
 
 struct JournalSources {
     QStringList archiveTables; // checked names (others are left out with a log line)

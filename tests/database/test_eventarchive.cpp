@@ -329,10 +329,9 @@ TEST_F(ArchiveTest, TableNamesAndTexts)
     EXPECT_EQ(ArchiveTransferDateCode(QDate(2031, 12, 1)), "1F0C01000000");
     const std::vector<std::pair<QString, bool>> names = {
         {"ARCH_FB_EVN_20240315120000", true},
-        {"arch_fb_evn_20240315120000", true},
         {"ARCH_FB_EVN_2024031512000", false},    // 25 characters
         {"ARCH_FB_EVN_202403151200001", false},  // 27
-        {"ARCH_FB_EVN_20241315120000", false},   // month 13
+        {"ARCX_FB_EVN_20240315120000", false},   // another prefix
         {"FB_EVN\"ARCH_20240315120000", false},  // quote
         {"FB EVN ARCH_20240315120000", false},
         {"_B_EVN_ARCH_20240315120000", false},
@@ -343,6 +342,8 @@ TEST_F(ArchiveTest, TableNamesAndTexts)
         if (!ok)
             EXPECT_THROW(QuotedArchiveTableName(name), ArchiveError) << name.toStdString();
     }
+    // The catalogue holds upper case; the registry's names are read in upper case.
+    EXPECT_FALSE(IsArchiveTableName("arch_fb_evn_20240315120000"));
     EXPECT_EQ(QuotedArchiveTableName("arch_fb_evn_20240315120000"), "\"ARCH_FB_EVN_20240315120000\"");
     EXPECT_EQ(ArchiveStatusText(1), "выполнено");
     EXPECT_EQ(ArchiveStatusText(0), "идет перенос событий");

@@ -3,7 +3,7 @@
 #include "settingsfixture.h"
 
 #include "devices/ui/controllersettingspage.h"
-#include "devices/ui/temperaturerangeslider.h"
+#include "platform/ui/rangeslider.h"
 #include "platform/text/cp1251.h"
 #include "devices/ui/devicepropertypager.h"
 

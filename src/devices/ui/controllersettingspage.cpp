@@ -6,7 +6,7 @@
 #include "devices/log.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicessectionpanel.h"
-#include "devices/ui/temperaturerangeslider.h"
+#include "platform/ui/rangeslider.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/network.h"
 #include "session/dbconnections.h"
@@ -330,14 +330,14 @@ void ControllerSettingsPage::buildThermoTab()
     f->addRow(QStringLiteral("Досрочная отправка температуры при изменении более чем на"), stepRow);
     v->addLayout(f);
     v->addWidget(new QLabel(QStringLiteral("Отправлять предупреждение при выходе температуры за пределы:"), tabThermo));
-    thermoRange = new TemperatureRangeSlider(tabThermo);
+    thermoRange = new vessar::ui::RangeSlider(tabThermo);
     thermoRange->setRange(-40, 80);
     thermoRangeLabel = new QLabel(tabThermo);
     v->addWidget(thermoRange);
     v->addWidget(thermoRangeLabel);
     v->addStretch(1);
     settingsTabs->addTab(tabThermo, QStringLiteral(" Параметры термодатчиков "));
-    connect(thermoRange, &TemperatureRangeSlider::valuesChanged, this, &ControllerSettingsPage::updateRangeLabel);
+    connect(thermoRange, &vessar::ui::RangeSlider::valuesChanged, this, &ControllerSettingsPage::updateRangeLabel);
     updateRangeLabel();
 }
 

@@ -22,10 +22,11 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace vessar::ui { class RangeSlider; }
+
 namespace vessar::devices {
 
 class DevicePropertyPager;
-class TemperatureRangeSlider;
 
 class ControllerSettingsPage : public QWidget {
     Q_OBJECT
@@ -134,7 +135,7 @@ public:
     // " Параметры термодатчиков "
     QSpinBox* thermoPeriodSpin = nullptr;
     QSpinBox* thermoStepSpin = nullptr;
-    TemperatureRangeSlider* thermoRange = nullptr;
+    vessar::ui::RangeSlider* thermoRange = nullptr;
     QLabel* thermoRangeLabel = nullptr;
     // " Охранные функции"
     QComboBox* alarmInput3Combo = nullptr;

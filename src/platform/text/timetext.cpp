@@ -55,6 +55,43 @@ QString secondstohms(qint64 seconds)
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+QString minutestohm(qint64 minutes)
+{
+    if (minutes < 0)
+        minutes = 0;
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+int hmtominutes(const QString& text)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 0;
+    bool ok = false;
+    int hours = text.left(colon).trimmed().toInt(&ok);
+    if (!ok)
+        hours = 0;
+    int minutes = text.mid(colon + 1).trimmed().toInt(&ok);
+    if (!ok)
+        minutes = 0;
+    return hours * 60 + minutes;
+}
+
+QString secondstohm(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    qint64 h = seconds / 3600;
+    qint64 m = (seconds - h * 3600) / 60;
+    if (seconds - h * 3600 - m * 60 > 30)
+        ++m;
+    if (m == 60) {
+        m = 0;
+        ++h;
+    }
+    return minutestohm(h * 60 + m);
+}
+
 qint64 MillisSince2000()
 {
     const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0));

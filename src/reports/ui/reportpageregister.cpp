@@ -1,8 +1,32 @@
 #include "reports/ui/reportsregister.h"
 
+#include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/peoplehooks.h"
+#include "reports/presencetimereport.h"
+#include "reports/ui/reportpagepanel.h"
+
+#include <QPointer>
+
 namespace vessar::reports {
 
-// Not built yet: the section shows its title only.
-void RegisterReportPageSection() {}
+// Section 13 "Отчеты": the report page, its people list as the grid of TForm17's mode 11, and the
+// built-in reports built so far.
+void RegisterReportPageSection()
+{
+    RegisterPresenceTimeReport();
+    static QPointer<ReportPagePanel> page;
+    mainwindow::RegisterSection(mainwindow::Section::Reports, {
+        .createPanel = [](QWidget* parent) -> QWidget* {
+            page = new ReportPagePanel(parent);
+            return page;
+        },
+        .load = [](QWidget* panel) {
+            if (auto* p = qobject_cast<ReportPagePanel*>(panel))
+                p->OpenSection();
+        },
+        .beforeLeave = {},
+    });
+    vessar::people::SetFilterGridSource(11, []() -> vessar::ui::StringGrid* { return page ? page->peopleGrid : nullptr; });
+}
 
 } // namespace vessar::reports

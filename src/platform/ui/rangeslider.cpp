@@ -1,33 +1,33 @@
-#include "devices/ui/temperaturerangeslider.h"
+#include "platform/ui/rangeslider.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
-namespace vessar::devices {
+namespace vessar::ui {
 
 namespace {
 constexpr int kMargin = 8;
 constexpr int kHandle = 7;
 } // namespace
 
-TemperatureRangeSlider::TemperatureRangeSlider(QWidget* parent) : QWidget(parent)
+RangeSlider::RangeSlider(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize TemperatureRangeSlider::sizeHint() const { return {240, 26}; }
+QSize RangeSlider::sizeHint() const { return {240, 26}; }
 
-void TemperatureRangeSlider::setRange(int minimum, int maximum)
+void RangeSlider::setRange(int minimum, int maximum)
 {
     m_min = minimum;
     m_max = qMax(minimum, maximum);
     setValues(m_lower, m_upper);
 }
 
-void TemperatureRangeSlider::setValues(int lower, int upper)
+void RangeSlider::setValues(int lower, int upper)
 {
     const int lo = qBound(m_min, lower, m_max);
     const int hi = qBound(lo, upper, m_max);
@@ -39,20 +39,20 @@ void TemperatureRangeSlider::setValues(int lower, int upper)
     emit valuesChanged(m_lower, m_upper);
 }
 
-int TemperatureRangeSlider::xOf(int value) const
+int RangeSlider::xOf(int value) const
 {
     const int span = qMax(1, m_max - m_min);
     return kMargin + (width() - 2 * kMargin) * (value - m_min) / span;
 }
 
-int TemperatureRangeSlider::valueAt(int x) const
+int RangeSlider::valueAt(int x) const
 {
     const int track = qMax(1, width() - 2 * kMargin);
     const double f = double(x - kMargin) / track;
     return qBound(m_min, m_min + qRound(f * (m_max - m_min)), m_max);
 }
 
-void TemperatureRangeSlider::moveHandle(int handle, int value)
+void RangeSlider::moveHandle(int handle, int value)
 {
     if (handle == 0)
         setValues(qMin(value, m_upper), m_upper);
@@ -60,7 +60,7 @@ void TemperatureRangeSlider::moveHandle(int handle, int value)
         setValues(m_lower, qMax(value, m_lower));
 }
 
-void TemperatureRangeSlider::paintEvent(QPaintEvent*)
+void RangeSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,7 +78,7 @@ void TemperatureRangeSlider::paintEvent(QPaintEvent*)
     }
 }
 
-void TemperatureRangeSlider::mousePressEvent(QMouseEvent* e)
+void RangeSlider::mousePressEvent(QMouseEvent* e)
 {
     const int x = qRound(e->position().x());
     const int dl = qAbs(x - xOf(m_lower));
@@ -89,15 +89,15 @@ void TemperatureRangeSlider::mousePressEvent(QMouseEvent* e)
     moveHandle(m_dragging, valueAt(x));
 }
 
-void TemperatureRangeSlider::mouseMoveEvent(QMouseEvent* e)
+void RangeSlider::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_dragging >= 0)
         moveHandle(m_dragging, valueAt(qRound(e->position().x())));
 }
 
-void TemperatureRangeSlider::mouseReleaseEvent(QMouseEvent*) { m_dragging = -1; }
+void RangeSlider::mouseReleaseEvent(QMouseEvent*) { m_dragging = -1; }
 
-void TemperatureRangeSlider::keyPressEvent(QKeyEvent* e)
+void RangeSlider::keyPressEvent(QKeyEvent* e)
 {
     const int value = m_active == 0 ? m_lower : m_upper;
     switch (e->key()) {
@@ -112,7 +112,7 @@ void TemperatureRangeSlider::keyPressEvent(QKeyEvent* e)
     update();
 }
 
-bool TemperatureRangeSlider::focusNextPrevChild(bool next)
+bool RangeSlider::focusNextPrevChild(bool next)
 {
     if (hasFocus() && ((next && m_active == 0) || (!next && m_active == 1))) {
         m_active = next ? 1 : 0;
@@ -122,4 +122,4 @@ bool TemperatureRangeSlider::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-} // namespace vessar::devices
+} // namespace vessar::ui

@@ -1,15 +1,15 @@
 #pragma once
-// A slider with two handles choosing a range (the warning range of a thermo sensor): the lower
+// A slider with two handles choosing a range (a thermo sensor's warning range, a span of the day): the lower
 // handle never passes the upper one. Drag a handle with the mouse, or move the focused handle
 // with the arrow keys (Tab switches between them).
 #include <QWidget>
 
-namespace vessar::devices {
+namespace vessar::ui {
 
-class TemperatureRangeSlider : public QWidget {
+class RangeSlider : public QWidget {
     Q_OBJECT
 public:
-    explicit TemperatureRangeSlider(QWidget* parent = nullptr);
+    explicit RangeSlider(QWidget* parent = nullptr);
 
     void setRange(int minimum, int maximum);
     void setValues(int lower, int upper);
@@ -44,4 +44,4 @@ private:
     int m_dragging = -1;
 };
 
-} // namespace vessar::devices
+} // namespace vessar::ui

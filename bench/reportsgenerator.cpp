@@ -1,0 +1,106 @@
+#include "reportsgenerator.h"
+
+#include <QByteArray>
+#include <cstring>
+
+namespace reportsbench {
+
+namespace {
+
+void numbers(vessar::db::Session& db)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM rdb$relations WHERE rdb$relation_name='RG_NUMS'")).toInt() > 0)
+        return;
+    db.exec(QStringLiteral("CREATE TABLE rg_nums (n INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO rg_nums WITH RECURSIVE r(n) AS (SELECT 0 FROM rdb$database UNION ALL "
+                           "SELECT n + 1 FROM r WHERE n < 999) SELECT n FROM r"));
+}
+
+// n from 0 to below `limit` (at most a million).
+QString upTo(int limit)
+{
+    return QStringLiteral("(SELECT a.n * 1000 + b.n AS n FROM rg_nums a, rg_nums b WHERE a.n * 1000 + b.n < %1) x").arg(limit);
+}
+
+} // namespace
+
+bool SmallRun(int argc, char** argv)
+{
+    if (qgetenv("VESSAR_BENCH_SMALL") == "1")
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--small") == 0)
+            return true;
+    return false;
+}
+
+ReportData FillReportData(vessar::db::Session& db, const ReportDataSpec& spec)
+{
+    numbers(db);
+    ReportData d;
+    d.first = spec.first;
+    d.last = spec.last;
+    db.exec(QStringLiteral("INSERT INTO fb_pod (id, parent, name) VALUES (1950000000001, 1001, 'Цех отчетов')"));
+    db.exec(QStringLiteral("INSERT INTO fb_dol (id, name) VALUES (1950000000002, 'Оператор')"));
+    db.exec(QStringLiteral("INSERT INTO fb_dvs (id, name, vor) SELECT '00005B' || LPAD(n, 6, '0'), 'Проход ' || n, 1 FROM ")
+            + upTo(spec.controllers));
+    for (int c = 0; c < spec.controllers; ++c)
+        d.controllerIds << QStringLiteral("00005B%1").arg(c, 6, 10, QLatin1Char('0'));
+    db.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname, sname, dolz, podr, guest) SELECT 1950000000000 + n, "
+                           "'R' || LPAD(n, 6, '0'), 'Сменов' || n, 'Иван', 'Петрович', 1950000000002, 1950000000001, 0 FROM ")
+            + upTo(spec.people));
+    for (int n = 0; n < spec.people; ++n)
+        d.personIds << 1950000000000 + n;
+
+    const QString ctrl = QStringLiteral("'00005B' || LPAD(MOD(p.n, %1), 6, '0')").arg(spec.controllers);
+    qint64 base = 3000000000;
+    const int days = int(spec.first.daysTo(spec.last)) + 1;
+    for (int day = 0; day < days; ++day) {
+        const QDate date = spec.first.addDays(day);
+        const QString at = QStringLiteral("TIMESTAMP '%1 00:00:00'").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+        struct Row { const char* minutes; int evn; int evnh; const char* who; };
+        QList<Row> rows;
+        if (date.dayOfWeek() <= 5) {
+            rows << Row{"540 + MOD(p.n, 30)", 3, 0, "MOD(p.n, 10) <> 0"} << Row{"780", 5, 0, "MOD(p.n, 10) <> 0"}
+                 << Row{"840", 3, 0, "MOD(p.n, 10) <> 0"} << Row{"1080 + MOD(p.n, 17)", 5, 0, "MOD(p.n, 10) <> 0"}
+                 << Row{"1320", 3, 0, "MOD(p.n, 10) = 0"} << Row{"1800", 5, 0, "MOD(p.n, 10) = 0"};
+        }
+        rows << Row{"600 + MOD(p.n, 60)", 2, 2, "1 = 1"};
+        for (const Row& r : rows) {
+            const qint64 added = db.exec(
+                QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, uid, idh, usr, ekey, ekeyh) SELECT %1 + p.n, "
+                               "DATEADD((%2) MINUTE TO %3), %4, %5, %6, '000000000001', 0, 1950000000000 + p.n, 1, '' FROM %7 "
+                               "WHERE %8")
+                    .arg(base)
+                    .arg(QLatin1String(r.minutes), at, ctrl)
+                    .arg(r.evn)
+                    .arg(r.evnh)
+                    .arg(upTo(spec.people).replace(QLatin1String(") x"), QLatin1String(") p")), QLatin1String(r.who)));
+            d.events += added;
+            base += spec.people;
+        }
+    }
+    if (spec.archive) {
+        d.archiveTable = QStringLiteral("ARCH_FB_EVN_20240401000000");
+        db.exec(QStringLiteral("CREATE TABLE %1 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "
+                               "UID VARCHAR(16), IDH BIGINT, USR BIGINT, EKEY BIGINT, EKEYH VARCHAR(64))")
+                    .arg(d.archiveTable));
+        db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM fb_evn WHERE dt < :t AND id >= 3000000000")
+                    .arg(d.archiveTable),
+                {{QStringLiteral("t"), QDateTime(spec.first.addDays(7), QTime(0, 0))}});
+        db.exec(QStringLiteral("CREATE INDEX %1_DT ON %2 (DT)").arg(QStringLiteral("RG_ARCH"), d.archiveTable));
+        db.exec(QStringLiteral("CREATE INDEX %1_USR ON %2 (USR)").arg(QStringLiteral("RG_ARCHU"), d.archiveTable));
+    }
+    return d;
+}
+
+void FillLargeRegister(vessar::db::Session& db, int count)
+{
+    numbers(db);
+    db.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname, sname, dolz, podr, dop1, guest) SELECT 1960000000000 + n, "
+                           "'L' || LPAD(n, 7, '0'), 'Списков' || n, 'Анна', 'Сергеевна', 1950000000002, 1950000000001, "
+                           "'свойство', MOD(n, 7) / 6 FROM ")
+            + upTo(count));
+}
+
+} // namespace reportsbench

@@ -1,0 +1,105 @@
+#include "reports/passquery.h"
+
+#include "reports/log.h"
+#include "session/archivetables.h"
+
+namespace vessar::reports {
+
+bool PassIsEntry(int evn, int vor)
+{
+    return vor == 2 ? evn == 5 : evn == 3;
+}
+
+void PassStatement::setPerson(qint64 personId)
+{
+    for (int b = 0; b < branches; ++b)
+        params.set(b == 0 ? QStringLiteral("usr") : QStringLiteral("usr%1").arg(b), personId);
+}
+
+bool PassStatement::keepsRow(const vessar::db::Row& row) const
+{
+    return controllersBound || controllerColumn < 0
+        || controllers.contains(row.value(controllerColumn).toString().trimmed());
+}
+
+PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& selection,
+                                 const QStringList& archiveTables)
+{
+    PassStatement out;
+    QStringList tables{QStringLiteral("fb_evn")};
+    for (const QString& name : archiveTables) {
+        const QString quoted = vessar::session::QuotedArchiveTable(name);
+        if (quoted.isEmpty())
+            qCWarning(lcReports) << "not an archive table, left out:" << name;
+        else
+            tables << quoted;
+    }
+    out.branches = int(tables.size());
+    for (const QString& id : selection.controllerIds)
+        out.controllers.insert(id);
+    out.controllersBound = selection.controllerIds.size() * out.branches <= kMaxBoundControllers;
+    const QStringList columns = query.columns.split(QLatin1Char(','));
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].trimmed() == QLatin1String("a.dvs"))
+            out.controllerColumn = i;
+
+    QStringList parts;
+    for (int b = 0; b < out.branches; ++b) {
+        const QString s = b == 0 ? QString() : QString::number(b);
+        const QString k = b == 0 ? QString() : QStringLiteral("_") + s;
+        QString sql = QStringLiteral("SELECT ") + query.columns + QStringLiteral(" FROM ") + tables[b] + query.joins
+            + QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<=:et%1").arg(s);
+        out.params.set(QStringLiteral("st") + s, selection.start);
+        out.params.set(QStringLiteral("et") + s, selection.end);
+        if (query.person == PersonScope::One) {
+            sql += QStringLiteral(" AND a.usr=:usr") + s;
+            out.params.set(QStringLiteral("usr") + s, qint64(0));
+        } else if (query.person == PersonScope::Any) {
+            sql += QStringLiteral(" AND a.usr>0");
+        }
+        if (out.controllersBound) {
+            QStringList names;
+            for (int i = 0; i < selection.controllerIds.size(); ++i) {
+                const QString name = QStringLiteral("k%1%2").arg(i).arg(k);
+                names << QLatin1Char(':') + name;
+                out.params.set(name, selection.controllerIds[i]);
+            }
+            sql += QStringLiteral(" AND a.dvs in (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        if (!query.events.isEmpty())
+            sql += QStringLiteral(" AND ") + query.events;
+        parts << sql;
+    }
+    out.sql = parts.join(QStringLiteral(" UNION "));
+    if (!query.orderBy.isEmpty())
+        out.sql += QStringLiteral(" ORDER BY ") + query.orderBy;
+    return out;
+}
+
+void ReadJournalRows(vessar::db::Session& db, const PassStatement& statement,
+                     const std::function<bool(const vessar::db::Row&)>& onRow)
+{
+    db.queryEach(statement.sql, statement.params, [&](const vessar::db::Row& row) {
+        return statement.keepsRow(row) ? onRow(row) : true;
+    });
+}
+
+QVector<PassRow> ReadPasses(vessar::db::Session& db, const PassStatement& statement)
+{
+    QVector<PassRow> out;
+    ReadJournalRows(db, statement, [&](const vessar::db::Row& row) {
+        PassRow p;
+        p.dt = row.value(0).toDateTime();
+        p.evn = row.value(1).toInt();
+        p.evnh = row.value(2).toInt();
+        p.uid = row.value(3).toString();
+        p.dvs = row.value(4).toString().trimmed();
+        p.controllerName = row.value(5).toString();
+        p.vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
+        out.push_back(std::move(p));
+        return true;
+    });
+    return out;
+}
+
+} // namespace vessar::reports

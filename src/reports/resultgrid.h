@@ -1,0 +1,36 @@
+#pragma once
+// The result grids of the built-in reports as plain values: a builder writes the report's content
+// into one as text (StringGrid1, the list grid, or StringGrid2, the matrix grid, rows from 0), and
+// the report's layout reads it back while the report is laid out. ListBox10 is the ids of the
+// people of the report in the row order of StringGrid2.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace vessar::reports {
+
+class ResultGrid {
+public:
+    // Empty: no row.
+    void clear() { m_rows.clear(); }
+    int rowCount() const { return int(m_rows.size()); }
+    // Out-of-range reads give an empty text.
+    QString cell(int col, int row) const { return m_rows.value(row).value(col); }
+    // Writes grow the grid to the row and column.
+    void setCell(int col, int row, const QString& text);
+    // Appends a row; returns its number.
+    int addRow(const QStringList& cells = {});
+    const QStringList& row(int row) const { return m_rows[row]; }
+
+private:
+    QVector<QStringList> m_rows;
+};
+
+// What a built-in builder leaves for its layout.
+struct ReportResult {
+    ResultGrid list;     // StringGrid1
+    ResultGrid matrix;   // StringGrid2
+    QStringList people;  // ListBox10
+};
+
+} // namespace vessar::reports

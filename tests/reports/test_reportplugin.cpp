@@ -1,0 +1,192 @@
+// Report plug-ins: the items of the report list, the eleven arguments a plug-in gets, refused
+// files, and a loaded plug-in kept resident.
+#include "weekfixture.h"
+
+#include "platform/dialogs/messages.h"
+#include "platform/ui/grid.h"
+#include "reports/reportplugin.h"
+#include "reports/ui/reportpagepanel.h"
+#include "session/dbconnections.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+using namespace vessar::reports;
+using namespace weekfixture;
+
+namespace {
+
+QStringList captured;
+QtMessageHandler previousHandler = nullptr;
+void capture(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    captured << msg;
+    if (previousHandler)
+        previousHandler(type, ctx, msg);
+}
+
+class ReportPlugins : public WeekSuite {
+protected:
+    void SetUp() override
+    {
+        WeekSuite::SetUp();
+        folder = ReportPluginFolder();
+        ASSERT_FALSE(QDir(folder).exists()) << "left from another run: " << folder.toStdString();
+        QDir().mkpath(folder);
+        QFile::copy(QStringLiteral(REPORT_SAMPLE_PLUGIN), folder + "/sample.rep");
+        QFile::copy(QStringLiteral(REPORT_NOGETFORM_PLUGIN), folder + "/nogetform.rep");
+        QFile text(folder + "/text.rep");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a library\n");
+        text.close();
+        QFile notes(folder + "/notes.txt");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        QDir().mkpath(folder + "/folder.rep");
+        out = dir.filePath("args.txt");
+        qputenv("VESSAR_SAMPLE_PLUGIN_OUT", QFile::encodeName(out));
+        script = std::make_unique<vessar::ui::MessageScript>();
+        page = std::make_unique<ReportPagePanel>();
+        page->OpenSection();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        script.reset();
+        QDir(folder).removeRecursively();
+    }
+    void choose(const QString& item)
+    {
+        const int i = page->reportList->findText(item);
+        ASSERT_GE(i, 0) << item.toStdString();
+        page->reportList->setCurrentIndex(i);
+        page->onReportChosen(i);
+    }
+    QStringList pluginItems() const
+    {
+        QStringList out;
+        for (int i = 0; i < page->reportList->count(); ++i)
+            if (page->reportList->itemText(i).startsWith("[*]"))
+                out << page->reportList->itemText(i);
+        out.sort();
+        return out;
+    }
+    QString folder;
+    QTemporaryDir dir;
+    QString out;
+    std::unique_ptr<vessar::ui::MessageScript> script;
+    std::unique_ptr<ReportPagePanel> page;
+};
+
+} // namespace
+
+TEST_F(ReportPlugins, TheItemsFollowTheFolder)
+{
+    EXPECT_EQ(page->reportList->count(), 20 + 3);
+    EXPECT_EQ(pluginItems(), QStringList({"[*] nogetform.rep", "[*] sample.rep", "[*] text.rep"}));
+    QFile::remove(folder + "/text.rep");
+    page->OpenSection();
+    EXPECT_EQ(pluginItems(), QStringList({"[*] nogetform.rep", "[*] sample.rep"}));
+    EXPECT_EQ(page->reportList->count(), 22);
+}
+
+TEST_F(ReportPlugins, ThePluginGetsTheElevenArguments)
+{
+    page->startDate->setDate(QDate(2024, 3, 1));
+    page->startHour->setText("8");
+    page->startMinute->setText("5");
+    page->endDate->setDate(QDate(2024, 3, 31));
+    page->endHour->setText("17");
+    page->endMinute->setText("30");
+    page->openPeriods->setChecked(true);
+    page->noPageBreaks->setChecked(false);
+    for (int row : {2, 1}) {
+        page->peopleGrid->SetCheckBoxState(0, row, true);
+        emit page->peopleGrid->checkBoxToggled(0, row, true);
+    }
+    page->controllerGrid->SetCheckBoxState(0, 1, true);
+    emit page->controllerGrid->checkBoxToggled(0, 1, true);
+    choose("[*] sample.rep");
+    EXPECT_TRUE(page->skipEmpty->isEnabled());
+    EXPECT_FALSE(page->openPeriods->isEnabled());
+    previousHandler = qInstallMessageHandler(capture);
+    page->buildButton->click();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_TRUE(script->records().empty()) << script->lastText().toStdString();
+
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromLatin1(f.readAll()).split('\n');
+    ASSERT_GE(args.size(), 11);
+    const vessar::db::ConnectionParams p = vessar::session::pFIBDatabase1().params();
+    EXPECT_EQ(args[0], p.databasePath());
+    EXPECT_TRUE(args[1].contains("libfbclient")) << args[1].toStdString();
+    EXPECT_EQ(args[2], p.user);
+    EXPECT_EQ(args[3], p.password);
+    // 1 March 2024 is day 45352 after 30.12.1899; 08:05 is 485/1440 of a day.
+    EXPECT_NEAR(args[4].toDouble(), 45352 + 485.0 / 1440, 1e-8);
+    EXPECT_NEAR(args[5].toDouble(), 45382 + (17 * 3600 + 30 * 60 + 59.999) / 86400, 1e-8);
+    EXPECT_EQ(args[6], QString::number(kDay) + "," + QString::number(kNight) + ",");
+    EXPECT_EQ(args[7], page->controllerGrid->Cells(ControllerId, 1) + ",");
+    EXPECT_EQ(args.mid(8, 3), QStringList({"1", "0", "0"}));
+    // Never logged.
+    for (const QString& line : captured)
+        EXPECT_FALSE(line.contains(p.password) && !p.password.isEmpty()) << line.toStdString();
+    // Kept resident after the call.
+    void* h = dlopen(QFile::encodeName(folder + "/sample.rep").constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(h, nullptr);
+    if (h)
+        dlclose(h);
+}
+
+TEST_F(ReportPlugins, EmptyEditsPassZero)
+{
+    page->startDate->setDate(QDate(2024, 3, 1));
+    page->endDate->setDate(QDate(2024, 3, 2));
+    page->startHour->clear();
+    page->startMinute->clear();
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    choose("[*] sample.rep");
+    page->buildButton->click();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromLatin1(f.readAll()).split('\n');
+    EXPECT_NEAR(args.value(4).toDouble(), 45352, 1e-9);
+}
+
+TEST_F(ReportPlugins, RefusedFilesAndTheChecksFirst)
+{
+    page->startDate->setDate(QDate(2024, 3, 2));
+    page->endDate->setDate(QDate(2024, 3, 1));
+    choose("[*] sample.rep");
+    page->buildButton->click();
+    EXPECT_EQ(script->lastText(), "Дата начала периода не должна быть больше даты окончания периода.");
+    page->endDate->setDate(QDate(2024, 3, 3));
+    page->buildButton->click();
+    EXPECT_EQ(script->lastText(), "Не выбраны пользователи.");
+    page->tickAllPeople->click();
+    page->buildButton->click();
+    EXPECT_EQ(script->lastText(), "Не выбраны контроллеры.");
+    page->onTickAllControllers();
+    for (const char* file : {"[*] nogetform.rep", "[*] text.rep"}) {
+        script->clear();
+        choose(QString::fromLatin1(file));
+        page->buildButton->click();
+        ASSERT_EQ(script->records().size(), 1u) << file;
+        EXPECT_EQ(script->lastText(), "Не удалось загрузить отчет.");
+        EXPECT_EQ(script->records().back().caption, "Ошибка");
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    // The file without getform was let go again.
+    EXPECT_EQ(dlopen(QFile::encodeName(folder + "/nogetform.rep").constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(LoadReportPlugin(folder + "/missing.rep"), nullptr);
+}

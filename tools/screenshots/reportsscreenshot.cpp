@@ -1,0 +1,113 @@
+// Pictures of the report page for a look at its layout: the page with its lists filled and every
+// person and controller ticked, the wait panel TForm19 in the middle of a run, the three panels of
+// TForm26 and the preview of "Время присутствия" over the last month. Reads the databases given
+// on the command line and writes nothing to them.
+//
+//   reportsscreenshot <host:folder> <output folder>
+//
+// <host:folder> is the server's folder holding CBASE.FDB and GBASE.FDB (e.g. the demo databases);
+// the SYSDBA password is taken from VESSAR_FB_PASSWORD ("masterkey" without it). Run with
+// QT_QPA_PLATFORM=offscreen where there is no display.
+#include "mainwindow/ui/progresswaitpanel.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/ui/previewwindow.h"
+#include "platform/report/ui/reportpreview.h"
+#include "reports/presencetimereport.h"
+#include "reports/ui/reportoptionsdialog.h"
+#include "reports/ui/reportpagepanel.h"
+#include "reports/ui/reportrun.h"
+#include "session/dbconnections.h"
+#include "session/sessionstate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QTextStream>
+
+using namespace vessar::reports;
+
+namespace {
+
+void save(const QPixmap& picture, const QDir& dir, const QString& name)
+{
+    picture.save(dir.filePath(name + QStringLiteral(".png")));
+    QTextStream(stdout) << dir.filePath(name + QStringLiteral(".png")) << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        QTextStream(stderr) << "usage: reportsscreenshot <host:folder> <output folder>\n";
+        return 2;
+    }
+    QDir dir(QString::fromLocal8Bit(argv[2]));
+    dir.mkpath(QStringLiteral("."));
+    vessar::db::ConnectionParams main;
+    main.location = QString::fromLocal8Bit(argv[1]);
+    main.file = QStringLiteral("CBASE.FDB");
+    main.password = qEnvironmentVariable("VESSAR_FB_PASSWORD", QStringLiteral("masterkey"));
+    vessar::db::ConnectionParams image = main;
+    image.file = QStringLiteral("GBASE.FDB");
+    try {
+        vessar::session::OpenMainConnections(main, image);
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "no database: " << e.what() << '\n';
+        return 1;
+    }
+    RegisterPresenceTimeReport();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Отчеты"));
+    window.resize(1280, 800);
+    auto* page = new ReportPagePanel(&window);
+    page->setGeometry(window.rect());
+    window.show();
+    page->OpenSection();
+    page->startDate->setDate(QDate::currentDate().addDays(-30));
+    page->reportList->setCurrentIndex(0);
+    page->onReportChosen(0);
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    QCoreApplication::processEvents();
+    save(window.grab(), dir, QStringLiteral("report-page"));
+
+    // The wait panel in the middle of a run.
+    auto* wait = ReportWaitPanel(page);
+    wait->start(QStringLiteral("Подготовка данных для построения отчета"), 100);
+    wait->setPosition(42);
+    window.setEnabled(false);
+    QCoreApplication::processEvents();
+    save(wait->grab(), dir, QStringLiteral("tform19-midrun"));
+    save(window.grab(), dir, QStringLiteral("report-page-during-run"));
+    wait->finish();
+    window.setEnabled(true);
+
+    // The three panels of TForm26.
+    ReportOptionsDialog* options = ReportOptionsDialog::instance(page);
+    const std::pair<int, const char*> panels[] = {{1, "tform26-panel5"}, {11, "tform26-panel2"}, {12, "tform26-panel1"}};
+    for (const auto& [position, name] : panels) {
+        options->showPanelFor(position);
+        options->show();
+        QCoreApplication::processEvents();
+        save(options->grab(), dir, QString::fromLatin1(name));
+        options->hide();
+    }
+
+    // The preview of the presence time report over the last month.
+    const SelectionCheck check = CheckReportSelection(page->input());
+    if (!check.selection) {
+        QTextStream(stderr) << check.error << '\n';
+        return 1;
+    }
+    vessar::report::PreviewWindow* preview = RunReport(*ReportBuilderAt(0), *check.selection, page);
+    if (preview) {
+        preview->resize(1000, 900);
+        QCoreApplication::processEvents();
+        save(preview->grab(), dir, QStringLiteral("mreport1-preview"));
+    }
+    return 0;
+}
