@@ -12,6 +12,7 @@
 
 #include <QSet>
 
+#include <chrono>
 #include <thread>
 
 using namespace vessar::access;
@@ -317,4 +318,46 @@ TEST_F(ReportScheduleStoreTest, ThePrintReadsTheReportModes)
     EXPECT_EQ(vessar::printing::ReadIntervalTexts(s).value(1), QStringLiteral("01:00 - 02:00; "));
     s.exec(QStringLiteral("delete from fb_tin"));
     s.exec(QStringLiteral("delete from fb_trg"));
+}
+
+// Two workstations saving one schedule: the second save waits for the first on the schedule's row
+// and is then refused, so the day rows of the two never mix.
+TEST_F(ReportScheduleStoreTest, TwoSavesOfOneScheduleNeverMixTheirDays)
+{
+    const qint64 mode = modeWith(QStringLiteral("Смена"), {{480, 1020}});
+    const qint64 graf = AddSchedule(s, QStringLiteral("Общий"), 2025, R());
+    Session first;
+    first.open(reportScheduleDb().mainParams());
+    first.begin();
+    // The first save is under way: the schedule's row taken, its day written, not yet committed.
+    first.exec(QStringLiteral("UPDATE fb_gra_r SET vyear=vyear WHERE id=:id"), {{QStringLiteral("id"), graf}});
+    first.exec(QStringLiteral("DELETE FROM fb_gra2_r WHERE graf=:id"), {{QStringLiteral("id"), graf}});
+    first.exec(QStringLiteral("INSERT INTO fb_gra2_r (graf,dat,tr) VALUES (:g,'2025-01-01',:t)"),
+               {{QStringLiteral("g"), graf}, {QStringLiteral("t"), mode}});
+    QString secondError;
+    std::thread second([&] {
+        try {
+            Session own;
+            own.open(reportScheduleDb().mainParams());
+            SaveSchedule(own, graf, 2025, {{QDate(2025, 2, 2), mode}, {QDate(2025, 3, 3), mode}}, {}, ReportScheduleTables());
+        } catch (const DbError& e) {
+            secondError = e.message();
+        }
+    });
+    // The second save is waiting on the schedule's row (its statement active in the monitoring tables).
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        waiting = count("select count(*) from mon$statements where mon$state=1 and mon$attachment_id<>current_connection "
+                        "and mon$sql_text containing 'vyear=vyear'") > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    }
+    EXPECT_TRUE(waiting);
+    first.commit();
+    second.join();
+    EXPECT_FALSE(secondError.isEmpty()) << "the second save is refused";
+    const auto days = LoadScheduleDays(s, graf, R());
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_EQ(days[0].date, QDate(2025, 1, 1));
 }
