@@ -14,6 +14,7 @@
 #include "reports/ui/reportschedulespanel.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "screenshotdatabases.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,27 +31,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QTextStream err(stderr);
-    if (argc != 3) {
-        err << "usage: reportschedulesscreenshot <host:folder> <output folder>\n";
-        return 2;
-    }
-    QDir dir(QString::fromLocal8Bit(argv[2]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        err << "cannot make " << dir.path() << '\n';
-        return 1;
-    }
-    vessar::db::ConnectionParams main;
-    main.location = QString::fromLocal8Bit(argv[1]);
-    main.file = QStringLiteral("CBASE.FDB");
-    main.password = qEnvironmentVariable("VESSAR_FB_PASSWORD", QStringLiteral("masterkey"));
-    vessar::db::ConnectionParams image = main;
-    image.file = QStringLiteral("GBASE.FDB");
-    try {
-        OpenMainConnections(main, image);
-    } catch (const vessar::db::DbError& e) {
-        err << "cannot open the databases: " << e.message() << '\n';
-        return 1;
-    }
+    QDir dir;
+    if (const auto failed = OpenScreenshotDatabases(argc, argv, "reportschedulesscreenshot", dir))
+        return *failed;
     int failures = 0;
     {
         vessar::mainwindow::MainWindow window;
