@@ -145,7 +145,13 @@ PeriodStatistics ComputePeriodStatistics(const DayAssignments& days, int year, i
     return s;
 }
 
-QString HoursText(qint64 minutes) { return QLocale().toString(double(minutes) / 60.0, 'f', 2); }
+QString HoursText(qint64 minutes)
+{
+    // The locale's decimal separator without its thousands grouping: "2920,00", not "2 920,00".
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(double(minutes) / 60.0, 'f', 2);
+}
 
 int SectionOfItem(const QVector<int>& sectionSizes, int flatIndex)
 {

@@ -65,7 +65,8 @@ struct PeriodStatistics {
 // a mode index (an index it lacks counts 0).
 PeriodStatistics ComputePeriodStatistics(const DayAssignments& days, int year, int period,
                                          const QMap<int, int>& minutesOfMode);
-// Hours of a number of minutes with two decimals in the locale's form ("184,00").
+// Hours of a number of minutes with two decimals in the locale's form, never grouped ("184,00",
+// "2920,00").
 QString HoursText(qint64 minutes);
 
 // ---- The schedule list and its panel ------------------------------------------------------

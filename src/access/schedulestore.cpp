@@ -28,31 +28,33 @@ int scheduleCode(Session& s, qint64 id)
 
 } // namespace
 
-QVector<ScheduleRow> LoadSchedules(Session& s)
+QVector<ScheduleRow> LoadSchedules(Session& s, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral("SELECT id,id2,name,vyear FROM fb_gra ORDER BY vyear DESC,name"));
+    // A report schedule has no code.
+    const Result r = DbQuery(s, t.reachesControllers ? t.sql("SELECT id,id2,name,vyear FROM {schedules} ORDER BY vyear DESC,name")
+                                                     : t.sql("SELECT id,0,name,vyear FROM {schedules} ORDER BY vyear DESC,name"));
     QVector<ScheduleRow> rows;
     for (int i = 0; i < r.size(); ++i)
         rows.append(ScheduleRow{r.value(i, 0).toLongLong(), r.value(i, 1).toInt(), r.value(i, 2).toString(), r.value(i, 3).toInt()});
     return rows;
 }
 
-QVector<EditorMode> ScheduleEditorModes(Session& s)
+QVector<EditorMode> ScheduleEditorModes(Session& s, qint64 scheduleId, const ScheduleTables& t)
 {
     QVector<EditorMode> modes{{QStringLiteral("пустой"), 0, QStringLiteral("clNone"), QStringLiteral("0")}};
-    const Result r = DbQuery(s, QStringLiteral(
-        "SELECT id,name,color,id2 FROM fb_trg WHERE fork<>:fork OR id IN (SELECT tr FROM fb_gra2) ORDER BY name"),
-        {{QStringLiteral("fork"), EmptyFork()}});
+    const Result r = DbQuery(s, t.sql(
+        "SELECT id,name,color,id2 FROM {modes} WHERE fork<>:fork OR id IN (SELECT tr FROM {days} WHERE graf=:graf) ORDER BY name"),
+        {{QStringLiteral("fork"), EmptyFork()}, {QStringLiteral("graf"), idParam(scheduleId)}});
     for (int i = 0; i < r.size(); ++i)
         modes.append(EditorMode{r.value(i, 1).toString(), r.value(i, 0).toLongLong(), r.value(i, 2).toString(),
                       DayCode(r.value(i, 3).toInt())});
     return modes;
 }
 
-QVector<ScheduleDay> LoadScheduleDays(Session& s, qint64 scheduleId)
+QVector<ScheduleDay> LoadScheduleDays(Session& s, qint64 scheduleId, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral(
-        "SELECT graf,dat,tr,extract(MONTH from dat) FROM fb_gra2 WHERE graf=:graf ORDER BY dat"),
+    const Result r = DbQuery(s, t.sql(
+        "SELECT graf,dat,tr,extract(MONTH from dat) FROM {days} WHERE graf=:graf ORDER BY dat"),
         {{QStringLiteral("graf"), idParam(scheduleId)}});
     QVector<ScheduleDay> days;
     for (int i = 0; i < r.size(); ++i)
@@ -60,64 +62,85 @@ QVector<ScheduleDay> LoadScheduleDays(Session& s, qint64 scheduleId)
     return days;
 }
 
-ScheduleFlags LoadScheduleFlags(Session& s, qint64 scheduleId)
+ScheduleFlags LoadScheduleFlags(Session& s, qint64 scheduleId, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral("SELECT flag1,flag2 FROM fb_gra WHERE id=:gid"),
+    const Result r = DbQuery(s, t.reachesControllers ? t.sql("SELECT flag1,flag2 FROM {schedules} WHERE id=:gid")
+                                                     : t.sql("SELECT flag1,0 FROM {schedules} WHERE id=:gid"),
                              {{QStringLiteral("gid"), idParam(scheduleId)}});
     if (r.isEmpty())
         return {};
     return {r.value(0, 0).toInt() == 1, r.value(0, 1).toInt() == 1};
 }
 
-QHash<qint64, int> ModeMinutesPerDay(Session& s)
+QHash<qint64, int> ModeMinutesPerDay(Session& s, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral("select FORK,ID from fb_trg"));
+    const Result r = DbQuery(s, t.sql("select FORK,ID from {modes}"));
     QHash<qint64, int> minutes;
     for (int i = 0; i < r.size(); ++i)
         minutes.insert(r.value(i, 1).toLongLong(), ForkMinutes(r.value(i, 0).toString()));
     return minutes;
 }
 
-qint64 AddSchedule(Session& s, const QString& name, int year)
+qint64 AddSchedule(Session& s, const QString& name, int year, const ScheduleTables& t)
 {
     RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название графика."));
-    db::Transaction tr(s);
-    const int code = AllocateCode(s, QStringLiteral("SELECT id2 FROM fb_gra order by id2"), kMaxSchedules, kMaxSchedules,
-                                  QStringLiteral("Максимальное количество графиков - 200."));
     const qint64 id = NewRecordId();
-    DbExec(s, QStringLiteral("INSERT INTO fb_gra (id,name,vyear,prost,id2) VALUES (:id,:name,:year,:prost,:id2)"),
-           {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("year"), year},
-            {QStringLiteral("prost"), EmptyProst()}, {QStringLiteral("id2"), code}});
-    tr.commit();
+    const db::Params row{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("year"), year},
+                         {QStringLiteral("prost"), EmptyProst()}};
+    if (!t.reachesControllers) {
+        DbExec(s, t.sql("INSERT INTO {schedules} (id,name,vyear,prost) VALUES (:id,:name,:year,:prost)"), row);
+        return id;
+    }
+    InsertWithFreeCode(s, t.schedules, id, kMaxSchedules, kMaxSchedules, QStringLiteral("Максимальное количество графиков - 200."),
+                       [&](int code) {
+                           db::Params p = row;
+                           p.set(QStringLiteral("id2"), code);
+                           DbExec(s, t.sql("INSERT INTO {schedules} (id,name,vyear,prost,id2) VALUES (:id,:name,:year,:prost,:id2)"), p);
+                       });
     return id;
 }
 
-void SaveSchedule(Session& s, qint64 scheduleId, int year, const QVector<ScheduleDay>& days, const ScheduleFlags& flags)
+void SaveSchedule(Session& s, qint64 scheduleId, int year, const QVector<ScheduleDay>& days, const ScheduleFlags& flags,
+                  const ScheduleTables& t)
 {
     db::Transaction tr(s);
+    // The schedule's own row first: a second save of it waits here, and a schedule deleted on
+    // another workstation gets no orphan days.
+    RefuseIfGone(DbExec(s, t.sql("UPDATE {schedules} SET vyear=vyear WHERE id=:id"), {{QStringLiteral("id"), idParam(scheduleId)}}),
+                 QStringLiteral("График удален на другом рабочем месте. Изменения не сохранены."));
     QHash<qint64, int> codeOfMode;
     {
-        const Result r = DbQuery(s, QStringLiteral("SELECT id,id2 FROM fb_trg"));
+        const Result r = DbQuery(s, t.sql("SELECT id,id2 FROM {modes}"));
         for (int i = 0; i < r.size(); ++i)
             codeOfMode.insert(r.value(i, 0).toLongLong(), r.value(i, 1).toInt());
     }
-    DbExec(s, QStringLiteral("DELETE FROM fb_gra2 WHERE graf=:idgraf"), {{QStringLiteral("idgraf"), idParam(scheduleId)}});
+    DbExec(s, t.sql("DELETE FROM {days} WHERE graf=:idgraf"), {{QStringLiteral("idgraf"), idParam(scheduleId)}});
     QMap<QDate, int> codes;
     for (const ScheduleDay& d : days) {
         if (!codeOfMode.contains(d.modeId))
             throw AccessRefusal(QStringLiteral("Временной режим дня %1 удален. График не сохранен.")
                                     .arg(d.date.toString(QStringLiteral("dd.MM.yyyy"))));
-        DbExec(s, QStringLiteral("INSERT INTO fb_gra2 (graf,dat,tr) VALUES (:graf,:dat,:tr)"),
+        DbExec(s, t.sql("INSERT INTO {days} (graf,dat,tr) VALUES (:graf,:dat,:tr)"),
                {{QStringLiteral("graf"), idParam(scheduleId)}, {QStringLiteral("dat"), d.date},
                 {QStringLiteral("tr"), idParam(d.modeId)}});
         codes.insert(d.date, codeOfMode.value(d.modeId));
     }
+    if (!t.reachesControllers) {
+        // One default report schedule over all years.
+        if (flags.newEmployees)
+            DbExec(s, t.sql("UPDATE {schedules} SET flag1=0"));
+        DbExec(s, t.sql("UPDATE {schedules} SET prost=:prost, flag1=:fl1 WHERE id=:id"),
+               {{QStringLiteral("prost"), BuildProst(codes)}, {QStringLiteral("fl1"), flags.newEmployees ? 1 : 0},
+                {QStringLiteral("id"), idParam(scheduleId)}});
+        tr.commit();
+        return;
+    }
     const db::Params yearParam{{QStringLiteral("yr1"), year}};
     if (flags.newEmployees)
-        DbExec(s, QStringLiteral("UPDATE fb_gra SET flag1=0 WHERE vyear=:yr1"), yearParam);
+        DbExec(s, t.sql("UPDATE {schedules} SET flag1=0 WHERE vyear=:yr1"), yearParam);
     if (flags.newGuests)
-        DbExec(s, QStringLiteral("UPDATE fb_gra SET flag2=0 WHERE vyear=:yr1"), yearParam);
-    DbExec(s, QStringLiteral("UPDATE fb_gra SET prost=:prost, flag1=:fl1,flag2=:fl2 WHERE id=:id"),
+        DbExec(s, t.sql("UPDATE {schedules} SET flag2=0 WHERE vyear=:yr1"), yearParam);
+    DbExec(s, t.sql("UPDATE {schedules} SET prost=:prost, flag1=:fl1,flag2=:fl2 WHERE id=:id"),
            {{QStringLiteral("prost"), BuildProst(codes)}, {QStringLiteral("fl1"), flags.newEmployees ? 1 : 0},
             {QStringLiteral("fl2"), flags.newGuests ? 1 : 0}, {QStringLiteral("id"), idParam(scheduleId)}});
     devices::QueueServerChangeOn(s, devices::UpdSchedule, QString::number(scheduleCode(s, scheduleId)),
@@ -125,9 +148,12 @@ void SaveSchedule(Session& s, qint64 scheduleId, int year, const QVector<Schedul
     tr.commit();
 }
 
-int SchedulePeopleCount(Session& s, qint64 scheduleId)
+int SchedulePeopleCount(Session& s, qint64 scheduleId, const ScheduleTables& t)
 {
-    return DbScalar(s, QStringLiteral("SELECT count(userid) FROM fb_tdg WHERE graph1=:v1 OR graph2=:v2"),
+    if (!t.reachesControllers)
+        return DbScalar(s, t.sql("SELECT count(*) FROM {holders} WHERE graph1=:v1"), {{QStringLiteral("v1"), idParam(scheduleId)}}, 0)
+            .toInt();
+    return DbScalar(s, t.sql("SELECT count(userid) FROM {holders} WHERE graph1=:v1 OR graph2=:v2"),
                     {{QStringLiteral("v1"), idParam(scheduleId)}, {QStringLiteral("v2"), idParam(scheduleId)}}, 0).toInt();
 }
 
@@ -138,16 +164,27 @@ QString ScheduleHeldRefusal(int count)
     return held + QStringLiteral("\nУдаление невозможно.");
 }
 
-void DeleteSchedule(Session& s, qint64 scheduleId, const QString& name, int year, int currentYear)
+void DeleteSchedule(Session& s, qint64 scheduleId, const QString& name, int year, int currentYear, const ScheduleTables& t)
 {
     db::Transaction tr(s);
+    const db::Params id{{QStringLiteral("id"), idParam(scheduleId)}};
+    if (!t.reachesControllers) {
+        // The schedule's row first (locked), then the holders: a person given it meanwhile is seen.
+        DbExec(s, t.sql("UPDATE {schedules} SET vyear=vyear WHERE id=:id"), id);
+        const int held = SchedulePeopleCount(s, scheduleId, t);
+        if (held > 0)
+            throw AccessRefusal(ScheduleHeldRefusal(held));
+        DbExec(s, t.sql("DELETE FROM {days} WHERE graf=:id"), id);
+        DbExec(s, t.sql("DELETE FROM {schedules} WHERE id=:id"), id);
+        tr.commit();
+        return;
+    }
     if (year >= currentYear) {
-        const int held = SchedulePeopleCount(s, scheduleId);
+        const int held = SchedulePeopleCount(s, scheduleId, t);
         if (held > 0)
             throw AccessRefusal(ScheduleHeldRefusal(held));
     }
     const int code = scheduleCode(s, scheduleId);
-    const db::Params id{{QStringLiteral("id"), idParam(scheduleId)}};
     DbExec(s, QStringLiteral("UPDATE fb_tdg SET GRAPH1=0 WHERE GRAPH1=:id"), id);
     DbExec(s, QStringLiteral("UPDATE fb_tdg SET GRAPH2=0 WHERE GRAPH2=:id"), id);
     DbExec(s, QStringLiteral("DELETE FROM fb_gra2 WHERE graf=:id"), id);

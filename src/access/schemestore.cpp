@@ -53,6 +53,17 @@ constexpr const char* kActiveSql =
     " AND ((EXTRACT (YEAR FROM a.expd)=1900) OR (a.expd>:today) OR (a.expd=:today2 AND a.expt>=:minute)) AND a.fblock=0";
 constexpr const char* kOfController = "in (SELECT c.ob FROM fb_odo2 c WHERE c.kont=:dvs)";
 
+// Whether a person of the scheme holds another scheme of the controller. The scheme's own stored
+// rows are left out: moving a controller out and back in before a save gives nobody a second scheme.
+bool personInAnotherScheme(Session& s, qint64 schemeId, const QString& controllerId)
+{
+    const Result people = DbQuery(s, QStringLiteral(
+        "SELECT FIRST 1 a.userid FROM FB_TDG a WHERE a.td=:v1 AND a.userid in (select b.userid from fb_tdg b where b.td in "
+        "(select c.ob from fb_odo2 c where c.kont=:v2 AND c.ob<>:v3))"),
+        {{QStringLiteral("v1"), schemeId}, {QStringLiteral("v2"), controllerId}, {QStringLiteral("v3"), schemeId}});
+    return people.size() > 0;
+}
+
 Params nowParams(const QString& controllerId, const QDateTime& now)
 {
     return {{QStringLiteral("dvs"), controllerId}, {QStringLiteral("today"), now.date()}, {QStringLiteral("today2"), now.date()},
@@ -97,13 +108,7 @@ QVector<SchemeController> LoadFreeControllers(Session& s, qint64 schemeId)
 bool CheckAttach(Session& s, qint64 schemeId, const SchemeController& picked, const QVector<SchemeController>& attached,
                  const std::function<bool(const QString&)>& askCapacity)
 {
-    // The scheme's own stored rows are left out: moving a controller out and back in before a save
-    // gives nobody a second scheme.
-    const Result people = DbQuery(s, QStringLiteral(
-        "SELECT a.userid FROM FB_TDG a WHERE a.td=:v1 AND a.userid in (select b.userid from fb_tdg b where b.td in "
-        "(select c.ob from fb_odo2 c where c.kont=:v2 AND c.ob<>:v3))"),
-        {{QStringLiteral("v1"), schemeId}, {QStringLiteral("v2"), picked.id}, {QStringLiteral("v3"), schemeId}});
-    if (people.size() > 0)
+    if (personInAnotherScheme(s, schemeId, picked.id))
         throw AccessRefusal(SchemeIntersectionText());
     if (attached.isEmpty())
         return true;
@@ -158,21 +163,30 @@ void SaveScheme(Session& s, qint64 schemeId, const QString& name, bool forEmploy
     RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название схемы доступа."));
     const Params idParam{{QStringLiteral("id"), schemeId}};
     db::Transaction tr(s);
+    // The scheme's own row first: it is locked from here on, and a scheme deleted on another
+    // workstation gets no controller rows and no full loads.
+    RefuseIfGone(DbExec(s, QStringLiteral("UPDATE fb_odo SET name=:name, flag1=:fl1, flag2=:fl2 WHERE id=:id"),
+                        {{QStringLiteral("name"), name}, {QStringLiteral("fl1"), forEmployees ? 1 : 0},
+                         {QStringLiteral("fl2"), forGuests ? 1 : 0}, {QStringLiteral("id"), schemeId}}),
+                 QStringLiteral("Схема доступа ") + QuotedName(oldName)
+                     + QStringLiteral(" удалена на другом рабочем месте. Изменения не сохранены."));
     const bool isVirtual = virtualSchemesEnabled
         && DbScalar(s, QStringLiteral("SELECT flag3 FROM fb_odo WHERE id=:id"), idParam, 0).toInt() == 1;
     if (forEmployees)
-        DbExec(s, QStringLiteral("UPDATE fb_odo SET flag1=0"));
+        DbExec(s, QStringLiteral("UPDATE fb_odo SET flag1=0 WHERE id<>:id"), idParam);
     if (forGuests)
-        DbExec(s, QStringLiteral("UPDATE fb_odo SET flag2=0"));
-    DbExec(s, QStringLiteral("UPDATE fb_odo SET name=:name, flag1=:fl1, flag2=:fl2 WHERE id=:id"),
-           {{QStringLiteral("name"), name}, {QStringLiteral("fl1"), forEmployees ? 1 : 0},
-            {QStringLiteral("fl2"), forGuests ? 1 : 0}, {QStringLiteral("id"), schemeId}});
+        DbExec(s, QStringLiteral("UPDATE fb_odo SET flag2=0 WHERE id<>:id"), idParam);
     // Compared with every stored row, so a row of a device kind the lists never show, dropped by
     // this rewrite, still sends its controller for a full load.
     const Result stored = DbQuery(s, QStringLiteral("SELECT kont FROM fb_odo2 WHERE ob=:ob"), {{QStringLiteral("ob"), schemeId}});
     QSet<QString> before;
     for (int i = 0; i < stored.size(); ++i)
         before.insert(stored.value(i, 0).toString());
+    // The check made when a controller was attached, again on what is stored now: a person given
+    // another scheme of that controller meanwhile would hold it twice.
+    for (const QString& id : controllerIds)
+        if (!before.contains(id) && personInAnotherScheme(s, schemeId, id))
+            throw AccessRefusal(SchemeIntersectionText());
     DbExec(s, QStringLiteral("DELETE FROM fb_odo2 WHERE ob=:ob"), {{QStringLiteral("ob"), schemeId}});
     if (!isVirtual) {
         QStringList changed;
@@ -320,7 +334,8 @@ void SaveControllerSchemes(Session& s, const QString& controllerId, const QStrin
                            const QVector<qint64>& schemeIds)
 {
     // One person may reach a controller through one scheme only: refuse a set of which one person
-    // holds two.
+    // holds two, as the access rows stand inside this transaction.
+    db::Transaction tr(s);
     if (schemeIds.size() > 1) {
         QStringList marks;
         Params p;
@@ -334,7 +349,6 @@ void SaveControllerSchemes(Session& s, const QString& controllerId, const QStrin
         if (twice > 0)
             throw AccessRefusal(SchemeIntersectionText());
     }
-    db::Transaction tr(s);
     DbExec(s, QStringLiteral("DELETE FROM fb_odo2 WHERE kont=:dvs"), {{QStringLiteral("dvs"), controllerId}});
     for (qint64 id : schemeIds)
         DbExec(s, QStringLiteral("INSERT INTO fb_odo2 (ob,kont) VALUES (:ob,:dvs)"),

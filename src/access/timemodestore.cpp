@@ -29,19 +29,19 @@ QString usedByList(const QStringList& schedules)
     return t;
 }
 
-int modeCode(Session& s, qint64 id)
+int modeCode(Session& s, qint64 id, const ScheduleTables& t)
 {
-    return DbScalar(s, QStringLiteral("SELECT id2 FROM fb_trg WHERE id=:id"), {{QStringLiteral("id"), id}}, 0).toInt();
+    return DbScalar(s, t.sql("SELECT id2 FROM {modes} WHERE id=:id"), {{QStringLiteral("id"), id}}, 0).toInt();
 }
 
 QTime timeOfMinute(int minute) { return QTime((minute % kMinutesPerDay) / 60, minute % 60, 0); }
 
 } // namespace
 
-QVector<TimeModeRow> LoadTimeModes(Session& s)
+QVector<TimeModeRow> LoadTimeModes(Session& s, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral(
-        "SELECT a.id,a.name,a.color,a.fork, (select count(id) from fb_tin where parent=a.id), a.id2 FROM fb_trg a ORDER BY a.name"));
+    const Result r = DbQuery(s, t.sql(
+        "SELECT a.id,a.name,a.color,a.fork, (select count(id) from {intervals} where parent=a.id), a.id2 FROM {modes} a ORDER BY a.name"));
     QVector<TimeModeRow> rows;
     rows.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
@@ -50,11 +50,11 @@ QVector<TimeModeRow> LoadTimeModes(Session& s)
     return rows;
 }
 
-QVector<StoredInterval> LoadIntervals(Session& s, qint64 modeId)
+QVector<StoredInterval> LoadIntervals(Session& s, qint64 modeId, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral(
+    const Result r = DbQuery(s, t.sql(
         "SELECT id,extract(HOUR from start1),extract(MINUTE from start1),extract(HOUR from finish),extract(MINUTE from finish) "
-        "FROM fb_tin WHERE parent=:pid ORDER by start1"), {{QStringLiteral("pid"), modeId}});
+        "FROM {intervals} WHERE parent=:pid ORDER by start1"), {{QStringLiteral("pid"), modeId}});
     QVector<StoredInterval> list;
     for (int i = 0; i < r.size(); ++i) {
         const int start = r.value(i, 1).toInt() * 60 + r.value(i, 2).toInt();
@@ -66,15 +66,15 @@ QVector<StoredInterval> LoadIntervals(Session& s, qint64 modeId)
     return list;
 }
 
-QString LoadModeColor(Session& s, qint64 modeId)
+QString LoadModeColor(Session& s, qint64 modeId, const ScheduleTables& t)
 {
-    return DbScalar(s, QStringLiteral("SELECT color FROM fb_trg WHERE id=:pid"), {{QStringLiteral("pid"), modeId}}).toString();
+    return DbScalar(s, t.sql("SELECT color FROM {modes} WHERE id=:pid"), {{QStringLiteral("pid"), modeId}}).toString();
 }
 
-QStringList SchedulesUsingMode(Session& s, qint64 modeId)
+QStringList SchedulesUsingMode(Session& s, qint64 modeId, const ScheduleTables& t)
 {
-    const Result r = DbQuery(s, QStringLiteral(
-        "SELECT DISTINCT b.name FROM fb_gra2 a LEFT JOIN fb_gra b on (a.graf=b.id) WHERE a.tr=:tr"),
+    const Result r = DbQuery(s, t.sql(
+        "SELECT DISTINCT b.name FROM {days} a LEFT JOIN {schedules} b on (a.graf=b.id) WHERE a.tr=:tr"),
         {{QStringLiteral("tr"), modeId}});
     QStringList names;
     for (int i = 0; i < r.size(); ++i)
@@ -82,8 +82,10 @@ QStringList SchedulesUsingMode(Session& s, qint64 modeId)
     return names;
 }
 
-QString ModeInUseQuestion(const QStringList& schedules)
+QString ModeInUseQuestion(const QStringList& schedules, const ScheduleTables& t)
 {
+    if (!t.reachesControllers)
+        return usedByList(schedules) + QStringLiteral("\nСохранить изменения?");
     return usedByList(schedules)
         + QStringLiteral("\nИзменения могут повлиять на режим прохода пользователей использующих указанные графики.\nСохранить изменения?");
 }
@@ -93,56 +95,66 @@ QString ModeInUseRefusal(const QStringList& schedules)
     return usedByList(schedules) + QStringLiteral("\nУдаление невозможно.");
 }
 
-qint64 AddTimeMode(Session& s, const QString& name)
+qint64 AddTimeMode(Session& s, const QString& name, const ScheduleTables& t)
 {
     RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название режима."));
-    db::Transaction tr(s);
-    const int code = AllocateCode(s, QStringLiteral("SELECT id2 FROM fb_trg order by id2"), kMaxTimeModes, kMaxTimeModeCode,
-                                  QStringLiteral("Максимальное количество временных режимов - 200."));
     const qint64 id = NewRecordId();
-    DbExec(s, QStringLiteral("INSERT INTO fb_trg (id,name,color,fork,id2) VALUES (:id,:name,:color,:fork,:id2)"),
-           {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("color"), QStringLiteral("clSkyBlue")},
-            {QStringLiteral("fork"), EmptyFork()}, {QStringLiteral("id2"), code}});
-    tr.commit();
+    InsertWithFreeCode(s, t.modes, id, kMaxTimeModes, kMaxTimeModeCode, QStringLiteral("Максимальное количество временных режимов - 200."),
+                       [&](int code) {
+                           DbExec(s, t.sql("INSERT INTO {modes} (id,name,color,fork,id2) VALUES (:id,:name,:color,:fork,:id2)"),
+                                  {{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+                                   {QStringLiteral("color"), QStringLiteral("clSkyBlue")}, {QStringLiteral("fork"), EmptyFork()},
+                                   {QStringLiteral("id2"), code}});
+                       });
     return id;
 }
 
 void SaveTimeMode(Session& s, qint64 modeId, const QString& name, const QString& colorText,
-                  const QVector<StoredInterval>& intervals, const QString& oldName)
+                  const QVector<StoredInterval>& intervals, const QString& oldName, const ScheduleTables& t)
 {
     RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название режима."));
     db::Transaction tr(s);
-    DbExec(s, QStringLiteral("UPDATE fb_trg SET name=:name,color=:color WHERE id=:id"),
-           {{QStringLiteral("name"), name}, {QStringLiteral("color"), colorText}, {QStringLiteral("id"), modeId}});
-    DbExec(s, QStringLiteral("DELETE FROM fb_tin WHERE parent=:id"), {{QStringLiteral("id"), modeId}});
+    // The mode's own row first: it is locked from here on, and a mode deleted meanwhile gets
+    // neither intervals nor a queue entry.
+    RefuseIfGone(DbExec(s, t.sql("UPDATE {modes} SET name=:name,color=:color WHERE id=:id"),
+                        {{QStringLiteral("name"), name}, {QStringLiteral("color"), colorText}, {QStringLiteral("id"), modeId}}),
+                 QStringLiteral("Временной режим ") + QuotedName(oldName)
+                     + QStringLiteral(" удален на другом рабочем месте. Изменения не сохранены."));
+    DbExec(s, t.sql("DELETE FROM {intervals} WHERE parent=:id"), {{QStringLiteral("id"), modeId}});
     QVector<MinuteInterval> spans;
     spans.reserve(intervals.size());
     for (const StoredInterval& i : intervals) {
-        DbExec(s, QStringLiteral("INSERT INTO fb_tin (id,start1,finish,parent) VALUES (:id,:start,:finish,:parent)"),
+        DbExec(s, t.sql("INSERT INTO {intervals} (id,start1,finish,parent) VALUES (:id,:start,:finish,:parent)"),
                {{QStringLiteral("id"), i.id}, {QStringLiteral("start"), timeOfMinute(i.span.start)},
                 {QStringLiteral("finish"), timeOfMinute(i.span.end)}, {QStringLiteral("parent"), modeId}});
         spans.append(i.span);
     }
     // The bitmap comes from every interval written, however many there are.
-    DbExec(s, QStringLiteral("UPDATE fb_trg SET fork=:fork WHERE id=:id"),
+    DbExec(s, t.sql("UPDATE {modes} SET fork=:fork WHERE id=:id"),
            {{QStringLiteral("fork"), ForkFromIntervals(spans)}, {QStringLiteral("id"), modeId}});
-    devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(modeCode(s, modeId)), devices::UpdAddedOrChanged, true);
-    session::WriteJournalRow(s, QStringLiteral("Изменен временной режим ") + QuotedName(name) + QStringLiteral(" (старое имя ")
-                                    + QuotedName(oldName) + QLatin1Char(')'), 0);
+    if (t.reachesControllers) {
+        devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(modeCode(s, modeId, t)),
+                                     devices::UpdAddedOrChanged, true);
+        session::WriteJournalRow(s, QStringLiteral("Изменен временной режим ") + QuotedName(name) + QStringLiteral(" (старое имя ")
+                                        + QuotedName(oldName) + QLatin1Char(')'), 0);
+    }
     tr.commit();
 }
 
-void DeleteTimeMode(Session& s, qint64 modeId, const QString& name)
+void DeleteTimeMode(Session& s, qint64 modeId, const QString& name, const ScheduleTables& t)
 {
     db::Transaction tr(s);
-    const QStringList users = SchedulesUsingMode(s, modeId);
+    const QStringList users = SchedulesUsingMode(s, modeId, t);
     if (!users.isEmpty())
         throw AccessRefusal(ModeInUseRefusal(users));
-    DbExec(s, QStringLiteral("DELETE FROM fb_tin WHERE parent=:id"), {{QStringLiteral("id"), modeId}});
-    devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(modeCode(s, modeId)), devices::UpdDeleted, true);
-    DbExec(s, QStringLiteral("DELETE FROM fb_trg WHERE id=:id"), {{QStringLiteral("id"), modeId}});
-    session::WriteJournalRow(s, QStringLiteral("Удален временной режим ") + QuotedName(name) + QStringLiteral(" ID=")
-                                    + QString::number(modeId), 0);
+    const int code = modeCode(s, modeId, t);
+    DbExec(s, t.sql("DELETE FROM {intervals} WHERE parent=:id"), {{QStringLiteral("id"), modeId}});
+    if (t.reachesControllers && code > 0)
+        devices::QueueServerChangeOn(s, devices::UpdTimeMode, QString::number(code), devices::UpdDeleted, true);
+    DbExec(s, t.sql("DELETE FROM {modes} WHERE id=:id"), {{QStringLiteral("id"), modeId}});
+    if (t.reachesControllers)
+        session::WriteJournalRow(s, QStringLiteral("Удален временной режим ") + QuotedName(name) + QStringLiteral(" ID=")
+                                        + QString::number(modeId), 0);
     tr.commit();
 }
 

@@ -83,7 +83,10 @@ bool SaveZone(Session& s, qint64 zoneId, const QString& name, const QStringList&
     if (controllerIds.size() > kMaxZoneControllers)
         throw AccessRefusal(QStringLiteral("В общей зоне прохода должно присутствовать максимум 20 контроллеров."));
     db::Transaction tr(s);
-    DbExec(s, QStringLiteral("UPDATE fb_gzn SET name=:name WHERE id=:id"), {{QStringLiteral("name"), name}, {QStringLiteral("id"), zoneId}});
+    RefuseIfGone(DbExec(s, QStringLiteral("UPDATE fb_gzn SET name=:name WHERE id=:id"),
+                        {{QStringLiteral("name"), name}, {QStringLiteral("id"), zoneId}}),
+                 QStringLiteral("Зона прохода ") + QuotedName(oldName)
+                     + QStringLiteral(" удалена на другом рабочем месте. Изменения не сохранены."));
     const QSet<QString> before = storedControllers(s, zoneId);
     DbExec(s, QStringLiteral("DELETE FROM fb_gzn2 WHERE ob=:ob"), {{QStringLiteral("ob"), zoneId}});
     const bool changed = before != QSet<QString>(controllerIds.begin(), controllerIds.end());

@@ -12,10 +12,14 @@ namespace vessar::printing {
 using namespace vessar::report;
 
 namespace {
-QString timeModesSql() { return QStringLiteral("SELECT id,id2 FROM FB_TRG ORDER BY id2"); }
-QString intervalsSql() {
+QString timeModesSql(IntervalTables t) {
+    return t == IntervalTables::Report ? QStringLiteral("SELECT id,id2 FROM FB_TRG_R ORDER BY id2")
+                                       : QStringLiteral("SELECT id,id2 FROM FB_TRG ORDER BY id2");
+}
+QString intervalsSql(IntervalTables t) {
     return QStringLiteral("SELECT id,extract(HOUR from start1),extract(MINUTE from start1),extract(HOUR from finish),"
-                          "extract(MINUTE from finish) FROM fb_tin WHERE parent=:pid ORDER by start1");
+                          "extract(MINUTE from finish) FROM %1 WHERE parent=:pid ORDER by start1")
+        .arg(t == IntervalTables::Report ? QStringLiteral("fb_tin_r") : QStringLiteral("fb_tin"));
 }
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 } // namespace
@@ -24,13 +28,13 @@ QString IntervalText(int sh, int sm, int eh, int em) {
     return two(sh) + QLatin1Char(':') + two(sm) + QStringLiteral(" - ") + two(eh) + QLatin1Char(':') + two(em) + QStringLiteral("; ");
 }
 
-QHash<int, QString> ReadIntervalTexts(vessar::db::Session& main) {
+QHash<int, QString> ReadIntervalTexts(vessar::db::Session& main, IntervalTables tables) {
     QHash<int, QString> out;
-    const auto modes = main.query(timeModesSql());
+    const auto modes = main.query(timeModesSql(tables));
     for (int i = 0; i < modes.size(); ++i) {
         const int id2 = modes.value(i, 1).toInt();
         QString text;
-        const auto r = main.query(intervalsSql(), {{QStringLiteral("pid"), modes.value(i, 0).toLongLong()}});
+        const auto r = main.query(intervalsSql(tables), {{QStringLiteral("pid"), modes.value(i, 0).toLongLong()}});
         for (int k = 0; k < r.size(); ++k)
             text += IntervalText(r.value(k, 1).toInt(), r.value(k, 2).toInt(), r.value(k, 3).toInt(), r.value(k, 4).toInt());
         out.insert(id2, text);

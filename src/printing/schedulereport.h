@@ -22,8 +22,11 @@ struct YearSchedule {
     std::array<std::vector<QString>, 12> dayCodes; // [month-1][day-1]
 };
 
+// Which time modes the print reads: the access modes (fb_trg, fb_tin) or the report modes
+// (fb_trg_r, fb_tin_r).
+enum class IntervalTables { Access, Report };
 // Interval texts by time mode id2: "08:00 - 12:00; 13:00 - 17:00; ".
-QHash<int, QString> ReadIntervalTexts(vessar::db::Session& main);
+QHash<int, QString> ReadIntervalTexts(vessar::db::Session& main, IntervalTables tables = IntervalTables::Access);
 // One interval as the print writes it.
 QString IntervalText(int startHour, int startMinute, int endHour, int endMinute);
 

@@ -143,6 +143,21 @@ TEST(StatisticsTest, PeriodsOfTheYear)
     }
     EXPECT_EQ(ComputePeriodStatistics(days, 2024, 0, minutes).workMinutes, 23 * 480 + 60);
     EXPECT_EQ(StatisticsPeriodNames().size(), 17);
+
+    // Hours above a thousand print without the locale's grouping: a leap February left free, and
+    // a common year of 480-minute days.
+    const PeriodStatistics february = ComputePeriodStatistics({}, 2024, 6, minutes);
+    EXPECT_EQ(HoursText(february.workMinutes), QStringLiteral("0,00"));
+    EXPECT_EQ(february.freeDays, 29);
+    EXPECT_EQ(HoursText(february.freeMinutes), QStringLiteral("696,00"));
+    DayAssignments everyDay;
+    for (QDate x(2025, 1, 1); x.year() == 2025; x = x.addDays(1))
+        everyDay.insert(x, 1);
+    const PeriodStatistics year = ComputePeriodStatistics(everyDay, 2025, 0, minutes);
+    EXPECT_EQ(year.workDays, 365);
+    EXPECT_EQ(HoursText(year.workMinutes), QStringLiteral("2920,00"));
+    EXPECT_EQ(year.freeDays, 0);
+    EXPECT_EQ(HoursText(year.freeMinutes), QStringLiteral("5840,00"));
     QLocale::setDefault(QLocale::c());
 }
 

@@ -198,7 +198,7 @@ TEST_F(AccessStoreTest, EditorModesKeepAModeThatLostItsIntervals)
     SaveSchedule(s, graf, 2025, {{QDate(2025, 5, 5), used}}, {});
     SaveTimeMode(s, used, QStringLiteral("Был"), QStringLiteral("clRed"), {}, QStringLiteral("Был"));
     QList<qint64> ids;
-    for (const EditorMode& m : ScheduleEditorModes(s))
+    for (const EditorMode& m : ScheduleEditorModes(s, graf))
         ids << m.id;
     EXPECT_EQ(ids, (QList<qint64>{0, used, live}));
     EXPECT_FALSE(ids.contains(idle));

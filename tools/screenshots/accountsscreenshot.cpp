@@ -17,6 +17,7 @@
 #include "platform/ui/statusbar.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "screenshotdatabases.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,28 +84,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 3) {
-        err << "usage: accountsscreenshot <host:folder> <output folder>\n";
-        return 2;
-    }
-    QDir dir(QString::fromLocal8Bit(argv[2]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        err << "cannot make " << dir.path() << '\n';
-        return 1;
-    }
-
-    vessar::db::ConnectionParams main;
-    main.location = QString::fromLocal8Bit(argv[1]);
-    main.file = QStringLiteral("CBASE.FDB");
-    main.password = qEnvironmentVariable("VESSAR_FB_PASSWORD", QStringLiteral("masterkey"));
-    vessar::db::ConnectionParams image = main;
-    image.file = QStringLiteral("GBASE.FDB");
-    try {
-        OpenMainConnections(main, image);
-    } catch (const vessar::db::DbError& e) {
-        err << "cannot open the databases: " << e.message() << '\n';
-        return 1;
-    }
+    QDir dir;
+    if (const auto failed = OpenScreenshotDatabases(argc, argv, "accountsscreenshot", dir))
+        return *failed;
 
     QVector<OperatorAccount> accounts;
     {

@@ -8,12 +8,12 @@
 
 namespace vessar::access {
 
-AccessSchedulesPanel::AccessSchedulesPanel(QWidget* parent) : QWidget(parent)
+AccessSchedulesPanel::AccessSchedulesPanel(QWidget* parent, const SchedulePagesSetup& setup) : QWidget(parent)
 {
     pager = new QTabWidget(this);
-    pager->setObjectName(QStringLiteral("AdvOfficePager4"));
-    timeModesPage = new TimeModesPage(pager);
-    schedulesPage = new SchedulesPage(pager);
+    pager->setObjectName(setup.name("AdvOfficePager4"));
+    timeModesPage = new TimeModesPage(pager, setup);
+    schedulesPage = new SchedulesPage(pager, setup);
     pager->addTab(timeModesPage, QStringLiteral(" Временные режимы "));
     pager->addTab(schedulesPage, QStringLiteral(" Графики "));
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 #pragma once
 // The main panel of section 10 "Графики доступа": the pager with the time modes page and the
-// schedules page.
+// schedules page. Given another setup it serves another set of modes and schedules.
+#include "access/ui/schedulepagessetup.h"
+
 #include <QWidget>
 
 class QTabWidget;
@@ -13,7 +15,7 @@ class TimeModesPage;
 class AccessSchedulesPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit AccessSchedulesPanel(QWidget* parent = nullptr);
+    explicit AccessSchedulesPanel(QWidget* parent = nullptr, const SchedulePagesSetup& setup = AccessSchedulePages());
 
     // The section loader: page " Временные режимы " with its list reloaded.
     void OpenSection();

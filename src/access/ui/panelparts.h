@@ -15,4 +15,11 @@ W* Named(W* w, const char* name)
     return w;
 }
 
+template <typename W>
+W* Named(W* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
 } // namespace vessar::access

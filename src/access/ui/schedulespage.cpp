@@ -27,7 +27,7 @@ namespace vessar::access {
 
 namespace {
 
-QSpinBox* spin(const char* name, int min, int max, QWidget* parent)
+QSpinBox* spin(const QString& name, int min, int max, QWidget* parent)
 {
     auto* s = Named(new QSpinBox(parent), name);
     s->setRange(min, max);
@@ -38,21 +38,21 @@ QString dateText(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy"
 
 } // namespace
 
-SchedulesPage::SchedulesPage(QWidget* parent) : QWidget(parent)
+SchedulesPage::SchedulesPage(QWidget* parent, const SchedulePagesSetup& setup) : QWidget(parent), m_setup(setup)
 {
-    splitter = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
-    listPanel = Named(new QWidget(splitter), "Panel2");
-    scheduleList = Named(new QTreeWidget(listPanel), "SectionListBox1");
+    splitter = Named(new QSplitter(Qt::Horizontal, this), m_setup.name("Splitter1"));
+    listPanel = Named(new QWidget(splitter), m_setup.name("Panel2"));
+    scheduleList = Named(new QTreeWidget(listPanel), m_setup.name("SectionListBox1"));
     scheduleList->setHeaderHidden(true);
     scheduleList->setRootIsDecorated(true);
-    scheduleIds = Named(new QListWidget(listPanel), "ListBox4_1");
+    scheduleIds = Named(new QListWidget(listPanel), m_setup.name("ListBox4_1"));
     scheduleIds->hide();
-    footer = Named(new QLabel(listPanel), "HTMLabel1");
+    footer = Named(new QLabel(listPanel), m_setup.name("HTMLabel1"));
     footer->setTextFormat(Qt::RichText);
     addBox = new QGroupBox(QStringLiteral(" Добавить новый график "), listPanel);
-    newNameEdit = Named(new QLineEdit(addBox), "Edit23");
-    newYearSpin = spin("AdvSpinEdit5", 1980, 2300, addBox);
-    addButton = Named(new QPushButton(QStringLiteral("Добавить"), addBox), "AdvGlowButton29");
+    newNameEdit = Named(new QLineEdit(addBox), m_setup.name("Edit23"));
+    newYearSpin = spin(m_setup.name("AdvSpinEdit5"), 1980, 2300, addBox);
+    addButton = Named(new QPushButton(QStringLiteral("Добавить"), addBox), m_setup.name("AdvGlowButton29"));
     // The margins keep the panel's rules: the list and the box 22 narrower than the panel, the
     // name edit 16 narrower than the box.
     auto* addLayout = new QGridLayout(addBox);
@@ -88,32 +88,32 @@ SchedulesPage::SchedulesPage(QWidget* parent) : QWidget(parent)
 
 void SchedulesPage::buildEditor(QWidget* editorHost)
 {
-    editorBox = Named(new QGroupBox(editorHost), "GroupBox10");
+    editorBox = Named(new QGroupBox(editorHost), m_setup.name("GroupBox10"));
     auto* calendarGrid = new QGridLayout;
     for (int m = 0; m < 12; ++m) {
         auto* c = new ui::MonthCalendar(editorBox);
-        c->setObjectName(QStringLiteral("PlannerCalendar%1").arg(m + 1));
+        c->setObjectName(m_setup.name(QStringLiteral("PlannerCalendar%1").arg(m + 1).toLatin1().constData()));
         calendars[size_t(m)] = c;
         calendarGrid->addWidget(c, m / 4, m % 4);
         connect(c, &ui::MonthCalendar::pressed, this, [this, c] { onCalendarPressed(c); });
         connect(c, &ui::MonthCalendar::daySelected, this, [this, c](const QDate& d) { onDayPicked(c, d); });
     }
-    clearButton = Named(new QPushButton(QStringLiteral("Очистить график"), editorBox), "AdvGlowButton28");
-    saveButton = Named(new QPushButton(QStringLiteral("Сохранить график"), editorBox), "AdvGlowButton26");
-    deleteButton = Named(new QPushButton(QStringLiteral("Удалить график"), editorBox), "AdvGlowButton30");
-    peopleButton = Named(new QPushButton(QStringLiteral("Показать пользователей"), editorBox), "AdvGlowButton245");
-    lastCalendarLabel = Named(new QLabel(editorBox), "Label48");
+    clearButton = Named(new QPushButton(QStringLiteral("Очистить график"), editorBox), m_setup.name("AdvGlowButton28"));
+    saveButton = Named(new QPushButton(QStringLiteral("Сохранить график"), editorBox), m_setup.name("AdvGlowButton26"));
+    deleteButton = Named(new QPushButton(QStringLiteral("Удалить график"), editorBox), m_setup.name("AdvGlowButton30"));
+    peopleButton = Named(new QPushButton(QStringLiteral("Показать пользователей"), editorBox), m_setup.name("AdvGlowButton245"));
+    lastCalendarLabel = Named(new QLabel(editorBox), m_setup.name("Label48"));
     lastCalendarLabel->hide();
 
-    editorPager = Named(new QTabWidget(editorBox), "AdvOfficePager7");
+    editorPager = Named(new QTabWidget(editorBox), m_setup.name("AdvOfficePager7"));
     // " Редактор "
     auto* editPage = new QWidget(editorPager);
-    pickedLabel = Named(new QLabel(editPage), "Label58");
-    modeCombo = Named(new QComboBox(editPage), "ComboBox4");
+    pickedLabel = Named(new QLabel(editPage), m_setup.name("Label58"));
+    modeCombo = Named(new QComboBox(editPage), m_setup.name("ComboBox4"));
     modeCombo->setMinimumWidth(220);
-    hiddenIds = Named(new QComboBox(editPage), "ComboBox4_1");
-    hiddenColors = Named(new QComboBox(editPage), "ComboBox4_2");
-    hiddenCodes = Named(new QComboBox(editPage), "ComboBox4_3");
+    hiddenIds = Named(new QComboBox(editPage), m_setup.name("ComboBox4_1"));
+    hiddenColors = Named(new QComboBox(editPage), m_setup.name("ComboBox4_2"));
+    hiddenCodes = Named(new QComboBox(editPage), m_setup.name("ComboBox4_3"));
     for (QComboBox* h : {hiddenIds, hiddenColors, hiddenCodes})
         h->hide();
     auto* editLayout = new QGridLayout(editPage);
@@ -125,10 +125,10 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(editPage, QStringLiteral(" Редактор "));
     // " Автозаполнение "
     auto* repeatPage = new QWidget(editorPager);
-    repeatDaysSpin = spin("AdvSpinEdit1", 1, 365, repeatPage);
-    repeatTimesSpin = spin("AdvSpinEdit2", 1, 365, repeatPage);
-    repeatButton = Named(new QPushButton(QStringLiteral("Повторить"), repeatPage), "AdvGlowButton27");
-    repeatPickedLabel = Named(new QLabel(repeatPage), "Label113");
+    repeatDaysSpin = spin(m_setup.name("AdvSpinEdit1"), 1, 365, repeatPage);
+    repeatTimesSpin = spin(m_setup.name("AdvSpinEdit2"), 1, 365, repeatPage);
+    repeatButton = Named(new QPushButton(QStringLiteral("Повторить"), repeatPage), m_setup.name("AdvGlowButton27"));
+    repeatPickedLabel = Named(new QLabel(repeatPage), m_setup.name("Label113"));
     auto* repeatLayout = new QGridLayout(repeatPage);
     auto* repeatRow = new QHBoxLayout;
     repeatRow->addWidget(new QLabel(QStringLiteral("Повторить последовательность режимов за "), repeatPage));
@@ -144,12 +144,12 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(repeatPage, QStringLiteral(" Автозаполнение "));
     // " Клонирование "
     auto* clonePage = new QWidget(editorPager);
-    sourceCombo = Named(new QComboBox(clonePage), "ComboBox5");
+    sourceCombo = Named(new QComboBox(clonePage), m_setup.name("ComboBox5"));
     sourceCombo->setMinimumWidth(240);
-    sourceIds = Named(new QComboBox(clonePage), "ComboBox5_1");
+    sourceIds = Named(new QComboBox(clonePage), m_setup.name("ComboBox5_1"));
     sourceIds->hide();
-    shiftSpin = spin("AdvSpinEdit6", -6, 6, clonePage);
-    fillButton = Named(new QPushButton(QStringLiteral("Заполнить"), clonePage), "AdvGlowButton32");
+    shiftSpin = spin(m_setup.name("AdvSpinEdit6"), -6, 6, clonePage);
+    fillButton = Named(new QPushButton(QStringLiteral("Заполнить"), clonePage), m_setup.name("AdvGlowButton32"));
     auto* cloneLayout = new QGridLayout(clonePage);
     cloneLayout->addWidget(new QLabel(QStringLiteral("Заполнить текущий график на основе графика:"), clonePage), 0, 0);
     cloneLayout->addWidget(sourceCombo, 0, 1);
@@ -164,9 +164,9 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(clonePage, QStringLiteral(" Клонирование "));
     // " Замена "
     auto* replacePage = new QWidget(editorPager);
-    replaceFromCombo = Named(new QComboBox(replacePage), "ComboBox34");
-    replaceToCombo = Named(new QComboBox(replacePage), "ComboBox62");
-    replaceButton = Named(new QPushButton(QStringLiteral("Заменить"), replacePage), "AdvGlowButton161");
+    replaceFromCombo = Named(new QComboBox(replacePage), m_setup.name("ComboBox34"));
+    replaceToCombo = Named(new QComboBox(replacePage), m_setup.name("ComboBox62"));
+    replaceButton = Named(new QPushButton(QStringLiteral("Заменить"), replacePage), m_setup.name("AdvGlowButton161"));
     replaceFromCombo->setMinimumWidth(220);
     replaceToCombo->setMinimumWidth(220);
     auto* replaceLayout = new QGridLayout(replacePage);
@@ -179,28 +179,30 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     editorPager->addTab(replacePage, QStringLiteral(" Замена "));
     // " Печать графика "
     auto* printPage = new QWidget(editorPager);
-    printButton = Named(new QPushButton(QStringLiteral("Печать графика"), printPage), "AdvGlowButton59");
+    printButton = Named(new QPushButton(QStringLiteral("Печать графика"), printPage), m_setup.name("AdvGlowButton59"));
     auto* printLayout = new QHBoxLayout(printPage);
     printLayout->addWidget(printButton);
     printLayout->addStretch(1);
     editorPager->addTab(printPage, QStringLiteral(" Печать графика "));
     // " Дополнительно "
     auto* flagsPage = new QWidget(editorPager);
-    employeesDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых сотрудников"), flagsPage), "CheckBox8");
-    guestsDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых гостей"), flagsPage), "CheckBox9");
+    employeesDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых сотрудников"), flagsPage), m_setup.name("CheckBox8"));
+    guestsDefaultCheck = Named(new QCheckBox(QStringLiteral("Использовать как \"график по умолчанию\" для новых гостей"), flagsPage), m_setup.name("CheckBox9"));
     auto* flagsLayout = new QVBoxLayout(flagsPage);
     flagsLayout->addWidget(employeesDefaultCheck);
     flagsLayout->addWidget(guestsDefaultCheck);
+    // A report schedule has one default flag, for new employees.
+    guestsDefaultCheck->setVisible(tables().reachesControllers);
     flagsLayout->addStretch(1);
     editorPager->addTab(flagsPage, QStringLiteral(" Дополнительно "));
     // " Статистика "
     auto* statsPage = new QWidget(editorPager);
-    periodCombo = Named(new QComboBox(statsPage), "ComboBox20");
+    periodCombo = Named(new QComboBox(statsPage), m_setup.name("ComboBox20"));
     periodCombo->addItems(StatisticsPeriodNames());
-    workDaysLabel = Named(new QLabel(statsPage), "Label140");
-    workHoursLabel = Named(new QLabel(statsPage), "Label141");
-    freeDaysLabel = Named(new QLabel(statsPage), "Label142");
-    freeHoursLabel = Named(new QLabel(statsPage), "Label143");
+    workDaysLabel = Named(new QLabel(statsPage), m_setup.name("Label140"));
+    workHoursLabel = Named(new QLabel(statsPage), m_setup.name("Label141"));
+    freeDaysLabel = Named(new QLabel(statsPage), m_setup.name("Label142"));
+    freeHoursLabel = Named(new QLabel(statsPage), m_setup.name("Label143"));
     auto* workBox = new QGroupBox(QStringLiteral(" Рабочее время "), statsPage);
     auto* workLayout = new QGridLayout(workBox);
     workLayout->addWidget(new QLabel(QStringLiteral("дней:"), workBox), 0, 0);
@@ -246,12 +248,12 @@ void SchedulesPage::buildEditor(QWidget* editorHost)
     connect(editorPager, &QTabWidget::currentChanged, this, &SchedulesPage::onEditorPageChanged);
     connect(periodCombo, &QComboBox::activated, this, &SchedulesPage::onPeriodChosen);
     connect(printButton, &QPushButton::clicked, this, [this] {
-        if (m_tag >= 0 && SchedulePrintHook())
-            SchedulePrintHook()(this, openSchedule());
+        if (m_tag >= 0 && m_setup.printHook())
+            m_setup.printHook()(this, openSchedule());
     });
     connect(peopleButton, &QPushButton::clicked, this, [this] {
-        if (m_tag >= 0 && SchedulePeopleHook())
-            SchedulePeopleHook()(this, openSchedule());
+        if (m_tag >= 0 && m_setup.peopleHook())
+            m_setup.peopleHook()(this, openSchedule());
     });
     // An empty spin reads as 1.
     for (QSpinBox* s : {repeatDaysSpin, repeatTimesSpin})
@@ -294,7 +296,7 @@ void SchedulesPage::loadgralist()
     RunGuarded(this, [&] {
         QTreeWidgetItem* section = nullptr;
         int sectionYear = 0;
-        for (const ScheduleRow& r : LoadSchedules(MainDb())) {
+        for (const ScheduleRow& r : LoadSchedules(MainDb(), tables())) {
             if (!section || r.year != sectionYear) {
                 section = new QTreeWidgetItem(scheduleList, {QString::number(r.year)});
                 sectionYear = r.year;
@@ -314,7 +316,10 @@ void SchedulesPage::loadgralist()
     }
     m_updatingList = false;
     closeEditor();
-    footer->setText(QStringLiteral("<P align=\"right\">Всего графиков: <B>%1</B> из <B>200</B></P>").arg(count));
+    // Report schedules have no limit.
+    footer->setText(tables().reachesControllers
+                        ? QStringLiteral("<P align=\"right\">Всего графиков: <B>%1</B> из <B>200</B></P>").arg(count)
+                        : QStringLiteral("<P align=\"right\">Всего графиков: <B>%1</B></P>").arg(count));
 }
 
 void SchedulesPage::closeEditor()
@@ -341,8 +346,8 @@ void SchedulesPage::closeEditor()
 
 void SchedulesPage::updateHookButtons()
 {
-    printButton->setEnabled(bool(SchedulePrintHook()));
-    peopleButton->setEnabled(bool(SchedulePeopleHook()));
+    printButton->setEnabled(bool(m_setup.printHook()));
+    peopleButton->setEnabled(bool(m_setup.peopleHook()));
 }
 
 void SchedulesPage::onListItemClicked(QTreeWidgetItem* item)
@@ -383,7 +388,7 @@ void SchedulesPage::openSchedule(int section, int item)
     m_days.clear();
     const qint64 id = openId();
     RunGuarded(this, [&] {
-        m_modes = ScheduleEditorModes(MainDb());
+        m_modes = ScheduleEditorModes(MainDb(), id, tables());
         for (QComboBox* c : {modeCombo, hiddenIds, hiddenColors, hiddenCodes, replaceFromCombo, replaceToCombo})
             c->clear();
         for (const EditorMode& m : m_modes) {
@@ -402,7 +407,7 @@ void SchedulesPage::openSchedule(int section, int item)
         sourceCombo->clear();
         sourceIds->clear();
         m_sourceIds.clear();
-        for (const ScheduleRow& r : LoadSchedules(MainDb())) {
+        for (const ScheduleRow& r : LoadSchedules(MainDb(), tables())) {
             if (r.id == id)
                 continue;
             sourceCombo->addItem(QStringLiteral("[%1] %2").arg(r.year).arg(r.name), r.year);
@@ -410,12 +415,14 @@ void SchedulesPage::openSchedule(int section, int item)
             m_sourceIds.append(r.id);
         }
         sourceCombo->setCurrentIndex(sourceCombo->count() > 0 ? 0 : -1);
+        // With no other schedule there is nothing to fill from.
+        fillButton->setEnabled(sourceCombo->count() > 0);
 
-        const ScheduleFlags flags = LoadScheduleFlags(MainDb(), id);
+        const ScheduleFlags flags = LoadScheduleFlags(MainDb(), id, tables());
         employeesDefaultCheck->setChecked(flags.newEmployees);
         guestsDefaultCheck->setChecked(flags.newGuests);
 
-        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), id)) {
+        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), id, tables())) {
             int index = -1;
             for (int i = 1; i < m_modes.size(); ++i)
                 if (m_modes[i].id == d.modeId)
@@ -474,7 +481,7 @@ void SchedulesPage::onModeChosen(int index)
 
 void SchedulesPage::onAddSchedule()
 {
-    if (RunGuarded(this, [&] { AddSchedule(MainDb(), newNameEdit->text(), newYearSpin->value()); }))
+    if (RunGuarded(this, [&] { AddSchedule(MainDb(), newNameEdit->text(), newYearSpin->value(), tables()); }))
         loadgralist();
 }
 
@@ -484,9 +491,10 @@ void SchedulesPage::onSaveSchedule()
         return;
     const OpenSchedule open = openSchedule();
     const ScheduleFlags flags{employeesDefaultCheck->isChecked(), guestsDefaultCheck->isChecked()};
-    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags); }))
+    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags, tables()); }))
         return;
-    RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+    if (tables().reachesControllers)
+        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     ShowDone(this, QStringLiteral("График успешно сохранен!"), QStringLiteral("Сохранение"));
 }
 
@@ -504,9 +512,10 @@ void SchedulesPage::onDeleteSchedule()
         return;
     const qint64 id = openId();
     const int currentYear = QDate::currentDate().year();
-    if (m_year >= currentYear) {
+    // A report schedule stays while any person's report row names it, whatever its year.
+    if (m_year >= currentYear || !tables().reachesControllers) {
         int held = 0;
-        if (!RunGuarded(this, [&] { held = SchedulePeopleCount(MainDb(), id); }))
+        if (!RunGuarded(this, [&] { held = SchedulePeopleCount(MainDb(), id, tables()); }))
             return;
         if (held > 0) {
             ShowError(this, ScheduleHeldRefusal(held));
@@ -515,9 +524,10 @@ void SchedulesPage::onDeleteSchedule()
     }
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить график?"), QStringLiteral("Удалить график"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear); }))
+    if (!RunGuarded(this, [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear, tables()); }))
         return;
-    RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+    if (tables().reachesControllers)
+        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     loadgralist();
     ShowDone(this, QStringLiteral("График удален."), QStringLiteral("Выполнено"));
 }
@@ -542,7 +552,7 @@ void SchedulesPage::onFill()
     const int sourceYear = sourceCombo->itemData(i).toInt();
     RunGuarded(this, [&] {
         QVector<SourceDay> source;
-        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), m_sourceIds[i])) {
+        for (const ScheduleDay& d : LoadScheduleDays(MainDb(), m_sourceIds[i], tables())) {
             for (int k = 1; k < m_modes.size(); ++k)
                 if (m_modes[k].id == d.modeId)
                     source.append(SourceDay{d.date, k});
@@ -567,7 +577,7 @@ void SchedulesPage::onEditorPageChanged(int page)
     periodCombo->setCurrentIndex(-1);
     m_minutesOfMode.clear();
     RunGuarded(this, [&] {
-        const QHash<qint64, int> minutes = ModeMinutesPerDay(MainDb());
+        const QHash<qint64, int> minutes = ModeMinutesPerDay(MainDb(), tables());
         for (int i = 1; i < m_modes.size(); ++i)
             m_minutesOfMode.insert(i, minutes.value(m_modes[i].id, 0));
     });

@@ -1,10 +1,12 @@
 #pragma once
-// Page " Графики " of the section "Графики доступа": the schedules by year, adding a schedule, and
-// the year editor of twelve month calendars with its pages (editing, repeating, cloning,
-// replacing, print, default flags, statistics).
+// Page " Графики " of the section "Графики доступа" (and, with the report setup, of the section
+// "Графики для отчетов"): the schedules by year, adding a schedule, and the year editor of twelve
+// month calendars with its pages (editing, repeating, cloning, replacing, print, default flags,
+// statistics).
 #include "access/schedulehooks.h"
 #include "access/schedulerules.h"
 #include "access/schedulestore.h"
+#include "access/ui/schedulepagessetup.h"
 
 #include <QWidget>
 
@@ -30,7 +32,7 @@ namespace vessar::access {
 class SchedulesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SchedulesPage(QWidget* parent = nullptr);
+    explicit SchedulesPage(QWidget* parent = nullptr, const SchedulePagesSetup& setup = AccessSchedulePages());
 
     // Rebuilds the schedule list and closes the editor.
     void loadgralist();
@@ -69,6 +71,9 @@ private:
     void updateHookButtons();
     qint64 openId() const;
     QVector<int> sectionSizes() const;
+    const ScheduleTables& tables() const { return *m_setup.tables; }
+
+    SchedulePagesSetup m_setup;
 
     // left panel
     QWidget* listPanel;

@@ -25,17 +25,17 @@ namespace {
 
 db::Session& db() { return session::pFIBDatabase1(); }
 
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
+QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    b->setObjectName(name);
     return b;
 }
 
-QLineEdit* timeEdit(const char* name, QWidget* parent)
+QLineEdit* timeEdit(const QString& name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    e->setObjectName(name);
     e->setMaxLength(2);
     e->setFixedWidth(32);
     e->setAlignment(Qt::AlignCenter);
@@ -44,10 +44,10 @@ QLineEdit* timeEdit(const char* name, QWidget* parent)
 
 } // namespace
 
-TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
+TimeModesPage::TimeModesPage(QWidget* parent, const SchedulePagesSetup& setup) : QWidget(parent), m_setup(setup)
 {
     modeGrid = new ui::StringGrid(this);
-    modeGrid->setObjectName(QStringLiteral("AdvStringGrid15"));
+    modeGrid->setObjectName(m_setup.name("AdvStringGrid15"));
     modeGrid->SetColCount(6);
     modeGrid->SetHeaders({QStringLiteral("Наименование"), QStringLiteral("Кол-во интервалов"), QStringLiteral("Рабочее время"),
                           QStringLiteral("Цвет"), QString(), QStringLiteral("od_id")});
@@ -59,12 +59,12 @@ TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
     modeGrid->SetStretchLastColumn(true);
 
     editorPager = new QTabWidget(this);
-    editorPager->setObjectName(QStringLiteral("AdvOfficePager13"));
+    editorPager->setObjectName(m_setup.name("AdvOfficePager13"));
 
     auto* addPage = new QWidget(editorPager);
     newNameEdit = new QLineEdit(addPage);
-    newNameEdit->setObjectName(QStringLiteral("Edit20"));
-    addModeButton = button("AdvGlowButton21", QStringLiteral("Добавить"), addPage);
+    newNameEdit->setObjectName(m_setup.name("Edit20"));
+    addModeButton = button(m_setup.name("AdvGlowButton21"), QStringLiteral("Добавить"), addPage);
     auto* addLayout = new QHBoxLayout(addPage);
     addLayout->addWidget(new QLabel(QStringLiteral("Наименование:"), addPage));
     addLayout->addWidget(newNameEdit, 1);
@@ -73,28 +73,28 @@ TimeModesPage::TimeModesPage(QWidget* parent) : QWidget(parent)
 
     auto* editPage = new QWidget(editorPager);
     nameEdit = new QLineEdit(editPage);
-    nameEdit->setObjectName(QStringLiteral("Edit21"));
+    nameEdit->setObjectName(m_setup.name("Edit21"));
     colorSelector = new vessar::ui::ColorSelector(editPage);
-    colorSelector->setObjectName(QStringLiteral("AdvOfficeColorSelector1"));
+    colorSelector->setObjectName(m_setup.name("AdvOfficeColorSelector1"));
     colorSelector->setToolTip(QStringLiteral("Цвет для отображения временного режима на графиках"));
     intervalList = new QListWidget(editPage);
-    intervalList->setObjectName(QStringLiteral("ListBox3"));
+    intervalList->setObjectName(m_setup.name("ListBox3"));
     intervalIds = new QListWidget(editPage);
-    intervalIds->setObjectName(QStringLiteral("ListBox3_1"));
+    intervalIds->setObjectName(m_setup.name("ListBox3_1"));
     intervalIds->hide();
-    startHourEdit = timeEdit("Edit51", editPage);
-    startMinuteEdit = timeEdit("Edit52", editPage);
-    endHourEdit = timeEdit("Edit53", editPage);
-    endMinuteEdit = timeEdit("Edit54", editPage);
-    addIntervalButton = button("AdvGlowButton24", QStringLiteral("+"), editPage);
+    startHourEdit = timeEdit(m_setup.name("Edit51"), editPage);
+    startMinuteEdit = timeEdit(m_setup.name("Edit52"), editPage);
+    endHourEdit = timeEdit(m_setup.name("Edit53"), editPage);
+    endMinuteEdit = timeEdit(m_setup.name("Edit54"), editPage);
+    addIntervalButton = button(m_setup.name("AdvGlowButton24"), QStringLiteral("+"), editPage);
     addIntervalButton->setToolTip(QStringLiteral("Добавить новый интервал"));
-    removeIntervalButton = button("AdvGlowButton25", QStringLiteral("−"), editPage);
+    removeIntervalButton = button(m_setup.name("AdvGlowButton25"), QStringLiteral("−"), editPage);
     removeIntervalButton->setToolTip(QStringLiteral("Удалить выбранный интервал"));
     totalLabel = new QLabel(QStringLiteral("0:00"), editPage);
-    totalLabel->setObjectName(QStringLiteral("Label114"));
+    totalLabel->setObjectName(m_setup.name("Label114"));
     totalLabel->setMinimumWidth(60);
-    saveModeButton = button("AdvGlowButton22", QStringLiteral("Изменить режим"), editPage);
-    deleteModeButton = button("AdvGlowButton23", QStringLiteral("Удалить режим"), editPage);
+    saveModeButton = button(m_setup.name("AdvGlowButton22"), QStringLiteral("Изменить режим"), editPage);
+    deleteModeButton = button(m_setup.name("AdvGlowButton23"), QStringLiteral("Удалить режим"), editPage);
 
     auto* editLayout = new QGridLayout(editPage);
     editLayout->addWidget(new QLabel(QStringLiteral("Наименование:"), editPage), 0, 0);
@@ -156,7 +156,7 @@ void TimeModesPage::loadtrglist(std::optional<qint64> selectId)
     modeGrid->Clear();
     int selectRow = -1;
     RunGuarded(this, [&] {
-        const QVector<TimeModeRow> modes = LoadTimeModes(db());
+        const QVector<TimeModeRow> modes = LoadTimeModes(db(), tables());
         for (const TimeModeRow& m : modes) {
             const int row = modeGrid->AddRow({m.name, QString::number(m.intervalCount), MinutesToHm(ForkMinutes(m.fork)),
                                               QString(), QString(), QString::number(m.id)});
@@ -197,11 +197,11 @@ void TimeModesPage::loadtinlist(int row)
     intervalIds->clear();
     const qint64 id = modeGrid->Cells(5, row).toLongLong();
     RunGuarded(this, [&] {
-        for (const StoredInterval& i : LoadIntervals(db(), id)) {
+        for (const StoredInterval& i : LoadIntervals(db(), id, tables())) {
             intervalList->addItem(IntervalLine(i.span));
             intervalIds->addItem(QString::number(i.id));
         }
-        colorSelector->setColor(text::TextToColor(LoadModeColor(db(), id), QColor(0xA6, 0xCA, 0xF0)));
+        colorSelector->setColor(text::TextToColor(LoadModeColor(db(), id, tables()), QColor(0xA6, 0xCA, 0xF0)));
     });
     timeEdits->reset();
     totalLabel->setText(modeGrid->Cells(2, row));
@@ -260,7 +260,7 @@ void TimeModesPage::onRemoveInterval()
 void TimeModesPage::onAddMode()
 {
     qint64 id = 0;
-    if (RunGuarded(this, [&] { id = AddTimeMode(db(), newNameEdit->text()); })) {
+    if (RunGuarded(this, [&] { id = AddTimeMode(db(), newNameEdit->text(), tables()); })) {
         newNameEdit->clear();
         loadtrglist(id);
     }
@@ -275,17 +275,18 @@ void TimeModesPage::onSaveMode()
     }
     const qint64 id = currentModeId();
     QStringList users;
-    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id); }))
+    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id, tables()); }))
         return;
-    if (!users.isEmpty() && !AskYesNo(this, ModeInUseQuestion(users), QStringLiteral("Внимание"), true))
+    if (!users.isEmpty() && !AskYesNo(this, ModeInUseQuestion(users, tables()), QStringLiteral("Внимание"), true))
         return;
     const bool saved = RunGuarded(this, [&] {
         SaveTimeMode(db(), id, nameEdit->text(), text::ColorToText(colorSelector->color()), editorIntervals(),
-                     modeGrid->Cells(0, row));
+                     modeGrid->Cells(0, row), tables());
     });
     if (!saved)
         return;
-    RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+    if (tables().reachesControllers)
+        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     loadtrglist(id);
     ShowDone(this, QStringLiteral("Временной режим изменен."), QStringLiteral("Выполнено"));
 }
@@ -300,7 +301,7 @@ void TimeModesPage::onDeleteMode()
     const qint64 id = currentModeId();
     const QString name = modeGrid->Cells(0, row);
     QStringList users;
-    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id); }))
+    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id, tables()); }))
         return;
     if (!users.isEmpty()) {
         ShowError(this, ModeInUseRefusal(users));
@@ -309,9 +310,10 @@ void TimeModesPage::onDeleteMode()
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить временной режим \"") + name + QStringLiteral("\"?"),
                   QStringLiteral("Удалить временной режим"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteTimeMode(db(), id, name); }))
+    if (!RunGuarded(this, [&] { DeleteTimeMode(db(), id, name, tables()); }))
         return;
-    RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+    if (tables().reachesControllers)
+        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
     loadtrglist();
     ShowDone(this, QStringLiteral("Временной режим удален."), QStringLiteral("Выполнено"));
 }

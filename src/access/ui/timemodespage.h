@@ -1,7 +1,9 @@
 #pragma once
-// Page " Временные режимы " of the section "Графики доступа": the list of time modes, adding a
-// mode, and the editor of a mode's name, colour and intervals.
+// Page " Временные режимы " of the section "Графики доступа" (and, with the report setup, of the
+// section "Графики для отчетов"): the list of time modes, adding a mode, and the editor of a
+// mode's name, colour and intervals.
 #include "access/timemodestore.h"
+#include "access/ui/schedulepagessetup.h"
 
 #include <QWidget>
 
@@ -22,7 +24,7 @@ class IntervalTimeEdits;
 class TimeModesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TimeModesPage(QWidget* parent = nullptr);
+    explicit TimeModesPage(QWidget* parent = nullptr, const SchedulePagesSetup& setup = AccessSchedulePages());
 
     // Reloads the grid and resets the editor; the row of `selectId` becomes current and opens.
     void loadtrglist(std::optional<qint64> selectId = std::nullopt);
@@ -39,6 +41,9 @@ private:
     void onDeleteMode();
     QVector<StoredInterval> editorIntervals() const;
     qint64 currentModeId() const;
+    const ScheduleTables& tables() const { return *m_setup.tables; }
+
+    SchedulePagesSetup m_setup;
 
     vessar::ui::StringGrid* modeGrid;
     QTabWidget* editorPager;

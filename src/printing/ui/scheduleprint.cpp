@@ -8,10 +8,11 @@
 
 namespace vessar::printing {
 
-vessar::report::PreviewWindow* SchedulePrint::printYear(const QString& title, const YearSchedule& schedule, QWidget* parent) {
+vessar::report::PreviewWindow* SchedulePrint::printYear(const QString& title, const YearSchedule& schedule, QWidget* parent,
+                                                           IntervalTables tables) {
     QHash<int, QString> intervals;
     try {
-        intervals = ReadIntervalTexts(vessar::session::pFIBDatabase1());
+        intervals = ReadIntervalTexts(vessar::session::pFIBDatabase1(), tables);
     } catch (const std::exception& e) {
         qCWarning(lcPrinting) << "time mode intervals not read:" << e.what();
         ui::error(QStringLiteral("Не удалось прочитать интервалы временных режимов: ") + QString::fromUtf8(e.what()), parent);

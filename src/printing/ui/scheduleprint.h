@@ -13,9 +13,11 @@ namespace vessar::printing {
 
 class SchedulePrint {
 public:
-    // The title is the schedule's name; the codes are what the editor holds now.
+    // The title is the schedule's name; the codes are what the editor holds now; the intervals
+    // come from the access or the report time modes.
     static vessar::report::PreviewWindow* printYear(const QString& title, const YearSchedule& schedule,
-                                                       QWidget* parent = nullptr);
+                                                       QWidget* parent = nullptr,
+                                                       IntervalTables tables = IntervalTables::Access);
 };
 
 } // namespace vessar::printing
