@@ -112,6 +112,12 @@ TEST_F(DeviationSection, ListShowsTheDocumentsAndKeepsTheEditedRow)
     EXPECT_NE(panel->grid->CellColor(0, rowOf(kDocIvanov)), QColor(0xF3, 0xF3, 0xF3));
     EXPECT_EQ(panel->filterToggle->toolTip(), QStringLiteral("Применить фильтр"));
     EXPECT_TRUE(panel->pager->isTabEnabled(DeviationDocsPanel::EditPage));
+    // The create page shown with the list is ready for a new document.
+    EXPECT_EQ(panel->pager->currentIndex(), DeviationDocsPanel::CreatePage);
+    EXPECT_EQ(panel->createPage->start->date(), QDate::currentDate());
+    EXPECT_EQ(panel->createPage->days->value(), 1);
+    EXPECT_TRUE(panel->createPage->bySchedule->isChecked());
+    EXPECT_EQ(panel->createPage->typeList->count(), 3);
     // The edit page's type list is loaded with the list, nothing chosen.
     EXPECT_EQ(panel->editPage->typeList->count(), 3);
     EXPECT_EQ(panel->editPage->typeList->itemText(2), QStringLiteral("Отпуск (ОТ)"));

@@ -142,7 +142,13 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     grid->SetColumnSortType(DocDays, vessar::ui::SortType::Number);
     grid->SetSortOnHeaderClick(true);
     grid->SetColWidth(DocTypeIndex, 40);
-    grid->SetColWidth(DocDays, 50);
+    grid->SetColWidth(DocNumber, 80);
+    grid->SetColWidth(DocStart, 80);
+    grid->SetColWidth(DocEnd, 80);
+    grid->SetColWidth(DocDays, 45);
+    grid->SetColWidth(DocExtra, 120);
+    grid->SetColWidth(DocComment, 160);
+    grid->SetColWidth(DocChanged, 130);
     grid->SetStretchLastColumn(true);
 
     pager = new QTabWidget(split);
@@ -275,6 +281,10 @@ void DeviationDocsPanel::OpenSection()
     filterToggle->setToolTip(QStringLiteral("Применить фильтр"));
     vessar::ui::GridFilter::of(grid)->setActive(false);
     FillDeviationDocs();
+    // The create page shown with the list starts as a new document does (an empty list has
+    // reset it already).
+    if (pager->currentIndex() == CreatePage && grid->DataRowCount() > 0)
+        onPageChanged(CreatePage);
 }
 
 void DeviationDocsPanel::loadTypeLists()
