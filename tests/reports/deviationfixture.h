@@ -2,14 +2,7 @@
 // A small register for the deviation documents: two departments under the organisation (one
 // with a sub-department), three employees, three document types and four documents, one of them
 // inactive and one whose person is gone. Every test starts from these rows.
-#include "session/dbconnections.h"
-#include "session/sessionstate.h"
-#include "support/fbfixture.h"
-#include "support/shellfixture.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "people/registersuite.h"
 
 namespace devdocstest {
 
@@ -58,29 +51,14 @@ inline const char* const kDocumentRows[] = {
 
 inline const QString kLogin = QStringLiteral("оператор1");
 
-class DeviationSuite : public ::testing::Test {
+class DeviationSuite : public peopletest::RegisterSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dbs = new testsupport::TestDatabases(false, QString::fromUtf8(kRegisterSql));
-        s_settings = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        vessar::session::CloseMainConnections();
-        delete s_settings;
-        delete s_dbs;
-        s_settings = nullptr;
-        s_dbs = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuite(QString::fromUtf8(kRegisterSql)); }
     void SetUp() override
     {
-        testsupport::UseTestSession(*s_dbs, s_settings->path());
-        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        OpenSession({"fb_do", "fb_dot"});
         vessar::session::state().setOperatorLogin(kLogin);
         vessar::session::state().workstation().DepartmentFilter.clear();
-        db().exec(QStringLiteral("DELETE FROM fb_do"));
-        db().exec(QStringLiteral("DELETE FROM fb_dot"));
         for (const char* sql : kDocumentRows)
             db().exec(QString::fromUtf8(sql));
     }
@@ -89,9 +67,6 @@ protected:
     {
         return db().scalar(sql, params, 0).toLongLong();
     }
-
-    static inline testsupport::TestDatabases* s_dbs = nullptr;
-    static inline QTemporaryDir* s_settings = nullptr;
 };
 
 } // namespace devdocstest

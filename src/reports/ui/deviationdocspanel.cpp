@@ -13,6 +13,7 @@
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
+#include "session/workerwait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vessar::reports {
 
@@ -307,9 +310,17 @@ void DeviationDocsPanel::FillDeviationDocs(qint64 selectId)
     const QString limit = vessar::session::state().workstation().DepartmentFilter;
     const QString wanted = selectId == 0 ? QString() : QString::number(selectId);
     int keptRow = -1;
+    // A long list is read on a worker with its own connection; the window keeps painting.
+    QVector<QStringList> rows;
+    const vessar::db::ConnectionParams params = vessar::session::MainConnectionParams();
+    const bool read = Guarded(this, [&] {
+        vessar::session::RunOnWorkerAndWait([&] {
+            const std::unique_ptr<vessar::db::Session> worker = vessar::session::OpenWorkerSession(params);
+            rows = LoadDeviationDocs(*worker, limit);
+        });
+    });
     grid->BeginUpdate();
-    Guarded(this, [&] {
-        QVector<QStringList> rows = LoadDeviationDocs(Db(), limit);
+    if (read) {
         grid->SetRowCount(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             const int row = i + 1;
@@ -319,7 +330,7 @@ void DeviationDocsPanel::FillDeviationDocs(qint64 selectId)
                 keptRow = row;
             grid->SetRowCells(row, rows[i]);
         }
-    });
+    }
     grid->EndUpdate();
     vessar::ui::GridFilter* filter = vessar::ui::GridFilter::of(grid);
     if (filter->isActive())
