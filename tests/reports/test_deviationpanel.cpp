@@ -15,6 +15,8 @@
 #include "support/childprogram.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QShowEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -424,6 +426,12 @@ TEST_F(DeviationSection, FilterDialogConditionsActOnlyWhileTheSwitchIsDown)
     EXPECT_EQ(f->objectName(), QStringLiteral("TForm30"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Настройка фильтра"));
     const QStringList all{QStringLiteral("К-7"), QStringLiteral("Б-1"), QStringLiteral("ОТ 12"), QStringLiteral("Б-9")};
+    // An empty date opens its calendar at today's month.
+    QShowEvent shown;
+    QApplication::sendEvent(f->startFrom->calendarWidget(), &shown);
+    EXPECT_EQ(f->startFrom->calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(f->startFrom->calendarWidget()->monthShown(), QDate::currentDate().month());
+    EXPECT_TRUE(f->startFrom->text().trimmed().isEmpty());
 
     // Set while the switch is up: nothing changes.
     f->surname->setText(QStringLiteral("Иван*"));

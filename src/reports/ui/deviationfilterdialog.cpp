@@ -5,7 +5,9 @@
 #include "platform/ui/gridfilter.h"
 #include "reports/deviationdocstore.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,12 +114,26 @@ DeviationFilterDialog::DeviationFilterDialog(vessar::ui::StringGrid* documents, 
     pickDepartment->hide();
     resize(640, 380);
 
+    startFrom->calendarWidget()->installEventFilter(this);
+    endUntil->calendarWidget()->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &DeviationFilterDialog::onOk);
     connect(clear, &QPushButton::clicked, this, &DeviationFilterDialog::onClear);
     connect(departmentButton, &QToolButton::clicked, this, &DeviationFilterDialog::onShowTree);
     connect(departmentClear, &QToolButton::clicked, this, &DeviationFilterDialog::onClearDepartment);
     connect(pickDepartment, &QPushButton::clicked, this, &DeviationFilterDialog::onPickDepartment);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { onPickDepartment(); });
+}
+
+bool DeviationFilterDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        for (QDateEdit* edit : {startFrom, endUntil})
+            if (watched == edit->calendarWidget() && edit->date() == kNoDate) {
+                const QDate today = QDate::currentDate();
+                edit->calendarWidget()->setCurrentPage(today.year(), today.month());
+            }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString DeviationFilterDialog::dateText(const QDateEdit* edit)

@@ -50,6 +50,10 @@ public:
     QTreeWidget* tree;           // the departments, ids in the items' data
     QPushButton* pickDepartment; // "Выбрать подразделение"
 
+protected:
+    // An empty date field opens its calendar at today's month.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showHelp();
     void setDepartmentColour(bool chosen);
