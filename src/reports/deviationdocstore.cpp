@@ -116,7 +116,7 @@ QString DeviationDocProblem(const DeviationDocFields& fields)
 {
     if (fields.type == 0)
         return QStringLiteral("Укажите тип документа");
-    if (fields.person == 0 || fields.personText.isEmpty())
+    if (fields.person == 0 || fields.personText.trimmed().isEmpty())
         return QStringLiteral("Выберите сотрудника");
     return {};
 }

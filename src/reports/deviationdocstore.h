@@ -70,7 +70,8 @@ struct DeviationDocFields {
     QString comment;
 };
 
-// The refusal of incomplete fields ("Укажите тип документа", "Выберите сотрудника"), or empty.
+// The refusal of incomplete fields ("Укажите тип документа", "Выберите сотрудника": no employee id,
+// or no name shown, as for a document whose person is gone), or empty.
 QString DeviationDocProblem(const DeviationDocFields& fields);
 
 // Stores a new active document by the operator `author` at `now`; returns its id. The fields must

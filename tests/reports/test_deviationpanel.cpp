@@ -291,6 +291,13 @@ TEST_F(DeviationSection, SaveChecksTheFieldsAndReportsADocumentGoneElsewhere)
                     {{QStringLiteral("id"), kDocIvanov}, {QStringLiteral("t"), kSick}, {QStringLiteral("u"), kIvanov}}),
               1);
 
+    // A document whose person is gone shows no names and is not saved until one is chosen.
+    panel->grid->SetRow(rowOf(kDocOrphan));
+    EXPECT_TRUE(e->employee->text().trimmed().isEmpty());
+    panel->saveButton->click();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Выберите сотрудника"));
+    panel->grid->SetRow(rowOf(kDocIvanov));
+
     // Another employee through the picker's mode 5.
     pickEmployee(e, kSidorova);
     EXPECT_EQ(e->employee->text(), QStringLiteral("Сидорова Анна Сергеевна"));
