@@ -27,11 +27,13 @@ GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, Q
     const QRegularExpression mask =
         vessar::ui::GridWildcard(vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*')));
     const QList<int> cols = onlyColumn >= 0 ? QList<int>{onlyColumn} : grid->VisibleColumns();
-    // Cells in reading order: row by row, the shown columns left to right.
+    // Cells in reading order: row by row (rows a filter hides are passed over), the shown
+    // columns left to right.
     QVector<GridSearchPlace> cells;
     for (int row = 1; row < grid->RowCount(); ++row)
-        for (int col : cols)
-            cells.push_back({col, row});
+        if (!grid->isRowHidden(row - 1))
+            for (int col : cols)
+                cells.push_back({col, row});
     int start = 0;
     int step = 1;
     if (kind != GridSearchKind::First) {

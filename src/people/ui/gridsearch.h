@@ -1,6 +1,6 @@
 #pragma once
 // The search of the vehicles grid (gridsearch_cars): the text of the search field as a wildcard
-// mask ("*" + text + "*", blanks kept by quotes) over the grid's shown columns, forwards from the
+// mask ("*" + text + "*", blanks kept by quotes) over the grid's shown rows and columns, forwards from the
 // start, forwards from the last match, or backwards from it.
 #include <QColor>
 
