@@ -222,9 +222,9 @@ std::optional<KeyHolder> ReadKeyHolder(Session& db, qint64 id)
 
 QString KeyHolderChangedText(const QString& decimal, const KeyHolder& now)
 {
-    return QString::fromUtf8("Ключ "") + decimal
-        + (now.id != 0 ? QString::fromUtf8("" за это время закреплен за пользователем: ") + now.name
-                       : QString::fromUtf8("" за это время освобожден."))
+    return QString::fromUtf8("Ключ \"") + decimal
+        + (now.id != 0 ? QString::fromUtf8("\" за это время закреплен за пользователем: ") + now.name
+                       : QString::fromUtf8("\" за это время освобожден."))
         + QString::fromUtf8(" Ключ не удален.");
 }
 

@@ -159,10 +159,8 @@ TEST_F(KeyBulk, ARunThatPassedOverEveryKeySaysSo)
         const char* change; // what another workstation did to the ticked keys meanwhile
         const char* text;
     };
-    for (const Case& c : {Case{0, "update fb_key set guid=1690000000901 where id<=2", "Ключей удалено: 0
-Выбранные ключи за это время удалены или выданы пользователям."},
-                          Case{3, "delete from fb_key where id<=2", "Ключей изменено: 0
-Выбранные ключи за это время удалены."}}) {
+    for (const Case& c : {Case{0, "update fb_key set guid=1690000000901 where id<=2", "Ключей удалено: 0\nВыбранные ключи за это время удалены или выданы пользователям."},
+                          Case{3, "delete from fb_key where id<=2", "Ключей изменено: 0\nВыбранные ключи за это время удалены."}}) {
         group()->selection.clear();
         for (int row = 1; row <= 2; ++row)
             tick(row, true);
