@@ -223,7 +223,7 @@ std::optional<KeyHolder> ReadKeyHolder(Session& db, qint64 id)
 QString KeyHolderChangedText(const QString& decimal, const KeyHolder& now)
 {
     return QString::fromUtf8("Ключ \"") + decimal
-        + (now.id != 0 ? QString::fromUtf8("\" за это время закреплен за пользователем: ") + now.name
+        + (now.id != 0 ? QString::fromUtf8("\" за это время закреплен за пользователем: ") + now.name + QLatin1Char('.')
                        : QString::fromUtf8("\" за это время освобожден."))
         + QString::fromUtf8(" Ключ не удален.");
 }

@@ -314,6 +314,7 @@ TEST_F(KeySection, RegisterSaveAndDeleteThroughTheCard)
 
 TEST_F(KeySection, DeleteAsksAboutTheHolderAsStoredNotAsTheTableShowsIt)
 {
+    MessageScript script;
     KeyCard* card = panel->card;
     // Key 21 is free in the table; another workstation has issued it since.
     panel->JumpToKey(QStringLiteral("21"));

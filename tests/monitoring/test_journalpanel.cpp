@@ -228,8 +228,7 @@ TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
         ASSERT_GT(r, 0) << c.id;
         const QString shown = panel->grid->Cells(kJcTime, r);
         script.clear();
-        script.text(QStringLiteral("05.03.2024 11:11:11"));
-        panel->onCellDoubleClicked(kJcTime, r);
+        panel->onCellDoubleClicked(kJcTime, r); // refused before the time is asked for
         EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.id;
         EXPECT_EQ(panel->grid->Cells(kJcTime, r), shown);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT dt FROM fb_evn WHERE id=:id"), {{"id", QString::fromLatin1(c.id)}}).toDateTime(),
@@ -259,6 +258,9 @@ TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
 
     // Put back for the other tests.
     db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 09:00:00.250' WHERE id=9"));
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:00:00' WHERE id=1"));
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:01:00' WHERE id=2"));
+    db().exec(QStringLiteral("DELETE FROM fb_evn WHERE id=100"));
 }
 
 TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)

@@ -191,7 +191,8 @@ TEST_F(UsersQueries, SortListsOrderTheSameRowsEverywhere)
         // Position ascending (people without one first), surname within.
         {"15\n12", {kONeil, kSidorov, kYolkin, kIvanova, kNoName, kIvanov, kPetrov}},
         {"17\n21", {kNoName, kONeil, kPetrov, kSidorov, kYolkin, kIvanov, kIvanova}},
-        {"19\n23", {kPetrov, kNoName, kYolkin, kIvanov, kIvanova, kSidorov, kONeil}},
+        // Property 1 case-blind ("a_b" before "B"), patronymic descending within.
+        {"19\n23", {kPetrov, kNoName, kYolkin, kIvanov, kIvanova, kONeil, kSidorov}},
         {"11", {kIvanova, kIvanov, kYolkin, kONeil, kPetrov, kNoName, kSidorov}},
     };
     for (const auto& c : cases) {
@@ -472,7 +473,7 @@ TEST_F(LargeInstallation, PeopleAndDepartmentsInTheRussianOrder)
     for (const Department& d : LoadDepartments(db()))
         if (d.id > 1800000900000)
             departments << d.name;
-    EXPECT_EQ(departments, (QStringList{"Агрегатный цех", "Ельник", "ёлочный участок", "Ершовский цех"}));
+    EXPECT_EQ(departments, (QStringList{"Агрегатный цех", "ёлочный участок", "Ельник", "Ершовский цех"}));
     QStringList records;
     for (const DepartmentRecord& d : LoadDepartmentRecords(db()))
         if (d.id.toLongLong() > 1800000900000)
