@@ -1,4 +1,5 @@
 #include "biometrics/dahuafullsync.h"
+#include "platform/db/russianorder.h"
 
 #include "biometrics/log.h"
 #include "biometrics/terminalsync.h"
@@ -75,7 +76,9 @@ QStringList DahuaSyncErrorLines(db::Session& mainDb, const QString& taskId)
     const db::Result r = session::DbQuery(mainDb,
                                           QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l "
                                                          "LEFT JOIN fb_usr u ON u.id=l.uid "
-                                                         "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, u.fio"),
+                                                         "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, ")
+                                              // the whole name: three columns of 250 and two blanks
+                                              + db::RussianOrder(QStringLiteral("u.fio"), 752),
                                           {{QStringLiteral("t"), taskId}});
     QStringList out;
     for (int i = 0; i < r.size(); ++i) {

@@ -136,10 +136,20 @@ SyncPlan PlanPersonSync(vessar::db::Session& db, const QString& personId)
         const auto clash = db.query(QStringLiteral("SELECT FIRST 1 id,lname,fname FROM fb_usr WHERE id<>:u AND "
                                                    "id BETWEEN 1000000000000 AND 9999999999999 AND MOD(id,100000000)=:pin"),
                                     Params{{QStringLiteral("u"), personId.toLongLong()}, {QStringLiteral("pin"), ReaderPin(personId).toLongLong()}});
-        if (!clash.isEmpty())
+        if (!clash.isEmpty()) {
             plan.refusal = QStringLiteral("Ошибка. Номер пользователя на считывателе совпадает с номером пользователя ") +
                            (clash.value(0, 1).toString() + QLatin1Char(' ') + clash.value(0, 2).toString()).trimmed() + QStringLiteral(" (") +
                            QString::number(clash.value(0, 0).toLongLong()) + QStringLiteral(").");
+            return plan;
+        }
+        // A guest key sits on a bulk-table reader under the last eight digits of its number (the
+        // full load writes it so): deleting the person's records there would delete the guest.
+        const auto guest = db.query(QStringLiteral("SELECT FIRST 1 id FROM fb_key WHERE flag3=1 AND "
+                                                   "id BETWEEN 0 AND 9999999999999 AND MOD(id,100000000)=:pin ORDER BY id"),
+                                    Params{{QStringLiteral("pin"), ReaderPin(personId).toLongLong()}});
+        if (!guest.isEmpty())
+            plan.refusal = QStringLiteral("Ошибка. Номер пользователя на считывателе совпадает с номером гостевого ключа ") +
+                           QString::number(guest.value(0, 0).toLongLong()) + QLatin1Char('.');
     }
     return plan;
 }

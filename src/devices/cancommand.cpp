@@ -103,6 +103,12 @@ void CanCommandRunner::turn()
                                       [this, gen, endOfTurn](const jsonansw& r) {
         if (gen != m_generation || !m_active)
             return;
+        // A refused poll ends the command with the server's words, whatever the answer holds:
+        // an error with an empty answer is no task still running.
+        if (!r.error.isEmpty()) {
+            finish(QString::fromLatin1(kCanErrorMark) + r.error + r.answer);
+            return;
+        }
         if (r.answer == QLatin1String("ok")) {
             finish(r.params.isEmpty() ? QString::fromLatin1(kCanErrorMark) + QStringLiteral("Пустой ответ") : r.params);
             return;

@@ -1,6 +1,7 @@
 #include "integration/watchlist.h"
 
 #include "platform/db/db.h"
+#include "platform/db/idlist.h"
 #include "platform/text/numbers.h"
 #include "session/dbconnections.h"
 #include "session/workstationstate.h"
@@ -33,8 +34,9 @@ QStringList NotifyPeopleHeaders(const QStringList& props)
 
 namespace {
 
-// The condition of the people queries; department ids are bound, never pasted.
-QString peopleCondition(PeopleFilter filter, const QString& departmentFilter, Params& params)
+// The condition of the people queries; department ids go in as numbers read here, never as the
+// filter's text.
+QString peopleCondition(PeopleFilter filter, const QString& departmentFilter)
 {
     QStringList parts;
     if (filter == PeopleFilter::Staff)
@@ -42,18 +44,16 @@ QString peopleCondition(PeopleFilter filter, const QString& departmentFilter, Pa
     else if (filter == PeopleFilter::Guests)
         parts << QStringLiteral("a.guest=1");
     if (!departmentFilter.trimmed().isEmpty()) {
-        QStringList names;
+        QVector<qint64> ids;
         for (const QString& part : departmentFilter.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const qint64 id = part.trimmed().toLongLong(&ok);
-            if (!ok)
-                continue;
-            const QString name = QStringLiteral("p%1").arg(names.size());
-            params.set(name, id);
-            names << QLatin1Char(':') + name;
+            if (ok)
+                ids << id;
         }
-        // A filter with no readable id shows nobody rather than everybody.
-        parts << (names.isEmpty() ? QStringLiteral("1=0") : QStringLiteral("a.podr in (%1)").arg(names.join(QLatin1Char(','))));
+        // A filter with no readable id shows nobody rather than everybody ("1=0"); the ids go into
+        // the text as numbers read here, in as many runs as a large installation needs.
+        parts << vessar::db::IdListCondition(QStringLiteral("a.podr"), ids);
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
@@ -62,19 +62,18 @@ QString peopleCondition(PeopleFilter filter, const QString& departmentFilter, Pa
 
 qint64 CountNotifyPeople(vessar::db::Session& db, PeopleFilter filter, const QString& departmentFilter)
 {
-    Params p;
-    const QString where = peopleCondition(filter, departmentFilter, p);
-    return vessar::session::DbScalar(db, QStringLiteral("SELECT count(a.id) FROM fb_usr a") + where, p, 0).toLongLong();
+    const QString where = peopleCondition(filter, departmentFilter);
+    return vessar::session::DbScalar(db, QStringLiteral("SELECT count(a.id) FROM fb_usr a") + where, {}, 0).toLongLong();
 }
 
 void ReadNotifyPeople(vessar::db::Session& db, PeopleFilter filter, const QString& departmentFilter,
                       const std::function<void(const QStringList&)>& onRow)
 {
-    Params p;
+    const Params p;
     const QString sql = QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,"
                                        "a.dop4,a.guest FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  "
                                        "on (a.podr=c.id)") +
-                        peopleCondition(filter, departmentFilter, p) + QStringLiteral(" ORDER BY a.tabnum");
+                        peopleCondition(filter, departmentFilter) + QStringLiteral(" ORDER BY a.tabnum");
     QStringList cells;
     db.queryEach(sql, p, [&](const vessar::db::Row& row) {
         cells.clear();

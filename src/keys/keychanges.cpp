@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace vessar::keys {
 
 using vessar::db::Params;
@@ -202,18 +204,64 @@ KeyWriteResult SaveKey(Session& db, const KeyEdit& key)
     return result;
 }
 
-KeyWriteResult DeleteKey(Session& db, qint64 id, bool hadHolder)
+std::optional<KeyHolder> ReadKeyHolder(Session& db, qint64 id)
+{
+    // The key 2^63 is looked up without the index, which misplaces it.
+    const QString sql = QStringLiteral("SELECT a.guid,b.lname,b.fname FROM fb_key a LEFT JOIN fb_usr b ON (b.id=a.guid) WHERE ")
+        + (id == std::numeric_limits<qint64>::min() ? QStringLiteral("a.id+0=:id") : QStringLiteral("a.id=:id"));
+    const vessar::db::Result r = DbQuery(db, sql, {{QStringLiteral("id"), qlonglong(id)}});
+    if (r.isEmpty())
+        return std::nullopt;
+    KeyHolder h;
+    h.id = r.value(0, 0).toLongLong();
+    const QString lname = db::NullableText(r.value(0, 1)), fname = db::NullableText(r.value(0, 2));
+    if (h.id != 0)
+        h.name = lname.isEmpty() && fname.isEmpty() ? QString::number(h.id) : lname + QLatin1Char(' ') + fname;
+    return h;
+}
+
+QString KeyHolderChangedText(const QString& decimal, const KeyHolder& now)
+{
+    return QString::fromUtf8("Ключ \"") + decimal
+        + (now.id != 0 ? QString::fromUtf8("\" за это время закреплен за пользователем: ") + now.name + QLatin1Char('.')
+                       : QString::fromUtf8("\" за это время освобожден."))
+        + QString::fromUtf8(" Ключ не удален.");
+}
+
+KeyWriteResult DeleteKey(Session& db, qint64 id, qint64 confirmedHolder)
 {
     KeyWriteResult result;
     const QString decimal = text::UidToText(id);
     const Params byId{{QStringLiteral("id"), qlonglong(id)}};
     Transaction tx(db);
-    if (hadHolder)
+    // The holder as stored now decides the history row, not what a table showed a while ago.
+    const std::optional<KeyHolder> holder = ReadKeyHolder(db, id);
+    if (!holder) {
+        result.refusal = KeyGoneText(decimal);
+        return result;
+    }
+    if (holder->id != confirmedHolder) {
+        result.refusal = KeyHolderChangedText(decimal, *holder);
+        result.holderNow = holder;
+        return result;
+    }
+    if (holder->id != 0)
         DbExec(db, QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',0,:v2)"),
                {{QStringLiteral("v1"), qlonglong(id)}, {QStringLiteral("v2"), QString()}});
     DbExec(db, QStringLiteral("DELETE FROM FB_GKEY_ODO WHERE keyid=:id"), byId);
-    if (DbExec(db, QStringLiteral("DELETE FROM fb_KEY WHERE id=:id"), byId) == 0) {
-        result.refusal = KeyGoneText(decimal);
+    // The holder is matched once more by the delete itself: an issue committed by another
+    // workstation after the read above leaves the key in place.
+    const long long deleted =
+        DbExec(db, QStringLiteral("DELETE FROM fb_KEY WHERE id=:id AND COALESCE(guid,0)=:holder"),
+               {{QStringLiteral("id"), qlonglong(id)}, {QStringLiteral("holder"), qlonglong(holder->id)}});
+    if (deleted == 0) {
+        const std::optional<KeyHolder> now = ReadKeyHolder(db, id);
+        if (!now) {
+            result.refusal = KeyGoneText(decimal);
+        } else {
+            result.refusal = KeyHolderChangedText(decimal, *now);
+            result.holderNow = now;
+        }
         return result;
     }
     session::WriteJournalRow(db, DeletedKeyText(decimal), 0);

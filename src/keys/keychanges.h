@@ -43,10 +43,19 @@ struct NewKey {
     QList<qint64> schemes;    // guest keys: ticked scheme ids in list order
 };
 
+// Who holds a key: the person's id (0 = free) and the name as the key table shows it ("Фамилия Имя").
+struct KeyHolder {
+    qint64 id = 0;
+    QString name;
+    bool operator==(const KeyHolder&) const = default;
+};
+
 // A refusal, or empty when the write was done.
 struct KeyWriteResult {
     QString refusal;
     bool queued = false;      // a change-queue entry was written (the caller refreshes the pending-load state)
+    // A delete refused because the key's holder is not the one the operator confirmed: who holds it now.
+    std::optional<KeyHolder> holderNow;
     bool ok() const { return refusal.isEmpty(); }
 };
 
@@ -79,9 +88,16 @@ struct KeyEdit {
 // answers with the key's absence when no row was changed (it was deleted meanwhile).
 KeyWriteResult SaveKey(vessar::db::Session& db, const KeyEdit& key);
 
-// Deleting a key: the history row (usr 0) when it had a holder, the scheme rows, the key row, the
-// journal row (sync 0) and the queue entry (flag 2, replacing).
-KeyWriteResult DeleteKey(vessar::db::Session& db, qint64 id, bool hadHolder);
+// The key's holder as stored now; nothing when the key is not in the directory. Throws DbError.
+std::optional<KeyHolder> ReadKeyHolder(vessar::db::Session& db, qint64 id);
+
+// Deleting a key whose holder the operator confirmed (0 = free): the holder is read again inside
+// the transaction, and when it is another one nothing is deleted and holderNow tells who holds the
+// key now. Otherwise the history row (usr 0) when the key has a holder, the scheme rows, the key
+// row, the journal row (sync 0) and the queue entry (flag 2, replacing).
+KeyWriteResult DeleteKey(vessar::db::Session& db, qint64 id, qint64 confirmedHolder);
+// "Ключ ... за это время закреплен за пользователем: ..." / "... освобожден ..."
+QString KeyHolderChangedText(const QString& decimal, const KeyHolder& now);
 
 // The key edit dialog's save: expiry, comment, blocked flag and limit only.
 KeyWriteResult SaveKeyTerms(vessar::db::Session& db, qint64 id, const KeyTerms& terms, const QString& comment);

@@ -1,4 +1,5 @@
 #include "keys/keytablequery.h"
+#include "platform/db/russianorder.h"
 
 #include "keys/keymodel.h"
 #include "platform/text/conversionerror.h"
@@ -160,7 +161,9 @@ QString KeyOrderBy(int sortColumn, bool descending)
     case 3: return QStringLiteral("a.expd") + dir + QStringLiteral(",a.id");
     case 4: return QStringLiteral("a.fblock") + dir + QStringLiteral(",a.id");
     case 5: return QStringLiteral("a.gdate") + dir + QStringLiteral(",a.id");
-    case 6: return QStringLiteral("b.lname") + dir + QStringLiteral(",b.fname") + dir + QStringLiteral(",a.id");
+    case 6: // the holder's name in the Russian reader's order
+        return vessar::db::RussianOrder(QStringLiteral("b.lname")) + dir + QLatin1Char(',')
+            + vessar::db::RussianOrder(QStringLiteral("b.fname")) + dir + QStringLiteral(",a.id");
     case 7: return QStringLiteral("a.descr") + dir + QStringLiteral(",a.id");
     default: return QStringLiteral("a.id") + dir;
     }

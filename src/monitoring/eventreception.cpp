@@ -76,6 +76,11 @@ std::optional<EventFrame> ParseEventFrame(const QString& frameText)
         EventFrame f;
         f.time = ParseServerTime(memberText(o, "time"));
         f.dvs = memberText(o, "dvs");
+        if (f.dvs.size() > kControllerIdLength) {
+            qCWarning(lcMonitoring) << "event frame refused: controller id of" << f.dvs.size()
+                                    << "characters:" << f.dvs.left(40);
+            return std::nullopt;
+        }
         f.qualifier = eventByteText(memberText(o, "ev1"));
         f.code = eventByteText(memberText(o, "ev2"));
         f.key = memberText(o, "key");

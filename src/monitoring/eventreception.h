@@ -46,8 +46,10 @@ struct EventFrame {
 
 // Reads the frame. Nothing when the text is not a JSON object, or when "ev1"/"ev2" are not
 // decimal integers, "id" is not a decimal integer (empty is allowed) or "time" is not a valid
-// date. The temperature pairs 0303, 0302, 0402 and 0403 carry sensor words in "key": they become
-// sensorWords and the key becomes "0".
+// date, or when "dvs" is longer than a controller id (12 characters): no controller has such an id,
+// and looking it up would only break the event-side connection. The temperature pairs 0303, 0302,
+// 0402 and 0403 carry sensor words in "key": they become sensorWords and the key becomes "0".
+inline constexpr int kControllerIdLength = 12;
 std::optional<EventFrame> ParseEventFrame(const QString& text);
 
 // ---- drop steps without the database -------------------------------------------------------

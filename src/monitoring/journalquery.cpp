@@ -210,17 +210,21 @@ JournalStatement JournalRowsStatement(const JournalFilter* filter, const Journal
     PartBuilder b{filter, bounds, {}, 0};
     const QStringList tables = eventTables(sources);
     QStringList parts;
-    auto eventPart = [&](const QString& table) {
-        parts << QLatin1String(kRowFields) + table + QLatin1String(kRowJoins) + b.period("dt") + b.filterConditions();
+    // The origin field tells the journal's rows (0) from an archive table's (2).
+    auto eventPart = [&](const QString& table, bool archive) {
+        QString fields = QLatin1String(kRowFields);
+        if (archive)
+            fields.replace(QStringLiteral("0 as integmode"), QStringLiteral("2 as integmode"));
+        parts << fields + table + QLatin1String(kRowJoins) + b.period("dt") + b.filterConditions();
         ++b.part;
     };
-    eventPart(tables.first());
+    eventPart(tables.first(), false);
     if (sources.terminal) {
         parts << QLatin1String(kTerminalRows) + b.period("dtime");
         ++b.part;
     }
     for (int i = 1; i < tables.size(); ++i)
-        eventPart(tables.at(i));
+        eventPart(tables.at(i), true);
     return {parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER by 1 DESC, 11 DESC, 2 DESC"), b.params};
 }
 

@@ -213,7 +213,8 @@ QStringList JournalRowDecoder::decode(const vessar::db::Row& row)
     const int evn = row.value(fEvn).toInt();
     const int evnh = row.value(fEvnh).toInt();
     const int vor = row.value(fVor).toInt();
-    const bool terminal = row.value(fIntegMode).toInt() == 1;
+    const int origin = row.value(fIntegMode).toInt();
+    const bool terminal = origin == 1;
 
     c[kJcUid] = text(row, fUsr);
     c[kJcEventId] = text(row, fId);
@@ -258,7 +259,7 @@ QStringList JournalRowDecoder::decode(const vessar::db::Row& row)
         }
     }
 
-    c[kJcSource] = terminal ? QStringLiteral("1") : QStringLiteral("0");
+    c[kJcSource] = terminal ? QStringLiteral("1") : origin == 2 ? QStringLiteral("2") : QStringLiteral("0");
     if (terminal) {
         c[kJcEvent] = TerminalEventText(evn, row.value(fTemp).toDouble(), row.value(fMask).toInt());
         c[kJcReader] = vor != 0 ? QStringLiteral("выход") : QStringLiteral("вход");

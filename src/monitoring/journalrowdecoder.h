@@ -15,7 +15,8 @@
 
 namespace vessar::monitoring {
 
-// The grid's columns.
+// The grid's columns. kJcSource: "0" a row of fb_evn, "1" a terminal row of DAHUA_EVENTS, "2" a
+// row of an archive table (hidden; the photo archive and the time edit go by it).
 enum JournalColumn {
     kJcTime = 0, kJcController = 1, kJcEvent = 2, kJcReader = 3, kJcPerson = 4, kJcPosition = 5,
     kJcDepartment = 6, kJcUid = 7, kJcFrame = 8, kJcEventId = 9, kJcDvs = 10, kJcReaderSide = 11,

@@ -108,7 +108,9 @@ ArchiveFetch FetchArchiveFile(const VideoServerAddress& address, const QString& 
     const qint64 size = line.trimmed().toLongLong(&ok);
     if (!ok || size < 0 || size > address.maxFileBytes) {
         // A size we will not hold in memory (or no size at all) ends the exchange before any byte.
+        // For the operator it is a file that cannot be shown, whatever its kind: "not found".
         qCWarning(lcMonitoring) << "video server: refused size line" << line << "for" << path;
+        out.status = VideoServerStatus::NotFound;
         out.error = QStringLiteral("размер файла: ") + line;
         return out;
     }

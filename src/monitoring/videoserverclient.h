@@ -18,9 +18,9 @@ struct VideoServerAddress {
 
 enum class VideoServerStatus {
     Ok,
-    NotFound,       // "none", or a file under 100 bytes
+    NotFound,       // "none", a file under 100 bytes, or a size line refused (no number, over the cap)
     ConnectFailed,
-    Failed,         // the exchange broke or timed out, or the size was refused
+    Failed,         // the exchange broke or timed out
 };
 
 struct FrameLookup {

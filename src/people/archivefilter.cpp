@@ -1,4 +1,5 @@
 #include "people/archivefilter.h"
+#include "platform/db/russianorder.h"
 
 #include "platform/db/db.h"
 #include "session/dbconnections.h"
@@ -78,7 +79,11 @@ QVector<ArchivedPerson> LoadArchive(Session& db, const SqlConditions& where, int
 {
     static const char* const columns[] = {"deldate", "tabnum", "lname", "fname", "sname",
                                           "dolztxt", "podrtxt", "deldate", "delauthor"};
-    QString order = QString::fromLatin1(sortColumn >= 1 && sortColumn <= 8 ? columns[sortColumn] : columns[0]);
+    const int col = sortColumn >= 1 && sortColumn <= 8 ? sortColumn : 0;
+    QString order = QString::fromLatin1(columns[col]);
+    // Names and texts in the Russian reader's order; dates and tab numbers as stored.
+    if (col >= 2 && col != 7)
+        order = vessar::db::RussianOrder(order);
     if (descending)
         order += QStringLiteral(" DESC");
     const auto r = DbQuery(db,

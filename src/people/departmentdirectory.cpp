@@ -1,4 +1,5 @@
 #include "people/departmentdirectory.h"
+#include "platform/db/russianorder.h"
 
 #include "mainwindow/departmenttree.h"
 #include "mainwindow/mainwindowcreation.h"
@@ -49,7 +50,8 @@ void DeletePosition(Session& db, qint64 id)
 
 QVector<Department> LoadDepartments(Session& db)
 {
-    const auto r = DbQuery(db, QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name"));
+    const auto r = DbQuery(db, QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY ")
+                                      + vessar::db::RussianOrder(QStringLiteral("a.name")));
     QVector<Department> out;
     out.reserve(r.size());
     for (const auto& row : r.rows)

@@ -1,4 +1,5 @@
 #include "people/peoplelists.h"
+#include "platform/db/russianorder.h"
 
 #include "printing/departmentcolors.h"
 #include "session/dbconnections.h"
@@ -20,7 +21,7 @@ QString OrganisationCaption()
 
 QVector<NamedId> LoadPositions(Session& db)
 {
-    const auto r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dol ORDER by name"));
+    const auto r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dol ORDER by ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<NamedId> out;
     for (const auto& row : r.rows)
         out.push_back({row.value(0).toLongLong(), row.value(1).toString()});
@@ -29,7 +30,7 @@ QVector<NamedId> LoadPositions(Session& db)
 
 QVector<DepartmentRecord> LoadDepartmentRecords(Session& db)
 {
-    const auto r = DbQuery(db, QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY parent, name"));
+    const auto r = DbQuery(db, QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY parent, ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<DepartmentRecord> out;
     for (const auto& row : r.rows)
         out.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});

@@ -1,4 +1,5 @@
 #include "people/peoplepicker.h"
+#include "platform/db/russianorder.h"
 
 #include "devices/changequeue.h"
 #include "keys/keymodel.h"
@@ -59,7 +60,7 @@ PickerStatements PickerStatementsFor(const QString& mode, qint64 currentPerson, 
                  "SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,"
                  "a.dist_des,c.sname FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on "
                  "(a.podr=c.id)")
-             + (listCond.isEmpty() ? QString() : " WHERE " + listCond) + QStringLiteral(" ORDER BY a.tabnum,a.lname");
+             + (listCond.isEmpty() ? QString() : " WHERE " + listCond) + QStringLiteral(" ORDER BY a.tabnum,") + vessar::db::RussianOrder(QStringLiteral("a.lname"));
     return s;
 }
 

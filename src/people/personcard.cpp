@@ -1,4 +1,5 @@
 #include "people/personcard.h"
+#include "platform/db/russianorder.h"
 
 #include "mainwindow/mainwindowcreation.h"
 #include "people/dahuaautosync.h"
@@ -34,7 +35,7 @@ Params userParam(const QString& personId)
 
 QVector<Position> ReadPositions(Session& main)
 {
-    const auto r = main.query(QStringLiteral("SELECT * FROM fb_dol ORDER by name"));
+    const auto r = main.query(QStringLiteral("SELECT * FROM fb_dol ORDER by ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<Position> out;
     for (int i = 0; i < r.size(); ++i)
         out.push_back({text(r.value(i, QStringLiteral("ID"))), text(r.value(i, QStringLiteral("NAME")))});

@@ -1,5 +1,7 @@
 #include "people/userfilters.h"
 
+#include "platform/db/idlist.h"
+
 #include "mainwindow/mainwindowcreation.h"
 
 #include <QStringList>
@@ -125,12 +127,8 @@ QString DepartmentCondition(const QString& column, const QString& departmentFilt
 {
     if (departmentFilter.trimmed().isEmpty())
         return {};
-    QStringList ids;
-    for (qint64 id : vessar::mainwindow::DepartmentIdsOf(departmentFilter))
-        ids << QString::number(id);
-    if (ids.isEmpty())
-        return QStringLiteral("1=0");
-    return column + QStringLiteral(" in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    // Any number of departments: a large installation's filter holds thousands.
+    return vessar::db::IdListCondition(column, vessar::mainwindow::DepartmentIdsOf(departmentFilter));
 }
 
 } // namespace vessar::people

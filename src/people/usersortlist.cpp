@@ -1,5 +1,7 @@
 #include "people/usersortlist.h"
 
+#include "platform/db/russianorder.h"
+
 namespace vessar::people {
 
 namespace {
@@ -88,9 +90,13 @@ QVector<SortTerm> UserSortList::terms() const
 {
     QVector<SortTerm> out;
     for (const QString& e : m_entries) {
-        const QString term = columnTerm(entryColumn(e));
-        if (!term.isEmpty())
-            out.push_back({term, e[0] == QLatin1Char('2')});
+        const int col = entryColumn(e);
+        const QString term = columnTerm(col);
+        if (term.isEmpty())
+            continue;
+        // Names, positions, departments and properties in the Russian reader's order; the tab
+        // number keeps the database's own order.
+        out.push_back({col == 1 ? term : vessar::db::RussianOrder(term), e[0] == QLatin1Char('2')});
     }
     out.push_back({QStringLiteral("a.id"), false});
     return out;

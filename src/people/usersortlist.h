@@ -34,9 +34,10 @@ public:
     // 1 ascending, 2 descending, 0 not listed.
     int directionOf(int col) const;
 
-    // The terms of the listed columns that sort, in order, then a.id ascending.
+    // The terms of the listed columns that sort, in order, then a.id ascending. Text columns but
+    // the tab number sort in the Russian reader's order (vessar::db::RussianOrder of the column).
     QVector<SortTerm> terms() const;
-    // The same as ORDER BY text: "b.name,a.lname DESC,a.id".
+    // The same as ORDER BY text: "<position name>,<surname> DESC,a.id".
     QString orderBy() const;
 
     // The sort term of a grid column ("a.tabnum" for 1, ...), empty when the column does not sort.

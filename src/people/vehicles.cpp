@@ -1,4 +1,5 @@
 #include "people/vehicles.h"
+#include "platform/db/russianorder.h"
 
 #include "platform/db/db.h"
 #include "platform/text/timeidsource.h"
@@ -239,7 +240,8 @@ QVector<VehicleUser> LoadVehicleUsers(Session& db, qint64 car)
     const auto r = DbQuery(db, QStringLiteral("SELECT b.id,b.tabnum,b.lname,b.fname,b.sname,d.name as dol, c.name as pod "
                                               "FROM fb_cars_usr a LEFT JOIN fb_usr b ON (b.id=a.usr) "
                                               "left join fb_dol d  on (d.id=b.dolz) left join fb_pod c  on (c.id=b.podr) "
-                                              "WHERE a.car=:v1 ORDER BY b.tabnum,b.lname"),
+                                              "WHERE a.car=:v1 ORDER BY b.tabnum,")
+                               + vessar::db::RussianOrder(QStringLiteral("b.lname")),
                            {{QStringLiteral("v1"), car}});
     QVector<VehicleUser> out;
     for (const auto& row : r.rows) {

@@ -232,10 +232,13 @@ TEST_F(ReaderData, SyncRefusesWithoutUsableKeyBigKeyOrSharedPin)
 {
     MakeInstallation();
     Exec("INSERT INTO fb_usr (id,lname,fname) VALUES (2000000000001,'Петров','Иван')");
+    // A person whose eight reader digits are those of the free guest key 900 of the bulk reader.
+    Exec("INSERT INTO fb_key (id,guid,dn,flag3,odo) VALUES (1000,1000000000900,1,0,0)");
     struct Case { const char* person; const char* refusal; };
     for (const Case& c : {Case{"1000000000006", "Ошибка. Ключ слишком большой."},
                           Case{"1000000000008", "Ошибка. За пользователем не закреплен ключ."}, // guest key on number 2 only
                           Case{"1000000000001", "Ошибка. Номер пользователя на считывателе совпадает с номером пользователя Петров Иван (2000000000001)."},
+                          Case{"1000000000900", "Ошибка. Номер пользователя на считывателе совпадает с номером гостевого ключа 900."},
                           Case{"1000000000007", ""}})
         EXPECT_EQ(PlanPersonSync(Db(), c.person).refusal, QString::fromUtf8(c.refusal)) << c.person;
 

@@ -147,6 +147,36 @@ TEST_F(SettingsPage, SaveFromThePageReachesControllerAndDatabase)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_fal")), 1);
 }
 
+TEST_F(SettingsPage, RefusedSaveLeavesThePagesAsTheOperatorLeftThem)
+{
+    for (int i = 0; i < 31; ++i)
+        controller({QStringLiteral("00113B0001%1").arg(i, 2, 10, QLatin1Char('0'))});
+    load(k3B);
+    struct Case {
+        const char* name;
+        int ticked; // fire links ticked
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"", 0, kSaveNameMissing}, Case{"Вход", 31, kSaveTooManyFireLinks}}) {
+        load(k3B);
+        panel->pager->nameEdit->setText(QString::fromUtf8(c.name));
+        page->fireTriggerCombo->setCurrentIndex(1);
+        emit page->fireTriggerCombo->activated(1);
+        ASSERT_GE(page->fireLinksList->count(), c.ticked);
+        for (int i = 0; i < c.ticked; ++i)
+            page->fireLinksList->item(i)->setCheckState(Qt::Checked);
+        // Both readers on the thermo sensor: a save that goes on moves reader 2 off it.
+        page->thermoCombos[0]->setCurrentIndex(1);
+        page->thermoCombos[1]->setCurrentIndex(1);
+        script.clear();
+        page->onSave();
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.refusal;
+        EXPECT_EQ(page->thermoCombos[1]->currentIndex(), 1) << c.refusal;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fb_fal")), 0);
+        EXPECT_TRUE(controllers->settings().blocks(k3B).isEmpty());
+    }
+}
+
 TEST_F(SettingsPage, ExportFilesByteForByte)
 {
     QTemporaryDir dir;

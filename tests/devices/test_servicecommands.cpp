@@ -314,6 +314,8 @@ TEST_F(ServiceCommands, CanCommandEndsWithTheAnswerAnErrorOrTheTimeOut)
         {ControllersBehaviour::CanAnswer::Error, true, 3000, QStringLiteral("[ERROR]error")},
         {ControllersBehaviour::CanAnswer::InProgress, true, 300, QStringLiteral("[ERROR]Превышен интервал ожидания для запроса")},
         {ControllersBehaviour::CanAnswer::Normal, false, 3000, QStringLiteral("[ERROR]device offline")},
+        // A poll refused with an error and no answer is the server's error, not a task running.
+        {ControllersBehaviour::CanAnswer::Refused, true, 3000, QStringLiteral("[ERROR]CAN bus timeout")},
     };
     for (const Case& c : cases) {
         controllers->setCanAnswer(QStringLiteral("00CA3A000001"), c.answer);

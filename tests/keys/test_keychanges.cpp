@@ -231,7 +231,7 @@ TEST_F(KeySave, RefusalsAndAKeyDeletedMeanwhile)
     gone.id = 99;
     EXPECT_EQ(SaveKey(db(), gone).refusal, KeyGoneText(QStringLiteral("99")));
     EXPECT_EQ(SaveKeyTerms(db(), 99, {}, {}).refusal, KeyGoneText(QStringLiteral("99")));
-    EXPECT_EQ(DeleteKey(db(), 99, false).refusal, KeyGoneText(QStringLiteral("99")));
+    EXPECT_EQ(DeleteKey(db(), 99, 0).refusal, KeyGoneText(QStringLiteral("99")));
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h")), 0);
@@ -268,8 +268,8 @@ TEST_F(KeyDelete, HistoryRowOnlyForAnIssuedKeyQueueAlways)
     key(-5, {}, 0, 0, 1);
     db().exec(QStringLiteral("insert into fb_gkey_odo (odo,keyid) values (:o,-5)"), {{"o", qlonglong(kSchemeA)}});
 
-    ASSERT_TRUE(DeleteKey(db(), 10, true).ok());
-    ASSERT_TRUE(DeleteKey(db(), -5, false).ok());
+    ASSERT_TRUE(DeleteKey(db(), 10, kPerson).ok());
+    ASSERT_TRUE(DeleteKey(db(), -5, 0).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_gkey_odo")), 0);
     const vessar::db::Result h = db().query(QStringLiteral("select id,usr,usr_fn from fb_key_h"));
@@ -279,6 +279,42 @@ TEST_F(KeyDelete, HistoryRowOnlyForAnIssuedKeyQueueAlways)
     EXPECT_EQ(h.value(0, 2).toString(), QString());
     EXPECT_EQ(queue(), (QStringList{QStringLiteral("3|10|2"), QStringLiteral("3|-5|2")}));
     EXPECT_EQ(journal(), (QStringList{u8("Удален ключ \"10\"|0"), u8("Удален ключ \"18446744073709551611\"|0")}));
+}
+
+TEST_F(KeyDelete, TheHolderIsReadInsideTheDeleteNotTakenFromTheTable)
+{
+    person(kPerson, u8("Иванов"), u8("Иван"));
+    key(30);          // free when the table was read; issued since at another workstation
+    key(31, {}, kPerson); // issued when the table was read; returned since
+    db().exec(QStringLiteral("update fb_key set guid=:p where id=30"), {{"p", qlonglong(kPerson)}});
+    db().exec(QStringLiteral("update fb_key set guid=0 where id=31"));
+
+    const struct {
+        qint64 key;
+        qint64 confirmed; // what the operator was asked about
+        KeyHolder now;
+        const char* refusal;
+    } cases[] = {{30, 0, {kPerson, u8("Иванов Иван")}, "Ключ \"30\" за это время закреплен за пользователем: Иванов Иван. Ключ не удален."},
+                 {31, kPerson, {0, {}}, "Ключ \"31\" за это время освобожден. Ключ не удален."}};
+    for (const auto& c : cases) {
+        const KeyWriteResult r = DeleteKey(db(), c.key, c.confirmed);
+        EXPECT_EQ(r.refusal, u8(c.refusal));
+        ASSERT_TRUE(r.holderNow) << c.key;
+        EXPECT_EQ(*r.holderNow, c.now) << c.key;
+        EXPECT_EQ(ReadKeyHolder(db(), c.key), c.now);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h")), 0);
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_TRUE(journal().isEmpty());
+
+    // Confirmed with the holder as stored: the history row follows the stored holder.
+    ASSERT_TRUE(DeleteKey(db(), 30, kPerson).ok());
+    ASSERT_TRUE(DeleteKey(db(), 31, 0).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h where id=30 and usr=0")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h where id=31")), 0);
+    EXPECT_FALSE(ReadKeyHolder(db(), 30));
 }
 
 using KeyQueueServer = KeysDb;
@@ -311,7 +347,7 @@ TEST_F(KeyQueueServer, TheServerTakesEachKeyChangeOnce)
     EXPECT_EQ(server.takenTexts(), (QStringList{QStringLiteral("3/-9223372036854775808/1"), QStringLiteral("3/10/1")}))
         << "the block was replaced by the unblock before the server came";
 
-    ASSERT_TRUE(DeleteKey(db(), guest.id, false).ok());
+    ASSERT_TRUE(DeleteKey(db(), guest.id, 0).ok());
     EXPECT_EQ(server.process(), 1);
     EXPECT_EQ(server.takenTexts().last(), QStringLiteral("3/-9223372036854775808/2"));
     for (const serversim::TakenChange& c : server.taken())

@@ -145,6 +145,39 @@ TEST_F(KeyBulk, TicksSurvivePagingAndAnActionChangesOnlyWhatItMay)
     EXPECT_EQ(script.texts(), (QStringList{u8("Не выбраны ключи."), u8("Отсутствуют подходящие ключи.")}));
 }
 
+TEST_F(KeyBulk, ARunThatPassedOverEveryKeySaysSo)
+{
+    db().begin();
+    for (int i = 1; i <= 3; ++i)
+        key(i, u8("ключ %1").arg(i));
+    db().commit();
+    open();
+    panel->card->showPage(KeyCard::GroupPage);
+    MessageScript script;
+    struct Case {
+        int action;
+        const char* change; // what another workstation did to the ticked keys meanwhile
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "update fb_key set guid=1690000000901 where id<=2", "Ключей удалено: 0\nВыбранные ключи за это время удалены или выданы пользователям."},
+                          Case{3, "delete from fb_key where id<=2", "Ключей изменено: 0\nВыбранные ключи за это время удалены."}}) {
+        group()->selection.clear();
+        for (int row = 1; row <= 2; ++row)
+            tick(row, true);
+        ASSERT_EQ(group()->countLabel->text(), QStringLiteral("2"));
+        db().exec(QString::fromUtf8(c.change));
+        group()->actionCombo->setCurrentIndex(c.action);
+        group()->unlimitedCheck->setChecked(false);
+        script.clear();
+        script.answer(Button::Yes);
+        QTest::mouseClick(group()->runButton, Qt::LeftButton);
+        ASSERT_FALSE(script.texts().isEmpty()) << c.action;
+        EXPECT_EQ(script.lastText(), u8(c.text));
+        EXPECT_TRUE(journal().isEmpty());
+        EXPECT_TRUE(queue().isEmpty());
+    }
+}
+
 TEST_F(KeyBulk, TickAllStopsAtTheLimitAndTheNextTickIsRefused)
 {
     manyKeys(1, 12000);

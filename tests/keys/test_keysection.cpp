@@ -312,6 +312,37 @@ TEST_F(KeySection, RegisterSaveAndDeleteThroughTheCard)
     EXPECT_EQ(panel->Paging().total(), 250);
 }
 
+TEST_F(KeySection, DeleteAsksAboutTheHolderAsStoredNotAsTheTableShowsIt)
+{
+    MessageScript script;
+    KeyCard* card = panel->card;
+    // Key 21 is free in the table; another workstation has issued it since.
+    panel->JumpToKey(QStringLiteral("21"));
+    card->loadCardNow();
+    ASSERT_EQ(panel->keyGrid->Cells(ColHolder, panel->keyGrid->Row()), QString());
+    db().exec(QStringLiteral("update fb_key set guid=:p where id=21"), {{"p", qlonglong(kPerson)}});
+    script.answer(Button::Yes);
+    card->onDelete();
+    ASSERT_GE(script.records().size(), 2u);
+    EXPECT_TRUE(script.texts().first().startsWith(u8("Внимание! Данный ключ закреплен за пользователем: Иванов Иван\n")));
+    EXPECT_EQ(script.lastText(), u8("Ключ удален!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key where id=21")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h where id=21 and usr=0")), 1);
+
+    // Key 30 is issued in the table; it was returned since: the plain question, no history row.
+    panel->JumpToKey(QStringLiteral("30"));
+    card->loadCardNow();
+    ASSERT_EQ(panel->keyGrid->Cells(ColHolder, panel->keyGrid->Row()), u8("Иванов Иван"));
+    db().exec(QStringLiteral("update fb_key set guid=0 where id=30"));
+    script.clear();
+    script.answer(Button::Yes);
+    card->onDelete();
+    ASSERT_FALSE(script.texts().isEmpty());
+    EXPECT_EQ(script.texts().first(), u8("Вы действительно хотите удалить ключ \"30\"?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key where id=30")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key_h where id=30")), 0);
+}
+
 TEST_F(KeySection, HistoryBarcodeAndHolderJump)
 {
     KeyCard* card = panel->card;

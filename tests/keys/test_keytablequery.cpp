@@ -152,8 +152,9 @@ TEST_F(KeyTableReads, TheKeyTwoToTheSixtyThirdIsFoundLikeAnyOther)
 TEST_F(KeyTableReads, SortsPagesAndTheJumpRowNumber)
 {
     KeyTableFilter f;
-    EXPECT_EQ(read(f, 6, true).mid(0, 2), (QStringList{QStringLiteral("13"), QStringLiteral("10")}));
-    EXPECT_EQ(read(f, 6, false).mid(6), (QStringList{QStringLiteral("10"), QStringLiteral("13")}));
+    // Holders case-blind: "д'Артаньян" before "Иванов".
+    EXPECT_EQ(read(f, 6, true).mid(0, 2), (QStringList{QStringLiteral("10"), QStringLiteral("13")}));
+    EXPECT_EQ(read(f, 6, false).mid(6), (QStringList{QStringLiteral("13"), QStringLiteral("10")}));
     EXPECT_EQ(read(f, 7, true).first(), u8("9223372036854775807"));
     EXPECT_EQ(read(f, 4, true).first(), QStringLiteral("10"));
     // Pages of equal sort values neither overlap nor skip a key.

@@ -345,3 +345,18 @@ TEST_F(ReceptionTest, LookUpFailureRebuildsTheEventConnectionAndDropsTheEvent)
     EXPECT_TRUE(EventDatabase()->isOpen());
     EXPECT_TRUE(ReceiveEvent(f)); // the next event is handled normally
 }
+
+TEST_F(ReceptionTest, ALongControllerIdIsRefusedAndTheEventConnectionKept)
+{
+    const QString good = livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kSokolovKey);
+    ASSERT_TRUE(ReceiveEvent(good));
+    auto attachment = [] { return EventDatabase()->scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")); };
+    const QVariant before = attachment();
+    for (const QString& dvs : {QString(livetest::kMainEntrance + QStringLiteral("0")), QStringLiteral("00003A0000010000000000")}) {
+        EXPECT_FALSE(ParseEventFrame(livetest::frame(dvs, 0, 3, livetest::kSokolovKey))) << qPrintable(dvs);
+        EXPECT_FALSE(ReceiveEvent(livetest::frame(dvs, 0, 3, livetest::kSokolovKey))) << qPrintable(dvs);
+    }
+    ASSERT_NE(EventDatabase(), nullptr);
+    EXPECT_EQ(attachment(), before); // the same connection, not one opened per frame
+    EXPECT_TRUE(ReceiveEvent(good));
+}

@@ -199,17 +199,58 @@ TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
                   .toInt(),
               1);
 
-    // A row that is not in the event table (archive) and a text that is no time: a message, no change.
+    // Terminal and archive rows are refused before anything is asked, even where fb_evn holds an
+    // event of the same id (the terminal's eid 1, and here an fb_evn row 100 at the archive row's
+    // time): that event keeps its time and nothing is journalled.
+    db().exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
+                             "VALUES (100, '2024-03-05 11:00:00', '00003A000001', 3, 0, 1001, 1000001, '0')"));
+    vessar::session::state().workstation().DahuaEventsExists = true;
+    panel->ApplyWorkstation();
+    panel->terminalItem->setChecked(true);
     panel->archiveItem->setChecked(true);
     search();
-    const int archived = panel->grid->FindRow(kJcEventId, QStringLiteral("100"));
-    ASSERT_GT(archived, 0);
+    auto rowOf = [&](const QString& id, const QString& source) {
+        for (int r = 1; r < panel->grid->RowCount(); ++r)
+            if (panel->grid->Cells(kJcEventId, r) == id && panel->grid->Cells(kJcSource, r) == source)
+                return r;
+        return -1;
+    };
+    const int journalCount = db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_syl")).toInt();
+    const struct {
+        const char* id;
+        const char* source;
+        const char* refusal;
+        const char* keeps; // the fb_evn event of that id
+    } refused[] = {{"1", "1", "Время событий терминалов не изменяется.", "2024-03-05 10:00:00"},
+                   {"100", "2", "Время событий архивных таблиц не изменяется.", "2024-03-05 11:00:00"}};
+    for (const auto& c : refused) {
+        const int r = rowOf(QString::fromLatin1(c.id), QString::fromLatin1(c.source));
+        ASSERT_GT(r, 0) << c.id;
+        const QString shown = panel->grid->Cells(kJcTime, r);
+        script.clear();
+        panel->onCellDoubleClicked(kJcTime, r); // refused before the time is asked for
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.id;
+        EXPECT_EQ(panel->grid->Cells(kJcTime, r), shown);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dt FROM fb_evn WHERE id=:id"), {{"id", QString::fromLatin1(c.id)}}).toDateTime(),
+                  QDateTime::fromString(QString::fromLatin1(c.keeps), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    db().exec(QStringLiteral("DELETE FROM fb_evn WHERE id=100"));
+
+    // An event whose time another workstation changed after the search: refused, left as it is.
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:01:30' WHERE id=2"));
+    const int second = rowOf(QStringLiteral("2"), QStringLiteral("0"));
+    ASSERT_GT(second, 0);
     script.clear();
-    script.text(QStringLiteral("05.03.2024 11:11:11"));
-    panel->onCellDoubleClicked(kJcTime, archived);
+    script.text(QStringLiteral("05.03.2024 12:00:00"));
+    panel->onCellDoubleClicked(kJcTime, second);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Событие не найдено")));
-    EXPECT_EQ(panel->grid->Cells(kJcTime, archived), QStringLiteral("05.03.2024 11:00:00"));
-    const int first = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
+    EXPECT_EQ(panel->grid->Cells(kJcTime, second), QStringLiteral("05.03.2024 10:01:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dt FROM fb_evn WHERE id=2")).toDateTime(), QDateTime(kDay, QTime(10, 1, 30)));
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:01:00' WHERE id=2"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_syl")).toInt(), journalCount); // nothing journalled
+
+    // A text that is no time: a message, no change.
+    const int first = rowOf(QStringLiteral("1"), QStringLiteral("0"));
     script.text(QStringLiteral("вчера"));
     panel->onCellDoubleClicked(kJcTime, first);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Неверное значение времени")));
@@ -217,6 +258,9 @@ TEST_F(JournalPanelTest, TimeEditChangesOneEventByIdAndJournalsOldAndNew)
 
     // Put back for the other tests.
     db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 09:00:00.250' WHERE id=9"));
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:00:00' WHERE id=1"));
+    db().exec(QStringLiteral("UPDATE fb_evn SET dt='2024-03-05 10:01:00' WHERE id=2"));
+    db().exec(QStringLiteral("DELETE FROM fb_evn WHERE id=100"));
 }
 
 TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)

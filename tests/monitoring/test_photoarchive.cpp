@@ -111,7 +111,7 @@ TEST_F(VideoServerTest, LookupAndFetchExchanges)
         VideoServerStatus status;
     } cases[] = {{"/a/1.2", VideoServerStatus::Ok},      {"/a/small.1", VideoServerStatus::NotFound},
                  {"/a/stall.2", VideoServerStatus::Failed}, {"/a/drop.2", VideoServerStatus::Failed},
-                 {"/a/huge.2", VideoServerStatus::Failed}};
+                 {"/a/huge.2", VideoServerStatus::NotFound}};
     for (const auto& c : cases) {
         const ArchiveFetch f = offThread([&] { return FetchArchiveFile(address, c.path); });
         EXPECT_EQ(f.status, c.status) << c.path;
@@ -181,6 +181,9 @@ TEST_F(VideoServerTest, ViewerMessagesForSmallStalledAndOtherFiles)
     sim.setFile("/a/one.1", {threeFrames().first()});
     sim.setFile("/a/small.1", {QByteArray(50, 'x')});
     sim.setFile("/a/stall.2", {BuildPhotoSeries(threeFrames()), -1, 150, true, false});
+    // Over the size cap: one picture and a series give the same single message.
+    sim.setFile("/a/huge.1", {threeFrames().first(), 9000000000000000000LL});
+    sim.setFile("/a/huge.2", {BuildPhotoSeries(threeFrames()), 9000000000000000000LL});
     const struct {
         const char* path;
         const char* message; // nullptr: none
@@ -190,6 +193,8 @@ TEST_F(VideoServerTest, ViewerMessagesForSmallStalledAndOtherFiles)
         {"/a/one.1", nullptr, "Кадр 1 из 1", true},
         {"/a/small.1", "Файл не найден!", "Кадр 0 из 0", false},
         {"/a/stall.2", "Файл не найден!", "Кадр 0 из 0", false},
+        {"/a/huge.1", "Файл не найден!", "Кадр 0 из 0", false},
+        {"/a/huge.2", "Файл не найден!", "Кадр 0 из 0", false},
         {"/a/other.3", nullptr, "Кадр 0 из 0", false},
     };
     for (const auto& c : cases) {
@@ -200,6 +205,7 @@ TEST_F(VideoServerTest, ViewerMessagesForSmallStalledAndOtherFiles)
         dlg.show();
         dlg.onStart();
         EXPECT_EQ(script.lastText(), c.message ? QString::fromUtf8(c.message) : QString()) << c.path;
+        EXPECT_EQ(script.records().size(), c.message ? 1u : 0u) << c.path;
         EXPECT_EQ(dlg.frameText(), QString::fromUtf8(c.frameText)) << c.path;
         EXPECT_EQ(dlg.hasPicture(), c.picture) << c.path;
         EXPECT_FALSE(dlg.autoplayTimer->isActive()) << c.path;

@@ -6,6 +6,10 @@
 #include "people/userfilters.h"
 #include "people/usersortlist.h"
 #include "people/userstablequeries.h"
+#include "people/groupactions.h"
+#include "people/departmentdirectory.h"
+#include "platform/db/idlist.h"
+#include "platform/db/russianorder.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "session/sessionstate.h"
 #include "session/settings.h"
@@ -164,10 +168,10 @@ TEST_F(UsersQueries, DepartmentConditionIsBuiltFromNumbersOnly)
     struct Case { const char* filter; const char* condition; };
     const Case cases[] = {
         {"", ""},
-        {"1700000000001,1700000000002", "a.podr in (1700000000001,1700000000002)"},
-        {" 17 , 18 ", "a.podr in (17,18)"},
+        {"1700000000001,1700000000002", "(a.podr BETWEEN 1700000000001 AND 1700000000002 AND a.podr-1700000000001 IN (0,1))"},
+        {" 18 , 17,18 ", "(a.podr BETWEEN 17 AND 18 AND a.podr-17 IN (0,1))"},
         {"1) or (1=1", "1=0"},
-        {"5,0) or 1=1 --", "a.podr in (5)"},
+        {"5,0) or 1=1 --", "a.podr=5"},
         {"abc", "1=0"},
     };
     for (const auto& c : cases)
@@ -187,7 +191,8 @@ TEST_F(UsersQueries, SortListsOrderTheSameRowsEverywhere)
         // Position ascending (people without one first), surname within.
         {"15\n12", {kONeil, kSidorov, kYolkin, kIvanova, kNoName, kIvanov, kPetrov}},
         {"17\n21", {kNoName, kONeil, kPetrov, kSidorov, kYolkin, kIvanov, kIvanova}},
-        {"19\n23", {kPetrov, kNoName, kYolkin, kIvanov, kIvanova, kSidorov, kONeil}},
+        // Property 1 case-blind ("a_b" before "B"), patronymic descending within.
+        {"19\n23", {kPetrov, kNoName, kYolkin, kIvanov, kIvanova, kONeil, kSidorov}},
         {"11", {kIvanova, kIvanov, kYolkin, kONeil, kPetrov, kNoName, kSidorov}},
     };
     for (const auto& c : cases) {
@@ -225,8 +230,11 @@ TEST_F(UsersQueries, HeaderClicksBuildTheSortList)
     EXPECT_EQ(s.placeOf(2), 2);
     EXPECT_EQ(s.placeOf(7), 0);
     EXPECT_EQ(s.directionOf(2), 2);
-    EXPECT_EQ(s.orderBy(), QStringLiteral("b.name,a.lname DESC,a.id"));
-    EXPECT_EQ(UserSortList(QStringLiteral("16\n19")).orderBy(), QStringLiteral("a.dop1,a.id"));
+    using vessar::db::RussianOrder;
+    EXPECT_EQ(s.orderBy(), RussianOrder(QStringLiteral("b.name")) + QStringLiteral(",") + RussianOrder(QStringLiteral("a.lname"))
+                               + QStringLiteral(" DESC,a.id"));
+    EXPECT_EQ(UserSortList(QStringLiteral("16\n19")).orderBy(), RussianOrder(QStringLiteral("a.dop1")) + QStringLiteral(",a.id"));
+    EXPECT_EQ(UserSortList(QStringLiteral("21")).orderBy(), QStringLiteral("a.tabnum DESC,a.id"));
 }
 
 TEST_F(UsersQueries, OperatorInputStaysABoundValue)
@@ -358,4 +366,117 @@ TEST_F(UsersQueries, DepartmentListsAndLimits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DepartmentFilterFor(db(), c.type, c.account, c.sdo), c.expected) << c.type << c.account.toStdString();
+}
+
+// ---- a large installation ------------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 kFirstDepartment = 1800000000000;
+
+// 2 500 departments (ids 1800000000000 + 0..2499 with gaps of 3), one employee in each of the
+// first 2 200, and the people of the surname order.
+QString largeInstallationSql()
+{
+    return QStringLiteral(R"SQL(
+SET TERM ^ ;
+EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN
+  WHILE (n < 2500) DO BEGIN
+    INSERT INTO fb_pod (id, parent, name, sname, color) VALUES (1800000000000 + 3 * :n, 1001, 'Отдел ' || :n, 'О', '');
+    IF (n < 2200) THEN
+      INSERT INTO fb_usr (id, tabnum, lname, fname, podr, guest) VALUES (1800000100000 + :n, :n, 'Сотрудник', 'N' || :n,
+        1800000000000 + 3 * :n, 0);
+    n = n + 1;
+  END
+END^
+SET TERM ; ^
+INSERT INTO fb_pod (id, parent, name) VALUES (1800000900001, 1001, 'ёлочный участок');
+INSERT INTO fb_pod (id, parent, name) VALUES (1800000900002, 1001, 'Ельник');
+INSERT INTO fb_pod (id, parent, name) VALUES (1800000900003, 1001, 'Агрегатный цех');
+INSERT INTO fb_pod (id, parent, name) VALUES (1800000900004, 1001, 'Ершовский цех');
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200001, 'Ершов', 'Иван', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200002, 'Ёлкин', 'Пётр', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200003, 'Абрамов', 'Олег', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200004, 'елизаров', 'Ян', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200005, 'Яковлев', 'Ёж', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200006, 'абаев', 'Игорь', 1800000900001);
+INSERT INTO fb_usr (id, lname, fname, podr) VALUES (1800000200007, 'Ежов', 'Лев', 1800000900001);
+COMMIT;
+)SQL");
+}
+
+class LargeInstallation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dbs = new testsupport::TestDatabases(false, largeInstallationSql());
+        s_db = new vessar::db::Session;
+        s_db->open(s_dbs->mainParams());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        delete s_dbs;
+    }
+    static vessar::db::Session& db() { return *s_db; }
+
+    static testsupport::TestDatabases* s_dbs;
+    static vessar::db::Session* s_db;
+};
+
+testsupport::TestDatabases* LargeInstallation::s_dbs = nullptr;
+vessar::db::Session* LargeInstallation::s_db = nullptr;
+
+} // namespace
+
+TEST_F(LargeInstallation, AFilterOfTwoThousandDepartmentsListsItsPeople)
+{
+    // Departments 100 .. 2 099: 2 000 ids, each with its employee.
+    QStringList ids;
+    for (int n = 100; n < 2100; ++n)
+        ids << QString::number(kFirstDepartment + 3 * n);
+    const QString limit = ids.join(QLatin1Char(','));
+    UserFilters f;
+    const SqlConditions cond = BuildUserConditions(f, limit);
+    EXPECT_EQ(CountUsers(db(), cond), 2000);
+    const UserSortList byTab(QStringLiteral("11"));
+    const QVector<QStringList> page = LoadUsersPage(db(), cond, byTab, 1, 100);
+    ASSERT_EQ(page.size(), 100);
+    EXPECT_EQ(page.first().value(ColDepartmentId), QString::number(kFirstDepartment + 3 * 100));
+    const qint64 last = 1800000100000 + 2099;
+    EXPECT_GT(UserListNumber(db(), cond, byTab, last), 0);
+    EXPECT_EQ(UserListNumber(db(), cond, byTab, 1800000100000 + 2100), -1); // department outside the filter
+    // The group operations' people list goes through the same condition.
+    EXPECT_EQ(LoadGroupRows(db(), BuildGroupQuery({}, limit)).size(), 2000);
+    // A filter of every department (and one that is gone) still fits one statement.
+    QVector<qint64> all;
+    for (int n = 0; n < 5000; ++n)
+        all << kFirstDepartment + 3 * n;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM fb_usr a WHERE ") + vessar::db::IdListCondition(QStringLiteral("a.podr"), all)).toInt(),
+              2200);
+}
+
+TEST_F(LargeInstallation, PeopleAndDepartmentsInTheRussianOrder)
+{
+    const SqlConditions cond = BuildUserConditions({}, QStringLiteral("1800000900001"));
+    QStringList surnames;
+    for (const QStringList& row : LoadUsersPage(db(), cond, UserSortList(QStringLiteral("12")), 1, 100))
+        surnames << row.value(ColSurname);
+    EXPECT_EQ(surnames, (QStringList{"абаев", "Абрамов", "Ежов", "елизаров", "Ёлкин", "Ершов", "Яковлев"}));
+    // Every person's list number agrees with that order, also descending.
+    const UserSortList down(QStringLiteral("22"));
+    EXPECT_EQ(UserListNumber(db(), cond, down, 1800000200005), 1); // Яковлев
+    EXPECT_EQ(UserListNumber(db(), cond, down, 1800000200002), 3); // Ёлкин
+    EXPECT_EQ(UserListNumber(db(), cond, down, 1800000200006), 7); // абаев
+
+    QStringList departments;
+    for (const Department& d : LoadDepartments(db()))
+        if (d.id > 1800000900000)
+            departments << d.name;
+    EXPECT_EQ(departments, (QStringList{"Агрегатный цех", "ёлочный участок", "Ельник", "Ершовский цех"}));
+    QStringList records;
+    for (const DepartmentRecord& d : LoadDepartmentRecords(db()))
+        if (d.id.toLongLong() > 1800000900000)
+            records << d.name;
+    EXPECT_EQ(records, departments);
 }

@@ -171,6 +171,20 @@ TEST(StringGrid, TickCellsTogglesByTheOperatorOnlyWhereAllowed)
     EXPECT_FALSE(g.GetCheckBoxState(1, 1));
 }
 
+TEST(StringGrid, NamesSortAsARussianReaderOrdersThem)
+{
+    StringGrid g;
+    fill(g, {{"Ершов"}, {"Яковлев"}, {"Ёлкин"}, {"абаев"}, {"елизаров"}, {"Абрамов"}, {"Ежов"}, {"Smith"}, {"ёлкин"}, {"Елкин"}});
+    g.SetColumnSortType(0, SortType::Text);
+    g.SortByColumn(0);
+    // Case-blind, Ё with Е (equal names: Е before Ё, then small before capital letters).
+    EXPECT_EQ(column(g, 0), (QStringList{"Smith", "абаев", "Абрамов", "Ежов", "елизаров", "Елкин", "ёлкин", "Ёлкин", "Ершов",
+                                         "Яковлев"}));
+    EXPECT_LT(StringGrid::CompareTexts(SortType::Text, "Ёлкин", "Ершов"), 0);
+    EXPECT_GT(StringGrid::CompareTexts(SortType::Text, "Ёлкин", "Абрамов"), 0);
+    EXPECT_EQ(StringGrid::CompareTexts(SortType::Text, "Ёлкин", "Ёлкин"), 0);
+}
+
 TEST(StringGrid, HeaderClickSortsByTheColumnsTypeAndMovesWholeRows)
 {
     StringGrid g;

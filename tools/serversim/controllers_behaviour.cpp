@@ -269,6 +269,10 @@ Reply ControllersBehaviour::cancommand(const QJsonObject& request)
                                      QStringLiteral("ok"));
         break;
     case CanAnswer::Error: script = TaskScript::success({QString()}, QString(), QStringLiteral("error")); break;
+    case CanAnswer::Refused:
+        script = TaskScript::never(QString());
+        script.live = [] { return Reply::fail(QStringLiteral("CAN bus timeout")); };
+        break;
     }
     return Reply::ok(QStringLiteral("task"), QStringList{m_sim.startTask(QStringLiteral("cancommand"), script)});
 }

@@ -37,6 +37,7 @@ public:
         Error,      // the task ends with the answer "error"
         Slow,       // many turns of an empty answer before the answer
         Running,    // a few turns of "process" before the answer
+        Refused,    // every gettask of the task is refused: {"success":0,"error":"CAN bus timeout"}
     };
 
     struct Controller {

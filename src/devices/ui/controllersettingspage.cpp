@@ -1277,8 +1277,13 @@ void ControllerSettingsPage::onSave()
             save.row = m_row;
             save.row.name = m_pager->nameEdit->text();
         } else {
-            const QString refusal = CheckControllerSave(ControllerSave{m_row});
-            if (refusal == tr8(kSaveServerOffline)) {
+            // The refusals (no link, no name, too many fire links) come before the save adjusts
+            // anything on the pages: a refused save leaves the pages as the operator left them.
+            ControllerSave probe{m_row};
+            probe.row.name = m_pager->nameEdit->text();
+            probe.fireLinks = fireTriggerCombo->currentIndex() != 0 ? tickedFireLinks() : QStringList();
+            const QString refusal = CheckControllerSave(probe);
+            if (!refusal.isEmpty()) {
                 ui::message(refusal, QStringLiteral("Ошибка"), ui::Icon::Critical);
                 return;
             }

@@ -633,18 +633,54 @@ void KeyCard::onDelete()
     const std::optional<qint64> id = editKeyNumber(true);
     if (!id)
         return;
-    const QString holder = m_panel->keyGrid->Cells(ColHolder, r);
-    const QString question = QString::fromUtf8("Вы действительно хотите удалить ключ \"") + keyLabel->text() + QStringLiteral("\"?");
-    if (!holder.isEmpty()) {
-        const ui::Button b = ui::message(QString::fromUtf8("Внимание! Данный ключ закреплен за пользователем: ") + holder
-                                             + QLatin1Char('\n') + question,
-                                         kError, ui::Icon::Question, {ui::Button::Yes, ui::Button::No}, ui::Button::No, this);
-        if (b != ui::Button::Yes)
-            return;
-    } else if (!ui::ask(question, this, QString::fromUtf8("Удаление ключа"))) {
+    // The holder is read from the database, not from the table's cell, which may be older than
+    // an issue or return made at another workstation; the delete checks it once more.
+    std::optional<KeyHolder> holder;
+    try {
+        holder = ReadKeyHolder(mainDb(), *id);
+    } catch (const db::DbError& e) {
+        showError(e.message(), this);
         return;
     }
-    if (!RunKeyWrite([&] { return DeleteKey(mainDb(), *id, !holder.isEmpty()); }, this))
+    if (!holder) {
+        showError(KeyGoneText(text::UidToText(*id)), this);
+        m_panel->LoadFirstPage();
+        return;
+    }
+    const QString question = QString::fromUtf8("Вы действительно хотите удалить ключ \"") + keyLabel->text() + QStringLiteral("\"?");
+    bool deleted = false;
+    // Asked again, with the holder of the moment, when the holder changed between question and delete.
+    for (int attempt = 0; attempt < 3 && !deleted; ++attempt) {
+        if (holder->id != 0) {
+            const ui::Button b = ui::message(QString::fromUtf8("Внимание! Данный ключ закреплен за пользователем: ")
+                                                 + holder->name + QLatin1Char('\n') + question,
+                                             kError, ui::Icon::Question, {ui::Button::Yes, ui::Button::No}, ui::Button::No,
+                                             this);
+            if (b != ui::Button::Yes)
+                return;
+        } else if (!ui::ask(question, this, QString::fromUtf8("Удаление ключа"))) {
+            return;
+        }
+        KeyWriteResult result;
+        try {
+            result = DeleteKey(mainDb(), *id, holder->id);
+        } catch (const db::DbError& e) {
+            showError(e.message(), this); // nothing of the delete stands: it ran in one transaction
+            return;
+        }
+        if (result.holderNow) {
+            qCInfo(lcKeys) << "key delete:" << result.refusal;
+            holder = result.holderNow;
+            continue;
+        }
+        if (!result.ok()) {
+            showError(result.refusal, this);
+            return;
+        }
+        RefreshPendingLoad(result);
+        deleted = true;
+    }
+    if (!deleted)
         return;
     keyLabel->clear();
     holderLabel->clear();

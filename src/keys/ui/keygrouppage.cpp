@@ -285,8 +285,18 @@ void KeyGroupPage::onRun()
             m_panel->LoadFirstPage();
         return;
     }
-    if (result.done == 0)
+    if (result.done == 0) {
+        // Every key was passed over when it was read again: deleted at another workstation since
+        // it was ticked, or, for a delete, issued since. The operator learns it and sees the table
+        // as it is now; the selection stays for another action.
+        ui::message(doneText + QLatin1Char('\n')
+                        + (action == GroupAction::Delete
+                               ? QString::fromUtf8("Выбранные ключи за это время удалены или выданы пользователям.")
+                               : QString::fromUtf8("Выбранные ключи за это время удалены.")),
+                    caption, ui::Icon::Warning, {ui::Button::Ok}, ui::Button::Ok, this);
+        m_panel->LoadFirstPage();
         return;
+    }
     selection.clear();
     showCount();
     m_panel->LoadFirstPage();

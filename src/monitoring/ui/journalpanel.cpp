@@ -466,13 +466,17 @@ void JournalPanel::onCellDoubleClicked(int col, int row)
         }
         return;
     }
+    if (const QString refusal = TimeEditSourceRefusal(grid->Cells(kJcSource, row)); !refusal.isEmpty()) {
+        vessar::ui::message(refusal, QStringLiteral("Ошибка"), Icon::Critical);
+        return;
+    }
     const QString oldText = grid->Cells(kJcTime, row);
     const std::optional<QString> typed =
         vessar::ui::inputText(QStringLiteral("Время"), QStringLiteral("Новое значение"), oldText, 0, this);
     if (!typed || *typed == oldText)
         return;
     EventTimeEdit edit{grid->Cells(kJcEventId, row), oldText, typed->trimmed(), grid->Cells(kJcController, row),
-                       grid->Cells(kJcPerson, row)};
+                       grid->Cells(kJcPerson, row), grid->Cells(kJcSource, row)};
     QString failure;
     try {
         failure = vessar::session::WithLinkHook([&] { return RewriteEventTime(vessar::session::pFIBDatabase1(), edit); });

@@ -1,4 +1,5 @@
 #include "people/ui/departmenttreeviews.h"
+#include "platform/db/russianorder.h"
 
 #include "mainwindow/departmenttree.h"
 #include "people/peoplelists.h"
@@ -12,7 +13,7 @@ void FillDepartmentTreeViews(const QString& parentId, QTreeWidgetItem* nameParen
                              const QString& selectId)
 {
     const auto r = vessar::session::DbQuery(vessar::session::pFIBDatabase1(),
-                                            QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY name"));
+                                            QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<QString> ids, parents;
     for (const auto& row : r.rows) {
         ids.push_back(row.value(0).toString());

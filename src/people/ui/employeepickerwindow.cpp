@@ -1,4 +1,5 @@
 #include "people/ui/employeepickerwindow.h"
+#include "platform/db/russianorder.h"
 
 #include "people/ui/guardedchange.h"
 #include "people/userfilters.h"
@@ -51,7 +52,7 @@ void EmployeePickerWindow::fill()
             QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
                            "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) WHERE a.guest=0")
                 + (limit.isEmpty() ? QString() : QStringLiteral(" AND ") + limit)
-                + QStringLiteral(" ORDER BY a.tabnum,a.lname"));
+                + QStringLiteral(" ORDER BY a.tabnum,") + vessar::db::RussianOrder(QStringLiteral("a.lname")));
         grid->BeginUpdate();
         for (const auto& row : r.rows)
             grid->AddRow({row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),

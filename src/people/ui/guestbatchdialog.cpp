@@ -1,4 +1,5 @@
 #include "people/ui/guestbatchdialog.h"
+#include "platform/db/russianorder.h"
 
 #include "people/guestpassprint.h"
 #include "platform/report/reportengine.h"
@@ -85,7 +86,7 @@ void GuestBatchDialog::prepare()
     position->clear();
     try {
         auto& db = vessar::session::pFIBDatabase1();
-        for (const auto& row : db.query(QStringLiteral("SELECT id,name FROM fb_pod ORDER by name")).rows)
+        for (const auto& row : db.query(QStringLiteral("SELECT id,name FROM fb_pod ORDER by ") + vessar::db::RussianOrder(QStringLiteral("name"))).rows)
             organisation->addItem(row.value(1).toString(), row.value(0).toString());
         for (const Position& p : ReadPositions(db))
             position->addItem(p.name, p.id);

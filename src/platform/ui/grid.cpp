@@ -1,5 +1,7 @@
 #include "platform/ui/grid.h"
 
+#include "platform/text/russiancompare.h"
+
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QDateTime>
@@ -91,8 +93,8 @@ int compareKeys(const SortKey& a, const SortKey& b)
         return a.valued ? 1 : -1;
     if (a.valued && a.value != b.value)
         return a.value < b.value ? -1 : 1;
-    const int c = QString::compare(a.text, b.text, Qt::CaseInsensitive);
-    return c != 0 ? c : QString::compare(a.text, b.text, Qt::CaseSensitive);
+    // Names in the Russian reader's order: case-blind, Ё with Е.
+    return vessar::text::RussianCompare(a.text, b.text);
 }
 
 } // namespace

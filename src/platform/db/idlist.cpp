@@ -1,0 +1,48 @@
+#include "platform/db/idlist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vessar::db {
+
+namespace {
+
+// Runs stay far below Firebird's 1 500 values per IN list.
+constexpr qsizetype kMaxRun = 500;
+
+QString runCondition(const QString& column, const qint64* first, const qint64* last)
+{
+    const qint64 lo = *first, hi = *(last - 1);
+    QStringList values;
+    values.reserve(last - first);
+    // Offsets keep the text short; a run whose span does not fit a 64-bit number lists the ids.
+    const bool offsets = lo >= 0 || hi <= std::numeric_limits<qint64>::max() + lo;
+    for (const qint64* p = first; p != last; ++p)
+        values << QString::number(offsets ? *p - lo : *p);
+    if (last - first == 1)
+        return QStringLiteral("%1=%2").arg(column).arg(lo);
+    return QStringLiteral("(%1 BETWEEN %2 AND %3 AND %4 IN (%5))")
+        .arg(column)
+        .arg(lo)
+        .arg(hi)
+        .arg(offsets ? QStringLiteral("%1-%2").arg(column).arg(lo) : column, values.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+QString IdListCondition(const QString& column, QVector<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.isEmpty())
+        return QStringLiteral("1=0");
+    const qsizetype n = ids.size();
+    const qsizetype run = std::clamp<qsizetype>(qsizetype(std::ceil(std::sqrt(double(n)))), 1, kMaxRun);
+    QStringList runs;
+    for (qsizetype i = 0; i < n; i += run)
+        runs << runCondition(column, ids.constData() + i, ids.constData() + std::min(n, i + run));
+    return runs.size() == 1 ? runs.first() : QLatin1Char('(') + runs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+} // namespace vessar::db
