@@ -49,12 +49,13 @@ int main(int argc, char** argv)
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
 
     ImportRequest request;
-    request.delimiter = QLatin1Char(';');
     request.mapping = {ImportTarget::TabNumber, ImportTarget::Surname, ImportTarget::FirstName, ImportTarget::Patronymic,
                        ImportTarget::DepartmentByName, ImportTarget::PositionByName};
     request.positionPolicy = PositionPolicy::Create;
+    QString text;
     for (int n = 0; n < lines; ++n)
-        request.lines << QStringLiteral("T%1;Фамилия%1;Имя;Отчество;Отдел %2;Должность %3").arg(n).arg(n % 20).arg(n % 50);
+        text += QStringLiteral("T%1;Фамилия%1;Имя;Отчество;Отдел %2;Должность %3\r\n").arg(n).arg(n % 20).arg(n % 50);
+    request.records = ReadImportRecords(text, QLatin1Char(';'));
 
     // The import as the window runs it, with the heartbeat of the window's thread.
     QElapsedTimer beat;

@@ -1,4 +1,5 @@
 #include "people/guests.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/userstablequeries.h"
@@ -76,7 +77,7 @@ GuestOutcome CloneGuest(Session& main, const QStringList& row, const QDate& day,
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "guest not cloned:" << e.message();
         out.personId.clear();
-        out.error = QStringLiteral("Гость не клонирован: ") + e.message();
+        out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Гость не клонирован"));
     }
     return out;
 }
@@ -113,7 +114,7 @@ GuestOutcome AddGuestBatch(Session& main, int count, const QString& positionId, 
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "guest batch not added:" << e.message();
         out.numbers.clear();
-        out.error = QStringLiteral("Гости не добавлены: ") + e.message();
+        out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Гости не добавлены"));
     }
     return out;
 }

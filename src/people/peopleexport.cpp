@@ -1,6 +1,8 @@
 #include "people/peopleexport.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
+#include "platform/text/csv.h"
 #include "platform/text/keynumbers.h"
 
 #include <QDir>
@@ -150,17 +152,7 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
 
 QString ExportTextLine(const QStringList& values, QChar delimiter)
 {
-    QString line;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i)
-            line += delimiter;
-        const QString& v = values[i];
-        if (v.contains(delimiter) || v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
-            line += QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        else
-            line += v;
-    }
-    return line;
+    return vessar::text::CsvLine(values, delimiter);
 }
 
 ExportSummary ExportPeopleToText(Session& main, Session& image, const ExportRequest& request, QChar delimiter,
@@ -187,7 +179,7 @@ ExportSummary ExportPeopleToText(Session& main, Session& image, const ExportRequ
     } catch (const DbError& e) {
         out.cancelWriting();
         if (error)
-            *error = e.message();
+            *error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Экспорт прерван"));
         return {};
     }
     if (!out.commit()) {

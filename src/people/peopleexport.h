@@ -49,8 +49,9 @@ ExportSummary CollectExportRows(vessar::db::Session& main, vessar::db::Session& 
                                 const std::function<void(int rowCount)>& rowCount,
                                 const std::function<void(const QStringList& values)>& onRow);
 
-// One line of the text file: the values joined by the delimiter; only a value holding the
-// delimiter or a line break is put in double quotes, its own quotes doubled (RFC 4180).
+// One line of the text file: the values joined by the delimiter; a value holding the delimiter, a
+// double quote or a line break is put in double quotes, its own quotes doubled (RFC 4180), so
+// that a spreadsheet and the people import read it back as it was.
 QString ExportTextLine(const QStringList& values, QChar delimiter);
 
 // The text export: UTF-8 without a byte-order mark, CR LF after every line. The file is written

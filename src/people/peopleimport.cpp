@@ -2,7 +2,8 @@
 
 #include "people/log.h"
 #include "people/photoprocessing.h"
-#include "platform/text/cp1251.h"
+#include "platform/db/operatorerror.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -20,48 +22,16 @@ namespace vessar::people {
 
 using vessar::db::DbError;
 using vessar::db::Session;
+using vessar::text::CsvRecord;
 
-QStringList ReadImportLines(const QByteArray& bytes)
+vessar::text::DecodedText ReadImportText(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return vessar::text::DecodeTextFile(bytes);
 }
 
-QStringList SplitImportLine(const QString& line, QChar delimiter)
+QVector<CsvRecord> ReadImportRecords(const QString& text, QChar delimiter)
 {
-    QStringList fields;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (true) {
-        qsizetype from = i;
-        if (i < n && (line[i] == QLatin1Char('\'') || line[i] == QLatin1Char('"'))) {
-            const qsizetype closing = line.indexOf(line[i], i + 1);
-            if (closing >= 0)
-                from = closing + 1; // delimiters inside the quotes do not cut
-        }
-        const qsizetype cut = line.indexOf(delimiter, from);
-        const QString value = cut < 0 ? line.mid(i) : line.mid(i, cut - i);
-        fields << (value.isEmpty() ? QStringLiteral(" ") : value);
-        if (cut < 0)
-            break;
-        i = cut + 1;
-        if (i >= n) // the empty field after a trailing delimiter
-            break;
-    }
-    return fields;
-}
-
-int MappingRowCount(const QString& line, QChar delimiter)
-{
-    return int(line.count(delimiter)) + 1;
+    return vessar::text::ParseCsv(text, delimiter);
 }
 
 QVector<TargetChoice> ImportTargetChoices(const QStringList& propertyCaptions, bool dahuaModule)
@@ -132,11 +102,6 @@ const TextColumn kTextColumns[] = {
     {ImportTarget::MailingAddresses, "dist_des", "v11", "Адрес рассылки"},
 };
 
-bool fitsCp1251(const QString& s)
-{
-    return vessar::text::fromCp1251(vessar::text::toCp1251(s)) == s;
-}
-
 // Stored tab numbers compare as the database compares them: trailing spaces do not count.
 QString tabKey(const QString& s)
 {
@@ -192,6 +157,16 @@ private:
     QDir m_dir;
     QStringList m_files;
     bool m_listed = false;
+};
+
+// The prepared insert is freed through the release guard: on a broken link (a reset, a database
+// shut down) SOCI's own clean-up throws from the destructor, which would end the program.
+struct ReleasingDelete {
+    void operator()(soci::statement* st) const noexcept
+    {
+        vessar::db::releaseStatement(*st);
+        delete st;
+    }
 };
 
 // A bound value of the prepared insert.
@@ -283,7 +258,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                     positions.insert(name, r.value(0).toLongLong());
             }
     } catch (const DbError& e) {
-        result.error = e.message();
+        result.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Импорт не начат"));
         return result;
     }
 
@@ -293,9 +268,9 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
     double balanceValue = 0;
     soci::indicator balanceInd = soci::i_null, departmentInd = soci::i_null, positionInd = soci::i_null;
     std::array<Bound, 9> texts;
-    std::unique_ptr<soci::statement> insert;
+    std::unique_ptr<soci::statement, ReleasingDelete> insert;
     auto prepare = [&] {
-        insert = std::make_unique<soci::statement>(sql);
+        insert.reset(new soci::statement(sql));
         insert->exchange(soci::use(idValue, "v0"));
         for (const TextBinding& b : textBindings) {
             Bound& slot = texts[size_t(b.column - kTextColumns)];
@@ -337,6 +312,30 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
         main.begin();
         open = true;
     };
+    // Gives the open block up after an error: nothing of it stands, its people and positions are
+    // taken back and the log says which lines were not stored. Over a lost link the connection is
+    // let go without a rollback: the server ends the transaction with the attachment, and a call
+    // on a connection the server shut down may wait for minutes. The run ends.
+    auto abandonBlock = [&](const DbError& e) {
+        if (e.lostLink()) {
+            insert.reset();
+            main.abandon();
+        } else if (open) {
+            main.rollback();
+        }
+        open = false;
+        for (const auto& p : blockPositions)
+            positions.remove(p.first);
+        for (const QString& t : blockTabNumbers)
+            tabNumbers.remove(t);
+        for (const QString& l : blockLog)
+            if (!l.contains(QStringLiteral("]пользователь создан ID=")) && !l.startsWith(QLatin1String("******")))
+                result.log << l;
+        const QString lines = QStringLiteral("Строки с %1 по %2 не сохранены")
+                                  .arg(ImportLogPrefix(blockFirstLine), ImportLogPrefix(blockLastLine));
+        result.log << lines + QStringLiteral(": ") + e.message();
+        result.error = vessar::db::OperatorDbErrorText(e, lines);
+    };
     // Commits the block; the photos follow on the image database. False when the run must end.
     auto commitBlock = [&]() -> bool {
         if (!open)
@@ -344,19 +343,8 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
         try {
             main.commit();
         } catch (const DbError& e) {
-            main.rollback();
-            open = false;
-            // Nothing of the block stands: its people and positions are taken back.
-            for (const auto& p : blockPositions)
-                positions.remove(p.first);
-            for (const QString& t : blockTabNumbers)
-                tabNumbers.remove(t);
-            for (const QString& l : blockLog)
-                if (!l.contains(QStringLiteral("]пользователь создан ID=")) && !l.startsWith(QLatin1String("******")))
-                    result.log << l;
-            result.log << QStringLiteral("Строки с %1 по %2 не сохранены: %3")
-                              .arg(ImportLogPrefix(blockFirstLine), ImportLogPrefix(blockLastLine), e.message());
-            result.error = e.message();
+            open = false; // the failed commit has ended the transaction
+            abandonBlock(e);
             return false;
         }
         open = false;
@@ -402,22 +390,27 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
         blockTabNumbers.clear();
         blockAdded = 0;
         blockLines = 0;
-        blockFirstLine = blockLastLine + 1;
         return true;
     };
 
     const QString emptySurname = QStringLiteral("пропуск: поле \"фамилия\" не может быть пустым");
-    for (int li = 0; li < request.lines.size(); ++li) {
-        const int n = li + 1;
-        const QString& line = request.lines[li];
+    for (int ri = 0; ri < request.records.size(); ++ri) {
+        const CsvRecord& record = request.records[ri];
+        const int n = record.line;
+        if (blockLines == 0 && blockLog.isEmpty())
+            blockFirstLine = n;
         blockLastLine = n;
         if (progress)
-            progress(li);
-        if (QString(line).remove(QLatin1Char(' ')).isEmpty()) {
+            progress(ri);
+        if (!record.error.isEmpty()) {
+            blockLog << ImportLogPrefix(n) + QStringLiteral("пропуск: строка не прочитана: ") + record.error;
+            continue;
+        }
+        const QStringList& fields = record.fields;
+        if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.trimmed().isEmpty(); })) {
             blockLog << ImportLogPrefix(n) + QStringLiteral("пропуск: пустая строка");
             continue;
         }
-        const QStringList fields = SplitImportLine(line, request.delimiter);
         auto value = [&](int f) -> std::optional<QString> {
             if (f < 0 || f >= fields.size())
                 return std::nullopt;
@@ -456,13 +449,29 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                                         : QString::fromUtf8(b.column->caption);
             if (limit > 0 && v->size() > limit)
                 refusal = QStringLiteral("пропуск: значение поля \"%1\" длиннее %2 знаков").arg(caption).arg(limit);
-            else if (!fitsCp1251(*v))
+            else if (!vessar::text::FitsCp1251(*v))
                 refusal = QStringLiteral("пропуск: значение поля \"%1\" содержит знаки, которые база данных не хранит")
                               .arg(caption);
         }
         if (!refusal.isEmpty()) {
             blockLog << who + refusal;
             continue;
+        }
+
+        // The balance as the export writes it (a decimal comma, or a point); blanks read as 0 and
+        // anything else that is no plain decimal number refuses the line.
+        balanceInd = soci::i_null;
+        if (const auto b = value(balanceField)) {
+            const QString text = b->trimmed();
+            if (text.isEmpty()) {
+                balanceValue = 0;
+            } else if (const auto number = DecimalTextHalfEven(text)) {
+                balanceValue = *number;
+            } else {
+                blockLog << who + QStringLiteral("пропуск: баланс \"%1\" не является числом").arg(text);
+                continue;
+            }
+            balanceInd = soci::i_ok;
         }
 
         if (departmentField >= 0) {
@@ -494,7 +503,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                     blockLog << who + QStringLiteral("пропуск: должность не найдена");
                     continue;
                 } else if (request.positionPolicy == PositionPolicy::Create) {
-                    if (p->size() > 255 || !fitsCp1251(*p)) {
+                    if (p->size() > 255 || !vessar::text::FitsCp1251(*p)) {
                         blockLog << who + QStringLiteral("пропуск: должность \"%1\" не может быть создана").arg(*p);
                         continue;
                     }
@@ -504,8 +513,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                                   {{QStringLiteral("id"), id}, {QStringLiteral("name"), *p}});
                     } catch (const DbError& e) {
                         if (e.lostLink()) {
-                            result.error = e.message();
-                            main.rollback();
+                            abandonBlock(e);
                             return result;
                         }
                         blockLog << who + QStringLiteral("пропуск: должность не создана: ") + e.message();
@@ -518,14 +526,6 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                 }
             }
         }
-        balanceInd = soci::i_null;
-        if (const auto b = value(balanceField)) {
-            const QString text = QString(*b).replace(QLatin1Char('.'), QLatin1Char(','));
-            if (!text.isEmpty()) {
-                balanceValue = DecimalTextHalfEven(text).value_or(0.0);
-                balanceInd = soci::i_ok;
-            }
-        }
         const qint64 id = nextId();
         idValue = id;
         try {
@@ -536,8 +536,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
             const DbError e = db::toDbError(se);
             insert.reset(); // prepared again for the next line
             if (e.lostLink()) {
-                main.rollback();
-                result.error = e.message();
+                abandonBlock(e);
                 return result;
             }
             blockLog << who + QStringLiteral("пропуск: ") + e.message();
@@ -575,6 +574,10 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                 try {
                     main.exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:user"), {{QStringLiteral("user"), id}});
                 } catch (const DbError& e) {
+                    if (e.lostLink()) {
+                        abandonBlock(e);
+                        return result;
+                    }
                     blockLog << who + QStringLiteral("фотография не загружена: ") + e.message();
                     continue;
                 }
@@ -590,7 +593,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
         result.log += blockLog;
     }
     if (progress)
-        progress(int(request.lines.size()));
+        progress(int(request.records.size()));
     return result;
 }
 

@@ -3,6 +3,7 @@
 // and the run that adds every line as a new employee or guest with its log. The run works on
 // its own connections (a worker thread's), commits in blocks and never updates a stored person.
 #include "platform/db/db.h"
+#include "platform/text/csv.h"
 
 #include <QChar>
 #include <QString>
@@ -14,18 +15,12 @@
 
 namespace vessar::people {
 
-// The lines of an import file read as UTF-8 (a leading byte-order mark skipped; lines end with
-// CR LF, CR or LF). A last empty line after the final line break is no line.
-QStringList ReadImportLines(const QByteArray& bytes);
-
-// One line cut into fields at the delimiter. An empty field between delimiters, also the first,
-// keeps its position and reads as one space; an empty field after a trailing delimiter is
-// dropped. A quote (' or ") opens a stretch in which delimiters do not cut only at the start of
-// a field and only when the same quote closes it on the line; the quotes stay in the value, so
-// a surname like O'Neil is an ordinary value.
-QStringList SplitImportLine(const QString& line, QChar delimiter);
-// Rows of the mapping table for a line: the delimiters in it plus one (quotes not considered).
-int MappingRowCount(const QString& line, QChar delimiter);
+// The text of an import file: UTF-8 with or without a byte-order mark, else code page 1251 (what
+// a spreadsheet on a Russian desktop writes as "CSV"). error: why the file is no text at all.
+vessar::text::DecodedText ReadImportText(const QByteArray& bytes);
+// The records of the text with the operator's delimiter, read as RFC 4180 reads them (quoted
+// fields may hold the delimiter, doubled quotes and line breaks).
+QVector<vessar::text::CsvRecord> ReadImportRecords(const QString& text, QChar delimiter);
 
 // What a column of the file is imported as ("Поле в БД").
 enum class ImportTarget {
@@ -46,8 +41,7 @@ enum class PositionPolicy { Skip, WithoutPosition, Create };
 QString MappingError(const QVector<ImportTarget>& mapping);
 
 struct ImportRequest {
-    QStringList lines;
-    QChar delimiter = QLatin1Char('\t');
+    QVector<vessar::text::CsvRecord> records;
     QVector<ImportTarget> mapping; // by field position
     bool guests = false;
     DepartmentPolicy departmentPolicy = DepartmentPolicy::Skip;
@@ -70,7 +64,9 @@ struct ImportResult {
 // "[00012]" for line 12.
 QString ImportLogPrefix(int lineNumber);
 
-// Adds the lines as people. progress gets the number of lines passed.
+// Adds the records as people. progress gets the number of records passed. A record that cannot
+// be read, a value the database cannot hold and a balance that is no number refuse their line
+// with the reason in the log.
 ImportResult RunPeopleImport(vessar::db::Session& main, vessar::db::Session& image, const ImportRequest& request,
                              const std::function<void(int)>& progress = {});
 

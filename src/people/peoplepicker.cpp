@@ -1,5 +1,6 @@
 #include "people/peoplepicker.h"
 #include "platform/db/russianorder.h"
+#include "platform/db/operatorerror.h"
 
 #include "devices/changequeue.h"
 #include "keys/keymodel.h"
@@ -268,7 +269,7 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
         db.rollback();
         qCWarning(lcPeople) << "batch keys stopped after" << committed << "committed:" << e.message();
         if (error)
-            *error = e.message();
+            *error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Ключи не выданы"));
     } catch (const std::exception& e) {
         // A key text that is not a key number: the same as a refused write.
         db.rollback();

@@ -5,13 +5,17 @@
 #include "people/dahuaautosync.h"
 #include "people/log.h"
 #include "platform/crypto/digests.h"
+#include "platform/db/operatorerror.h"
 #include "platform/text/keynumbers.h"
 #include "platform/text/network.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/texts.h"
 #include "platform/text/timeidsource.h"
 #include "session/journal.h"
 
 #include <QTime>
+
+#include <cmath>
 
 namespace vessar::people {
 
@@ -254,6 +258,9 @@ QString qualified(const QString& typed, bool trim)
     return trim ? typed.trimmed() : typed;
 }
 
+// The save once the texts are known to be storable: the checks that read, then the writes.
+SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, const SaveEnvironment& env);
+
 } // namespace
 
 SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const SaveEnvironment& env)
@@ -283,7 +290,47 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
     }
     if (!f.positionId || f.positionId->isEmpty())
         return refuse(QStringLiteral("Укажите, пожалуйста, должность."));
+    // Texts the database cannot store are refused before anything is read or written.
+    const QString textError = vessar::text::StorableTextsError({
+        {f.tabNumber.trimmed(), QStringLiteral("Табельный номер"), 50},
+        {f.surname.trimmed(), QStringLiteral("Фамилия"), 250},
+        {f.firstName.trimmed(), QStringLiteral("Имя"), 250},
+        {f.patronymic.trimmed(), QStringLiteral("Отчество"), 250},
+        {f.props[0].trimmed(), QStringLiteral("Свойство #1"), 254},
+        {f.props[1].trimmed(), QStringLiteral("Свойство #2"), 254},
+        {f.props[2].trimmed(), QStringLiteral("Свойство #3"), 254},
+        {f.props[3].trimmed(), QStringLiteral("Свойство #4"), 254},
+        {f.webLogin, QStringLiteral("Логин для веб-интерфейса"), 100},
+        {f.webPassword, QStringLiteral("Пароль для веб-интерфейса"), 0},
+        {f.phone.trimmed(), QStringLiteral("Телефон"), 20},
+        {f.email.trimmed(), QStringLiteral("E-mail"), 50},
+        {save.mailing ? save.mailing->addresses : QString(), QStringLiteral("Адреса рассылки"), 250},
+    });
+    if (!textError.isEmpty())
+        return refuse(textError);
+    if (!std::isfinite(f.balance))
+        return refuse(QStringLiteral("Баланс должен быть числом."));
 
+    try {
+        return savePersonChecked(main, image, save, env);
+    } catch (const vessar::db::DbError& e) {
+        // A check's read failed: nothing was written.
+        qCWarning(lcPeople) << "person not saved, a check failed:" << e.message();
+        return refuse(vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не сохранен")));
+    }
+}
+
+namespace {
+
+SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, const SaveEnvironment& env)
+{
+    SaveOutcome out;
+    PersonFields& f = save.fields;
+    auto refuse = [&](const QString& message) {
+        out.error = message;
+        return out;
+    };
+    const QString department = storedDepartment(f.departmentId);
     const bool edit = !save.adding;
     // Editing stores trimmed texts, adding the texts as typed with capital first letters.
     const QString tabNumber = qualified(f.tabNumber, edit);
@@ -304,6 +351,11 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
         if (!save.mailing)
             save.mailing = ReadMailing(main, save.personId, env.today);
     }
+    // Whether the person has a picture stored now: the flag is set only once a picture is there,
+    // and cleared before the picture goes, so that a failure in between never leaves it promising
+    // a picture that is not stored.
+    const bool hadPicture
+        = edit && image.scalar(QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:user"), userParam(save.personId), 0).toInt() > 0;
     if (!f.webLogin.isEmpty()) {
         const QString sql = edit ? QStringLiteral("select id from fb_usr where web_login=:wl and id<>:id")
                                  : QStringLiteral("select * from fb_usr where web_login=:wl");
@@ -373,7 +425,7 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                           + QStringLiteral("dist_act=:v14,dist_des=:v15,dist_dat=:v16,balance=:v17,phone=:v20,email=:v21 WHERE id=:v0"),
                       p);
         } else {
-            p.set(QStringLiteral("v14"), photo.own ? 1 : 0);
+            p.set(QStringLiteral("v14"), 0); // set once the picture is stored
             p.set(QStringLiteral("v15"), mailing.excluded ? 1 : 0);
             p.set(QStringLiteral("v16"), mailing.addresses);
             p.set(QStringLiteral("v17"), mailingUntil);
@@ -416,7 +468,7 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
             WriteVehicleLinks(main, save.personId, *save.vehicleIds);
         if (edit)
             main.exec(QStringLiteral("UPDATE fb_usr SET pht=:v1 WHERE id=:user"),
-                      Params{{QStringLiteral("v1"), photo.own ? 1 : 0}, {QStringLiteral("user"), save.personId}});
+                      Params{{QStringLiteral("v1"), photo.own && hadPicture ? 1 : 0}, {QStringLiteral("user"), save.personId}});
         const QString journal = edit ? QStringLiteral("Изменен пользователь \"%1 %2\" (старое имя \"%3 %4\")")
                                            .arg(surname, firstName, save.oldSurname, save.oldFirstName)
                                      : QStringLiteral("Добавлен пользователь \"%1 %2\"").arg(f.surname, f.firstName);
@@ -427,7 +479,7 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
         return refuse(e.text);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "person not saved:" << e.message();
-        return refuse(QStringLiteral("Пользователь не сохранен: ") + e.message());
+        return refuse(vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не сохранен")));
     }
 
     out.personId = save.personId;
@@ -458,20 +510,51 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
         tx.commit();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "photo or document not saved:" << e.message();
-        return refuse(QStringLiteral("Данные пользователя сохранены, но фотография, документ или лица и отпечатки для терминалов не "
-                                     "сохранены: ")
-                      + e.message());
+        if (edit && !photo.own && hadPicture) {
+            // The picture is still there: the flag, cleared first, says so again.
+            try {
+                main.exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:user"), userParam(save.personId));
+            } catch (const vessar::db::DbError& e2) {
+                qCWarning(lcPeople) << "photo flag not restored:" << e2.message();
+            }
+        }
+        return refuse(vessar::db::OperatorDbErrorText(
+            e, QStringLiteral("Данные пользователя сохранены, но фотография, документ или лица и отпечатки для терминалов не "
+                              "сохранены")));
+    }
+    if (photo.own && !hadPicture && (save.adding || save.photoChanged)) {
+        // The picture is stored: now the flag. A person gone meanwhile, or a failure, takes the
+        // picture back, so no picture is left that no flag names.
+        QString why;
+        try {
+            if (main.exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:user"), userParam(save.personId)) != 1)
+                why = QStringLiteral("пользователь удален на другом рабочем месте");
+        } catch (const vessar::db::DbError& e) {
+            why = vessar::db::OperatorDbErrorText(e, QString());
+        }
+        if (!why.isEmpty()) {
+            qCWarning(lcPeople) << "photo flag not set, the photo is taken back:" << why;
+            try {
+                image.exec(QStringLiteral("DELETE FROM uph WHERE userid=:user"), userParam(save.personId));
+            } catch (const vessar::db::DbError& e2) {
+                qCWarning(lcPeople) << "photo not taken back:" << e2.message();
+            }
+            return refuse(QStringLiteral("Данные пользователя сохранены, но фотография не сохранена: ") + why);
+        }
     }
     if (dahuaDue) {
         try {
             QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonChanged, 0, save.personId.toLongLong());
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcPeople) << "Dahua sync entry not written:" << e.message();
-            return refuse(QStringLiteral("Данные пользователя сохранены, но терминалы Dahua о них не извещены: ") + e.message());
+            return refuse(vessar::db::OperatorDbErrorText(
+                e, QStringLiteral("Данные пользователя сохранены, но терминалы Dahua о них не извещены")));
         }
     }
     out.saved = true;
     return out;
 }
+
+} // namespace
 
 } // namespace vessar::people

@@ -1,4 +1,5 @@
 #include "people/persondelete.h"
+#include "platform/db/operatorerror.h"
 
 #include "devices/changequeue.h"
 #include "people/dahuaautosync.h"
@@ -120,7 +121,7 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
         tx.commit();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "person not deleted:" << e.message();
-        out.error = QStringLiteral("Пользователь не удален: ") + e.message();
+        out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не удален"));
         return out;
     }
     out.deleted = true;
@@ -141,14 +142,14 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
         tx.commit();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "pictures of a deleted person not removed:" << e.message();
-        out.error = QStringLiteral("Пользователь удален, но его фотография, документ или данные терминалов не удалены: ") + e.message();
+        out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь удален, но его фотография, документ или данные терминалов не удалены"));
     }
 
     try {
         QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonDeleted, 0, id.toLongLong());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "Dahua sync entry of a deleted person not written:" << e.message();
-        out.error = QStringLiteral("Пользователь удален, но терминалы Dahua о нем не извещены: ") + e.message();
+        out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь удален, но терминалы Dahua о нем не извещены"));
     }
     // Sent once the deletion stands, so no terminal forgets a person who is still stored.
     if (env.clearOnTerminal)

@@ -2,6 +2,7 @@
 
 #include "people/log.h"
 #include "people/photoprocessing.h"
+#include "platform/db/operatorerror.h"
 #include "platform/text/texts.h"
 
 #include <QDir>
@@ -70,6 +71,55 @@ PhotoOwner FindPhotoOwner(Session& main, PhotoMatchRule rule, const QString& key
     return {r.value(0, 0).toLongLong(), r.value(0, 1).isNull() ? 0 : r.value(0, 1).toInt()};
 }
 
+namespace {
+
+// The picture of a person whose flag could not be set goes again; a failure here is logged only
+// (the picture then names no person's flag, which a reader never takes for a photo).
+void takeBack(Session& image, const db::Params& who) noexcept
+{
+    try {
+        image.exec(QStringLiteral("DELETE FROM uph WHERE userid=:user"), who);
+    } catch (const DbError& e) {
+        qCWarning(lcPeople) << "photo import: picture of a person without its flag not taken back:" << e.message();
+    }
+}
+
+} // namespace
+
+bool StorePhotoOfImport(Session& main, Session& image, const PhotoOwner& owner, const QByteArray& jpeg)
+{
+    const db::Params who{{QStringLiteral("user"), owner.id}};
+    db::Params p = who;
+    p.set(QStringLiteral("photo"), jpeg);
+    if (owner.photoFlag == 1) {
+        // A replacement touches the stored row; a flag whose picture is missing gets it added.
+        if (image.exec(QStringLiteral("UPDATE uph SET photo=:photo WHERE userid=:user"), p) > 0)
+            return true;
+        qCWarning(lcPeople) << "photo import: person" << owner.id << "marked with a photo that is not stored; it is added";
+    }
+    // The picture first, then the flag; a person gone meanwhile (or a flag that cannot be set)
+    // takes the picture back, so flag and picture never disagree.
+    {
+        db::Transaction t(image);
+        image.exec(QStringLiteral("DELETE FROM uph WHERE userid=:user"), who);
+        image.exec(QStringLiteral("INSERT INTO uph (userid,photo) VALUES (:user,:photo)"), p);
+        t.commit();
+    }
+    long long flagged = 0;
+    try {
+        flagged = main.exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:user"), who);
+    } catch (const DbError&) {
+        if (owner.photoFlag != 1) // a flag already set names the picture just stored
+            takeBack(image, who);
+        throw;
+    }
+    if (flagged == 0) {
+        takeBack(image, who);
+        return false;
+    }
+    return true;
+}
+
 PhotoImportResult RunPhotoImport(Session& main, Session& image, const PhotoImportRequest& request,
                                  const std::function<void(int)>& progress)
 {
@@ -96,15 +146,10 @@ PhotoImportResult RunPhotoImport(Session& main, Session& image, const PhotoImpor
                         result.unreadable << file;
                         break;
                     }
-                    db::Params p = who;
-                    p.set(QStringLiteral("photo"), bytes);
-                    if (owner.photoFlag == 0) {
-                        image.exec(QStringLiteral("INSERT INTO uph (userid,photo) VALUES (:user,:photo)"), p);
-                        main.exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:user"), who);
-                    } else {
-                        image.exec(QStringLiteral("UPDATE uph SET photo=:photo WHERE userid=:user"), p);
-                    }
-                    ++result.stored;
+                    if (StorePhotoOfImport(main, image, owner, bytes))
+                        ++result.stored;
+                    else
+                        result.gone << file;
                     break;
                 }
                 case PhotoImportTarget::Document:
@@ -140,7 +185,7 @@ PhotoImportResult RunPhotoImport(Session& main, Session& image, const PhotoImpor
                 progress(i + 1);
         }
     } catch (const DbError& e) {
-        result.error = e.message();
+        result.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Импорт фотографий прерван"));
     }
     return result;
 }
@@ -188,7 +233,7 @@ PhotoExportResult ExportAllPhotos(Session& main, Session& image, const QString& 
             return true;
         });
     } catch (const DbError& e) {
-        result.error = e.message();
+        result.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Сохранение фотографий прервано"));
     }
     return result;
 }

@@ -32,6 +32,7 @@ struct PhotoImportResult {
     int stored = 0;
     QStringList ambiguous;  // files whose key names several people (nothing stored for them)
     QStringList unreadable; // files that are no picture the program reads
+    QStringList gone;       // files whose person was deleted while the run went on (nothing stored)
     QString error;          // a database or file error that ended the run
 };
 
@@ -41,6 +42,12 @@ struct PhotoOwner {
     int photoFlag = 0;
 };
 PhotoOwner FindPhotoOwner(vessar::db::Session& main, PhotoMatchRule rule, const QString& key, bool* ambiguous);
+
+// Stores the person's photo as the import does: a replacement updates the stored picture (and adds
+// it when the flag promised one that is missing); an addition stores the picture, then sets the
+// flag. False, with nothing left stored, when the person is gone. Throws DbError.
+bool StorePhotoOfImport(vessar::db::Session& main, vessar::db::Session& image, const PhotoOwner& owner,
+                        const QByteArray& jpeg);
 
 PhotoImportResult RunPhotoImport(vessar::db::Session& main, vessar::db::Session& image, const PhotoImportRequest& request,
                                  const std::function<void(int)>& progress = {});

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace vessar::people {
 
 namespace {
@@ -40,8 +42,12 @@ std::optional<double> DecimalTextHalfEven(const QString& text)
     // Hundredths as a whole number, rounded on the dropped digits.
     bool ok = false;
     const qint64 units = (whole + (fraction + QStringLiteral("00")).left(2)).toLongLong(&ok);
-    if (!ok) // beyond 64 bits: a plain reading is as good as it gets
-        return (m.captured(1) + whole + QLatin1Char('.') + fraction).toDouble();
+    if (!ok) { // beyond 64 bits: a plain reading is as good as it gets, while it is a finite number
+        const double plain = (m.captured(1) + whole + QLatin1Char('.') + fraction).toDouble(&ok);
+        if (!ok || !std::isfinite(plain))
+            return std::nullopt;
+        return plain;
+    }
     qint64 rounded = units;
     if (fraction.size() > 2) {
         const QString rest = fraction.mid(2);

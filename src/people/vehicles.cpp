@@ -1,6 +1,7 @@
 #include "people/vehicles.h"
 #include "platform/db/russianorder.h"
 
+#include "people/log.h"
 #include "platform/db/db.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
@@ -200,14 +201,17 @@ void UpdateVehicle(Session& db, const Vehicle& v)
 void DeleteVehicle(Session& main, Session& image, qint64 id)
 {
     {
-        Transaction t(image);
-        DbExec(image, QStringLiteral("DELETE FROM cph WHERE carid=:id"), {{QStringLiteral("id"), id}});
+        Transaction t(main);
+        DbExec(main, QStringLiteral("DELETE FROM fb_cars_usr WHERE car=:id"), {{QStringLiteral("id"), id}});
+        DbExec(main, QStringLiteral("DELETE FROM fb_cars WHERE id=:id"), {{QStringLiteral("id"), id}});
         t.commit();
     }
-    Transaction t(main);
-    DbExec(main, QStringLiteral("DELETE FROM fb_cars_usr WHERE car=:id"), {{QStringLiteral("id"), id}});
-    DbExec(main, QStringLiteral("DELETE FROM fb_cars WHERE id=:id"), {{QStringLiteral("id"), id}});
-    t.commit();
+    try {
+        DbExec(image, QStringLiteral("DELETE FROM cph WHERE carid=:id"), {{QStringLiteral("id"), id}});
+    } catch (const vessar::db::DbError& e) {
+        // The vehicle is gone; its picture is left over, named by no vehicle, and never shown.
+        qCWarning(lcPeople) << "photo of deleted vehicle" << id << "not deleted:" << e.message();
+    }
 }
 
 QByteArray LoadVehiclePhoto(Session& image, qint64 id)
@@ -231,8 +235,19 @@ void StoreVehiclePhoto(Session& main, Session& image, qint64 id, const QByteArra
 
 void DeleteVehiclePhoto(Session& main, Session& image, qint64 id)
 {
-    DbExec(image, QStringLiteral("DELETE FROM cph WHERE carid=:id"), {{QStringLiteral("id"), id}});
+    // The flag goes first: a failure in between leaves a picture no flag names, never a flag
+    // without its picture; the flag comes back when the picture stays.
     DbExec(main, QStringLiteral("UPDATE fb_cars SET pht=0 WHERE id=:id"), {{QStringLiteral("id"), id}});
+    try {
+        DbExec(image, QStringLiteral("DELETE FROM cph WHERE carid=:id"), {{QStringLiteral("id"), id}});
+    } catch (const vessar::db::DbError&) {
+        try {
+            DbExec(main, QStringLiteral("UPDATE fb_cars SET pht=1 WHERE id=:id"), {{QStringLiteral("id"), id}});
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcPeople) << "photo flag of vehicle" << id << "not restored:" << e.message();
+        }
+        throw;
+    }
 }
 
 QVector<VehicleUser> LoadVehicleUsers(Session& db, qint64 car)

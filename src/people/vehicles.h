@@ -68,14 +68,15 @@ qint64 VehicleWithPlate(const QVector<Vehicle>& listed, const QString& plate, qi
 qint64 InsertVehicle(vessar::db::Session& db, const Vehicle& v);
 // Every column but the id and the photo flag.
 void UpdateVehicle(vessar::db::Session& db, const Vehicle& v);
-// The photo (image database), the links and the row (main database), each database in one
-// transaction: the image side first, so a failure of the main side leaves the vehicle without
-// a photo but never a photo without its vehicle.
+// The links and the row (main database, one transaction), then the photo (image database): a
+// failure of the first step leaves the vehicle with its photo and flag as they were; a failure
+// of the second only a picture that no vehicle names (logged).
 void DeleteVehicle(vessar::db::Session& main, vessar::db::Session& image, qint64 id);
 
 QByteArray LoadVehiclePhoto(vessar::db::Session& image, qint64 id);
 // Replaces the photo in one transaction, then marks the vehicle (pht 1).
 void StoreVehiclePhoto(vessar::db::Session& main, vessar::db::Session& image, qint64 id, const QByteArray& jpeg);
+// The flag cleared, then the picture deleted (the flag set again when that fails). Throws DbError.
 void DeleteVehiclePhoto(vessar::db::Session& main, vessar::db::Session& image, qint64 id);
 
 struct VehicleUser {

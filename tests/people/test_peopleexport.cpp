@@ -5,6 +5,7 @@
 #include "peoplefixture.h"
 #include "picturefixture.h"
 #include "people/peopleexport.h"
+#include "people/peopleimport.h"
 #include "people/photoimport.h"
 #include "platform/ui/export.h"
 
@@ -130,7 +131,7 @@ TEST_F(PeopleFiles, TextFileByteForByte)
                            "1700000001004;Петров;;000-00300;;;"}.join(QLatin1Char('|'))));
     // Only the surname: no delimiter at all.
     EXPECT_EQ(lines(text(request({ExportSurname}), QLatin1Char(','))), (QStringList{"Ёлкин", "Иванов", "Петров"}.join(QLatin1Char('|'))));
-    // A value holding the delimiter or a line break is quoted; others stay as they are.
+    // A value holding the delimiter, a quote or a line break is quoted; others stay as they are.
     main().exec(QStringLiteral("UPDATE fb_usr SET dop1=:d WHERE id=:id"),
                 {{QStringLiteral("d"), QStringLiteral("a,\"b\"\nc")}, {QStringLiteral("id"), kPetrov.toLongLong()}});
     EXPECT_EQ(lines(text(request({ExportSurname, ExportDop1, ExportBalance}), QLatin1Char(','))),
@@ -138,6 +139,64 @@ TEST_F(PeopleFiles, TextFileByteForByte)
     EXPECT_EQ(lines(text(request({ExportSurname, ExportDop1}), QLatin1Char(';'))),
               (QStringList{"Ёлкин;100%", "Иванов;A", "Петров;\"a,\"\"b\"\"\nc\""}.join(QLatin1Char('|'))));
     main().exec(QStringLiteral("UPDATE fb_usr SET dop1=NULL WHERE id=:id"), {{QStringLiteral("id"), kPetrov.toLongLong()}});
+}
+
+// Export and then import of the same people give back the same values, whatever the values hold
+// (quotes, the delimiter, line breaks, tabs, Ё, 20-digit numbers, leading zeros), with each
+// delimiter the operator may choose.
+TEST_F(PeopleFiles, ExportThenImportGivesBackTheSameValues)
+{
+    const QString columns = QStringLiteral("tabnum,lname,fname,sname,dolz,podr,dop1,dop2,dop3,dop4,dist_des,balance");
+    const QVector<QStringList> hostile = {
+        {"000123", "О\"Брайен, мл.", "Ёж;ик", "a\tb", "ООО \"Ромашка\", цех 5; смена 2", "строка 1\nстрока 2",
+         "12345678901234567890", "\"", "a|b", "-0.5"},
+        {"0", "Ёлкина", "\"\"", "x\r\ny", "'одинарные'", ",", ";", "a\tb\tc", "|", "1234567.89"},
+    };
+    auto insertHostile = [&] {
+        for (int i = 0; i < hostile.size(); ++i) {
+            const QStringList& h = hostile[i];
+            main().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,lname,fname,sname,dolz,podr,dop1,dop2,dop3,dop4,dist_des,"
+                                       "balance,guest) VALUES (:id,:t,:l,:f,:s,:dolz,:podr,:d1,:d2,:d3,:d4,:m,:b,0)"),
+                        {{"id", qint64(1750000000000 + i)}, {"t", h[0]}, {"l", h[1]}, {"f", h[2]}, {"s", h[3]},
+                         {"dolz", kFitter.toLongLong()}, {"podr", kCeh.toLongLong()}, {"d1", h[4]}, {"d2", h[5]},
+                         {"d3", h[6]}, {"d4", h[7]}, {"m", h[8]}, {"b", h[9].toDouble()}});
+        }
+    };
+    auto stored = [&](const QString& where) {
+        return main().query(QStringLiteral("SELECT %1 FROM fb_usr WHERE %2 ORDER BY tabnum").arg(columns, where)).rows;
+    };
+    const QString original = QStringLiteral("id BETWEEN 1750000000000 AND 1750000000099");
+    const QString imported = QStringLiteral("id BETWEEN 1760000000000 AND 1760000000099");
+    for (const QChar delimiter : {QChar(u'\t'), QChar(u','), QChar(u';'), QChar(u'|')}) {
+        SCOPED_TRACE(std::string("delimiter ") + char(delimiter.unicode()));
+        main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + original);
+        main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + imported);
+        insertHostile();
+        const auto before = stored(original);
+        ExportRequest r;
+        r.fields = {ExportTabNumber, ExportSurname, ExportFirstName, ExportPatronymic, ExportPosition, ExportDepartment,
+                    ExportDop1, ExportDop2, ExportDop3, ExportDop4, ExportMailing, ExportBalance};
+        r.conditions.where = QStringLiteral("WHERE a.id BETWEEN 1750000000000 AND 1750000000099");
+        r.photoFolder = m_dir.path();
+        const QString file = m_dir.filePath(QStringLiteral("roundtrip.txt"));
+        QString error;
+        ASSERT_EQ(ExportPeopleToText(main(), image(), r, delimiter, file, {}, &error).rows, 2) << error.toStdString();
+        // The originals go, so that their tab numbers are free again.
+        main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + original);
+
+        using T = ImportTarget;
+        ImportRequest in;
+        in.records = ReadImportRecords(ReadImportText(readAll(file)).text, delimiter);
+        in.mapping = {T::TabNumber, T::Surname, T::FirstName, T::Patronymic, T::PositionByName, T::DepartmentByName,
+                      T::Dop1, T::Dop2, T::Dop3, T::Dop4, T::MailingAddresses, T::Balance};
+        qint64 next = 1760000000000;
+        in.newId = [&next] { return next++; };
+        const ImportResult result = RunPeopleImport(main(), image(), in);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.added, 2) << result.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(stored(imported), before);
+    }
+    main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + imported);
 }
 
 TEST_F(PeopleFiles, PhotosBesideTheTextAndNoHalfFile)
@@ -218,6 +277,73 @@ TEST_F(PeopleFiles, WorkbookAndWordTableReadBack)
         for (int c = 0; c < rows[r].size(); ++c)
             expected[QChar(u'A' + c) + QString::number(r + 1)] = rows[r][c];
     EXPECT_EQ(cells, expected);
+}
+
+// The workbook keeps key and tab numbers as text (every digit, leading zeros) but writes the typed
+// columns as a spreadsheet sums and sorts them: amounts as numbers, dates and times as dates. A
+// cell that is no number or date stays text. Read back from the sheet's XML.
+TEST_F(PeopleFiles, WorkbookWritesAmountsAsNumbersAndDatesAsDates)
+{
+    const QVector<QStringList> rows = {
+        {"Ключ", "Табельный №", "Баланс", "Выдан", "Время"},
+        {"00012345678901234567", "007", "-0,5", "17.05.2024", "17.05.2024 13:45:10"},
+        {"18446744073709551615", "0042", "1234.56", "", "не дата"},
+        {"1", "1", "abc", "31.02.2024", "01.01.2000 00:00:00"},
+    };
+    const QString xlsx = m_dir.filePath(QStringLiteral("typed.xlsx"));
+    QString error;
+    ASSERT_TRUE(vessar::ui::ExportRowsToXlsx(
+        rows, xlsx, &error, {},
+        {{2, vessar::ui::CellKind::Number}, {3, vessar::ui::CellKind::Date}, {4, vessar::ui::CellKind::Date}}))
+        << error.toStdString();
+    auto part = [&](const char* name) {
+        const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QLatin1String(name)});
+        EXPECT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+        return unzip.output;
+    };
+    struct Cell {
+        QString type, style, value, text;
+    };
+    QMap<QString, Cell> cells;
+    QXmlStreamReader xml(part("xl/worksheets/sheet1.xml"));
+    QString ref;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            cells[ref].type = xml.attributes().value(QLatin1String("t")).toString();
+            cells[ref].style = xml.attributes().value(QLatin1String("s")).toString();
+        } else if (xml.name() == QLatin1String("v")) {
+            cells[ref].value = xml.readElementText();
+        } else if (xml.name() == QLatin1String("t")) {
+            cells[ref].text = xml.readElementText();
+        }
+    }
+    ASSERT_FALSE(xml.hasError());
+    // Text: key and tab numbers digit for digit, and what does not read as its kind.
+    for (const auto& [r, text] : {std::pair{"A2", "00012345678901234567"}, std::pair{"B2", "007"},
+                                  std::pair{"A3", "18446744073709551615"}, std::pair{"B3", "0042"},
+                                  std::pair{"C4", "abc"}, std::pair{"D4", "31.02.2024"}, std::pair{"E3", "не дата"}}) {
+        EXPECT_EQ(cells[r].text, QString::fromUtf8(text)) << r;
+        EXPECT_TRUE(cells[r].value.isEmpty()) << r;
+    }
+    // Numbers and dates: a value without a text type; dates as days since 30.12.1899 with a date format.
+    EXPECT_TRUE(cells["C2"].type.isEmpty());
+    EXPECT_DOUBLE_EQ(cells["C2"].value.toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(cells["C3"].value.toDouble(), 1234.56);
+    const double day = double(QDate(1899, 12, 30).daysTo(QDate(2024, 5, 17)));
+    EXPECT_DOUBLE_EQ(cells["D2"].value.toDouble(), day);
+    EXPECT_NEAR(cells["E2"].value.toDouble(), day + (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
+    EXPECT_DOUBLE_EQ(cells["E4"].value.toDouble(), double(QDate(1899, 12, 30).daysTo(QDate(2000, 1, 1))));
+    EXPECT_FALSE(cells.contains("D3")); // an empty cell is left out
+    EXPECT_FALSE(cells["D2"].style.isEmpty());
+    EXPECT_FALSE(cells["E2"].style.isEmpty());
+    EXPECT_NE(cells["D2"].style, cells["E2"].style);
+    const QByteArray styles = part("xl/styles.xml");
+    EXPECT_TRUE(styles.contains("formatCode=\"dd.mm.yyyy\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("formatCode=\"dd.mm.yyyy hh:mm:ss\"")) << styles.constData();
 }
 
 TEST_F(PeopleFiles, PhotoImportRulesReplaceAndAmbiguity)
@@ -302,6 +428,27 @@ TEST_F(PeopleFiles, PhotoImportRulesReplaceAndAmbiguity)
     r = runImport(PhotoImportTarget::DahuaFace, PhotoMatchRule::Id, true);
     EXPECT_EQ(r.stored, 2);
     EXPECT_EQ(image().scalar(QStringLiteral("SELECT COUNT(*) FROM dahua_faces")).toInt(), 2);
+}
+
+// A photo stored by the import keeps flag and picture in agreement: a flag whose picture is missing
+// gets the picture (not a replacement of nothing counted as stored), and a person deleted meanwhile
+// leaves no picture behind.
+TEST_F(PeopleFiles, PhotoImportStoresOnlyWhatItsFlagNames)
+{
+    auto pictures = [&](qint64 id) {
+        return image().scalar(QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u"), {{QStringLiteral("u"), id}}).toInt();
+    };
+    const qint64 petrov = kPetrov.toLongLong();
+    main().exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:id"), {{QStringLiteral("id"), petrov}});
+    EXPECT_TRUE(StorePhotoOfImport(main(), image(), PhotoOwner{petrov, 1}, jpegOf(Qt::green)));
+    EXPECT_EQ(pictures(petrov), 1);
+    EXPECT_EQ(image().scalar(QStringLiteral("SELECT photo FROM uph WHERE userid=:u"), {{QStringLiteral("u"), petrov}}).toByteArray(),
+              jpegOf(Qt::green));
+
+    const qint64 gone = 1700000009999;
+    EXPECT_FALSE(StorePhotoOfImport(main(), image(), PhotoOwner{gone, 0}, jpegOf(Qt::green)));
+    EXPECT_FALSE(StorePhotoOfImport(main(), image(), PhotoOwner{gone, 1}, jpegOf(Qt::green)));
+    EXPECT_EQ(pictures(gone), 0);
 }
 
 TEST_F(PeopleFiles, ExportOfAllPhotos)

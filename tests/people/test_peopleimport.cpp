@@ -4,9 +4,12 @@
 #include "peoplefixture.h"
 #include "people/peopleimport.h"
 #include "people/photoprocessing.h"
+#include "platform/text/cp1251.h"
+#include "support/dblinkproxy.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -41,41 +44,69 @@ void writeJpeg(const QString& path, const QImage& img)
     ASSERT_TRUE(img.save(path, "JPG"));
 }
 
-TEST(ImportLineSplit, CasesOfTheSplit)
+// Records as RFC 4180 reads them, with the operator's delimiter: what the export and a
+// spreadsheet write comes back field for field.
+TEST(ImportCsv, RecordsFieldsAndRefusals)
 {
     struct Case {
-        const char* line;
-        QStringList fields;
+        const char* text;
+        QChar delimiter;
+        QVector<QStringList> fields;
+        QVector<int> lines;
+        QStringList errors; // per record, empty when readable
     };
     const Case cases[] = {
-        {"a,b,c", {"a", "b", "c"}},
-        {"a,,c", {"a", " ", "c"}},
-        {"a,,,d", {"a", " ", " ", "d"}},
-        // An empty first field keeps its place.
-        {",b,c", {" ", "b", "c"}},
-        // An empty last field after a trailing delimiter is no field.
-        {"a,b,", {"a", "b"}},
-        // A quote inside a value is a plain character.
-        {"O'Neil,John", {"O'Neil", "John"}},
-        // A quote at a field's start holds the delimiters up to its closing quote; quotes stay.
-        {"'Smith, Jr',x", {"'Smith, Jr'", "x"}},
-        {"\"a,b\"c,d", {"\"a,b\"c", "d"}},
-        // A quote that does not close on the line opens nothing.
-        {"'Unclosed,x,y", {"'Unclosed", "x", "y"}},
-        {"x,\"open", {"x", "\"open"}},
-        {"single", {"single"}},
+        {"a,b,c", ',', {{"a", "b", "c"}}, {1}, {""}},
+        {"a,,c\r\n,b,\r\n", ',', {{"a", "", "c"}, {"", "b", ""}}, {1, 2}, {"", ""}},
+        // Quoted delimiters, doubled quotes, a line break inside quotes; the next record's line.
+        {"\"ООО \"\"Ромашка\"\", цех 5; смена 2\",x\r\n\"line\r\nbreak\",y\nz", ',',
+         {{"ООО \"Ромашка\", цех 5; смена 2", "x"}, {"line\r\nbreak", "y"}, {"z"}}, {1, 2, 4}, {"", "", ""}},
+        {"\"line\r\nbreak\";y\nz", ';', {{"line\r\nbreak", "y"}, {"z"}}, {1, 3}, {"", ""}},
+        // A quote inside an unquoted field is a letter; an apostrophe is no quote at all.
+        {"O'Neil,5\"x,'a,b'", ',', {{"O'Neil", "5\"x", "'a", "b'"}}, {1}, {""}},
+        {"\"\",\"\"\"\"", ',', {{"", "\""}}, {1}, {""}},
+        {"a\tb\t\"c\td\"", '\t', {{"a", "b", "c\td"}}, {1}, {""}},
+        // CR alone ends a record too; the end of the text without a line break ends the last.
+        {"a\rb", ',', {{"a"}, {"b"}}, {1, 2}, {"", ""}},
+        // Unreadable records are refused with the reason; reading goes on with the next line.
+        {"\"ab\"c,d\nok", ',', {{"ab"}, {"ok"}}, {1, 2},
+         {"после закрывающей кавычки поля 1 стоит \"c\" вместо разделителя", ""}},
+        {"x,\"open\nnext", ',', {{"x", "open\nnext"}, {"next"}}, {1, 2}, {"кавычка, открытая в поле 2, не закрыта", ""}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SplitImportLine(QString::fromUtf8(c.line), QLatin1Char(',')), c.fields) << c.line;
-    EXPECT_EQ(SplitImportLine(QStringLiteral("a\t\tb"), QLatin1Char('\t')), (QStringList{"a", " ", "b"}));
-    EXPECT_EQ(MappingRowCount(QStringLiteral("'a,b',c"), QLatin1Char(',')), 3);
+    for (const Case& c : cases) {
+        const auto records = ReadImportRecords(QString::fromUtf8(c.text), c.delimiter);
+        ASSERT_EQ(records.size(), c.fields.size()) << c.text;
+        for (int i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].line, c.lines[i]) << c.text << " #" << i;
+            EXPECT_EQ(records[i].error, c.errors[i]) << c.text << " #" << i;
+            if (c.errors[i].isEmpty()) {
+                EXPECT_EQ(records[i].fields, c.fields[i]) << c.text << " #" << i;
+            }
+        }
+    }
+    EXPECT_TRUE(ReadImportRecords(QString(), QLatin1Char(',')).isEmpty());
 }
 
-TEST(ImportLineSplit, FileLinesAndBom)
+// UTF-8 with or without its mark, else code page 1251; bytes that are no text say so once.
+TEST(ImportCsv, EncodingOfTheFile)
 {
-    EXPECT_EQ(ReadImportLines(QByteArray("\xEF\xBB\xBFИванов\r\nПетров\rСидоров\nКозлов\r\n")),
-              (QStringList{"Иванов", "Петров", "Сидоров", "Козлов"}));
-    EXPECT_EQ(ReadImportLines(QByteArray("a\n\nb")), (QStringList{"a", "", "b"}));
+    const QString names = QStringLiteral("Ёлкин;Пётр\r\n");
+    const QByteArray utf8 = names.toUtf8();
+    const auto plain = ReadImportText(utf8);
+    EXPECT_EQ(plain.text, names);
+    EXPECT_EQ(plain.encoding, vessar::text::TextEncoding::Utf8);
+    const auto marked = ReadImportText("\xEF\xBB\xBF" + utf8);
+    EXPECT_EQ(marked.text, names);
+    EXPECT_EQ(marked.encoding, vessar::text::TextEncoding::Utf8WithBom);
+    const auto cp = ReadImportText(vessar::text::toCp1251(names));
+    EXPECT_EQ(cp.text, names);
+    EXPECT_EQ(cp.encoding, vessar::text::TextEncoding::Cp1251);
+    EXPECT_TRUE(cp.error.isEmpty());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    EXPECT_FALSE(ReadImportText(png).error.isEmpty());
 }
 
 TEST(ImportMapping, ErrorsOfTheMapping)
@@ -97,13 +128,16 @@ TEST(ImportMapping, ErrorsOfTheMapping)
 
 TEST(ImportBalance, HalfToEvenOnTheDigits)
 {
+    static const std::string huge = "1" + std::string(400, '0');
     struct Case {
         const char* text;
         std::optional<double> value;
     };
     const Case cases[] = {{"12,345", 12.34}, {"12,355", 12.36}, {"12,5", 12.5}, {"12,3451", 12.35}, {"-1,005", -1.0},
                           {"7", 7.0},        {",5", 0.5},       {"abc", std::nullopt}, {"   ", std::nullopt},
-                          {"1,2,3", std::nullopt}};
+                          {"1,2,3", std::nullopt}, {"NaN", std::nullopt}, {"inf", std::nullopt},
+                          {"1e400", std::nullopt}, {"1,5,6", std::nullopt},
+                          {huge.c_str(), std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(DecimalTextHalfEven(QString::fromUtf8(c.text)), c.value) << c.text;
 }
@@ -197,10 +231,10 @@ protected:
     vessar::db::Session& main() { return *s_main; }
     vessar::db::Session& image() { return *s_image; }
 
-    ImportResult run(const QStringList& lines, QVector<T> mapping, ImportRequest r = {})
+    ImportResult run(const QStringList& lines, QVector<T> mapping, ImportRequest r = {}, QChar delimiter = QLatin1Char(';'))
     {
-        r.lines = lines;
-        r.delimiter = QLatin1Char(';');
+        if (r.records.isEmpty())
+            r.records = ReadImportRecords(lines.join(QStringLiteral("\r\n")), delimiter);
         r.mapping = mapping;
         r.folder = m_dir.path();
         r.blockSize = 3;
@@ -267,19 +301,19 @@ TEST_F(PeopleImport, PoliciesPositionsGuestsAndBalance)
     for (int i = 0; i < 10; ++i)
         lines << QStringLiteral("Сотрудник%1;Электрик;Нет такого;12.345").arg(i);
     lines << QStringLiteral("Бухгалтерова;Бухгалтер;Офис;12,5") << QStringLiteral("Пустой;;;   ")
-          << QStringLiteral("Нечисло;;;abc") << QStringLiteral("Безбаланса");
+          << QStringLiteral("Безбаланса");
     ImportRequest req;
     req.guests = true;
     req.departmentPolicy = DepartmentPolicy::WithoutDepartment;
     req.positionPolicy = PositionPolicy::Create;
     const ImportResult r = run(lines, {T::Surname, T::PositionByName, T::DepartmentByName, T::Balance}, req);
-    EXPECT_EQ(r.added, 14);
+    EXPECT_EQ(r.added, 13);
     EXPECT_EQ(r.log.count(QStringLiteral("****** создана должность \"Электрик\" ******")), 1);
     EXPECT_EQ(r.log.first(), QStringLiteral("****** создана должность \"Электрик\" ******"));
     const auto created = main().query(QStringLiteral("SELECT id FROM fb_dol WHERE name='Электрик'"));
     ASSERT_EQ(created.size(), 1);
     const auto rows = added(QStringLiteral("lname,dolz,podr,balance,guest"));
-    ASSERT_EQ(rows.size(), 14);
+    ASSERT_EQ(rows.size(), 13);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(rows[i].value(1).toLongLong(), created.value(0, 0).toLongLong());
         EXPECT_EQ(rows[i].value(2).toLongLong(), 0);
@@ -289,8 +323,7 @@ TEST_F(PeopleImport, PoliciesPositionsGuestsAndBalance)
     EXPECT_EQ(rows[10].value(2).toString(), kOffice);
     EXPECT_DOUBLE_EQ(rows[10].value(3).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(rows[11].value(3).toDouble(), 0.0); // spaces only
-    EXPECT_DOUBLE_EQ(rows[12].value(3).toDouble(), 0.0); // not a number
-    EXPECT_TRUE(rows[13].value(3).isNull());              // no field at all
+    EXPECT_TRUE(rows[12].value(3).isNull());              // no field at all
     for (const auto& row : rows)
         EXPECT_EQ(row.value(4).toInt(), 1);
 
@@ -358,6 +391,140 @@ TEST_F(PeopleImport, PhotosOfTheFile)
     ASSERT_EQ(faces.size(), 1);
     EXPECT_EQ(faces.value(0, 0).toLongLong(), 1800000000001);
     EXPECT_EQ(faces.value(0, 1).toInt(), 1);
+}
+
+namespace {
+
+QByteArray fixtureFile(const char* name)
+{
+    QFile f(QStringLiteral(VESSAR_SOURCE_DIR "/tests/people/data/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+} // namespace
+
+// A CSV as LibreOffice Calc writes it, in UTF-8 with "," and in cp1251 with ";": the same people
+// with the same values, quotes and line breaks of cells and leading zeros of tab numbers kept.
+TEST_F(PeopleImport, LibreOfficeFilesInBothEncodingsImportTheSamePeople)
+{
+    const QVector<T> mapping = {T::TabNumber, T::Surname, T::FirstName, T::DepartmentByName, T::Dop1, T::Dop2, T::Balance};
+    const QString columns = QStringLiteral("tabnum,lname,fname,podr,dop1,dop2,balance");
+    QVector<QVector<vessar::db::Row>> imported;
+    for (const auto& [file, delimiter] : {std::pair{"libreoffice_utf8_comma.csv", QLatin1Char(',')},
+                                          std::pair{"libreoffice_cp1251_semicolon.csv", QLatin1Char(';')}}) {
+        SCOPED_TRACE(file);
+        SetUp();
+        const auto decoded = ReadImportText(fixtureFile(file));
+        ASSERT_TRUE(decoded.error.isEmpty());
+        ImportRequest r;
+        r.records = ReadImportRecords(decoded.text, delimiter);
+        const ImportResult result = run({}, mapping, r);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.added, 3) << result.log.join(QLatin1Char('\n')).toStdString();
+        imported << added(columns);
+    }
+    ASSERT_EQ(imported[0].size(), 3);
+    EXPECT_EQ(imported[0], imported[1]);
+    const auto& rows = imported[0];
+    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("0077"));
+    EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("Ёлкин"));
+    EXPECT_EQ(rows[0].value(3).toString(), kCeh);
+    EXPECT_EQ(rows[0].value(4).toString(), QStringLiteral("ООО \"Ромашка\", цех 5; смена 2"));
+    EXPECT_EQ(rows[0].value(5).toString(), QStringLiteral("первая строка\nвторая строка"));
+    EXPECT_DOUBLE_EQ(rows[0].value(6).toDouble(), -0.5);
+    EXPECT_EQ(rows[1].value(0).toString(), QStringLiteral("0042"));
+    EXPECT_EQ(rows[1].value(3).toString(), kOffice);
+    EXPECT_EQ(rows[1].value(4).toString(), QStringLiteral("\"в кавычках\""));
+    EXPECT_TRUE(rows[1].value(5).isNull());
+    EXPECT_DOUBLE_EQ(rows[1].value(6).toDouble(), 1234.56);
+    EXPECT_EQ(rows[2].value(0).toString(), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(rows[2].value(4).toString(), QStringLiteral("тире — и №"));
+    EXPECT_EQ(rows[2].value(5).toString(), QStringLiteral("а;б,в"));
+}
+
+// Balances as the export writes them come back; what is no number refuses its line with the
+// reason instead of storing 0; an unreadable record is refused and the next one read.
+TEST_F(PeopleImport, BalancesAndUnreadableRecordsAreRefusedWithTheirReason)
+{
+    const QString text = QStringLiteral("Первый,\"-0,5\"\r\nВторой,12.5\r\nТретий,abc\r\nЧетвёртый,NaN\r\nПятый,inf\r\n"
+                                        "Шестой,1e400\r\nСедьмой,\"1,5,6\"\r\n\"Восьмой\"x,1\r\nДевятый,\"  \"\r\n");
+    ImportRequest r;
+    r.records = ReadImportRecords(text, QLatin1Char(','));
+    const ImportResult result = run({}, {T::Surname, T::Balance}, r);
+    const QStringList expected = {
+        "[00001][Первый]пользователь создан ID=1800000000000",
+        "[00002][Второй]пользователь создан ID=1800000000001",
+        "[00003][Третий]пропуск: баланс \"abc\" не является числом",
+        "[00004][Четвёртый]пропуск: баланс \"NaN\" не является числом",
+        "[00005][Пятый]пропуск: баланс \"inf\" не является числом",
+        "[00006][Шестой]пропуск: баланс \"1e400\" не является числом",
+        "[00007][Седьмой]пропуск: баланс \"1,5,6\" не является числом",
+        "[00008]пропуск: строка не прочитана: после закрывающей кавычки поля 1 стоит \"x\" вместо разделителя",
+        "[00009][Девятый]пользователь создан ID=1800000000002",
+    };
+    EXPECT_EQ(result.log.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+    const auto rows = added(QStringLiteral("lname,balance"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(rows[1].value(1).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows[2].value(1).toDouble(), 0.0);
+}
+
+// The link breaks in the middle of a run - the TCP link reset, or the database shut down: the run
+// ends with the error (the program goes on, within the connection time-outs), the blocks
+// committed before stay whole and the log says which lines were not stored.
+TEST(PeopleImportBrokenLink, ResetOrShutdownEndsTheRunWithBlocksIntact)
+{
+    testsupport::TestDatabases dbs(false, registerSql());
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "database shut down" : "link reset");
+        testsupport::DbLinkProxy proxy;
+        vessar::db::Session main, image;
+        main.open(shutdown ? dbs.mainParams() : proxy.through(dbs.mainParams()));
+        image.open(shutdown ? dbs.imageParams() : proxy.through(dbs.imageParams()));
+        QString text;
+        for (int i = 0; i < 20; ++i)
+            text += QStringLiteral("Сломанный%1;%2\r\n").arg(i).arg((shutdown ? QStringLiteral("S") : QStringLiteral("R")) + QString::number(i));
+        ImportRequest r;
+        r.records = ReadImportRecords(text, QLatin1Char(';'));
+        r.mapping = {T::Surname, T::TabNumber};
+        r.blockSize = 3;
+        qint64 next = shutdown ? 1900000000100 : 1900000000000;
+        r.newId = [&next] { return next++; };
+        QElapsedTimer clock;
+        ImportResult result;
+        bool broken = false;
+        result = RunPeopleImport(main, image, r, [&](int passed) {
+            if (passed == 7 && !broken) { // two blocks committed, the third half done
+                broken = true;
+                if (shutdown)
+                    testsupport::runGfix({"-shut", "full", "-force", "0"}, dbs.mainParams());
+                else
+                    EXPECT_GT(proxy.resetAll(), 0);
+                clock.start();
+            }
+        });
+        const qint64 took = clock.elapsed();
+        main.close();
+        image.close();
+        if (shutdown)
+            testsupport::runGfix({"-online"}, dbs.mainParams());
+        EXPECT_TRUE(broken);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_LT(took, 30000);
+        EXPECT_EQ(result.added, 6);
+        EXPECT_EQ(result.log.count(), 7) << result.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(result.log.last().startsWith(QStringLiteral("Строки с [00007] по [00008] не сохранены: ")))
+            << result.log.last().toStdString();
+        vessar::db::Session check;
+        check.open(dbs.mainParams());
+        const auto rows = check.query(QStringLiteral("SELECT lname FROM fb_usr WHERE id >= :from AND id < :to ORDER BY id"),
+                                      {{"from", qint64(shutdown ? 1900000000100 : 1900000000000)},
+                                       {"to", qint64(shutdown ? 1900000000200 : 1900000000100)}});
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_EQ(rows.value(5, 0).toString(), QStringLiteral("Сломанный5"));
+    }
 }
 
 } // namespace

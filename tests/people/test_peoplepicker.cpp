@@ -342,7 +342,7 @@ TEST_F(PeoplePickerTest, AccessSchemesWrittenInBatchesAndAFailedBatchKeepsTheEar
     });
     const PickerResult r = OpenPeoplePicker(in);
     EXPECT_FALSE(r.applied);
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка Firebird: ")));
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Изменения не сохранены: "))) << script.lastText().toStdString();
     EXPECT_EQ(count("SELECT count(DISTINCT userid) FROM fb_tdg WHERE userid>=1700000002000"), 20);
 
     // Without the refused person the 24 others are written, 10/10/4, with progress after each batch.
@@ -418,7 +418,8 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
     EXPECT_TRUE(r.keysTried);
     EXPECT_EQ(r.keysCommitted, 0); // one transaction of up to 100: the whole run rolled back
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7011"), 0);
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка Firebird: ")));
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ключи не выданы: такая запись в базе данных уже есть.")))
+        << script.lastText().toStdString();
 }
 
 TEST_F(PeoplePickerTest, AKeyAboveTheSignedRangeIsQueuedUnderItsStoredNumber)

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 
 using namespace vessar::people;
@@ -467,6 +469,108 @@ TEST_F(PersonCard, AFailureMidSaveLeavesNothing)
     EXPECT_EQ(column(kIvanov, QStringLiteral("lname")).toString(), QStringLiteral("Иванов"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_tdg_r WHERE userid=:u"), Params{{QStringLiteral("u"), kIvanov}}).toInt(), 1);
     EXPECT_TRUE(journal().isEmpty());
+}
+
+// A photo step that fails after the person row is stored leaves the flag and the picture in
+// agreement: a picture that could not be stored is not flagged, a flag that could not be set takes
+// its picture back, and a picture that could not be deleted keeps its flag.
+TEST_F(PersonCard, PhotoFlagAndPictureStayTogetherWhenAStepFails)
+{
+    PersonSave s;
+    s.adding = true;
+    s.fields.surname = QStringLiteral("Фотов");
+    s.fields.positionId = kClerk;
+    s.photo = PhotoState{ownPhoto, true};
+    s.photoChanged = true;
+    auto hasPicture = [&](const QString& id) {
+        return image().scalar(QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u"), Params{{QStringLiteral("u"), id}}).toInt() > 0;
+    };
+
+    // The picture cannot be stored: the person is, without the flag.
+    image().exec(QStringLiteral("CREATE EXCEPTION E_NO_PICTURE 'no picture'"));
+    image().exec(QStringLiteral("CREATE TRIGGER T_NO_PICTURE FOR UPH BEFORE INSERT AS BEGIN EXCEPTION E_NO_PICTURE; END"));
+    env.newId = [] { return QStringLiteral("1700000003001"); };
+    SaveOutcome out = SavePerson(db(), image(), s, env);
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Данные пользователя сохранены, но фотография"))) << out.error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("1700000003001"), QStringLiteral("pht")).toInt(), 0);
+    EXPECT_FALSE(hasPicture(QStringLiteral("1700000003001")));
+    image().exec(QStringLiteral("DROP TRIGGER T_NO_PICTURE"));
+
+    // The flag cannot be set: the stored picture is taken back.
+    db().exec(QStringLiteral("CREATE EXCEPTION E_NO_FLAG 'no flag'"));
+    db().exec(QStringLiteral("CREATE TRIGGER T_NO_FLAG FOR FB_USR BEFORE UPDATE AS BEGIN IF (NEW.PHT = 1) THEN EXCEPTION E_NO_FLAG; END"));
+    s.fields.surname = QStringLiteral("Фотов-второй");
+    env.newId = [] { return QStringLiteral("1700000003002"); };
+    out = SavePerson(db(), image(), s, env);
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Данные пользователя сохранены, но фотография не сохранена: "))) << out.error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("1700000003002"), QStringLiteral("pht")).toInt(), 0);
+    EXPECT_FALSE(hasPicture(QStringLiteral("1700000003002")));
+    db().exec(QStringLiteral("DROP TRIGGER T_NO_FLAG"));
+
+    // Ivanov's photo cannot be deleted: the flag, cleared first, is set again.
+    image().exec(QStringLiteral("CREATE TRIGGER T_KEEP_PICTURE FOR UPH BEFORE DELETE AS BEGIN EXCEPTION E_NO_PICTURE; END"));
+    db().exec(QStringLiteral("UPDATE fb_usr SET pht=1 WHERE id=:id"), Params{{QStringLiteral("id"), kIvanov}});
+    PersonSave edit = ivanovEdit();
+    edit.photo = PhotoState{defaultPhoto, false};
+    out = SavePerson(db(), image(), edit, env);
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(column(kIvanov, QStringLiteral("pht")).toInt(), 1);
+    EXPECT_TRUE(hasPicture(kIvanov));
+    image().exec(QStringLiteral("DROP TRIGGER T_KEEP_PICTURE"));
+
+    // Without faults: the new person's picture and flag, Ivanov's photo gone with its flag.
+    env.newId = [] { return QStringLiteral("1700000003003"); };
+    s.fields.surname = QStringLiteral("Фотов-третий");
+    ASSERT_TRUE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_EQ(column(QStringLiteral("1700000003003"), QStringLiteral("pht")).toInt(), 1);
+    EXPECT_TRUE(hasPicture(QStringLiteral("1700000003003")));
+    ASSERT_TRUE(SavePerson(db(), image(), edit, env).saved);
+    EXPECT_EQ(column(kIvanov, QStringLiteral("pht")).toInt(), 0);
+    EXPECT_FALSE(hasPicture(kIvanov));
+}
+
+// A text the database cannot store (a letter outside its code page, more characters than the
+// field holds) is refused before anything is read or written, with one message naming the field.
+TEST_F(PersonCard, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PersonSave&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Kazakh letter", [](PersonSave& s) { s.fields.surname = QStringLiteral("Әлиев"); },
+         QStringLiteral("Поле \"Фамилия\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста.")},
+        {"Polish letter, adding", [](PersonSave& s) { s.adding = true; s.fields.firstName = QStringLiteral("Łukasz"); },
+         QStringLiteral("Поле \"Имя\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, пожалуйста.")},
+        {"emoji", [](PersonSave& s) { s.fields.props[2] = QStringLiteral("a\U0001F600"); },
+         QStringLiteral("Поле \"Свойство #3\" содержит знак \"\U0001F600\", который база данных не может сохранить. Замените его, пожалуйста.")},
+        {"long login", [](PersonSave& s) { s.fields.webLogin = QString(101, QLatin1Char('x')); },
+         QStringLiteral("Поле \"Логин для веб-интерфейса\" может содержать не более 100 знаков (сейчас 101).")},
+        {"long phone", [](PersonSave& s) { s.fields.phone = QString(21, QLatin1Char('1')); },
+         QStringLiteral("Поле \"Телефон\" может содержать не более 20 знаков (сейчас 21).")},
+        {"not a number", [](PersonSave& s) { s.fields.balance = std::numeric_limits<double>::quiet_NaN(); },
+         QStringLiteral("Баланс должен быть числом.")},
+        {"infinity", [](PersonSave& s) { s.fields.balance = std::numeric_limits<double>::infinity(); },
+         QStringLiteral("Баланс должен быть числом.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersonSave s = ivanovEdit();
+        c.change(s);
+        const SaveOutcome out = SavePerson(db(), image(), s, env);
+        EXPECT_FALSE(out.saved);
+        EXPECT_EQ(out.error, c.message);
+    }
+    EXPECT_EQ(column(kIvanov, QStringLiteral("lname")).toString(), QStringLiteral("Иванов"));
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr")).toInt(), 7);
+    // Letters of the code page pass: Ё, the numero sign, the em dash.
+    PersonSave ok = ivanovEdit();
+    ok.fields.surname = QStringLiteral("Ёлкин-№1 — ок");
+    EXPECT_TRUE(SavePerson(db(), image(), ok, env).saved);
 }
 
 TEST_F(PersonCard, AddingAPerson)

@@ -253,6 +253,40 @@ TEST_F(Vehicles, PhotoPeopleAndDeletion)
     EXPECT_EQ(DbScalar(vessar::session::pFIBDatabase2(), QStringLiteral("SELECT COUNT(*) FROM CPH")).toInt(), 0);
 }
 
+// Deleting a vehicle, or its photo, that fails half-way leaves the photo flag and the picture in
+// agreement: the vehicle whose row cannot go keeps its photo; a photo that cannot go keeps its flag.
+TEST_F(Vehicles, AFailedDeletionKeepsFlagAndPictureTogether)
+{
+    MessageScript script;
+    add(QStringLiteral("М005ММ77"));
+    panel->loadCard();
+    const qint64 car = panel->currentVehicle();
+    ASSERT_NE(car, 0);
+    StoreVehiclePhoto(Db(), vessar::session::pFIBDatabase2(), car, QByteArray("jpeg"));
+    auto& image = vessar::session::pFIBDatabase2();
+    auto pictures = [&] { return DbScalar(image, QStringLiteral("SELECT COUNT(*) FROM CPH")).toInt(); };
+    auto flag = [&] { return DbScalar(Db(), QStringLiteral("SELECT PHT FROM FB_CARS WHERE ID=:id"), {{"id", car}}).toInt(); };
+
+    DbExec(Db(), QStringLiteral("CREATE EXCEPTION E_CAR_KEPT 'vehicle kept'"));
+    DbExec(Db(), QStringLiteral("CREATE TRIGGER T_CAR_KEPT FOR FB_CARS BEFORE DELETE AS BEGIN EXCEPTION E_CAR_KEPT; END"));
+    EXPECT_THROW(DeleteVehicle(Db(), image, car), vessar::db::DbError);
+    EXPECT_EQ(pictures(), 1);
+    EXPECT_EQ(flag(), 1);
+    DbExec(Db(), QStringLiteral("DROP TRIGGER T_CAR_KEPT"));
+
+    DbExec(image, QStringLiteral("CREATE EXCEPTION E_PIC_KEPT 'picture kept'"));
+    DbExec(image, QStringLiteral("CREATE TRIGGER T_PIC_KEPT FOR CPH BEFORE DELETE AS BEGIN EXCEPTION E_PIC_KEPT; END"));
+    EXPECT_THROW(DeleteVehiclePhoto(Db(), image, car), vessar::db::DbError);
+    EXPECT_EQ(pictures(), 1);
+    EXPECT_EQ(flag(), 1);
+    // The picture that cannot go does not stop the vehicle's deletion.
+    DeleteVehicle(Db(), image, car);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS")), 0);
+    DbExec(image, QStringLiteral("DROP TRIGGER T_PIC_KEPT"));
+    DbExec(Db(), QStringLiteral("DROP EXCEPTION E_CAR_KEPT"));
+    DbExec(image, QStringLiteral("DROP EXCEPTION E_PIC_KEPT"));
+}
+
 TEST_F(Vehicles, EmployeePickerListsEmployeesOnlyAndBindsOnce)
 {
     DbExec(Db(), QStringLiteral("INSERT INTO FB_USR (ID,TABNUM,LNAME,FNAME,SNAME,GUEST,PODR) VALUES (1,'1','Иванов','Иван','Ильич',0,11)"));

@@ -1,4 +1,5 @@
 #include "app/ui/application.h"
+#include "platform/db/operatorerror.h"
 
 #include "app/log.h"
 #include "platform/dialogs/messages.h"
@@ -17,6 +18,9 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const vessar::db::DbError& e) {
+        // A database error says in words what failed, then the server's own text.
+        reportEscapedError(vessar::db::OperatorDbErrorText(e));
     } catch (const std::exception& e) {
         reportEscapedError(QString::fromUtf8(e.what()));
     } catch (...) {

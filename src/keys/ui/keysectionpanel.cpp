@@ -446,7 +446,8 @@ void KeySectionPanel::onExport()
                 exportGrid.SetRowCells(i + 1, KeyExportCells(rows[i], WiegandView()));
             exportGrid.EndUpdate();
             QString error;
-            if (ui::ExportGridToXlsx(exportGrid, file, &error))
+            // The validity and issue dates as dates a spreadsheet sorts; the key numbers stay text.
+            if (ui::ExportGridToXlsx(exportGrid, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}}))
                 ui::message(QString::number(exportGrid.DataRowCount()) + QString::fromUtf8(" ключей сохранено в файл ") + file,
                             QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
             else

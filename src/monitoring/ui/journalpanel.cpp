@@ -508,7 +508,9 @@ void JournalPanel::onExport()
                != Button::Yes)
         return;
     QString error;
-    if (!vessar::ui::ExportGridToXlsx(*grid, name, &error))
+    // Times as dates and balances as numbers; keys and tab numbers stay text.
+    if (!vessar::ui::ExportGridToXlsx(*grid, name, &error, {},
+                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}}))
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical);
 }
 

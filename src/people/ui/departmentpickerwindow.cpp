@@ -1,4 +1,5 @@
 #include "people/ui/departmentpickerwindow.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/departmentdirectory.h"
 #include "people/log.h"
@@ -109,7 +110,7 @@ void DepartmentPickerWindow::prepare(qint64 preselected)
         }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "department picker:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
     }
     tree->expandAll();

@@ -1,4 +1,5 @@
 #include "people/ui/departmenttree.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/peoplelists.h"
@@ -20,7 +21,7 @@ void FillDepartmentTree(QTreeWidget* tree, const QString& selectedId)
         records = LoadDepartmentRecords(vessar::session::pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "department tree:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать подразделения:\n") + e.message(), tree);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать подразделения")), tree);
     }
     auto* root = new QTreeWidgetItem(tree, {OrganisationCaption()});
     root->setData(0, Qt::UserRole, QString::number(kOrganisationId));

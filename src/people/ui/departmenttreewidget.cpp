@@ -1,4 +1,5 @@
 #include "people/ui/departmenttreewidget.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "platform/db/db.h"
@@ -116,7 +117,7 @@ bool DepartmentTreeWidget::moveDepartment(QTreeWidgetItem* source, QTreeWidgetIt
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "department move failed:" << e.message();
         if (failed)
-            failed(QStringLiteral("Ошибка Firebird: ") + e.message());
+            failed(vessar::db::OperatorDbErrorText(e));
         return false;
     }
     QTreeWidgetItem* oldParent = source->parent();

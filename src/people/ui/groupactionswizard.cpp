@@ -1,4 +1,5 @@
 #include "people/ui/groupactionswizard.h"
+#include "platform/db/operatorerror.h"
 
 #include "devices/changequeue.h"
 #include "people/log.h"
@@ -751,7 +752,7 @@ void GroupActionsWizard::showDbError(const char* what, const vessar::db::DbError
     qCWarning(lcPeople) << what << e.message();
     // The buttons and the cursor come back before the operator reads the error.
     setBusy(false);
-    vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical,
+    vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), Icon::Critical,
                         {Button::Ok}, Button::Ok, this);
 }
 

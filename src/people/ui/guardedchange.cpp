@@ -1,4 +1,5 @@
 #include "people/ui/guardedchange.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "platform/db/db.h"
@@ -19,7 +20,7 @@ bool GuardedChange(QWidget* parent, const std::function<void()>& change)
         return true;
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "register change failed:" << e.message();
-        ShowRefusal(parent, QStringLiteral("Ошибка Firebird: ") + e.message());
+        ShowRefusal(parent, vessar::db::OperatorDbErrorText(e));
     } catch (const std::exception& e) {
         qCWarning(lcPeople) << "register change failed:" << e.what();
         ShowRefusal(parent, QString::fromUtf8(e.what()));

@@ -1,6 +1,6 @@
 #pragma once
 // Runs an operator's change of a people-register window so that no database error escapes into
-// Qt: the error is logged and shown ("Ошибка Firebird: " and the server's text, caption "Ошибка").
+// Qt: the error is logged and shown (what failed in words and the server's text, caption "Ошибка").
 #include <QString>
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "people/ui/guestbatchdialog.h"
 #include "platform/db/russianorder.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/guestpassprint.h"
 #include "platform/report/reportengine.h"
@@ -92,7 +93,7 @@ void GuestBatchDialog::prepare()
             position->addItem(p.name, p.id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "batch dialog lists not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать списки: ") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать списки")), this);
     }
     organisation->setCurrentIndex(-1);
     position->setCurrentIndex(-1);

@@ -266,6 +266,11 @@ void PeopleExportDialog::runTable()
     for (int f : fields)
         header << allCaptions[f - 1];
     rows << header;
+    // Balances go into the workbook as numbers; key and tab numbers stay text, digit for digit.
+    vessar::ui::ColumnKinds kinds;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i] == ExportBalance)
+            kinds.insert(i, vessar::ui::CellKind::Number);
 
     vessar::ui::WaitCursor wait;
     setBusy(true);
@@ -284,7 +289,7 @@ void PeopleExportDialog::runTable()
                 });
             // The writers touch no widget: they run here too.
             if (excel) {
-                vessar::ui::ExportRowsToXlsx(rows, file, &error);
+                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds);
             } else {
                 QSaveFile out(file);
                 const QByteArray doc = RtfTable(rows);

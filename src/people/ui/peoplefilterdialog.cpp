@@ -1,4 +1,5 @@
 #include "people/ui/peoplefilterdialog.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/peoplelists.h"
@@ -227,7 +228,7 @@ PeopleFilterDialog::Outcome PeopleFilterDialog::run(UserFilters& filters, QWidge
         LoadFilter();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "filter dialog lists:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать списки фильтра:\n") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать списки фильтра")), this);
     }
     tabNumberField->setFocus();
     const int r = exec();

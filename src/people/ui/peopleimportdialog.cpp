@@ -149,7 +149,8 @@ void PeopleImportDialog::showEvent(QShowEvent* e)
 {
     // Everything but the kind of people starts anew.
     fileName->clear();
-    m_lines.clear();
+    m_text.clear();
+    m_records.clear();
     tabChoice->setChecked(true);
     delimiter->setText(QStringLiteral(","));
     delimiter->setEnabled(false);
@@ -175,7 +176,7 @@ QChar PeopleImportDialog::currentDelimiter() const
 
 void PeopleImportDialog::onBrowse()
 {
-    const QString file = vessar::ui::openFileName(QStringLiteral("Открыть"), {}, QStringLiteral("Текстовые документы (*.txt)"), this);
+    const QString file = vessar::ui::openFileName(QStringLiteral("Открыть"), {}, QStringLiteral("Текстовые документы (*.txt *.csv);;Текстовые документы (*.txt);;Файлы CSV (*.csv)"), this);
     if (file.isEmpty())
         return;
     fileName->setText(file);
@@ -188,35 +189,49 @@ void PeopleImportDialog::loadFile(const QString& file)
 {
     fileName->setText(file);
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        vessar::ui::error(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(file, f.errorString()), this);
+    vessar::text::DecodedText decoded;
+    if (!f.open(QIODevice::ReadOnly))
+        decoded.error = f.errorString();
+    else
+        decoded = ReadImportText(f.readAll());
+    if (f.error() != QFileDevice::NoError && decoded.error.isEmpty())
+        decoded.error = f.errorString();
+    if (!decoded.error.isEmpty()) {
+        // One message for the file, not one per line.
+        vessar::ui::error(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(file, decoded.error), this);
         return;
     }
     vessar::ui::WaitCursor wait;
-    m_lines = ReadImportLines(f.readAll());
+    m_text = decoded.text;
     m_folder = QFileInfo(file).absolutePath();
-    if (m_lines.isEmpty())
+    readRecords();
+    if (m_records.isEmpty())
         return;
-    exampleNumber->blockSignals(true);
-    exampleNumber->setRange(1, int(m_lines.size()));
-    exampleNumber->setValue(1);
-    exampleNumber->blockSignals(false);
-    lineCount->setText(QString::number(m_lines.size()));
     mappingFrame->setEnabled(true);
     rebuildMapping();
 }
 
+void PeopleImportDialog::readRecords()
+{
+    m_records = currentDelimiter().isNull() ? QVector<vessar::text::CsvRecord>{} : ReadImportRecords(m_text, currentDelimiter());
+    exampleNumber->blockSignals(true);
+    exampleNumber->setRange(1, std::max(1, int(m_records.size())));
+    exampleNumber->setValue(std::min(exampleNumber->value(), std::max(1, int(m_records.size()))));
+    exampleNumber->blockSignals(false);
+    lineCount->setText(QString::number(m_records.size()));
+}
+
 void PeopleImportDialog::onDelimiterChanged()
 {
-    if (m_lines.isEmpty() || currentDelimiter().isNull())
+    if (m_text.isEmpty() || currentDelimiter().isNull())
         return;
+    readRecords();
     rebuildMapping();
 }
 
 void PeopleImportDialog::rebuildMapping()
 {
-    const QString line = m_lines.value(exampleNumber->value() - 1);
-    const int rows = MappingRowCount(line, currentDelimiter());
+    const int rows = std::max(1, int(m_records.value(exampleNumber->value() - 1).fields.size()));
     mappingGrid->Clear();
     mappingGrid->SetRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
@@ -235,14 +250,14 @@ void PeopleImportDialog::rebuildMapping()
 
 void PeopleImportDialog::refreshValues()
 {
-    const QStringList fields = SplitImportLine(m_lines.value(exampleNumber->value() - 1), currentDelimiter());
+    const QStringList fields = m_records.value(exampleNumber->value() - 1).fields;
     for (int r = 1; r < mappingGrid->RowCount(); ++r)
         mappingGrid->SetCells(1, r, fields.value(r - 1));
 }
 
 void PeopleImportDialog::onExampleChanged()
 {
-    if (!m_lines.isEmpty() && !currentDelimiter().isNull())
+    if (!m_records.isEmpty())
         refreshValues();
 }
 
@@ -264,7 +279,7 @@ QVector<ImportTarget> PeopleImportDialog::mapping() const
 
 void PeopleImportDialog::onRun()
 {
-    if (mappingGrid->RowCount() < 2 || m_lines.isEmpty())
+    if (mappingGrid->RowCount() < 2 || m_records.isEmpty())
         return;
     const QVector<ImportTarget> map = mapping();
     if (const QString why = MappingError(map); !why.isEmpty()) {
@@ -273,8 +288,7 @@ void PeopleImportDialog::onRun()
         return;
     }
     ImportRequest request;
-    request.lines = m_lines;
-    request.delimiter = currentDelimiter();
+    request.records = m_records;
     request.mapping = map;
     request.guests = asGuests->isChecked();
     request.departmentPolicy = departmentPolicy->currentIndex() == 1 ? DepartmentPolicy::WithoutDepartment : DepartmentPolicy::Skip;
@@ -283,7 +297,7 @@ void PeopleImportDialog::onRun()
 
     vessar::ui::WaitCursor wait;
     setEnabled(false);
-    progress->setRange(0, int(m_lines.size()));
+    progress->setRange(0, int(m_records.size()));
     ImportResult result;
     const QString failure = RunPeopleWork(
         [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
@@ -304,7 +318,7 @@ void PeopleImportDialog::onRun()
     };
     if (!error.isEmpty()) {
         // What was stored before the failure stays; its log is offered all the same.
-        if (vessar::ui::message(QStringLiteral("Импорт прерван: %1\nДобавлено пользователей: %2\n\nПоказать журнал импорта?")
+        if (vessar::ui::message(QStringLiteral("Импорт прерван.\n%1\nДобавлено пользователей: %2\n\nПоказать журнал импорта?")
                                     .arg(error)
                                     .arg(result.added),
                                 QStringLiteral("Ошибка импорта"), vessar::ui::Icon::Critical,

@@ -33,7 +33,7 @@ public:
     // The mapping as the run reads it (an empty cell is "Не импортировать").
     QVector<ImportTarget> mapping() const;
     void setTarget(int row, ImportTarget target);
-    const QStringList& lines() const { return m_lines; }
+    const QVector<vessar::text::CsvRecord>& records() const { return m_records; }
     // What the last run logged.
     const QStringList& lastLog() const { return m_log; }
 
@@ -59,10 +59,12 @@ protected:
 
 private:
     QChar currentDelimiter() const;
+    void readRecords();
     void rebuildMapping();
     void refreshValues();
     QVector<TargetChoice> m_choices;
-    QStringList m_lines;
+    QString m_text;
+    QVector<vessar::text::CsvRecord> m_records;
     QStringList m_log;
     QString m_folder;
 };

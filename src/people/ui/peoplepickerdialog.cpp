@@ -1,5 +1,6 @@
 #include "people/ui/peoplepickerdialog.h"
 #include "printing/ui/passprintdialog.h"
+#include "platform/db/operatorerror.h"
 
 #include "mainwindow/ui/progresspanel.h"
 #include "people/log.h"
@@ -453,7 +454,7 @@ void PeoplePickerDialog::failedWrite(const char* what, const vessar::db::DbError
 {
     setBusy(false);
     qCWarning(lcPeople) << what << e.message();
-    vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + e.message(), QString(), vessar::ui::Icon::None,
+    vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QString(), vessar::ui::Icon::None,
                         {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
 }
 
@@ -616,7 +617,7 @@ void PeoplePickerDialog::applyBatchKeys(const QVector<int>& rows)
         grid->SetCheckBoxState(PickTick, rows[i], false);
     updateCounter();
     if (!error.isEmpty()) {
-        vessar::ui::message(QStringLiteral("Ошибка Firebird: ") + error, QString(), vessar::ui::Icon::None,
+        vessar::ui::message(error, QString(), vessar::ui::Icon::None,
                             {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;
     }

@@ -1,4 +1,5 @@
 #include "people/ui/peoplepickerservice.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "platform/dialogs/messages.h"
@@ -37,7 +38,7 @@ PickerResult OpenPeoplePicker(const PickerInput& input, QWidget* parent)
         d->prepare(input);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "people picker list:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать список пользователей:\n") + e.message(), parent);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список пользователей")), parent);
         return {};
     }
     if (runner()) {

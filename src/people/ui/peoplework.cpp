@@ -1,6 +1,7 @@
 #include "people/ui/peoplework.h"
 
 #include "people/log.h"
+#include "platform/db/operatorerror.h"
 #include "session/dbconnections.h"
 #include "session/workerwait.h"
 
@@ -28,7 +29,7 @@ QString RunPeopleWork(const PeopleWork& work, const std::function<void(int)>& sh
             work(*main, *image, progress);
         });
     } catch (const db::DbError& e) {
-        failure = e.message();
+        failure = db::OperatorDbErrorText(e);
     } catch (const std::exception& e) {
         // The run is over either way; the caller shows what ended it.
         qCWarning(lcPeople) << "people run failed:" << e.what();

@@ -1,4 +1,5 @@
 #include "people/ui/personcardview.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/peopleservice.h"
@@ -639,7 +640,7 @@ void PersonCardView::load(const QStringList& row)
         m_inCardLoad = false;
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "card load failed:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось загрузить карточку пользователя: ") + e.message(), m_host.panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить карточку пользователя")), m_host.panel);
     }
 }
 
@@ -666,7 +667,7 @@ void PersonCardView::onPageChanged(int index)
         loadPage(index);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "card page load failed:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось загрузить страницу карточки: ") + e.message(), m_host.panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить страницу карточки")), m_host.panel);
     }
 }
 
@@ -782,7 +783,7 @@ void PersonCardView::showLastEvents()
             events->AddRow({e.time, e.controller, e.event, e.reader, e.key});
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "last events not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать события: ") + e.message(), m_host.panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать события")), m_host.panel);
     }
 }
 
@@ -880,7 +881,7 @@ void PersonCardView::startNewPerson(bool guest)
             setPhoto({def.bytes, false});
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "new person card not prepared:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось подготовить карточку: ") + e.message(), m_host.panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось подготовить карточку")), m_host.panel);
     }
     documentView->clear();
     m_document.clear();
@@ -1145,7 +1146,7 @@ void PersonCardView::onSectionOpened()
         fillReportSchedules();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "report schedules not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать графики для отчетов: ") + e.message(), m_host.panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать графики для отчетов")), m_host.panel);
     }
 }
 

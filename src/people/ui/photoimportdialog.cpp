@@ -214,6 +214,8 @@ void PhotoImportDialog::onRun()
         text += QStringLiteral("\n\nНесколько пользователей подходят к файлам (пропущены):\n") + result.ambiguous.join(QLatin1Char('\n'));
     if (!result.unreadable.isEmpty())
         text += QStringLiteral("\n\nНе удалось прочитать изображения:\n") + result.unreadable.join(QLatin1Char('\n'));
+    if (!result.gone.isEmpty())
+        text += QStringLiteral("\n\nПользователи удалены на другом рабочем месте (пропущены):\n") + result.gone.join(QLatin1Char('\n'));
     if (error.isEmpty() || result.stored > 0)
         vessar::ui::message(text, QStringLiteral("Импорт завершен"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, this);

@@ -1,4 +1,5 @@
 #include "people/ui/usersectionpanel.h"
+#include "platform/db/operatorerror.h"
 
 #include "mainwindow/ui/mainwindow.h"
 #include "people/log.h"
@@ -208,7 +209,7 @@ void UsersSectionPanel::buildToolbar(QFrame* bar)
             buildQuickFilterMenu();
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcPeople) << "quick filter menu:" << e.message();
-            vessar::ui::error(QStringLiteral("Не удалось прочитать должности и подразделения:\n") + e.message(), this);
+            vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать должности и подразделения")), this);
         }
     });
     row->addWidget(quickFilterButton);

@@ -1,4 +1,5 @@
 #include "people/ui/userstable.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/ui/sortnumberheader.h"
@@ -243,7 +244,7 @@ void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
             total = CountUsers(db(), cond);
             rows = LoadUsersPage(db(), cond, m_sort, request.first, request.last);
         } catch (const vessar::db::DbError& e) {
-            failure = e.message();
+            failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -403,7 +404,7 @@ void UsersTable::jumpTo(const QString& personId)
             number = UserListNumber(db(), BuildUserConditions(m_filters, tableDepartmentFilter()), m_sort, id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "row number of a person failed:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось найти пользователя:\n") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось найти пользователя")), this);
         return;
     }
     m_window.setVisibleRows(visibleRows());
@@ -440,7 +441,7 @@ void UsersTable::findNext(const QString& text, int searchColumn)
                                m_window.lastFound() > 0 ? m_lastFoundId : 0);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "search in the users list failed:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось выполнить поиск:\n") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось выполнить поиск")), this);
         return;
     }
     // The walk only needs the first match and the one after the last shown.

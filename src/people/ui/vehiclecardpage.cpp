@@ -1,4 +1,5 @@
 #include "people/ui/vehiclecardpage.h"
+#include "platform/db/operatorerror.h"
 
 #include "people/log.h"
 #include "people/vehicletextvalidator.h"
@@ -184,7 +185,7 @@ void VehicleCardPage::loadModels(int makeId)
             model->addItem(m.name, m.id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "models of a make:" << e.message();
-        vessar::ui::error(QStringLiteral("Ошибка Firebird: ") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
     }
     model->addItem(OtherText(), kOtherCarName);
     model->setCurrentIndex(0);
@@ -254,7 +255,7 @@ void VehicleCardPage::onMakeChosen(int index)
                                });
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcPeople) << "new make:" << e.message();
-            vessar::ui::error(QStringLiteral("Ошибка Firebird: ") + e.message(), this);
+            vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
             index = 0;
         }
         make->setCurrentIndex(index);
@@ -274,7 +275,7 @@ void VehicleCardPage::onModelChosen(int index)
                            });
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "new model:" << e.message();
-        vessar::ui::error(QStringLiteral("Ошибка Firebird: ") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
         index = 0;
     }
     model->setCurrentIndex(index);

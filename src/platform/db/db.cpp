@@ -501,6 +501,17 @@ void Session::close() noexcept
     m_connectionId = 0;
 }
 
+void Session::abandon() noexcept
+{
+    if (!m_sql)
+        return;
+    runCloseHandlers();
+    qCWarning(lcPlatform) << "a database connection with a lost link is let go without ending its transaction";
+    (void)m_sql.release();
+    m_inTransaction = false;
+    m_connectionId = 0;
+}
+
 void Session::runCloseHandlers() noexcept
 {
     // Taken out first: a handler may add or remove handlers, and the next connection starts
@@ -652,14 +663,19 @@ void Session::commit()
     try {
         sql.commit();
     } catch (const soci::soci_error& e) {
-        try {
-            sql.rollback();
-        } catch (...) {
-            // The failed commit is what the caller must see; a rollback that fails as well (the
-            // link is usually gone then) adds nothing to it.
-            qCWarning(lcPlatform) << "rollback after a failed commit failed";
+        const DbError error = fromSociError(e);
+        // Over a lost link no rollback is tried: the server ends the transaction with the
+        // attachment, and a call on a connection it shut down may wait for minutes.
+        if (!error.lostLink()) {
+            try {
+                sql.rollback();
+            } catch (...) {
+                // The failed commit is what the caller must see; a rollback that fails as well
+                // adds nothing to it.
+                qCWarning(lcPlatform) << "rollback after a failed commit failed";
+            }
         }
-        raise(fromSociError(e));
+        raise(error);
     }
 }
 

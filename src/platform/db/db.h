@@ -93,6 +93,12 @@ public:
     // reset): the close handlers run first, an open transaction is ended (an explicit one rolled
     // back, an implicit one committed as the client library would), then it is detached.
     void close() noexcept;
+    // Lets a connection whose link is known to be lost go without another call to the server: a
+    // call on a connection the server has shut down may wait for minutes (a rollback on a database
+    // taken down by "gfix -shut" was seen waiting that long). The close handlers run first; the
+    // server ends the open transaction and drops the attachment itself, and the client's handle is
+    // let go (a few hundred bytes). For work that must end within the connection time-outs.
+    void abandon() noexcept;
     bool isOpen() const;
     // A number of the current connection, never given to another one in the process (a reopened
     // session gets a new one); 0 while closed.

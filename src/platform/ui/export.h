@@ -1,26 +1,44 @@
 #pragma once
 // Saving a grid as a spreadsheet workbook (.xlsx).
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <QDateTime>
+
 #include <functional>
+#include <optional>
 
 namespace vessar::ui {
 
 class StringGrid;
 
+// How a column's cells go into the workbook. Text keeps every character (key numbers, tab numbers,
+// codes with leading zeros); Number writes a cell read as a decimal number ("-0,5", "12.5") as a
+// number a spreadsheet sums; Date writes "dd.MM.yyyy" (with " HH:mm" or " HH:mm:ss" after it) as
+// a date a spreadsheet sorts. A cell that does not read as its kind is written as text.
+enum class CellKind { Text, Number, Date };
+// The kind of each typed column, by its column number (the grid's own number for a grid); the
+// columns not listed are text.
+using ColumnKinds = QHash<int, CellKind>;
+
 // Writes the grid's shown columns (in display order) to a single-sheet .xlsx workbook: the
 // header row in bold, then every data row; every cell is written as text, so key numbers and
-// codes keep their leading zeros. Hidden columns are left out. `progress`, when set, is called
+// codes keep their leading zeros, except in the columns `kinds` types. Hidden columns are left out. `progress`, when set, is called
 // with each data row number as it is written. An existing file is replaced only once the new
 // workbook has been written completely. On failure returns false and puts a message for the
 // operator into *error.
 bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error = nullptr,
-                      const std::function<void(int row)>& progress = {});
+                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {});
 // The same for rows held outside a grid (row 0 the header; no widget is touched, so a worker
 // thread may write): columns 100 pixels wide.
 bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error = nullptr,
-                      const std::function<void(int row)>& progress = {});
+                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {});
+
+// A cell's text read as its kind: a finite number, or a date and time (a date alone has no
+// time). Nothing when it does not read so.
+std::optional<double> XlsxNumberOf(const QString& text);
+std::optional<QDateTime> XlsxDateOf(const QString& text, bool* withTime = nullptr);
 
 } // namespace vessar::ui

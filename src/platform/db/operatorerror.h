@@ -1,0 +1,19 @@
+#pragma once
+// The text an operator reads for a database error: a Russian sentence saying what failed and why
+// in words an operator knows, then the server's own text for the administrator. Every window that
+// shows a database error shows this text, never the bare "connection shutdown" or "Error writing
+// data to the connection" of the client library.
+#include "platform/db/db.h"
+
+#include <QString>
+
+namespace vessar::db {
+
+// whatFailed: what the operator's action did not do ("Пользователь не сохранен"); empty: the
+// sentence is the cause alone. A lost link reads "Связь с базой данных потеряна: изменения не
+// сохранены" (or whatFailed in its place), a conflict with another workstation, a duplicate, a
+// text too long or with letters the database cannot store each have their sentence; the server's
+// text follows on its own line.
+QString OperatorDbErrorText(const DbError& error, const QString& whatFailed = {});
+
+} // namespace vessar::db

@@ -1,0 +1,47 @@
+#pragma once
+// Delimited text files as RFC 4180 writes them, with the delimiter the operator chose: a field
+// in double quotes may hold the delimiter, line breaks and doubled quotes; and the encoding of a
+// text file written elsewhere (UTF-8 with or without a byte-order mark, else code page 1251).
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace vessar::text {
+
+// One record of a delimited text: its fields, the file line it starts on (from 1), and, when it
+// cannot be read, why (the fields are then what could be read).
+struct CsvRecord {
+    QStringList fields;
+    int line = 1;
+    QString error;
+    // The record as it stands in the text, without its line break.
+    QString raw;
+};
+
+// Cuts the text into records. A record ends at CR LF, CR or LF outside quotes; a double quote
+// opens a quoted field only at the start of a field, and a doubled quote inside it is one quote;
+// a quote in the middle of an unquoted field is an ordinary character (O"Neil, 5"). A closing
+// quote followed by anything but the delimiter or a line break, and a quote still open at the
+// end of the text, make the record unreadable; reading goes on with the line after the one the
+// record started on. The text after the last line break is a record only when not empty.
+QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter);
+
+// A field as RFC 4180 writes it: in double quotes, with its quotes doubled, when it holds the
+// delimiter, a double quote, CR or LF; otherwise as it is.
+QString CsvField(const QString& value, QChar delimiter);
+// The fields joined by the delimiter, each as CsvField writes it.
+QString CsvLine(const QStringList& values, QChar delimiter);
+
+enum class TextEncoding { Utf8, Utf8WithBom, Cp1251 };
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+    // Not empty when the bytes are no text at all (a NUL byte: a picture, a workbook, ...).
+    QString error;
+};
+// UTF-8 (with its byte-order mark skipped) when the bytes are well-formed UTF-8, else cp1251.
+DecodedText DecodeTextFile(const QByteArray& bytes);
+
+} // namespace vessar::text
