@@ -3,6 +3,7 @@
 // fixed positions straight into QPdfWriter. Also the time to the first preview page.
 //
 //   bench_report [rows]   (default 10000)
+#include "bench.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
 
@@ -98,7 +99,7 @@ void rawPdf(const QString& path, int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rows = bench::intArg(argc, argv, 0, bench::sized(10000, 300));
     QTemporaryDir dir;
     int current = 0;
 
