@@ -85,9 +85,18 @@ QVector<Frame> makeFrames(int count, qint64 firstId)
     return out;
 }
 
+// Runs the event loop as the program's own loop does (QTest::qWaitFor would sleep 10 ms between
+// its rounds, time the program never spends) until `count` frames were handled.
 bool waitFrames(EventLink& link, qint64 count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return link.handledEventFrames() >= count; }, timeoutMs);
+    QElapsedTimer t;
+    t.start();
+    while (link.handledEventFrames() < count) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 } // namespace
