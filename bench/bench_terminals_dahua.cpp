@@ -182,7 +182,7 @@ int RunDahuaTerminalsBench()
 {
     std::printf("setting up %d people, %d keys, %d schemes, %d controllers, 30 KB faces...\n", kDahuaPeople,
                 kDahuaPeople + kDahuaSecondKeys, kDahuaSchemes, kDahuaTerminals);
-    bench::figure("LoadCount of every terminal", loadCountMs, loadCountRawMs);
+    std::fflush(stdout);
     testsupport::TestDatabases dbs(false, dahuaMainSql());
     fillDahuaFaces(dbs);
     db::Session main, image;
@@ -231,7 +231,7 @@ int RunDahuaTerminalsBench()
         loadCountMs += ours;
         loadCountRawMs += raw;
     }
-    std::fflush(stdout);
+    bench::figure("LoadCount of every terminal", loadCountMs, loadCountRawMs);
 
     // (b) one terminal alone, then the eight at once, at the real rhythm (a turn every 100 ms,
     // gettask every tenth)
