@@ -2,7 +2,8 @@
 // every listed person's key queued, in one transaction, beside the same work as raw SQL (one
 // UPDATE and one queue INSERT per key in one transaction).
 //
-//   bench_bound_people          (needs the local Firebird server)
+//   bench_bound_people [--small]          (needs the local Firebird server)
+#include "bench.h"
 #include "access/boundpeople.h"
 #include "platform/db/db.h"
 #include "session/sessionstate.h"
@@ -17,7 +18,7 @@ using namespace vessar;
 
 namespace {
 
-constexpr int kPeople = 10000;
+const int kPeople = bench::sized(10000, 300);
 constexpr qint64 kOld = 1800000000001;
 constexpr qint64 kNew = 1800000000002;
 constexpr qint64 kFirstPerson = 1900000000000;
@@ -86,5 +87,10 @@ int main(int argc, char** argv)
     std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
                 static_cast<long long>(ours), queued, ticks);
     std::printf("schedule replacement / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
+    bench::figure("schedule replacement", ours, raw);
+    if (queued != kPeople) {
+        std::fprintf(stderr, "%d of %d keys queued\n", queued, kPeople);
+        return 1;
+    }
     return 0;
 }

@@ -2,7 +2,8 @@
 // two-point controllers) in 300 sections five deep, 10 000 people with keys in access schemes.
 // Each figure stands beside the raw SQL of the same work read into memory.
 //
-//   bench_devices [runs]        (default 5, the best run counts; needs the local Firebird server)
+//   bench_devices [runs] [--small]   (default 5, the best run counts; needs the local Firebird server)
+#include "bench.h"
 #include "devices/devicetable.h"
 #include "devices/devicetree.h"
 #include "devices/groupoperations.h"
@@ -37,6 +38,9 @@ using vessar::db::Session;
 namespace {
 
 constexpr qint64 kBigSection = 1800000000000;
+const int kControllers = bench::sized(2000, 300);
+const int kInBigSection = bench::sized(500, 100);
+const int kPeople = bench::sized(10000, 300);
 
 QString dataSql()
 {
@@ -55,20 +59,23 @@ QString dataSql()
         "      l = l + 1; END\n"
         "    c = c + 1; END\n"
         // 2 000 controllers: every tenth a CAN device, a fifth two-point; 500 in the first section.
-        "  WHILE (n < 2000) DO BEGIN\n"
+        "  WHILE (n < %1) DO BEGIN\n"
         "    id = IIF(MOD(n, 10) = 0, '00CA3A', IIF(MOD(n, 5) = 1, '00003B', '00003A')) || LPAD(n, 6, '0');\n"
-        "    g = IIF(n < 500, 1800000000000, 1800000000000 + (MOD(n, 59) + 1) * 10 + MOD(n, 5));\n"
+        "    g = IIF(n < %2, 1800000000000, 1800000000000 + (MOD(n, 59) + 1) * 10 + MOD(n, 5));\n"
         "    INSERT INTO fb_dvs (id, name, stat, ctr, vtype, tpn, kcap, rel, group_id)\n"
         "      VALUES (:id, _UTF8 'Контроллер ' || :n, MOD(:n, 4), 137, 1, IIF(MOD(:n, 5) = 1, 1, 0), 0, 0, :g);\n"
         "    INSERT INTO fb_odo2 (ob, kont) VALUES (500 + MOD(:n, 20), :id);\n"
         "    n = n + 1; END\n"
         // 10 000 people with a key each, the key's access number on one of 20 schemes.
-        "  WHILE (k < 10000) DO BEGIN\n"
+        "  WHILE (k < %3) DO BEGIN\n"
         "    INSERT INTO fb_key (id, guid, gdate, flag3, dn) VALUES (4000000 + :k, 1900000000000 + :k, CURRENT_DATE, 0, 1);\n"
         "    INSERT INTO fb_tdg (userid, td, flag1) VALUES (1900000000000 + :k, 500 + MOD(:k, 20), 1);\n"
         "    k = k + 1; END\n"
         "END^\n"
-        "SET TERM ; ^\n");
+        "SET TERM ; ^\n")
+        .arg(kControllers)
+        .arg(kInBigSection)
+        .arg(kPeople);
 }
 
 // The best of `runs` runs in milliseconds (fractions kept).
@@ -84,11 +91,12 @@ double best(int runs, const std::function<void()>& work)
     return b;
 }
 
-void report(const char* what, double ours, double raw)
+void report(const char* what, double ours, double raw, double target = 1.5)
 {
     std::printf("%-44s %9.2f ms\n", what, ours);
     std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", raw);
     std::printf("%s / raw SQL: %.2fx\n", what, raw > 0 ? ours / raw : 0.0);
+    bench::figure(what, ours, raw, target);
 }
 
 // Reads every row and column into memory, as the raw side of each figure.
@@ -100,9 +108,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(5, 2)));
     vessar::ui::MessageScript quiet; // no box may wait for an answer
-    std::printf("preparing 2000 controllers in 300 sections and 10000 people with keys ...\n");
+    std::printf("preparing %d controllers in 300 sections and %d people with keys ...\n", kControllers, kPeople);
     testsupport::TestDatabases dbs(false, dataSql());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     Session& db = vessar::session::pFIBDatabase1();
@@ -150,7 +158,7 @@ int main(int argc, char** argv)
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
     });
-    report("FillDeviceTree", tree, treeRaw);
+    report("FillDeviceTree", tree, treeRaw, 1.3);
     double open = 1e18;
     for (int i = 0; i < runs; ++i) {
         panel.FillDeviceTree(QString());
@@ -168,7 +176,7 @@ int main(int argc, char** argv)
     });
     std::printf("children of the big section: %d\n",
                 panel.treeModel()->rowCount(panel.treeModel()->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; })));
-    report("opening a section of 500 controllers", open, openRaw);
+    report("opening the section of 500 controllers", open, openRaw, 1.3);
 
     // The capacity pass of the group load: the work list, every key count, every capacity.
     int fits = 0;
@@ -213,7 +221,7 @@ int main(int argc, char** argv)
         rawRows(raw, QStringLiteral("SELECT ob FROM fb_odo2 WHERE kont=:v0"), p);
     });
     std::printf("fire-alarm candidates: %d\n", settings->fireLinksList->count());
-    report("property pages of a controller", pages, pagesRaw);
+    report("property pages of a controller", pages, pagesRaw, 1.3);
     pagesPanel.hide();
 
     panel.hide();

@@ -3,7 +3,8 @@
 // grid at its 100-row cap) on databases with 10 000 people and keys. Reports frames handled per
 // second, and beside it the time of the same controller and holder look-ups run as raw SQL.
 //
-//   bench_events [frames]        (default 5000; needs the local Firebird server)
+//   bench_events [frames] [--small]        (default 5000; needs the local Firebird server)
+#include "bench.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/eventreception.h"
 #include "platform/db/db.h"
@@ -29,9 +30,11 @@ using namespace vessar::session;
 
 namespace {
 
-constexpr int kPeople = 10000;
+const int kPeople = bench::sized(10000, 300);
+// Keys of their own range: the demo data holds keys from 1000001 and 3000001 on.
+constexpr int kFirstKey = 7000000;
 
-// 10 000 people, each with an issued key 3000000 + n.
+// 10 000 people, each with an issued key kFirstKey + n.
 QString peopleSql()
 {
     return QStringLiteral(
@@ -41,12 +44,13 @@ QString peopleSql()
         "    INSERT INTO fb_usr (id, tabnum, fname, lname, sname, dolz, podr, dop1, pht, balance)\n"
         "      VALUES (1900000000000 + :n, 'B' || :n, _UTF8 'Иван', _UTF8 'Тестов' || :n, _UTF8 'Петрович',\n"
         "              1690000000103, 1690000000003, 'd' || :n, 0, 0);\n"
-        "    INSERT INTO fb_key (id, guid, gdate) VALUES (3000000 + :n, 1900000000000 + :n, CURRENT_DATE);\n"
+        "    INSERT INTO fb_key (id, guid, gdate) VALUES (%2 + :n, 1900000000000 + :n, CURRENT_DATE);\n"
         "    n = n + 1;\n"
         "  END\n"
         "END^\n"
         "SET TERM ; ^\n")
-        .arg(kPeople);
+        .arg(kPeople)
+        .arg(kFirstKey);
 }
 
 const char* const kControllers[] = {"00003A1B2C01", "00003B1B2C02", "00003C1B2C03",
@@ -67,7 +71,7 @@ QVector<Frame> makeFrames(int count, qint64 firstId)
     for (int i = 0; i < count; ++i) {
         Frame f;
         f.dvs = QString::fromLatin1(kControllers[rnd.bounded(6)]);
-        f.key = QString::number(3000000 + rnd.bounded(kPeople));
+        f.key = QString::number(kFirstKey + rnd.bounded(kPeople));
         serversim::EventFrameFields e;
         e.time = t0.addMSecs(i);
         e.dvs = f.dvs;
@@ -81,9 +85,18 @@ QVector<Frame> makeFrames(int count, qint64 firstId)
     return out;
 }
 
+// Runs the event loop as the program's own loop does (QTest::qWaitFor would sleep 10 ms between
+// its rounds, time the program never spends) until `count` frames were handled.
 bool waitFrames(EventLink& link, qint64 count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return link.handledEventFrames() >= count; }, timeoutMs);
+    QElapsedTimer t;
+    t.start();
+    while (link.handledEventFrames() < count) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 } // namespace
@@ -92,7 +105,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int frames = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    const int frames = bench::intArg(argc, argv, 0, bench::sized(5000, 300));
     if (frames <= 0) {
         std::fprintf(stderr, "usage: bench_events [frames]\n");
         return 2;
@@ -223,6 +236,11 @@ int main(int argc, char** argv)
     std::printf("raw look-ups, prepared, one tx:   %lld ms, %.3f ms per frame\n", rawPreparedMs, perPrepared);
     // The raw SQL of the same work is the prepared look-ups in one transaction (the faster of the two).
     std::printf("end to end / raw SQL:             %.2fx\n", perPrepared > 0 ? perFrame / perPrepared : 0.0);
+    bench::figure("live events end to end, per frame", perFrame, perPrepared, 1.2);
+    if (found != frames || preparedFound != frames) {
+        std::fprintf(stderr, "some frames name a controller or key the generated data does not hold\n");
+        return 1;
+    }
 
     link.toggleMonitoring();
     QTest::qWait(100);

@@ -4,7 +4,8 @@
 // 30 days (beyond the 30 000-row cap). Reports the time to the last row of our search (count,
 // rows, decoding, key history) beside the raw statements fetched to the end, and the plans.
 //
-//   bench_journal [events]        (default 2000000; needs the local Firebird server)
+//   bench_journal [events] [--small]        (default 2000000; needs the local Firebird server)
+#include "bench.h"
 #include "monitoring/journalsearch.h"
 #include "platform/db/db.h"
 #include "support/fbfixture.h"
@@ -89,7 +90,7 @@ QString plan(const testsupport::TestDatabases& dbs, const QString& sql)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int events = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 2000000;
+    const int events = bench::intArg(argc, argv, 0, bench::sized(2000000, 20000));
     std::printf("preparing %d events over %d days ...\n", events, 200);
     std::fflush(stdout);
     QElapsedTimer prep;
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
         std::printf("%-32s %6d rows shown (%d read raw), key histories read %d: %.1f ms\n", c.name, rows, raw,
                     out.historyReads, ours);
         std::printf("%-32s / raw SQL: %.2fx\n", c.name, ours / rawMs);
+        bench::figure(c.name, ours, rawMs);
         std::printf("  plan (rows):\n    %s\n", qPrintable(plan(dbs, withLiterals(stmt.sql, stmt.params))));
     }
     return 0;

@@ -2,7 +2,8 @@
 // 10 000 ticked keys, the batch registration of 10 000 normal keys, and tick-all over 12 000
 // matches, each beside the same statements run as raw SQL (prepared once, commit per 100).
 //
-//   bench_keysbulk            (needs the local Firebird server)
+//   bench_keysbulk            [--small]  (needs the local Firebird server)
+#include "bench.h"
 #include "keys/keybatch.h"
 #include "keys/keygroup.h"
 #include "keys/keytablequery.h"
@@ -23,8 +24,8 @@ using namespace vessar::keys;
 
 namespace {
 
-constexpr int kKeys = 12000;
-constexpr int kRun = 10000;
+const int kKeys = bench::sized(12000, 400);
+const int kRun = bench::sized(10000, 300);
 
 QString keysSql()
 {
@@ -44,7 +45,7 @@ void report(const char* what, qint64 ours, qint64 raw)
 {
     std::printf("%s: %lld ms\n", what, static_cast<long long>(ours));
     std::printf("%s / raw SQL: %.2fx\n", what, raw > 0 ? double(ours) / double(raw) : 0.0);
-    std::fflush(stdout);
+    bench::figure(what, ours, raw);
 }
 
 // The limit change's statements per key, prepared once, commit per 100.
@@ -158,8 +159,10 @@ int main(int argc, char** argv)
     // waiting, so a queue already holding our 10 000 entries would slow the raw side alone.
     raw.exec(QStringLiteral("DELETE FROM fb_upd"));
     report("limit change on 10000 keys", limitMs, rawLimit(raw, 1, 6));
-    if (!r.ok())
+    if (!r.ok()) {
         std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
+        return 1;
+    }
 
     // Batch registration of 10 000 normal keys, then the raw statements on other numbers.
     QVector<BatchKeyRow> rows;
@@ -172,8 +175,10 @@ int main(int argc, char** argv)
     const BatchResult b = RegisterBatch(db, rows, request);
     const qint64 batchMs = clock.elapsed();
     report("batch registration of 10000 normal keys", batchMs, rawRegister(raw, 200000));
-    if (!b.ok())
+    if (!b.ok()) {
         std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
+        return 1;
+    }
     raw.close();
     vessar::session::CloseMainConnections();
     return 0;

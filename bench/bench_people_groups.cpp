@@ -7,7 +7,8 @@
 // transactions (medians of three runs); the in-list filter beside the database filtering the same
 // surname instead.
 //
-//   bench_people_groups [name part]   (needs the local Firebird server; runs offscreen)
+//   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
+#include "bench.h"
 #include "people/archivefilter.h"
 #include "people/departmentdirectory.h"
 #include "people/groupactions.h"
@@ -36,8 +37,13 @@ using namespace vessar::people;
 
 namespace {
 
-constexpr int kPeople = 100000;
-constexpr int kTicked = 1000;
+const int kPeople = bench::sized(100000, 300);
+const int kTicked = bench::sized(1000, 30);
+// Every kTickStep-th person is ticked; the deletions take kDeleted fresh people per run from
+// kFirstDeleted on, none of them ticked.
+const int kTickStep = bench::sized(97, 4);
+const int kDeleted = bench::sized(200, 20);
+const int kFirstDeleted = bench::sized(98000, 150);
 constexpr qint64 kFirst = 1900000000000;
 constexpr int kYear = 2030;
 
@@ -88,6 +94,7 @@ struct Action {
     std::function<void()> setup;
     std::function<void()> ours;
     std::function<void()> raw;
+    double limitMs = 0; // when set, ours must take at most this long (the raw side is shown beside)
 };
 
 } // namespace
@@ -107,7 +114,7 @@ int main(int argc, char** argv)
     QStringList ticked;
     QSet<QString> tickedSet;
     for (int n = 0; n < kTicked; ++n) {
-        ticked << QString::number(kFirst + n * 97);
+        ticked << QString::number(kFirst + n * kTickStep);
         tickedSet.insert(ticked.back());
     }
     const auto fetchAll = [&](const QString& sql, const db::Params& p = {}) {
@@ -144,8 +151,8 @@ int main(int argc, char** argv)
     int deletionRun = 0;
     const auto nextDeletion = [&] {
         QStringList ids;
-        for (int i = 0; i < 200; ++i)
-            ids << QString::number(kFirst + 98000 + 200 * deletionRun + i);
+        for (int i = 0; i < kDeleted; ++i)
+            ids << QString::number(kFirst + kFirstDeleted + kDeleted * deletionRun + i);
         ++deletionRun;
         return ids;
     };
@@ -204,6 +211,8 @@ int main(int argc, char** argv)
 
     // The picker holding every person (the room-owner list), its filter panel as the operator uses it.
     std::unique_ptr<PeoplePickerDialog> picker;
+    const QString surname = QStringLiteral("Фамилия%1").arg(bench::sized(1234, 123));
+    QStringList surnames; // the picker's surname column, for the plain loop
 
     GroupFilter withKeys;
     withKeys.extra = GroupExtraCondition::WithKeys;
@@ -225,15 +234,20 @@ int main(int argc, char** argv)
         {"wizard list with keys", {}, [&] { LoadGroupRows(s, keyed); }, [&] { fetchAll(keyed.sql, keyed.params); }},
         {"picker in-list filter (100 000 loaded)", [&] { picker->onClearFilter(); picker->onApplyFilter(); },
          [&] {
-             picker->filterFields[1]->setText(QStringLiteral("Фамилия1234"));
+             picker->filterFields[1]->setText(surname);
              picker->onApplyFilter();
              if (picker->shownCount() != 1)
                  std::printf("unexpected filtered rows: %d\n", picker->shownCount());
          },
          [&] {
-             fetchAll(QStringLiteral("SELECT id,tabnum,lname,fname,sname FROM fb_usr WHERE lname LIKE :m ORDER BY lname"),
-                      {{QStringLiteral("m"), QStringLiteral("Фамилия1234%")}});
-         }},
+             // The same filter as a plain loop over the same strings.
+             int shown = 0;
+             for (const QString& name : surnames)
+                 shown += QString::compare(name, surname, Qt::CaseInsensitive) == 0 ? 1 : 0;
+             if (shown != 1)
+                 std::printf("unexpected plain matches: %d\n", shown);
+         },
+         100},
         {"property change, 1 000 people", {}, [&] { ChangeProperty(s, GroupProperty::Balance, 5.0, ticked); },
          [&] {
              s.begin();
@@ -372,8 +386,11 @@ int main(int argc, char** argv)
     picker->prepare(hst);
     picker->cancelInfoBox();
     std::printf("picker rows loaded: %d\n", picker->grid->DataRowCount());
+    for (int r = 1; r <= picker->grid->DataRowCount(); ++r)
+        surnames << picker->grid->Cells(PickSurname, r);
     // An argument keeps only the figures whose name contains it.
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const std::vector<std::string> args = bench::args(argc, argv);
+    const QString only = args.empty() ? QString() : QString::fromStdString(args[0]);
     for (const Action& a : actions) {
         if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
             continue;
@@ -392,6 +409,10 @@ int main(int argc, char** argv)
         const qint64 o = median(ours), r = median(raw);
         std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
+        if (a.limitMs > 0)
+            bench::figureWithin(a.name, o, r, a.limitMs);
+        else
+            bench::figure(a.name, o, r);
         std::fflush(stdout);
     }
     picker.reset();

@@ -5,6 +5,7 @@
 // and fetched completely. Medians of 10 runs.
 //
 //   bench_people_table [runs]     (default 10; needs the local Firebird server)
+#include "bench.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
 #include "people/userfilters.h"
@@ -29,7 +30,7 @@ using namespace vessar::people;
 
 namespace {
 
-constexpr int kPeople = 100000;
+const int kPeople = bench::sized(100000, 300);
 
 QString registerSql()
 {
@@ -133,7 +134,7 @@ qint64 median(std::vector<qint64> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(10, 2)));
     std::printf("preparing a register of %d people ...\n", kPeople);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, registerSql());
@@ -228,6 +229,7 @@ int main(int argc, char** argv)
         const qint64 r = median(raw);
         std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
+        bench::figure(a.name, o, r);
         std::fflush(stdout);
     }
     if (!script.records().empty())

@@ -4,7 +4,8 @@
 // beside it the raw batched INSERTs of the same rows. The export writes the same 100 000 people
 // with their keys to a text file; beside it the raw SELECTs of the people and their keys.
 //
-//   bench_peopletransfer [lines]   (default 100000; needs the local Firebird server)
+//   bench_peopletransfer [lines] [--small]   (default 100000; needs the local Firebird server)
+#include "bench.h"
 #include "people/peopleexport.h"
 #include "people/peopleimport.h"
 #include "people/ui/peoplework.h"
@@ -42,7 +43,7 @@ QString dictionarySql()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int lines = std::max(1, bench::intArg(argc, argv, 0, bench::sized(100000, 300)));
     testsupport::TestDatabases dbs(false, dictionarySql());
     QTemporaryDir settings;
     testsupport::UseTestSession(dbs, settings.path());
@@ -140,5 +141,7 @@ int main(int argc, char** argv)
     std::printf("import / raw SQL: %.2fx\n", double(importMs) / std::max<qint64>(1, rawInsertMs));
     std::printf("export of %d people with keys: %lld ms\n", lines, exportMs);
     std::printf("export / raw SQL: %.2fx\n", double(exportMs) / std::max<qint64>(1, rawSelectMs));
+    bench::figure("import", importMs, rawInsertMs);
+    bench::figure("export", exportMs, rawSelectMs);
     return 0;
 }

@@ -5,7 +5,8 @@
 // longest gap of the event loop while the load window runs its load. Medians of three runs,
 // against the simulated provider.
 //
-//   bench_readers   (needs the local Firebird server and libreadersim.so beside the build; offscreen)
+//   bench_readers [--small]   (needs the local Firebird server and libreadersim.so beside the build; offscreen)
+#include "bench.h"
 #include "biometrics/bulkreaderlibrary.h"
 #include "biometrics/readerdevice.h"
 #include "biometrics/readerload.h"
@@ -36,8 +37,8 @@ using namespace vessar::biometrics;
 
 namespace {
 
-constexpr int kPeople = 10000;
-constexpr int kReaders = 50;
+const int kPeople = bench::sized(10000, 300);
+const int kReaders = bench::sized(50, 10);
 
 QString setupSql()
 {
@@ -100,6 +101,7 @@ double timed(const std::function<void()>& f)
 void report(const char* what, double ours, double raw)
 {
     std::printf("%s: %.1f ms, raw %.1f ms\n%s / raw SQL: %.2fx\n", what, ours, raw, what, ours / raw);
+    bench::figure(what, ours, raw);
 }
 
 // The selection as raw SELECTs fetched to the end (no merging).

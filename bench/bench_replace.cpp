@@ -3,7 +3,8 @@
 // worker session while the window keeps painting) stands beside the same statements as raw SQL in
 // one transaction. The two alternate, so each run moves the rows back.
 //
-//   bench_replace [runs]        (default 2, the best run counts; needs the local Firebird server)
+//   bench_replace [runs] [--small]   (default 2, the best run counts; needs the local Firebird server)
+#include "bench.h"
 #include "devices/controllerreplace.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -40,12 +41,13 @@ QString dataSql()
         "    n = n + 1; END\n"
         "  n = 0;\n"
         // One event in five is the old controller's, the others spread over the rest.
-        "  WHILE (n < 1000000) DO BEGIN\n"
+        "  WHILE (n < %1) DO BEGIN\n"
         "    INSERT INTO fb_evn (id, dt, dvs, evn, usr) VALUES (:n, DATEADD(:n SECOND TO TIMESTAMP '2026-01-01 00:00:00'),\n"
         "      IIF(MOD(:n, 5) = 0, '00113A000001', '00113A' || LPAD(MOD(:n, 1997) + 3, 6, '0')), 1, 0);\n"
         "    n = n + 1; END\n"
         "END^\n"
-        "SET TERM ; ^\n");
+        "SET TERM ; ^\n")
+        .arg(bench::sized(1000000, 2000));
 }
 
 // The statements of the move as one would write them by hand, in one transaction.
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
+    const int runs = std::max(1, bench::intArg(argc, argv, 0, 2));
     vessar::ui::MessageScript quiet;
     std::printf("preparing 2000 controllers and 1000000 events (200000 of the old controller) ...\n");
     testsupport::TestDatabases dbs(false, dataSql());
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
     std::printf("%-44s %9.2f ms\n", "changedvsindb (200000 events)", ours);
     std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", plain);
     std::printf("changedvsindb / raw SQL: %.2fx\n", plain > 0 ? ours / plain : 0.0);
+    bench::figure("changedvsindb", ours, plain);
     vessar::session::CloseMainConnections();
     return 0;
 }

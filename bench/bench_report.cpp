@@ -8,6 +8,7 @@
 // - the 24-bar chart of the pass statistics, laid out.
 //
 //   bench_report [--small] [rows]   (default 10000; --small or VESSAR_BENCH_SMALL=1: a few hundred)
+#include "bench.h"
 #include "platform/report/chart.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
@@ -174,6 +175,7 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
 
 void ratio(const char* what, qint64 ms, qint64 rawMs, const char* target) {
     std::printf("%-34s %6lld ms / raw: %.2fx (%s)\n", what, static_cast<long long>(ms), rawMs > 0 ? double(ms) / rawMs : 0.0, target);
+    bench::figure(what, double(ms), double(rawMs), 2.0);
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 //      fetched to the end; the fixed stages before the load each wait for their first poll;
 //  (c) the longest gap of the event loop while (b) runs.
 //
-//   bench_terminals          (needs the local Firebird server)
+//   bench_terminals          [--small]  (needs the local Firebird server)
 //   bench_terminals dahua    the Dahua case (bench_terminals_dahua.cpp)
+#include "bench.h"
 #include "biometrics/terminalrunner.h"
 #include "biometrics/terminalsync.h"
 #include "platform/db/db.h"
@@ -53,9 +54,9 @@ QString TerminalBenchPeopleSql(int people, int secondKeys, int schemes, qint64 f
 
 namespace {
 
-constexpr int kPeople = 10000;
-constexpr int kSecondKeys = 2000;
-constexpr int kSchemes = 200;
+const int kPeople = bench::sized(10000, 300);
+const int kSecondKeys = bench::sized(2000, 60);
+const int kSchemes = bench::sized(200, 20);
 constexpr qint64 kFirstPerson = 1900000000000;
 const QString kCtrl = QStringLiteral("0011AABBCC01");
 
@@ -110,10 +111,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "dahua") == 0)
+    const std::vector<std::string> args = bench::args(argc, argv);
+    const std::string which = args.empty() ? std::string() : args[0];
+    if (which == "dahua")
         return RunDahuaTerminalsBench();
-    if (argc > 1 && qstrcmp(argv[1], "uface") == 0) return RunUfaceTerminalsBench(); // Uface case
-    if (argc > 1 && qstrcmp(argv[1], "tank") == 0) return RunTankBench(); // Tank terminals (bench_terminals_tank.cpp)
+    if (which == "uface") return RunUfaceTerminalsBench(); // Uface case
+    if (which == "tank") return RunTankBench(); // Tank terminals (bench_terminals_tank.cpp)
     std::printf("setting up %d people, %d keys, %d schemes, faces and templates...\n", kPeople, kPeople + kSecondKeys, kSchemes);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, mainSql());
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
     const qint64 raw = t.elapsed();
     std::printf("persons to load: %d (raw walk: %d), %.1f ms per count\n", count, rawCount, double(ours) / rounds);
     std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
+    bench::figure("persons to load", ours, raw);
 
     // (b) a full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth
     auto sim = linktest::startLoggedIn();
@@ -226,6 +230,8 @@ int main(int argc, char** argv)
     std::printf("full sync load stage less one poll period / raw SQL: %.2fx\n",
                 rawLoad > 0 ? double(load - poll) / double(rawLoad) : 0.0);
     std::printf("full sync in all / raw SQL: %.2fx\n", rawLoad > 0 ? double(whole) / double(rawLoad) : 0.0);
+    bench::figure("full sync load stage", load, rawLoad);
+    bench::figure("full sync in all", whole, rawLoad, 0);
     std::printf("longest event-loop gap during the full sync: %lld ms\n", static_cast<long long>(maxGap));
     sim->stop();
     return 0;

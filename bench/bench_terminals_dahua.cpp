@@ -12,7 +12,8 @@
 //  (e) the floor the machine sets for (b): the server's work of a load (every face read, one log
 //      row per item) in raw SQL, eight at once beside one alone.
 //
-//   bench_terminals dahua          (needs the local Firebird server)
+//   bench_terminals dahua          [--small]  (needs the local Firebird server)
+#include "bench.h"
 #include "biometrics/dahuafullsync.h"
 #include "biometrics/terminalsync.h"
 #include "platform/db/db.h"
@@ -38,9 +39,9 @@ QString TerminalBenchPeopleSql(int people, int secondKeys, int schemes, qint64 f
 
 namespace {
 
-constexpr int kDahuaPeople = 10000;
-constexpr int kDahuaSecondKeys = 2000;
-constexpr int kDahuaSchemes = 200;
+const int kDahuaPeople = bench::sized(10000, 300);
+const int kDahuaSecondKeys = bench::sized(2000, 60);
+const int kDahuaSchemes = bench::sized(200, 20);
 constexpr int kDahuaTerminals = 8;
 constexpr qint64 kDahuaFirstPerson = 1900000000000;
 constexpr int kDahuaPort = 37777;
@@ -199,6 +200,7 @@ int RunDahuaTerminalsBench()
     }
 
     // (a) each terminal's LoadCount
+    qint64 loadCountMs = 0, loadCountRawMs = 0;
     for (int i = 0; i < kDahuaTerminals; ++i) {
         constexpr int rounds = 3;
         QElapsedTimer t;
@@ -226,8 +228,10 @@ int RunDahuaTerminalsBench()
         std::printf("terminal %d LoadCount: %d (raw walk: %d), %.1f ms per count\n", i + 1, count, rawCount,
                     double(ours) / rounds);
         std::printf("terminal %d LoadCount / raw SQL: %.2fx\n", i + 1, dahuaRatio(ours, raw));
+        loadCountMs += ours;
+        loadCountRawMs += raw;
     }
-    std::fflush(stdout);
+    bench::figure("LoadCount of every terminal", loadCountMs, loadCountRawMs);
 
     // (b) one terminal alone, then the eight at once, at the real rhythm (a turn every 100 ms,
     // gettask every tenth)
@@ -286,6 +290,7 @@ int RunDahuaTerminalsBench()
     std::printf("error list of task %s: %lld lines (raw rows: %d), %.1f ms per list\n", qPrintable(failedTask),
                 static_cast<long long>(lines.size()), rawRows, double(ours) / listRounds);
     std::printf("error list / raw SQL: %.2fx\n", dahuaRatio(ours, raw));
+    bench::figure("error list", ours, raw);
 
     // The floor the machine sets: the same server work in raw SQL, eight at once beside alone.
     const int items = kDahuaPeople + kDahuaPeople + kDahuaSecondKeys + kDahuaPeople;
@@ -296,6 +301,7 @@ int RunDahuaTerminalsBench()
     std::printf("%d raw server loads at once / one alone: %.2fx\n", kDahuaTerminals, dahuaRatio(rawAll, rawAlone));
     std::printf("%d terminals at once / %d raw server loads at once: %.2fx\n", kDahuaTerminals, kDahuaTerminals,
                 dahuaRatio(all.wallMs, rawAll));
+    bench::figure("all terminals at once", all.wallMs, rawAll, 0);
 
     // (d)
     std::printf("longest event-loop gap during the %d-terminal sync: %lld ms (ending %lld ms after the click)\n",

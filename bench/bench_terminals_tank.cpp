@@ -6,6 +6,7 @@
 //      all reached by the person) with the poll period shortened to 10 ms: the terminal list
 //      beside its raw SQL, and the whole run beside the same 1 000 requests (clearuser, adduser)
 //      and their gettask polls made directly at the same period.
+#include "bench.h"
 #include "biometrics/tanksync.h"
 #include "biometrics/terminalrunnerbase.h"
 #include "biometrics/terminalsync.h"
@@ -26,8 +27,8 @@ using namespace vessar;
 
 namespace {
 
-constexpr int kTankPeople = 10000;
-constexpr int kTankControllers = 250;
+const int kTankPeople = bench::sized(10000, 300);
+const int kTankControllers = bench::sized(250, 10);
 constexpr qint64 kTankFirstPerson = 1900000000000;
 const QString kTankCtrl = QStringLiteral("0022AABB0000");
 
@@ -165,6 +166,7 @@ int RunTankBench()
                 static_cast<long long>(bytes >> 20));
     std::printf("tank full sync / raw SQL: %.2fx\n", ratio(fullRun.ms, rawLoad));
     std::printf("tank full sync less one poll period / raw SQL: %.2fx\n", ratio(fullRun.ms - poll, rawLoad));
+    bench::figure("tank full sync", fullRun.ms, rawLoad);
 
     // (b) the per-person synchronisation over 500 terminals, polls every 10 ms.
     for (int i = 0; i < 2 * kTankControllers; ++i) {
@@ -208,6 +210,7 @@ int RunTankBench()
     std::printf("tank person list: %lld lines, %.1f ms per list (raw: %d rows, %.1f ms)\n", static_cast<long long>(lines.size()),
                 double(listMs) / rounds, rawRows, double(rawListMs) / rounds);
     std::printf("tank person list / raw SQL: %.2fx\n", ratio(listMs, rawListMs));
+    bench::figure("tank person list", listMs, rawListMs);
 
     biometrics::TerminalRunInput sync;
     sync.runMode = QStringLiteral("sync");

@@ -2,7 +2,8 @@
 // people with a 30 KB face each, through the Uface runner and the simulator (the server's load
 // reading the databases at its real speed), beside the raw SELECTs of every row that load reads.
 //
-//   bench_terminals uface     (needs the local Firebird server)
+//   bench_terminals uface     [--small]  (needs the local Firebird server)
+#include "bench.h"
 #include "biometrics/terminalrunnerbase.h"
 #include "biometrics/terminalsync.h"
 #include "platform/db/db.h"
@@ -20,7 +21,7 @@ using namespace vessar;
 
 namespace {
 
-constexpr int kUfacePeople = 10000;
+const int kUfacePeople = bench::sized(10000, 300);
 constexpr qint64 kUfaceFirstPerson = 1800000000000;
 const QString kUfaceCtrl = QStringLiteral("0011AABBCC31");
 
@@ -133,6 +134,8 @@ int RunUfaceTerminalsBench()
     std::printf("uface full sync load stage / raw SQL: %.2fx\n", raw > 0 ? double(load) / double(raw) : 0.0);
     std::printf("uface full sync load stage less one poll period / raw SQL: %.2fx\n", raw > 0 ? double(load - poll) / double(raw) : 0.0);
     std::printf("uface full sync in all / raw SQL: %.2fx\n", raw > 0 ? double(whole) / double(raw) : 0.0);
+    bench::figure("uface full sync load stage", load, raw);
+    bench::figure("uface full sync in all", whole, raw, 0);
     sim->stop();
     return 0;
 }

@@ -2,7 +2,8 @@
 // rows, guest colours) and a search over it, beside the raw SQL of the same count and select
 // fetched to the end through the same database layer. Medians of the runs.
 //
-//   bench_watchlist [runs]     (default 5; needs the local Firebird server)
+//   bench_watchlist [runs] [--small]   (default 5; needs the local Firebird server)
+#include "bench.h"
 #include "integration/ui/watchlistpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -25,7 +26,7 @@ using namespace vessar::integration;
 
 namespace {
 
-constexpr int kPeople = 100000;
+const int kPeople = bench::sized(100000, 300);
 
 QString registerSql()
 {
@@ -77,7 +78,7 @@ qint64 timed(const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(5, 2)));
     std::printf("preparing a register of %d people ...\n", kPeople);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, registerSql());
@@ -119,5 +120,7 @@ int main(int argc, char** argv)
     std::printf("%-40s / raw SQL: %.2fx\n", "FillNotifyPeopleGrid", r > 0 ? double(f) / double(r) : 0.0);
     std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", "search (whole grid)", static_cast<long long>(s), static_cast<long long>(r));
     std::printf("%-40s / raw SQL: %.2fx\n", "search (whole grid)", r > 0 ? double(s) / double(r) : 0.0);
+    bench::figure("FillNotifyPeopleGrid", f, r);
+    bench::figure("search (whole grid)", s, r);
     return 0;
 }

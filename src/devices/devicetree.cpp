@@ -8,6 +8,9 @@
 
 #include <QCollator>
 
+#include <algorithm>
+#include <vector>
+
 using vessar::db::DbError;
 using vessar::db::Params;
 using vessar::db::Result;
@@ -59,16 +62,48 @@ QVector<TVSTDvsRecord> LoadSectionChildren(Session& session, qint64 sectionId)
     return out;
 }
 
-bool TreeNodeLess(const TVSTDvsRecord& a, const TVSTDvsRecord& b)
+namespace {
+
+const QCollator& treeCollator()
 {
-    if (a.isController() != b.isController())
-        return !a.isController();
     static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    return collator.compare(a.name, b.name) < 0;
+    return collator;
+}
+
+} // namespace
+
+bool TreeNodeLess(const TVSTDvsRecord& a, const TVSTDvsRecord& b)
+{
+    if (a.isController() != b.isController())
+        return !a.isController();
+    return treeCollator().compare(a.name, b.name) < 0;
+}
+
+QVector<TVSTDvsRecord> SortedTreeNodes(const QVector<TVSTDvsRecord>& nodes)
+{
+    struct Keyed {
+        bool controller;
+        QCollatorSortKey key;
+        int at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(nodes.size()));
+    for (int i = 0; i < nodes.size(); ++i)
+        keyed.push_back({nodes[i].isController(), treeCollator().sortKey(nodes[i].name), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.controller != b.controller)
+            return !a.controller;
+        return a.key.compare(b.key) < 0;
+    });
+    QVector<TVSTDvsRecord> out;
+    out.reserve(nodes.size());
+    for (const Keyed& k : keyed)
+        out.push_back(nodes[k.at]);
+    return out;
 }
 
 int TreeNodePicture(const TVSTDvsRecord& node, bool expanded)

@@ -43,6 +43,8 @@ QVector<TVSTDvsRecord> LoadSectionChildren(vessar::db::Session& session, qint64 
 // Order of nodes under one parent: sections before controllers; within a kind by name, letter
 // case ignored, in the locale's order.
 bool TreeNodeLess(const TVSTDvsRecord& a, const TVSTDvsRecord& b);
+// The nodes in that order, equal ones keeping theirs (each name's collation key made once).
+QVector<TVSTDvsRecord> SortedTreeNodes(const QVector<TVSTDvsRecord>& nodes);
 
 // Node pictures: 0 controller, 3 CAN controller, 2 open section, 1 closed section (and the top).
 int TreeNodePicture(const TVSTDvsRecord& node, bool expanded);

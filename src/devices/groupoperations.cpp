@@ -68,11 +68,13 @@ QHash<QString, qint64> ControllerKeyCounts(Session& session)
 {
     QHash<QString, qint64> counts;
     // The same keys ControllerKeyCount counts, for every controller at once; the distinct pairs
-    // keep a scheme listed twice for a controller from counting its keys twice.
+    // keep a scheme listed twice for a controller from counting its keys twice. The keys are
+    // counted once per scheme and the counts then added up per controller: joining every key
+    // to every controller of its scheme made rows by the million on a large installation.
     const Result keys = DbQuery(session, QStringLiteral(
-        "select c.kont, count(a.id) from (select distinct ob, kont from fb_odo2) c "
-        "join fb_tdg b on (b.td=c.ob) join fb_key a on (a.guid=b.userid) "
-        "where a.flag3=0 and b.flag1=a.dn group by c.kont"));
+        "select c.kont, sum(k.n) from (select distinct ob, kont from fb_odo2) c "
+        "join (select b.td, count(a.id) n from fb_tdg b join fb_key a on (a.guid=b.userid) "
+        "where a.flag3=0 and b.flag1=a.dn group by b.td) k on (k.td=c.ob) group by c.kont"));
     for (int i = 0; i < keys.size(); ++i)
         counts[keys.value(i, 0).toString()] += keys.value(i, 1).toLongLong();
     const Result guests = DbQuery(session, QStringLiteral(

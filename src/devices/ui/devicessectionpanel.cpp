@@ -567,7 +567,9 @@ void DevicesSectionPanel::selectNode(const QModelIndex& index)
 void DevicesSectionPanel::FillDeviceTree(const QString& focusId)
 {
     footer->hide();
-    treePanel->hide();
+    // Nothing is painted until the tree is filled; hiding the panel for that cost a new layout
+    // of it at every fill.
+    treePanel->setUpdatesEnabled(false);
     QVector<TVSTDvsRecord> top;
     try {
         ui::WaitCursor wait;
@@ -580,6 +582,7 @@ void DevicesSectionPanel::FillDeviceTree(const QString& focusId)
     const QModelIndex topIndex = m_treeModel->topIndex();
     tree->expand(topIndex);
     treePanel->show();
+    treePanel->setUpdatesEnabled(true);
     selectNode(topIndex);
     if (!focusId.isEmpty()) {
         showdvsintree(focusId);

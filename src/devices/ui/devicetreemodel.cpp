@@ -17,15 +17,15 @@ struct DeviceTreeModel::Node {
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     bool expanded = false;
+    // The place among the parent's children, kept by renumber() whenever they change: the view
+    // asks for the parent of every index it lays out.
+    int place = 0;
 
-    int row() const
+    int row() const { return parent ? place : 0; }
+    void renumber()
     {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == this)
-                return static_cast<int>(i);
-        return 0;
+        for (size_t i = 0; i < children.size(); ++i)
+            children[i]->place = static_cast<int>(i);
     }
 };
 
@@ -51,14 +51,14 @@ void DeviceTreeModel::reset(const QVector<TVSTDvsRecord>& topChildren)
     auto top = std::make_unique<Node>();
     top->rec = TreeTopNode();
     top->parent = m_root.get();
-    QVector<TVSTDvsRecord> sorted = topChildren;
-    std::stable_sort(sorted.begin(), sorted.end(), TreeNodeLess);
+    const QVector<TVSTDvsRecord> sorted = SortedTreeNodes(topChildren);
     for (const TVSTDvsRecord& r : sorted) {
         auto c = std::make_unique<Node>();
         c->rec = r;
         c->parent = top.get();
         top->children.push_back(std::move(c));
     }
+    top->renumber();
     m_root->children.push_back(std::move(top));
     endResetModel();
 }
@@ -71,8 +71,7 @@ void DeviceTreeModel::setChildren(const QModelIndex& index, const QVector<TVSTDv
         n->children.clear();
         endRemoveRows();
     }
-    QVector<TVSTDvsRecord> sorted = children;
-    std::stable_sort(sorted.begin(), sorted.end(), TreeNodeLess);
+    const QVector<TVSTDvsRecord> sorted = SortedTreeNodes(children);
     if (!sorted.isEmpty()) {
         beginInsertRows(index, 0, sorted.size() - 1);
         for (const TVSTDvsRecord& r : sorted) {
@@ -81,6 +80,7 @@ void DeviceTreeModel::setChildren(const QModelIndex& index, const QVector<TVSTDv
             c->parent = n;
             n->children.push_back(std::move(c));
         }
+        n->renumber();
         endInsertRows();
     }
     n->rec.loaded = true;
@@ -105,6 +105,7 @@ QModelIndex DeviceTreeModel::addChild(const QModelIndex& parent, const TVSTDvsRe
     c->parent = p;
     Node* raw = c.get();
     p->children.insert(p->children.begin() + row, std::move(c));
+    p->renumber();
     endInsertRows();
     return indexOf(raw);
 }
@@ -116,7 +117,9 @@ void DeviceTreeModel::removeNode(const QModelIndex& index)
         return;
     const int row = n->row();
     beginRemoveRows(index.parent(), row, row);
-    n->parent->children.erase(n->parent->children.begin() + row);
+    Node* parent = n->parent;
+    parent->children.erase(parent->children.begin() + row);
+    parent->renumber();
     endRemoveRows();
 }
 
@@ -150,6 +153,8 @@ QModelIndex DeviceTreeModel::moveNode(const QModelIndex& index, const QModelInde
     owned->parent = to;
     owned->rec.parentId = to->rec.sectionId;
     to->children.insert(to->children.begin() + dst, std::move(owned));
+    from->renumber();
+    to->renumber();
     endMoveRows();
     return indexOf(n);
 }
@@ -230,12 +235,15 @@ QVariant DeviceTreeModel::data(const QModelIndex& index, int role) const
         return n->rec.isController() ? vessar::text::FormatMac(n->rec.dvsId) : QVariant();
     case Qt::DecorationRole: {
         QStyle* st = QApplication::style();
-        switch (TreeNodePicture(n->rec, n->expanded)) {
-        case 0: return st->standardIcon(QStyle::SP_ComputerIcon);
-        case 3: return st->standardIcon(QStyle::SP_DriveNetIcon);
-        case 2: return st->standardIcon(QStyle::SP_DirOpenIcon);
-        default: return st->standardIcon(QStyle::SP_DirClosedIcon);
+        if (st != m_iconStyle) {
+            m_iconStyle = st;
+            m_icons[0] = st->standardIcon(QStyle::SP_ComputerIcon);
+            m_icons[1] = st->standardIcon(QStyle::SP_DirClosedIcon);
+            m_icons[2] = st->standardIcon(QStyle::SP_DirOpenIcon);
+            m_icons[3] = st->standardIcon(QStyle::SP_DriveNetIcon);
         }
+        const int picture = TreeNodePicture(n->rec, n->expanded);
+        return m_icons[picture >= 0 && picture <= 3 ? picture : 1];
     }
     case Qt::UserRole:
         return TreeNodePicture(n->rec, n->expanded);

@@ -6,10 +6,13 @@
 #include "devices/devicetree.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QStyle;
 
 namespace vessar::devices {
 
@@ -68,6 +71,9 @@ private:
 
     std::unique_ptr<Node> m_root; // invisible; its single child is the top node
     bool m_dragAllowed = false;
+    // The node pictures of the current style, made once: the view asks for one per painted row.
+    mutable const QStyle* m_iconStyle = nullptr;
+    mutable QIcon m_icons[4];
 };
 
 } // namespace vessar::devices

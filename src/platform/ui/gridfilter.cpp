@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace vessar::ui {
 
 namespace {
@@ -91,29 +94,104 @@ int compareValues(const QString& cellIn, const QString& valueIn)
     return QString::compare(cell, value, Qt::CaseInsensitive);
 }
 
-bool matchesTerm(const QString& cell, const QString& term)
-{
-    static const char* const kSigns[] = {">=", "<=", ">", "<", "=", "!"};
-    for (const char* sign : kSigns) {
-        const QString s = QLatin1String(sign);
-        if (!term.startsWith(s))
-            continue;
-        const QString value = term.mid(s.size());
-        if (s == QLatin1String("="))
-            return wildcard(value).match(cell).hasMatch();
-        if (s == QLatin1String("!"))
-            return !wildcard(value).match(cell).hasMatch();
-        const int c = compareValues(cell, unquoted(value));
-        if (s == QLatin1String(">="))
-            return c >= 0;
-        if (s == QLatin1String("<="))
-            return c <= 0;
-        if (s == QLatin1String(">"))
-            return c > 0;
-        return c < 0;
+// A pattern of * and ? made ready for many cells: one without wildcards compares the whole cell
+// as it stands (no expression to run), others run their compiled expression.
+struct Wildcard {
+    QString literal;
+    bool plain = false;
+    QRegularExpression rx;
+
+    explicit Wildcard(const QString& pattern)
+    {
+        bool quoted = false;
+        plain = true;
+        for (QChar c : pattern) {
+            if (c == QLatin1Char('"')) {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && (c == QLatin1Char('*') || c == QLatin1Char('?'))) {
+                plain = false;
+                break;
+            }
+            literal += c;
+        }
+        if (!plain) {
+            literal.clear();
+            rx = wildcard(pattern);
+        }
     }
-    return wildcard(term).match(cell).hasMatch();
-}
+    bool matches(const QString& cell) const
+    {
+        return plain ? QString::compare(cell, literal, Qt::CaseInsensitive) == 0 : rx.match(cell).hasMatch();
+    }
+};
+
+// One term of a condition: a wildcard match (negated by "!") or a comparison with a value.
+struct Term {
+    enum class Op { Match, NotMatch, Ge, Le, Gt, Lt };
+    Op op = Op::Match;
+    std::optional<Wildcard> pattern;
+    QString value;
+
+    explicit Term(const QString& term)
+    {
+        static const std::pair<const char*, Op> kSigns[] = {{">=", Op::Ge}, {"<=", Op::Le}, {">", Op::Gt},
+                                                            {"<", Op::Lt},  {"=", Op::Match}, {"!", Op::NotMatch}};
+        QString rest = term;
+        for (const auto& [sign, o] : kSigns) {
+            const QLatin1String s(sign);
+            if (term.startsWith(s)) {
+                op = o;
+                rest = term.mid(s.size());
+                break;
+            }
+        }
+        if (op == Op::Match || op == Op::NotMatch)
+            pattern.emplace(rest);
+        else
+            value = unquoted(rest);
+    }
+    bool matches(const QString& cell) const
+    {
+        switch (op) {
+        case Op::Match: return pattern->matches(cell);
+        case Op::NotMatch: return !pattern->matches(cell);
+        case Op::Ge: return compareValues(cell, value) >= 0;
+        case Op::Le: return compareValues(cell, value) <= 0;
+        case Op::Gt: return compareValues(cell, value) > 0;
+        case Op::Lt: return compareValues(cell, value) < 0;
+        }
+        return false;
+    }
+};
+
+// A condition read once: alternatives (^) of terms that must all hold (&).
+struct Condition {
+    std::vector<std::vector<Term>> alternatives;
+
+    explicit Condition(const QString& condition)
+    {
+        for (const QString& alternative : splitOutsideQuotes(condition, QLatin1Char('^'))) {
+            std::vector<Term> terms;
+            for (const QString& term : splitOutsideQuotes(alternative, QLatin1Char('&')))
+                terms.emplace_back(term);
+            alternatives.push_back(std::move(terms));
+        }
+    }
+    bool matches(const QString& cell) const
+    {
+        for (const std::vector<Term>& terms : alternatives) {
+            bool all = true;
+            for (const Term& t : terms)
+                if (!(all = t.matches(cell)))
+                    break;
+            if (all)
+                return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -131,14 +209,7 @@ bool MatchesGridWildcard(const QString& cell, const QString& pattern)
 
 bool MatchesGridCondition(const QString& cell, const QString& condition)
 {
-    for (const QString& alternative : splitOutsideQuotes(condition, QLatin1Char('^'))) {
-        bool all = true;
-        for (const QString& term : splitOutsideQuotes(alternative, QLatin1Char('&')))
-            all = all && matchesTerm(cell, term);
-        if (all)
-            return true;
-    }
-    return false;
+    return Condition(condition).matches(cell);
 }
 
 GridFilter::GridFilter(StringGrid* grid)
@@ -187,11 +258,22 @@ bool GridFilter::rowPasses(int row) const
 
 void GridFilter::apply()
 {
+    // Each condition is read once for the whole pass, not once per row.
+    std::vector<std::pair<int, Condition>> conditions;
+    if (m_active)
+        for (const auto& [col, condition] : m_conditions)
+            conditions.emplace_back(col, Condition(condition));
+    const auto passes = [&](int row) {
+        for (const auto& [col, condition] : conditions)
+            if (!condition.matches(m_grid->Cells(col, row)))
+                return false;
+        return true;
+    };
     // Model row i is grid row i + 1. Only rows whose state changes are touched, with painting
     // suspended: the view does work for every hidden-state change.
     m_grid->BeginUpdate();
     for (int row = 1; row < m_grid->RowCount(); ++row) {
-        const bool hide = m_active && !rowPasses(row);
+        const bool hide = m_active && !passes(row);
         if (m_grid->isRowHidden(row - 1) != hide)
             m_grid->setRowHidden(row - 1, hide);
     }

@@ -1,0 +1,93 @@
+#pragma once
+// What every benchmark shares: the small size CI runs it at, and the one machine-readable line per
+// figure that scripts/bench turns into its table.
+//
+// Small size: `--small` on the command line or VESSAR_BENCH_SMALL=1 in the environment (a few
+// hundred rows, so a test run proves the benchmark still builds, fills its data and finishes).
+// The flag is read from /proc/self/cmdline, so sizes may be chosen where globals are initialised.
+//
+// Figure line: "BENCH-FIGURE<TAB>benchmark<TAB>case<TAB>ours ms<TAB>raw ms<TAB>target", the target
+// "1.5x" (ratio to the raw SQL of the same work), "100ms" (ours at most that long) or "-" (shown
+// only). Each benchmark still prints its own "<case> / raw SQL: 1.23x" line for people.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline bool small()
+{
+    static const bool value = [] {
+        const char* env = std::getenv("VESSAR_BENCH_SMALL");
+        if (env && *env && std::strcmp(env, "0") != 0)
+            return true;
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t from = 0;
+        while (from < all.size()) {
+            const std::size_t end = all.find('\0', from);
+            const std::string arg = all.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            if (arg == "--small")
+                return true;
+            if (end == std::string::npos)
+                break;
+            from = end + 1;
+        }
+        return false;
+    }();
+    return value;
+}
+
+// `full` normally, `smallSize` at the small size.
+inline int sized(int full, int smallSize) { return small() ? smallSize : full; }
+
+// The command-line arguments after the program name, `--small` left out.
+inline std::vector<std::string> args(int argc, char** argv)
+{
+    std::vector<std::string> out;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--small") != 0)
+            out.emplace_back(argv[i]);
+    return out;
+}
+
+// The numeric argument at `index`, or `fallback` when it is absent (or at the small size).
+inline int intArg(int argc, char** argv, std::size_t index, int fallback)
+{
+    const std::vector<std::string> a = args(argc, argv);
+    if (small() || index >= a.size())
+        return fallback;
+    return std::atoi(a[index].c_str());
+}
+
+inline void printFigure(const char* what, double oursMs, double rawMs, const std::string& target)
+{
+    std::printf("BENCH-FIGURE\t%s\t%s\t%.3f\t%.3f\t%s\n", program_invocation_short_name, what, oursMs, rawMs,
+                target.c_str());
+    std::fflush(stdout);
+}
+
+// A case measured against the raw SQL of the same work, with the ratio it must stay within
+// (0: shown without a target).
+inline void figure(const char* what, double oursMs, double rawMs, double targetRatio = 1.5)
+{
+    char t[32] = "-";
+    if (targetRatio > 0)
+        std::snprintf(t, sizeof t, "%gx", targetRatio);
+    printFigure(what, oursMs, rawMs, t);
+}
+
+// A case that must finish within `limitMs`, shown beside the plain work it is compared with.
+inline void figureWithin(const char* what, double oursMs, double rawMs, double limitMs)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%gms", limitMs);
+    printFigure(what, oursMs, rawMs, t);
+}
+
+} // namespace bench
