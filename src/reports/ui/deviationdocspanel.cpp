@@ -161,6 +161,7 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     auto* createLayout = new QVBoxLayout(createHost);
     createLayout->addWidget(createPage);
     addButton = new QPushButton(QStringLiteral("Добавить новый документ"), createHost);
+    addButton->setObjectName(QStringLiteral("addDocumentButton"));
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(addButton);
     addRow->addStretch(1);
@@ -177,6 +178,10 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     deleteButton = new QPushButton(QStringLiteral("Удалить документ"), editHost);
     deactivateButton = new QPushButton(QStringLiteral("Сделать документ не активным"), editHost);
     activateButton = new QPushButton(QStringLiteral("Сделать документ активным"), editHost);
+    saveButton->setObjectName(QStringLiteral("saveDocumentButton"));
+    deleteButton->setObjectName(QStringLiteral("deleteDocumentButton"));
+    deactivateButton->setObjectName(QStringLiteral("deactivateDocumentButton"));
+    activateButton->setObjectName(QStringLiteral("activateDocumentButton"));
     activateButton->hide();
     for (QPushButton* b : {saveButton, deleteButton, deactivateButton, activateButton})
         editButtons->addWidget(b);
@@ -198,6 +203,7 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     typesGrid->SetColWidth(2, 24);
     typesLeft->addWidget(typesGrid, 1);
     deleteTypeButton = new QPushButton(QStringLiteral("Удалить выбранный тип"), typesHost);
+    deleteTypeButton->setObjectName(QStringLiteral("deleteTypeButton"));
     auto* deleteTypeRow = new QHBoxLayout;
     deleteTypeRow->addWidget(deleteTypeButton);
     deleteTypeRow->addStretch(1);
@@ -218,6 +224,7 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     newTypeLayout->addWidget(addsTime);
     newTypeLayout->addWidget(subtractsTime);
     addTypeButton = new QPushButton(QStringLiteral("Добавить"), newType);
+    addTypeButton->setObjectName(QStringLiteral("addTypeButton"));
     newTypeLayout->addWidget(addTypeButton);
     newTypeLayout->addStretch(1);
     typesLayout->addWidget(newType, 2);
