@@ -165,7 +165,7 @@ SheetValue SpreadsheetValue(const QString& text) {
         out.withTime = true;
     }
     out.kind = SheetValue::Date;
-    out.date = QDateTime(d, QTime(hour, minute, second));
+    out.date = QDateTime(d, QTime(hour, minute, second), Qt::UTC); // no time zone: the cell holds the time as printed
     return out;
 }
 
