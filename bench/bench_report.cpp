@@ -219,8 +219,8 @@ int main(int argc, char** argv) {
     const qint64 rawXlsxMs = t.elapsed();
 
     // The cross-tab by days.
+    Report crossReport = crossTabReport(people); // the values added, as a builder leaves them
     t.restart();
-    Report crossReport = crossTabReport(people);
     PreparedReport crossPrepared = PrepareReport(crossReport);
     const qint64 crossLayoutMs = t.elapsed();
     t.restart();

@@ -114,13 +114,14 @@ struct Accumulator {
     int entries = 0; // values at all
     QVariant last;
 
-    void add(const QVariant& v) {
+    // numeric: whether the rule reads numbers (reading a text as a number is not free).
+    void add(const QVariant& v, bool numeric) {
         ++entries;
         last = v;
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return;
         ++filled;
         double d = 0;
-        if (!asNumber(v, d)) return;
+        if (!numeric || !asNumber(v, d)) return;
         sum += d;
         min = numbers == 0 ? d : std::min(min, d);
         max = numbers == 0 ? d : std::max(max, d);
@@ -149,24 +150,32 @@ QString resultText(const QVariant& v, Aggregate rule) {
 // Text widths with one font metrics object per font: building one per cell is slow on large grids.
 class Measurer {
 public:
+    // Texts repeat a lot in a grid (times, hours, captions): each is shaped once per font.
     double width(const QFont& font, const QString& text) {
         if (text.isEmpty()) return 0;
-        const QFontMetricsF& fm = metrics(font);
+        Entry& e = entry(font);
+        const auto known = e.widths.constFind(text);
+        if (known != e.widths.constEnd()) return *known;
         double w = 0;
-        if (!text.contains(QLatin1Char('\n'))) return fm.horizontalAdvance(text) / 100.0;
-        for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+        for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, e.metrics.horizontalAdvance(line));
+        e.widths.insert(text, w / 100.0);
         return w / 100.0;
     }
-    double lineHeight(const QFont& font) { return metrics(font).height() / 100.0; }
+    double lineHeight(const QFont& font) { return entry(font).metrics.height() / 100.0; }
 
 private:
-    const QFontMetricsF& metrics(const QFont& font) {
-        for (auto& [f, fm] : m_cache)
-            if (f == font) return fm;
-        m_cache.emplace_back(font, QFontMetricsF(LayoutFont(font)));
-        return m_cache.back().second;
+    struct Entry {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    Entry& entry(const QFont& font) {
+        for (auto& e : m_cache)
+            if (e.font == font) return e;
+        m_cache.push_back({font, QFontMetricsF(LayoutFont(font)), {}});
+        return m_cache.back();
     }
-    std::vector<std::pair<QFont, QFontMetricsF>> m_cache;
+    std::vector<Entry> m_cache;
 };
 
 } // namespace
@@ -219,13 +228,15 @@ CrossTabGrid CrossTab::build() const {
     const auto colTargets = targets(cols, colTuples, colLevels);
     const size_t nColLines = cols.size();
     std::vector<Accumulator> acc(rows.size() * nColLines * nv);
+    std::vector<char> numeric(nv);
+    for (int k = 0; k < nv; ++k) numeric[k] = aggregateOf(k) != Aggregate::None && aggregateOf(k) != Aggregate::Count;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const auto& e = m_entries[i];
         for (int rl : rowTargets[entryRow[i]])
             for (int cl : colTargets[entryCol[i]]) {
                 if (rl < 0 || cl < 0) continue;
                 Accumulator* a = &acc[(rl * nColLines + cl) * nv];
-                for (int k = 0; k < nv; ++k) a[k].add(e.values.value(k));
+                for (int k = 0; k < nv; ++k) a[k].add(e.values.value(k), numeric[k]);
             }
     }
 

@@ -38,7 +38,7 @@ struct CrossTabCellInfo {
     QString text;
     QColor fill;
     QColor textColor = Qt::black;
-    int valueIndex = 0;   // which of the cell's values (0 with a single value); -1 for captions
+    int valueIndex = 0;   // which of the cell's values (0 with one value; a value caption too); -1: keys, corner
     bool bold = false;
     bool italic = false;
     double fontSize = 0;

@@ -142,23 +142,30 @@ SheetValue SpreadsheetValue(const QString& text) {
             return out;
         }
     }
-    // Dates d.mm.yyyy, with a time h:mm or h:mm:ss after a blank.
-    if (n >= 8 && text.at(0).isDigit()) {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QString datePart = blank < 0 ? text : text.left(blank);
-        const QDate d = QDate::fromString(datePart, QStringLiteral("d.MM.yyyy"));
-        if (!d.isValid()) return out;
-        QTime t(0, 0);
-        if (blank >= 0) {
-            const QString timePart = text.mid(blank + 1);
-            t = QTime::fromString(timePart, timePart.count(QLatin1Char(':')) == 2 ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
-            if (!t.isValid()) return out;
-            out.withTime = true;
-            out.withSeconds = timePart.count(QLatin1Char(':')) == 2;
-        }
-        out.kind = SheetValue::Date;
-        out.date = QDateTime(d, t);
+    // Dates d.mm.yyyy, with a time h:mm or h:mm:ss after a blank (read by hand: the format
+    // parsers of QDate and QTime are slow for every cell of a long list).
+    qsizetype i = 0;
+    auto number = [&](int minDigits, int maxDigits, int& out) {
+        const qsizetype start = i;
+        out = 0;
+        while (i < n && i - start < maxDigits && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+            out = out * 10 + (text.at(i++).unicode() - '0');
+        return i - start >= minDigits;
+    };
+    auto sep = [&](char c) { return i < n && text.at(i++) == QLatin1Char(c); };
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (!(number(1, 2, day) && sep('.') && number(2, 2, month) && sep('.') && number(4, 4, year))) return out;
+    const QDate d(year, month, day);
+    if (!d.isValid()) return out;
+    if (i < n) {
+        if (!(sep(' ') && number(1, 2, hour) && sep(':') && number(2, 2, minute))) return out;
+        out.withSeconds = i < n;
+        if (i < n && !(sep(':') && number(2, 2, second) && i == n)) return out;
+        if (hour > 23 || minute > 59 || second > 59) return out;
+        out.withTime = true;
     }
+    out.kind = SheetValue::Date;
+    out.date = QDateTime(d, QTime(hour, minute, second), Qt::UTC); // no time zone: the cell holds the time as printed
     return out;
 }
 
