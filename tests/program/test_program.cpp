@@ -58,7 +58,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -103,10 +105,21 @@ const Account kAccounts[] = {{1, "admin", "admin"}, {2, "clerk", "clerk"}, {3, "
 
 // ---- the program ---------------------------------------------------------------------------------
 
+// The demo data of single sections (report schedules, passes of a month, deviation documents), as
+// the demo loads it.
+QString demoSectionData()
+{
+    QString sql;
+    for (const char* file : {"demo.d/20-report-schedules.sql", "demo.d/30-report-passes.sql", "demo.d/40-deviation-docs.sql"})
+        sql += QLatin1Char('\n') + testsupport::readSchemaFile(QString::fromLatin1(file));
+    return sql;
+}
+
 // One set of databases, one simulator and one settings folder for the whole program; one login
 // (and one main window) per operator type at a time.
 struct Program {
-    testsupport::TestDatabases dbs{true, QString::fromUtf8(kProgramSql) + QString::fromUtf8(testsupport::kFurtherPersonColumnsSql)};
+    testsupport::TestDatabases dbs{true, QString::fromUtf8(kProgramSql) + QString::fromUtf8(testsupport::kFurtherPersonColumnsSql)
+                                             + demoSectionData()};
     std::unique_ptr<serversim::ServerSim> sim;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
@@ -389,6 +402,29 @@ const std::vector<Opener>& openers()
              EXPECT_EQ(vessar::people::filterGrid(vessar::people::GridFilterDialog::kReportPeopleMode),
                        g_program->window->sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
          }},
+        // Report schedules: the modes list, and the people bound to the open report schedule.
+        {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
+         [] {
+             QWidget* panel = g_program->window->sectionPanel(Section::ReportSchedules);
+             auto* pager = panel->findChild<QTabWidget*>(QStringLiteral("AdvOfficePager15"));
+             ASSERT_NE(pager, nullptr);
+             pager->setCurrentIndex(1);
+             auto* list = panel->findChild<QTreeWidget*>(QStringLiteral("SectionListBox2"));
+             ASSERT_NE(list, nullptr);
+             QTreeWidgetItem* first = nullptr;
+             for (int i = 0; i < list->topLevelItemCount() && !first; ++i)
+                 if (list->topLevelItem(i)->childCount() > 0)
+                     first = list->topLevelItem(i)->child(0);
+             ASSERT_NE(first, nullptr) << "no report schedule is listed";
+             emit list->itemClicked(first, 0);
+             clickButton(QStringLiteral("AdvGlowButton246"));
+         },
+         "TForm33"},
+        // Deviation documents: the filter settings and the employee picker of a new document.
+        {A, Section::DeviationDocuments, "\"Настроить фильтр\" (filterSettingsButton)",
+         [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30"},
+        {A, Section::DeviationDocuments, "the employee button of a new document (UnitAdvEditBtn3)",
+         [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29"},
     };
     return rows;
 }
@@ -398,6 +434,13 @@ const std::vector<std::pair<Section, const char*>> kFilledGrids = {
     {Section::Devices, "AdvStringGrid1"},
     {Section::People, "AdvStringGrid4"},
     {Section::Keys, "AdvStringGrid5"},
+    {Section::ReportSchedules, "AdvStringGrid20"},
+};
+// The same for the administrator, who sees every department's rows; the list may fill after the
+// loader returned (read on a worker).
+const std::vector<std::pair<Section, const char*>> kFilledGridsOfAll = {
+    {Section::DeviationDocuments, "AdvStringGrid18"},
+    {Section::Reports, "AdvStringGrid11"},
 };
 
 class WholeProgram : public ::testing::Test {
@@ -460,6 +503,13 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                         auto* list = shown->findChild<vessar::ui::StringGrid*>(QString::fromUtf8(grid));
                         ASSERT_NE(list, nullptr) << grid;
                         EXPECT_GT(list->DataRowCount(), 0) << grid << " stays empty";
+                    }
+                for (const auto& [section, grid] : kFilledGridsOfAll)
+                    if (section == Section(n) && account.type == 1) {
+                        auto* list = shown->findChild<vessar::ui::StringGrid*>(QString::fromUtf8(grid));
+                        ASSERT_NE(list, nullptr) << grid;
+                        EXPECT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000))
+                            << grid << " stays empty";
                     }
                 EXPECT_TRUE(p().script.records().empty()) << p().script.lastText().toStdString();
                 p().script.clear();
