@@ -1,4 +1,5 @@
 #include "keys/keychanges.h"
+#include "platform/text/storabletext.h"
 #include "keys/keymodel.h"
 
 #include "devices/changequeue.h"
@@ -73,6 +74,10 @@ QString KeyGoneText(const QString& decimal)
 KeyWriteResult RegisterKey(Session& db, const NewKey& key)
 {
     KeyWriteResult result;
+    // The comment column holds 512 characters of code page 1251.
+    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), 512);
+    if (!result.refusal.isEmpty())
+        return result;
     if (KeyExists(db, key.id)) {
         result.refusal = QString::fromUtf8("Ключ с таким UID уже есть в списке.");
         return result;
@@ -146,6 +151,10 @@ KeyWriteResult RegisterKey(Session& db, const NewKey& key)
 KeyWriteResult SaveKey(Session& db, const KeyEdit& key)
 {
     KeyWriteResult result;
+    // The comment column holds 512 characters of code page 1251.
+    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), 512);
+    if (!result.refusal.isEmpty())
+        return result;
     if (key.type == KeyType::Guest && key.schemes.isEmpty()) {
         result.refusal = kNoSchemes;
         return result;
@@ -274,6 +283,10 @@ KeyWriteResult DeleteKey(Session& db, qint64 id, qint64 confirmedHolder)
 KeyWriteResult SaveKeyTerms(Session& db, qint64 id, const KeyTerms& terms, const QString& comment)
 {
     KeyWriteResult result;
+    // The comment column holds 512 characters of code page 1251.
+    result.refusal = vessar::text::StorableTextError(comment, QString::fromUtf8("Комментарий"), 512);
+    if (!result.refusal.isEmpty())
+        return result;
     const QString decimal = text::UidToText(id);
     Transaction tx(db);
     const long long changed =

@@ -118,6 +118,17 @@ TEST_F(KeyRegistration, RefusalsLeaveTheDirectoryAsItWas)
     EXPECT_EQ(RegisterKey(db(), guest).refusal,
               u8("В следующих контроллерах не хватает места для добавления ключей:\n00003A000001"));
 
+    // A comment the database cannot store: refused with the field and its limit, before any write.
+    NewKey commented;
+    commented.id = 57;
+    commented.comment = QStringLiteral("Łukasz");
+    EXPECT_EQ(RegisterKey(db(), commented).refusal,
+              u8("Поле \"Комментарий\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, пожалуйста."));
+    commented.comment = QString(513, QLatin1Char('x'));
+    EXPECT_EQ(RegisterKey(db(), commented).refusal, u8("Поле \"Комментарий\" может содержать не более 512 знаков (сейчас 513)."));
+    EXPECT_EQ(SaveKeyTerms(db(), 55, KeyTerms{}, QString(513, QLatin1Char('x'))).refusal,
+              u8("Поле \"Комментарий\" может содержать не более 512 знаков (сейчас 513)."));
+
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key")), 1);
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_TRUE(journal().isEmpty());

@@ -2,6 +2,7 @@
 // scanner driven as an operator drives them: what they write, the boxes they show, what they
 // hand to the card; pictures of each window go to $VESSAR_SCREENSHOT_DIR when it is set.
 #include "peoplefixture.h"
+#include "platform/text/cp1251.h"
 #include "registersuite.h"
 #include "sanefixture.h"
 #include "people/documentscanner.h"
@@ -141,6 +142,38 @@ TEST_F(PeopleWindows, ExportWindowWritesTheChosenFormat)
     dialog.onRun();
     EXPECT_EQ(script.records().back().text, QStringLiteral("Файл %1 уже существует\nЗаменить его?").arg(doc));
     EXPECT_EQ(readAll(doc).size(), 3);
+}
+
+// The window reads a CSV as a spreadsheet on a Russian desktop writes it (cp1251, ";", quoted
+// fields with the delimiter and a line break) and says in one message that a file which is no
+// text cannot be read.
+TEST_F(PeopleWindows, ImportWindowReadsCp1251CsvAndRefusesAFileThatIsNoText)
+{
+    MessageScript script;
+    const QString file = m_dir.filePath(QStringLiteral("people.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vessar::text::toCp1251(QStringLiteral("\"31\";\"Ёлкин; мл.\";\"строка\r\nвторая\"\r\n\"32\";\"Юн\";\r\n")));
+    f.close();
+    PeopleImportDialog dialog;
+    dialog.show();
+    script.file(file);
+    dialog.onBrowse();
+    dialog.ownChoice->setChecked(true);
+    dialog.delimiter->setText(QStringLiteral(";"));
+    dialog.onDelimiterChanged();
+    EXPECT_EQ(dialog.lineCount->text(), QStringLiteral("2"));
+    ASSERT_EQ(dialog.mappingGrid->RowCount(), 4);
+    EXPECT_EQ(dialog.mappingGrid->Cells(1, 2), QStringLiteral("Ёлкин; мл."));
+    EXPECT_EQ(dialog.mappingGrid->Cells(1, 3), QStringLiteral("строка\r\nвторая"));
+
+    const QString picture = m_dir.filePath(QStringLiteral("picture.csv"));
+    ASSERT_TRUE(gradient(20, 20).save(picture, "PNG"));
+    const int before = int(script.records().size());
+    dialog.loadFile(picture);
+    ASSERT_EQ(int(script.records().size()), before + 1);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Не удалось прочитать файл \"%1\": ").arg(picture)))
+        << script.lastText().toStdString();
 }
 
 TEST_F(PeopleWindows, ImportWindowMapsRunsAndResets)
