@@ -7,6 +7,8 @@
 #include "reports/eventscsv.h"
 #include "reports/eventslayout.h"
 #include "reports/eventsreport.h"
+#include "reports/ui/reportrun.h"
+#include "platform/dialogs/messages.h"
 
 #include <QFile>
 
@@ -210,4 +212,63 @@ TEST(EventsCsv, TheFileByteByByte)
     // A folder that is not there: no file, false.
     EXPECT_FALSE(WriteEventsCsv(dir.filePath("missing/events.txt"), bytes));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/events.txt")));
+}
+
+namespace {
+
+int savedRecords(const vessar::ui::MessageScript& script)
+{
+    int n = 0;
+    for (const auto& r : script.records())
+        n += r.kind == QLatin1String("save");
+    return n;
+}
+
+} // namespace
+
+// The CSV run as the page starts it: no event gives its message and no dialog; a cancelled dialog
+// writes nothing; a read that fails shows the error and neither asks for a file nor writes one.
+TEST_F(EventsWeek, TheCsvRunSavesOnlyWhatWasRead)
+{
+    RegisterEventsCsvReport();
+    const ReportBuilder* csv = ReportBuilderAt(5);
+    ASSERT_TRUE(csv && csv->finish && !csv->layout);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("events.txt");
+
+    vessar::ui::MessageScript script;
+    RunReport(*csv, Only(WeekSelection(kSunday, kSunday), {"001"}), nullptr);
+    EXPECT_EQ(script.lastText(), QString::fromUtf8(kNoEventsText));
+    EXPECT_EQ(savedRecords(script), 0);
+    EXPECT_FALSE(QFile::exists(path));
+
+    script.clear();
+    const ReportSelection thursday = Only(WeekSelection(kMonday.addDays(3), kMonday.addDays(3)), {"005"});
+    RunReport(*csv, thursday, nullptr); // the dialog cancelled: no file queued
+    EXPECT_EQ(savedRecords(script), 1);
+    EXPECT_FALSE(QFile::exists(path));
+
+    script.clear();
+    script.file(path);
+    RunReport(*csv, thursday, nullptr);
+    EXPECT_EQ(script.lastText(), QString::fromUtf8(kFileSavedText));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), vessar::text::toCp1251(QStringLiteral(
+                               "005|Безграфиков Борис Борисович|07.03.2024 13:00:00|проход|вход|Главный вход|\r\n"
+                               "005|Безграфиков Борис Борисович|07.03.2024 13:00:00|проход|выход|Главный вход|\r\n")));
+    f.close();
+    QFile::remove(path);
+
+    ReportBuilder failing = *csv;
+    failing.build = [](ReportWork& w) -> ReportResult {
+        BuildEvents(w, true);
+        throw std::runtime_error("lost connection");
+    };
+    script.clear();
+    script.file(path);
+    RunReport(failing, thursday, nullptr);
+    EXPECT_TRUE(script.lastText().startsWith(QString::fromUtf8(kReportFailedText)));
+    EXPECT_EQ(savedRecords(script), 0);
+    EXPECT_FALSE(QFile::exists(path));
 }
