@@ -61,7 +61,12 @@ struct ReportBuilder {
     std::function<ReportResult(ReportWork&)> build;
     // The layout (UI thread); empty for a report that wrote a file.
     std::function<vessar::report::Report(const ReportResult&, const ReportSelection&)> layout;
+    // Instead of a layout (UI thread, after a build without failure): what a report that writes a
+    // file does with its rows (its messages and save dialog).
+    std::function<void(const ReportResult&, const ReportSelection&, QWidget* context)> finish;
     QString previewTitle;
+    // False for a report without a period: the period is neither checked nor padded.
+    bool takesPeriod = true;
 };
 
 // Registers (or replaces) the builder of a list position; one without build takes it away.

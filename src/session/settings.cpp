@@ -16,7 +16,7 @@ struct SettingDef {
 };
 
 // Every key of settings.ini, with its default. The order follows SettingKey.
-constexpr std::array<SettingDef, 38> kSettings{{
+constexpr std::array<SettingDef, 39> kSettings{{
     {SettingKey::ServerHosts, "server", "ip", "localhost"},
     {SettingKey::SavedLogin, "server", "autologin", ""},
     {SettingKey::MultipleRun, "trespass", "multiplerun", "0"},
@@ -55,6 +55,7 @@ constexpr std::array<SettingDef, 38> kSettings{{
     {SettingKey::PassVisTemplate, "passportvision", "template", "snone"},
     {SettingKey::TrassirStreamPort, "trassir", "streamport", "555"},
     {SettingKey::TrassirCaFile, "trassir", "cafile", ""},
+    {SettingKey::EventsPassesOnly, "dops", "sp2am", ""},
 }};
 
 const SettingDef& def(SettingKey key)

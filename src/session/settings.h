@@ -51,6 +51,7 @@ enum class SettingKey {
     PassVisTemplate,     // [passportvision] template
     TrassirStreamPort,   // [trassir] streamport: plain-HTTP port of the Trassir video streams
     TrassirCaFile,       // [trassir] cafile: an extra trusted certificate for the Trassir servers
+    EventsPassesOnly,    // [dops] sp2am: "1" prints only the passes in the events report, bursts thinned
 };
 
 class Settings {

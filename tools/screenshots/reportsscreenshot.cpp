@@ -1,6 +1,7 @@
 // Pictures of the report page for a look at its layout: the page with its lists filled and every
 // person and controller ticked, the wait panel TForm19 in the middle of a run, the three panels of
-// TForm26 and the preview of "Время присутствия" over the last month. Reads the databases given
+// TForm26 and the previews of "Время присутствия", "События" and the presence lists over the last
+// month. Reads the databases given
 // on the command line and writes nothing to them.
 //
 //   reportsscreenshot <host:folder> <output folder>
@@ -12,6 +13,8 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
+#include "reports/eventsreport.h"
+#include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
@@ -59,6 +62,8 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterPresenceTimeReport();
+    RegisterEventsReport();
+    RegisterPresenceLists();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Отчеты"));
@@ -108,6 +113,16 @@ int main(int argc, char** argv)
         preview->resize(1000, 900);
         QCoreApplication::processEvents();
         save(preview->grab(), dir, QStringLiteral("mreport1-preview"));
+    }
+    // The list reports over the same selection.
+    const std::pair<int, const char*> lists[] = {
+        {4, "mreport2-preview"}, {9, "mreport6-preview"}, {10, "mreport9-preview"}, {13, "mreport10-preview"}};
+    for (const auto& [position, name] : lists) {
+        if (vessar::report::PreviewWindow* p = RunReport(*ReportBuilderAt(position), *check.selection, page)) {
+            p->resize(1000, 900);
+            QCoreApplication::processEvents();
+            save(p->grab(), dir, QString::fromLatin1(name));
+        }
     }
     return 0;
 }

@@ -573,16 +573,21 @@ void ReportPagePanel::onBuild()
             return;
         options = std::move(*chosen);
     }
-    SelectionCheck check = CheckReportSelection(input());
+    ReportPageInput in = input();
+    if (!builder->takesPeriod)
+        in.period = {}; // in order, left as the page shows it
+    SelectionCheck check = CheckReportSelection(in);
     if (!check.error.isEmpty()) {
         showError(check.error, this);
         return;
     }
-    const ReportPeriodInput& padded = check.selection->period;
-    startHour->setText(padded.startHour);
-    startMinute->setText(padded.startMinute);
-    endHour->setText(padded.endHour);
-    endMinute->setText(padded.endMinute);
+    if (builder->takesPeriod) {
+        const ReportPeriodInput& padded = check.selection->period;
+        startHour->setText(padded.startHour);
+        startMinute->setText(padded.startMinute);
+        endHour->setText(padded.endHour);
+        endMinute->setText(padded.endMinute);
+    }
     check.selection->builderOptions = std::move(options);
     RunReport(*builder, *check.selection, this);
 }

@@ -2,6 +2,9 @@
 
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/peoplehooks.h"
+#include "reports/eventscsv.h"
+#include "reports/eventsreport.h"
+#include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
 #include "reports/ui/reportpagepanel.h"
 
@@ -14,6 +17,9 @@ namespace vessar::reports {
 void RegisterReportPageSection()
 {
     RegisterPresenceTimeReport();
+    RegisterEventsReport();
+    RegisterEventsCsvReport();
+    RegisterPresenceLists();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {

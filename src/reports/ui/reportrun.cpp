@@ -96,6 +96,8 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
                             vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, context);
         return nullptr;
     }
+    if (builder.finish)
+        builder.finish(*result, selection, context);
     if (!builder.layout)
         return nullptr;
     vessar::report::Report layout = builder.layout(*result, selection);

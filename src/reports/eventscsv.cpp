@@ -1,0 +1,78 @@
+#include "reports/eventscsv.h"
+
+#include "platform/dialogs/messages.h"
+#include "platform/text/cp1251.h"
+#include "reports/eventsreport.h"
+#include "reports/log.h"
+
+#include <QSaveFile>
+
+namespace vessar::reports {
+
+namespace {
+
+QString field(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text + QLatin1Char('|');
+}
+
+} // namespace
+
+QByteArray EventsCsvBytes(const ResultGrid& list)
+{
+    QString text;
+    QString prefix;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.cell(2, row) == QLatin1String(kPersonRowMark)) {
+            prefix = field(list.cell(0, row)) + field(list.cell(1, row));
+            continue;
+        }
+        text += prefix;
+        for (int col = 0; col < 4; ++col)
+            text += field(list.cell(col, row));
+        text += QStringLiteral("\r\n");
+    }
+    return vessar::text::toCp1251(text);
+}
+
+bool WriteEventsCsv(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcReports) << "events file not written:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void SaveEventsCsv(const ResultGrid& list, QWidget* parent)
+{
+    using namespace vessar::ui;
+    const QByteArray bytes = EventsCsvBytes(list);
+    if (bytes.isEmpty()) {
+        message(QString::fromUtf8(kNoEventsText), {}, Icon::None, {Button::Ok}, Button::Ok, parent);
+        return;
+    }
+    const QString path = saveFileName(QStringLiteral("Сохранить как"), {}, QString::fromUtf8(kTextFilesFilter), parent);
+    if (path.isEmpty())
+        return;
+    if (WriteEventsCsv(path, bytes))
+        message(QString::fromUtf8(kFileSavedText), QString::fromUtf8(kSaveCaption), Icon::Information, {Button::Ok},
+                Button::Ok, parent);
+    else
+        message(QString::fromUtf8(kFileSaveFailedText), QString::fromUtf8(kSaveCaption), Icon::Critical, {Button::Ok},
+                Button::Ok, parent);
+}
+
+void RegisterEventsCsvReport()
+{
+    ReportBuilder b;
+    b.build = [](ReportWork& w) { return BuildEvents(w, true); };
+    b.finish = [](const ReportResult& r, const ReportSelection&, QWidget* parent) { SaveEventsCsv(r.list, parent); };
+    RegisterReportBuilder(5, std::move(b));
+}
+
+} // namespace vessar::reports

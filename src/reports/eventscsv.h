@@ -1,0 +1,33 @@
+#pragma once
+// "События CSV" (position 5, makeReport2_csv): the rows of the events report, the controllers
+// joined strictly, as a text file for other programs: code page 1251, lines ended by CR LF, no
+// byte-order signature, one line per event: tab number|full name|time|event|direction|controller|
+// (each field followed by "|"). A "|", CR or LF inside a field is written as a blank so that the
+// columns stay where the readers of the file expect them.
+#include "reports/reportdispatcher.h"
+#include "reports/resultgrid.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace vessar::reports {
+
+inline constexpr char kNoEventsText[] = "Событий, удовлетворяющих запросу, не найдено";
+inline constexpr char kFileSavedText[] = "Файл успешно сохранен";
+inline constexpr char kFileSaveFailedText[] = "Ошибка сохранения файла";
+inline constexpr char kSaveCaption[] = "Сохранение";
+inline constexpr char kTextFilesFilter[] = "Текстовые документы (*.txt)";
+
+// The file's bytes from StringGrid1 of BuildEvents; empty when the grid holds no event row.
+QByteArray EventsCsvBytes(const ResultGrid& list);
+// Writes the bytes over the file (nothing left of its old contents); false when it failed.
+bool WriteEventsCsv(const QString& path, const QByteArray& bytes);
+// After the rows are read (UI thread): no event gives kNoEventsText; else SaveDialog7 asks for
+// the file (a cancel writes nothing) and the result is shown.
+void SaveEventsCsv(const ResultGrid& list, QWidget* parent);
+
+void RegisterEventsCsvReport();
+
+} // namespace vessar::reports

@@ -1,0 +1,81 @@
+#include "reports/listlook.h"
+
+namespace vessar::reports {
+
+using namespace vessar::report;
+
+namespace {
+
+constexpr double kListWidth = 190;
+
+Memo& addMemo(Band& band, const char* name, QRectF rect, const QString& text, bool bold)
+{
+    Memo& m = band.add<Memo>(QLatin1String(name), rect);
+    m.text = text;
+    m.literal = true;
+    m.font = Memo::defaultFont(13, bold);
+    m.vAlign = VAlign::Center;
+    return m;
+}
+
+} // namespace
+
+ReportPage& AddListPage(Report& report, const char* titleMemo, const QString& title, const QString* periodLine,
+                        const QList<ListColumn>& columns, bool noPageBreaks)
+{
+    ReportPage& p = report.addPage(QStringLiteral("Page1"));
+    p.margins = {10, 10, 10, 10};
+    p.endless = noPageBreaks;
+    p.endlessWidth = noPageBreaks;
+
+    Band& titleBand = p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), periodLine ? 20 : 12);
+    Memo& name = addMemo(titleBand, titleMemo, {0, 0, kListWidth, 9}, title, true);
+    name.font = Memo::defaultFont(16, true);
+    name.textColor = QColor(0, 128, 0);
+    name.hAlign = HAlign::Center;
+    if (periodLine) {
+        Memo& period = addMemo(titleBand, "Memo2", {0, 10, kListWidth, 8}, *periodLine, true);
+        period.hAlign = HAlign::Center;
+    }
+
+    Band& heads = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 8);
+    double x = 0;
+    for (const ListColumn& c : columns) {
+        Memo& h = addMemo(heads, c.headMemo, {x, 0, c.width, 8}, QString::fromUtf8(c.head), true);
+        h.fill = QColor(0xF0, 0xF0, 0xF0);
+        h.frame = Frame::all();
+        h.hAlign = HAlign::Center;
+        x += c.width;
+    }
+
+    Band& foot = p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 7);
+    Memo& now = foot.add<Memo>(QStringLiteral("MemoNow"), {0, 1, 90, 6});
+    now.text = QStringLiteral("[(Now)]");
+    Memo& page = foot.add<Memo>(QStringLiteral("MemoPages"), {100, 1, 90, 6});
+    page.text = QStringLiteral("Страница [Page#] из [TotalPages#]");
+    page.hAlign = HAlign::Right;
+    return p;
+}
+
+Band& AddListRowBand(ReportPage& page, const char* bandName, const QList<ListColumn>& columns)
+{
+    Band& band = page.addBand(BandType::MasterData, QLatin1String(bandName), 6);
+    band.stretch = true;
+    double x = 0;
+    for (const ListColumn& c : columns) {
+        Memo& m = addMemo(band, c.rowMemo, {x, 0, c.width, 6}, {}, false);
+        m.frame = Frame::all();
+        m.hAlign = c.align;
+        m.stretch = true;
+        x += c.width;
+    }
+    return band;
+}
+
+void SetMemoText(Report& report, const char* memoName, const QString& text)
+{
+    if (Memo* m = report.findAs<Memo>(QLatin1String(memoName)))
+        m->text = text;
+}
+
+} // namespace vessar::reports

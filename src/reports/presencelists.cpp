@@ -1,0 +1,123 @@
+#include "reports/presencelists.h"
+
+#include "platform/text/network.h"
+#include "reports/eventsreport.h"
+#include "reports/passquery.h"
+#include "reports/presencelistlayouts.h"
+
+#include <QHash>
+
+namespace vessar::reports {
+
+namespace {
+
+// Each person's first entry in the period, by person id.
+QHash<qint64, QDateTime> firstEntries(ReportWork& work)
+{
+    PassQuery q;
+    q.columns = QStringLiteral("a.usr,a.dt,a.dvs");
+    q.person = PersonScope::All;
+    q.events = QString::fromLatin1(kStrictEntryCondition);
+    q.orderBy = QStringLiteral("1, 2");
+    const PassStatement st = BuildPassStatement(q, work.selection, work.archiveTables);
+    QHash<qint64, QDateTime> out;
+    ReadJournalRows(work.db, st, [&](const vessar::db::Row& row) {
+        const qint64 usr = row.value(0).toLongLong();
+        if (!out.contains(usr))
+            out.insert(usr, row.value(1).toDateTime());
+        return true;
+    });
+    return out;
+}
+
+} // namespace
+
+ReportResult BuildWhoCame(ReportWork& work)
+{
+    const QHash<qint64, QDateTime> first = firstEntries(work);
+    // In the order of the people's first entries, as the query gives them: by person id.
+    QList<std::pair<qint64, const ReportPerson*>> came;
+    for (const ReportPerson& p : work.selection.people)
+        if (first.contains(p.id()))
+            came.push_back({p.id(), &p});
+    std::stable_sort(came.begin(), came.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ReportResult out;
+    for (const auto& [id, p] : came)
+        out.list.addRow({p->tabNumber(), p->fullName(), ReportDateTimeText(first.value(id)), QString()});
+    return out;
+}
+
+ReportResult BuildWhoDidNotCome(ReportWork& work)
+{
+    const QHash<qint64, QDateTime> first = firstEntries(work);
+    ReportResult out;
+    for (const ReportPerson& p : work.selection.people) {
+        if (!first.contains(p.id()))
+            out.list.addRow({p.tabNumber(), p.fullName(), QString(), QString()});
+        if (work.progress)
+            work.progress(p.row);
+    }
+    return out;
+}
+
+ReportResult BuildWhoIsInside(ReportWork& work)
+{
+    ReportSelection whenever = work.selection;
+    whenever.start = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    whenever.end = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    PassQuery q;
+    q.columns = QStringLiteral("a.dt,a.evn,a.dvs,c.name,c.id,c.vor");
+    q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
+    // At the same instant reader 2 counts as the later pass, as the journal order by time and code has it.
+    q.orderBy = QStringLiteral("a.dt DESC, a.evn DESC");
+    PassStatement st = BuildPassStatement(q, whenever, {});
+    // The latest row only; when the controllers are filtered while reading, the first kept row.
+    if (st.controllersBound)
+        st.sql.replace(0, 7, QStringLiteral("SELECT first 1 "));
+    ReportResult out;
+    for (const ReportPerson& p : work.selection.people) {
+        st.setPerson(p.id());
+        std::optional<vessar::db::Row> latest;
+        ReadJournalRows(work.db, st, [&](const vessar::db::Row& row) {
+            latest = row;
+            return false;
+        });
+        if (latest) {
+            const int vor = latest->value(5).isNull() ? 0 : latest->value(5).toInt();
+            const int evn = latest->value(1).toInt();
+            if ((vor != 2 && evn == 3) || (vor == 2 && evn == 5)) {
+                QString controller = latest->value(3).toString();
+                if (controller.isEmpty() && !latest->value(4).isNull())
+                    controller = vessar::text::FormatMac(latest->value(4).toString().trimmed());
+                out.list.addRow({p.tabNumber(), p.fullName(), ReportDateTimeText(latest->value(0).toDateTime()), controller});
+            }
+        }
+        if (work.progress)
+            work.progress(p.row);
+    }
+    return out;
+}
+
+void RegisterPresenceLists()
+{
+    ReportBuilder came;
+    came.build = BuildWhoCame;
+    came.layout = [](const ReportResult& r, const ReportSelection& s) { return PresenceListLayouts::whoCame(r.list, s); };
+    came.previewTitle = QStringLiteral("Отчет \"кто пришел\"");
+    RegisterReportBuilder(10, std::move(came));
+
+    ReportBuilder absent;
+    absent.build = BuildWhoDidNotCome;
+    absent.layout = [](const ReportResult& r, const ReportSelection& s) { return PresenceListLayouts::whoDidNotCome(r.list, s); };
+    absent.previewTitle = QStringLiteral("Отчет \"кто не пришел\"");
+    RegisterReportBuilder(9, std::move(absent));
+
+    ReportBuilder inside;
+    inside.build = BuildWhoIsInside;
+    inside.layout = [](const ReportResult& r, const ReportSelection& s) { return PresenceListLayouts::whoIsInside(r.list, s); };
+    inside.previewTitle = QStringLiteral("Отчет \"кто внутри\"");
+    inside.takesPeriod = false;
+    RegisterReportBuilder(13, std::move(inside));
+}
+
+} // namespace vessar::reports
