@@ -101,6 +101,12 @@ bool KeyExpired(const QDate& expd, int expt, const QDateTime& now)
     return expd == today && expt < minute;
 }
 
+QString KeyNumberOrder(const QString& column, bool descending)
+{
+    const QString dir = descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral("(CASE WHEN %1<0 THEN 1 ELSE 0 END)%2,%1%2").arg(column, dir);
+}
+
 QString KeyInHex(qint64 id)
 {
     return QString::number(quint64(id), 16).toUpper().rightJustified(12, u'0').right(12);

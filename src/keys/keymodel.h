@@ -31,6 +31,10 @@ QDate NoDate();
 // and expt is below the current minute of the day.
 bool KeyExpired(const QDate& expd, int expt, const QDateTime& now);
 
+// An ORDER BY list that sorts a key column by key number: keys from 2^63 up are stored as negative
+// values, so they follow the positive ones and keep their signed order among themselves.
+QString KeyNumberOrder(const QString& column, bool descending = false);
+
 // The key number as 12 upper-case hexadecimal digits (the last 12 of the 64-bit pattern).
 QString KeyInHex(qint64 id);
 

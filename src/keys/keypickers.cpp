@@ -98,8 +98,8 @@ QVector<PickerKeyRow> ReadPickerKeys(Session& db, bool guestOnly, const PickerFi
         sql += QStringLiteral(" AND a.id NOT IN (") + names.join(u',') + QLatin1Char(')');
     }
     const QString dir = sort.descending ? QStringLiteral(" DESC") : QString();
-    sql += sort.column == 3 ? QStringLiteral(" ORDER BY a.descr") + dir + QStringLiteral(", a.id")
-                            : QStringLiteral(" ORDER BY a.id") + dir;
+    sql += sort.column == 3 ? QStringLiteral(" ORDER BY a.descr") + dir + QLatin1Char(',') + KeyNumberOrder(QStringLiteral("a.id"))
+                            : QStringLiteral(" ORDER BY ") + KeyNumberOrder(QStringLiteral("a.id"), sort.descending);
     addRows(sql, params, first, last);
     const Result r = DbQuery(db, sql, params);
     QVector<PickerKeyRow> out;
@@ -175,7 +175,7 @@ QVector<ControlKeyRow> ReadControlKeys(Session& db, const PickerFilter& filter, 
                                  "WHERE (a.flag3<>1 or a.flag3 is null)");
     Params params;
     addFilter(sql, params, filter);
-    sql += descending ? QStringLiteral(" ORDER BY a.id DESC") : QStringLiteral(" ORDER BY a.id");
+    sql += QStringLiteral(" ORDER BY ") + KeyNumberOrder(QStringLiteral("a.id"), descending);
     addRows(sql, params, first, last);
     const Result r = DbQuery(db, sql, params);
     QVector<ControlKeyRow> out;

@@ -157,15 +157,16 @@ KeyCondition BuildKeyCondition(const KeyTableFilter& filter, bool withSearch, bo
 QString KeyOrderBy(int sortColumn, bool descending)
 {
     const QString dir = descending ? QStringLiteral(" DESC") : QString();
+    const QString byKey = KeyNumberOrder(QStringLiteral("a.id"));
     switch (sortColumn) {
-    case 3: return QStringLiteral("a.expd") + dir + QStringLiteral(",a.id");
-    case 4: return QStringLiteral("a.fblock") + dir + QStringLiteral(",a.id");
-    case 5: return QStringLiteral("a.gdate") + dir + QStringLiteral(",a.id");
+    case 3: return QStringLiteral("a.expd") + dir + QLatin1Char(',') + byKey;
+    case 4: return QStringLiteral("a.fblock") + dir + QLatin1Char(',') + byKey;
+    case 5: return QStringLiteral("a.gdate") + dir + QLatin1Char(',') + byKey;
     case 6: // the holder's name in the Russian reader's order
         return vessar::db::RussianOrder(QStringLiteral("b.lname")) + dir + QLatin1Char(',')
-            + vessar::db::RussianOrder(QStringLiteral("b.fname")) + dir + QStringLiteral(",a.id");
-    case 7: return QStringLiteral("a.descr") + dir + QStringLiteral(",a.id");
-    default: return QStringLiteral("a.id") + dir;
+            + vessar::db::RussianOrder(QStringLiteral("b.fname")) + dir + QLatin1Char(',') + byKey;
+    case 7: return QStringLiteral("a.descr") + dir + QLatin1Char(',') + byKey;
+    default: return KeyNumberOrder(QStringLiteral("a.id"), descending);
     }
 }
 
@@ -230,9 +231,13 @@ bool KeyExists(Session& db, qint64 id)
 
 int KeysBefore(Session& db, qint64 id)
 {
-    return DbScalar(db, QStringLiteral("SELECT count(*) FROM fb_key WHERE id<:jkey"), {{QStringLiteral("jkey"), qlonglong(id)}},
-                    0)
-        .toInt();
+    // Keys from 2^63 up are stored below zero and come after every positive key.
+    // Nothing lies below the key 2^63, the smallest stored value (which is no bound parameter).
+    if (id == std::numeric_limits<qint64>::min())
+        return DbScalar(db, QStringLiteral("SELECT count(*) FROM fb_key WHERE id>=0"), {}, 0).toInt();
+    const QString sql = id >= 0 ? QStringLiteral("SELECT count(*) FROM fb_key WHERE id>=0 AND id<:jkey")
+                                : QStringLiteral("SELECT count(*) FROM fb_key WHERE id>=0 OR id<:jkey");
+    return DbScalar(db, sql, {{QStringLiteral("jkey"), qlonglong(id)}}, 0).toInt();
 }
 
 QStringList KeyGridCells(const KeyListRow& row, bool wiegandView)

@@ -272,24 +272,25 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
                        &f.props[3], &f.phone, &f.email, &f.webLogin})
         *s = StripControlChars(*s);
 
-    auto refuse = [&](const QString& message) {
+    auto refuse = [&](const QString& message, CardField field = CardField::None) {
         out.error = message;
+        out.refusedField = field;
         return out;
     };
     if (QString(f.surname).remove(QLatin1Char(' ')).isEmpty())
-        return refuse(QStringLiteral("Укажите, пожалуйста, фамилию."));
+        return refuse(QStringLiteral("Укажите, пожалуйста, фамилию."), CardField::Surname);
     const QString department = storedDepartment(f.departmentId);
     if (env.departmentRequired && department == QLatin1String("0"))
-        return refuse(QStringLiteral("Укажите, пожалуйста, подразделение."));
+        return refuse(QStringLiteral("Укажите, пожалуйста, подразделение."), CardField::Department);
     if (!env.departmentFilter.trimmed().isEmpty()) {
         const auto allowed = vessar::mainwindow::DepartmentIdsOf(env.departmentFilter);
         bool ok = false;
         const qint64 id = department.toLongLong(&ok);
         if (!ok || id == 0 || !allowed.contains(id))
-            return refuse(QStringLiteral("Укажите, пожалуйста, подразделение."));
+            return refuse(QStringLiteral("Укажите, пожалуйста, подразделение."), CardField::Department);
     }
     if (!f.positionId || f.positionId->isEmpty())
-        return refuse(QStringLiteral("Укажите, пожалуйста, должность."));
+        return refuse(QStringLiteral("Укажите, пожалуйста, должность."), CardField::Position);
     // Texts the database cannot store are refused before anything is read or written.
     const QString textError = vessar::text::StorableTextsError({
         {f.tabNumber.trimmed(), QStringLiteral("Табельный номер"), 50},
@@ -326,8 +327,9 @@ SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, c
 {
     SaveOutcome out;
     PersonFields& f = save.fields;
-    auto refuse = [&](const QString& message) {
+    auto refuse = [&](const QString& message, CardField field = CardField::None) {
         out.error = message;
+        out.refusedField = field;
         return out;
     };
     const QString department = storedDepartment(f.departmentId);
@@ -343,7 +345,7 @@ SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, c
         const auto r = main.query(QStringLiteral("SELECT fio FROM fb_usr WHERE tabnum=:tabnum AND id<>:id"),
                                   Params{{QStringLiteral("tabnum"), tabNumber}, {QStringLiteral("id"), save.personId}});
         if (!r.isEmpty())
-            return refuse(QStringLiteral("Пользователь с таким табельным номером уже существует: ") + text(r.value(0, 0)));
+            return refuse(QStringLiteral("Пользователь с таким табельным номером уже существует: ") + text(r.value(0, 0)), CardField::TabNumber);
     }
     if (edit) {
         if (!save.photo)
@@ -363,13 +365,13 @@ SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, c
         if (edit)
             p.set(QStringLiteral("id"), save.personId);
         if (!main.query(sql, p).isEmpty())
-            return refuse(QStringLiteral("Пользователь с таким логином для веб-интерфейса уже существует."));
+            return refuse(QStringLiteral("Пользователь с таким логином для веб-интерфейса уже существует."), CardField::WebLogin);
     }
     if (save.adding) {
         if (!tabNumber.isEmpty()
             && !main.query(QStringLiteral("SELECT * FROM fb_usr WHERE tabnum=:tabnum"), Params{{QStringLiteral("tabnum"), tabNumber}})
                     .isEmpty())
-            return refuse(QStringLiteral("Пользователь с таким табельным номером уже существует."));
+            return refuse(QStringLiteral("Пользователь с таким табельным номером уже существует."), CardField::TabNumber);
         const auto same = main.query(QStringLiteral("SELECT * FROM fb_usr WHERE UPPER(lname)=:lname AND UPPER(fname)=:fname AND "
                                                     "UPPER(sname)=:sname"),
                                      Params{{QStringLiteral("lname"), surname.toUpper()},

@@ -135,9 +135,13 @@ struct PersonSave {
     std::optional<QVector<SmartecFinger>> smartecFingers;
 };
 
+// The card field a refusal is about, so the card can show it.
+enum class CardField { None, Surname, Department, Position, TabNumber, WebLogin };
+
 struct SaveOutcome {
     bool saved = false;
     QString error;        // the message when refused or failed (caption "Ошибка")
+    CardField refusedField = CardField::None;
     QString personId;     // the saved person
     QString storedTabNumber;
 };

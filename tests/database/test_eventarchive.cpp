@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+
+#include <functional>
 #include <soci/soci.h>
 #include <QTemporaryDir>
 
@@ -586,6 +588,26 @@ TEST_F(ArchivePanelTest, ExportDeleteAndLoadBack)
     EXPECT_EQ(messages.records().back().caption, "Ошибка");
 }
 
+TEST_F(ArchivePanelTest, ALoadWithoutAFileSaysWhy)
+{
+    struct Case {
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Укажите архивный файл событий (кнопка «Обзор...»).")},
+        {QStringLiteral("   "), QStringLiteral("Укажите архивный файл событий (кнопка «Обзор...»).")},
+        {path("missing.dbs"), QStringLiteral("Архивный файл «%1» не найден.").arg(path("missing.dbs"))},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        panel->archiveFileEdit->setText(c.typed);
+        panel->onFileRestore();
+        ASSERT_EQ(messages.records().size(), 1u);
+        EXPECT_EQ(messages.lastText(), c.message);
+    }
+}
+
 TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
 {
     addKnownRows();
@@ -672,11 +694,16 @@ TEST_F(ArchivePanelTest, TransferThenRestoreAndDeleteFromTheGrid)
     panel->onArchiveRun();
     EXPECT_EQ(messages.lastText(), "Отсутствуют события для переноса");
 
-    // Restore without a selected row does nothing; with it, the events come back.
-    messages.clear();
-    panel->archiveTableGrid->SetRow(-1);
-    panel->onArchiveRestore();
-    EXPECT_TRUE(messages.records().empty());
+    // Restore or delete without a selected row says so and does nothing; with it, the events come back.
+    for (const auto& action : {std::function<void()>([&] { panel->onArchiveRestore(); }),
+                               std::function<void()>([&] { panel->onArchiveDelete(); })}) {
+        messages.clear();
+        panel->archiveTableGrid->SetRow(-1);
+        action();
+        ASSERT_EQ(messages.records().size(), 1u);
+        EXPECT_EQ(messages.lastText(), "Выберите архивную таблицу в списке.");
+        EXPECT_EQ(panel->archiveTableGrid->DataRowCount(), 1);
+    }
     panel->archiveTableGrid->SetRow(1);
     messages.answer(vessar::ui::Button::Yes);
     runAndWait([&] { panel->onArchiveRestore(); });

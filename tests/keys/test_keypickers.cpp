@@ -9,6 +9,9 @@
 using namespace vessar::keys;
 using keystest::KeysDb;
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 QString u8(const char* s) { return QString::fromUtf8(s); }
 constexpr qint64 kPerson = 1690000000901;
@@ -118,6 +121,31 @@ TEST_F(PickerDb, TheKeyListOffersKeysAPersonMayGetAndFiltersAndPagesInSql)
     // Excluded keys leave the query, so the second page starts after the first full one.
     EXPECT_EQ(read(false, {}, {}, {1, 6}, 1, 2), (QStringList{"5", "77"}));
     EXPECT_EQ(read(false, {}, {}, {1, 6}, 3, 4), (QStringList{"1123"}));
+}
+
+TEST_F(PickerDb, KeyPickersListKeysAboveTwoToTheSixtyThirdInNumericOrder)
+{
+    for (qint64 id : {qint64(-2), std::numeric_limits<qint64>::min() + 1, std::numeric_limits<qint64>::min(),
+                      std::numeric_limits<qint64>::max(), qint64(7)})
+        key(id);
+    const QStringList ascending = {"7", "9223372036854775807", "9223372036854775808", "9223372036854775809",
+                                   "18446744073709551614"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    const auto picker = [](bool desc, int first, int last) {
+        return shown(ReadPickerKeys(db(), false, BuildPickerFilter({}, false), {0, desc}, {}, kToday, first, last, false));
+    };
+    EXPECT_EQ(picker(false, 1, 100), ascending);
+    EXPECT_EQ(picker(true, 1, 100), descending);
+    EXPECT_EQ(picker(false, 1, 2) + picker(false, 3, 5), ascending);
+    const auto control = [](bool desc) {
+        QStringList out;
+        for (const ControlKeyRow& r : ReadControlKeys(db(), BuildPickerFilter({}, true), desc, 1, 100, false))
+            out << r.shown;
+        return out;
+    };
+    EXPECT_EQ(control(false), ascending);
+    EXPECT_EQ(control(true), descending);
 }
 
 TEST_F(PickerDb, RoomOwnersAndUnknownKeysOfTheChosenDepth)

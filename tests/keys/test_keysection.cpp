@@ -101,10 +101,9 @@ TEST_F(KeySection, OpensOnTheFirstPageOfTheWholeDirectory)
     EXPECT_EQ(panel->Paging().lastRow(), 100);
     EXPECT_EQ(footer(), QStringLiteral("<P align=\"right\"><b>1</b> из <b>250</b></p>"));
     EXPECT_TRUE(panel->durationLabel->text().endsWith(u8("мс")));
-    // The key from 2^63 sorts first (negative in the database), shown unsigned, and the card
-    // shows it.
-    EXPECT_EQ(selectedKey(), QStringLiteral("9223372036854775809"));
-    EXPECT_EQ(panel->card->keyLabel->text(), QStringLiteral("9223372036854775809"));
+    // Keys in numeric order: the first key is selected and the card shows it.
+    EXPECT_EQ(selectedKey(), QStringLiteral("1"));
+    EXPECT_EQ(panel->card->keyLabel->text(), QStringLiteral("1"));
     EXPECT_EQ(panel->card->pager->currentIndex(), KeyCard::EditPage);
     // Bold system keys, italic guest keys, tinted blocked keys.
     const int guestRow = panel->keyGrid->FindRow(ColKey, QStringLiteral("37"));
@@ -124,7 +123,9 @@ TEST_F(KeySection, HomeEndAndThePageEdges)
     QTest::keyClick(panel->keyGrid, Qt::Key_End);
     EXPECT_EQ(firstRow(), 151);
     EXPECT_EQ(panel->Paging().lastRow(), 250);
-    EXPECT_EQ(selectedKey(), QStringLiteral("249"));
+    // The key above 2^63 (negative in the database) is the last, shown unsigned.
+    EXPECT_EQ(selectedKey(), QStringLiteral("9223372036854775809"));
+    EXPECT_EQ(panel->card->keyLabel->text(), QStringLiteral("9223372036854775809"));
     QTest::keyClick(panel->keyGrid, Qt::Key_Home);
     EXPECT_EQ(firstRow(), 1);
     EXPECT_EQ(panel->keyGrid->Row(), 1);
@@ -134,14 +135,14 @@ TEST_F(KeySection, HomeEndAndThePageEdges)
     panel->keyGrid->SetRow(99);
     QTest::keyClick(panel->keyGrid, Qt::Key_Down);
     EXPECT_EQ(firstRow(), 100 - v + 1);
-    EXPECT_EQ(selectedKey(), QStringLiteral("99"));
+    EXPECT_EQ(selectedKey(), QStringLiteral("100"));
     EXPECT_EQ(panel->Paging().position(), 100);
     // Moving up onto grid row 1 slides back.
     panel->keyGrid->SetRow(2);
     QTest::keyClick(panel->keyGrid, Qt::Key_Up);
     const int position = 100 - v + 1;
     EXPECT_EQ(firstRow(), std::max(1, position + v - 100));
-    EXPECT_EQ(selectedKey(), QString::number(position - 1));
+    EXPECT_EQ(selectedKey(), QString::number(position));
     // Within the page the footer follows the position.
     QTest::keyClick(panel->keyGrid, Qt::Key_Down);
     EXPECT_TRUE(footer().contains(u8("<b>%1</b> из").arg(panel->Paging().position())));
@@ -236,7 +237,7 @@ TEST_F(KeySection, RangeDialogJumpAndExport)
     panel->onJump();
     EXPECT_FALSE(panel->rangeButton->isChecked());
     EXPECT_EQ(selectedKey(), QStringLiteral("123"));
-    EXPECT_EQ(panel->Paging().position(), 124);
+    EXPECT_EQ(panel->Paging().position(), 123);
     EXPECT_EQ(panel->Paging().total(), 250);
     script.text(QStringLiteral("777"));
     panel->onJump();
@@ -434,7 +435,7 @@ TEST_F(KeySection, CardFollowsTheTableAndGuestSchemes)
     panel->keyGrid->SetRow(5);
     card->loadCardNow();
     EXPECT_EQ(card->pager->currentIndex(), KeyCard::EditPage);
-    EXPECT_EQ(card->keyLabel->text(), QStringLiteral("4"));
+    EXPECT_EQ(card->keyLabel->text(), QStringLiteral("5"));
 
     // Schemes that share a controller cannot both be ticked.
     scheme(1690000000403, u8("Склад"), {QStringLiteral("00003A000002")});
@@ -490,6 +491,7 @@ TEST_F(KeySection, FacilityCardView)
     MessageScript script;
     panel->OpenSection();
     // A key above 24 bits has no facility-card form.
+    QTest::keyClick(panel->keyGrid, Qt::Key_End);
     EXPECT_EQ(selectedKey(), QStringLiteral("*error*"));
     panel->card->onBarcode();
     EXPECT_EQ(script.lastText(), QStringLiteral("*error*"));

@@ -8,6 +8,7 @@
 using namespace vessar::keys;
 using keystest::KeysDb;
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -53,26 +54,26 @@ protected:
     }
 };
 
-TEST_F(KeyTableReads, TypeFiltersSelectTheirKeysInSignedOrder)
+TEST_F(KeyTableReads, TypeFiltersSelectTheirKeysInNumericOrder)
 {
     const QString big = QStringLiteral("9223372036854775809"), max = QStringLiteral("18446744073709551614"),
                   top = QStringLiteral("9223372036854775807");
-    const QStringList all = {big, max, QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
-                             QStringLiteral("12"), QStringLiteral("13"), top};
+    const QStringList all = {QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                             QStringLiteral("12"), QStringLiteral("13"), top, big, max};
     struct Case {
         int filter;
         QStringList keys;
     };
     const Case cases[] = {
         {0, all},
-        {1, {big, max, QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("13"), top}},
+        {1, {QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("13"), top, big, max}},
         {2, {QStringLiteral("11")}},
         {3, {QStringLiteral("12")}},
         {4, {QStringLiteral("10")}},
-        {5, {big, max, QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), top}},
+        {5, {QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), top, big, max}},
         // The batch's empty limit is no limit.
         {6, {QStringLiteral("13")}},
-        {7, {big, max, QStringLiteral("9"), top}},
+        {7, {QStringLiteral("9"), top, big, max}},
         {8, {QStringLiteral("13")}},
     };
     for (const Case& c : cases) {
@@ -92,12 +93,12 @@ TEST_F(KeyTableReads, SearchesMatchUnsignedKeysAnyCaseAndApostrophes)
     };
     const Case cases[] = {
         // Keys from 2^63 up are found by their unsigned digits, never by a minus sign.
-        {KeySearchField::Key, "922337203685477580", {QStringLiteral("9223372036854775809"), QStringLiteral("9223372036854775807")}},
+        {KeySearchField::Key, "922337203685477580", {QStringLiteral("9223372036854775807"), QStringLiteral("9223372036854775809")}},
         {KeySearchField::Key, "5809", {QStringLiteral("9223372036854775809")}},
         {KeySearchField::Key, "18446744073709551614", {QStringLiteral("18446744073709551614")}},
         {KeySearchField::Key, "-", {}},
-        {KeySearchField::Key, "1", {QStringLiteral("18446744073709551614"), QStringLiteral("10"), QStringLiteral("11"),
-                                    QStringLiteral("12"), QStringLiteral("13")}},
+        {KeySearchField::Key, "1", {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+                                    QStringLiteral("13"), QStringLiteral("18446744073709551614")}},
         {KeySearchField::Holder, "ИВАНОВ И", {QStringLiteral("10")}},
         {KeySearchField::Holder, "д'арт", {QStringLiteral("13")}},
         {KeySearchField::Holder, "' OR 1=1 --", {}},
@@ -124,15 +125,15 @@ TEST_F(KeyTableReads, RangesSelectTheUnsignedInterval)
     f.range = QStringLiteral("9,10");
     EXPECT_EQ(read(f), (QStringList{QStringLiteral("9"), QStringLiteral("10")}));
     f.range = QStringLiteral("5,10000000000000000000");
-    EXPECT_EQ(read(f), (QStringList{QStringLiteral("9223372036854775809"), QStringLiteral("9"), QStringLiteral("10"),
-                                    QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
-                                    QStringLiteral("9223372036854775807")}));
+    EXPECT_EQ(read(f), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                                    QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("9223372036854775807"),
+                                    QStringLiteral("9223372036854775809")}));
     f.range = QStringLiteral("9223372036854775808,18446744073709551614");
     EXPECT_EQ(read(f), (QStringList{QStringLiteral("9223372036854775809"), QStringLiteral("18446744073709551614")}));
     f.range = QStringLiteral("12,9223372036854775809");
     f.typeFilter = 1; // and the type filter together with it
-    EXPECT_EQ(read(f), (QStringList{QStringLiteral("9223372036854775809"), QStringLiteral("13"),
-                                    QStringLiteral("9223372036854775807")}));
+    EXPECT_EQ(read(f), (QStringList{QStringLiteral("13"), QStringLiteral("9223372036854775807"),
+                                    QStringLiteral("9223372036854775809")}));
 }
 
 TEST_F(KeyTableReads, TheKeyTwoToTheSixtyThirdIsFoundLikeAnyOther)
@@ -141,7 +142,7 @@ TEST_F(KeyTableReads, TheKeyTwoToTheSixtyThirdIsFoundLikeAnyOther)
     EXPECT_FALSE(KeyExists(db(), smallest));
     key(smallest);
     EXPECT_TRUE(KeyExists(db(), smallest));
-    EXPECT_EQ(KeysBefore(db(), smallest), 0);
+    EXPECT_EQ(KeysBefore(db(), smallest), 6); // after every positive key
     KeyTableFilter f;
     f.range = QStringLiteral("9223372036854775808,9223372036854775808");
     EXPECT_EQ(CountKeys(db(), BuildKeyCondition(f)), 1);
@@ -163,17 +164,36 @@ TEST_F(KeyTableReads, SortsPagesAndTheJumpRowNumber)
         paged << read(f, 4, false, first, first + 2);
     EXPECT_EQ(paged, read(f, 4, false));
 
-    EXPECT_EQ(KeysBefore(db(), 9), 2);
-    EXPECT_EQ(KeysBefore(db(), std::numeric_limits<qint64>::min()), 0);
+    EXPECT_EQ(KeysBefore(db(), 9), 0);
     EXPECT_TRUE(KeyExists(db(), -2));
     EXPECT_FALSE(KeyExists(db(), 123));
+}
+
+TEST_F(KeyTableReads, KeysAboveTwoToTheSixtyThirdFollowTheLargestPositiveKey)
+{
+    key(std::numeric_limits<qint64>::min()); // 9223372036854775808
+    const QStringList ascending = {QStringLiteral("13"), QStringLiteral("9223372036854775807"),
+                                   QStringLiteral("9223372036854775808"), QStringLiteral("9223372036854775809"),
+                                   QStringLiteral("18446744073709551614")};
+    KeyTableFilter f;
+    EXPECT_EQ(read(f).mid(4), ascending);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(read(f, 2, true).mid(0, 5), descending);
+    // A page boundary between the signs neither repeats nor skips a key.
+    EXPECT_EQ(read(f, 2, false, 5, 6) + read(f, 2, false, 7, 9), ascending);
+    // The jump finds a key's row in the same order.
+    EXPECT_EQ(KeysBefore(db(), std::numeric_limits<qint64>::max()), 5);
+    EXPECT_EQ(KeysBefore(db(), std::numeric_limits<qint64>::min()), 6);
+    EXPECT_EQ(KeysBefore(db(), std::numeric_limits<qint64>::min() + 1), 7);
+    EXPECT_EQ(KeysBefore(db(), -2), 8);
 }
 
 TEST_F(KeyTableReads, RowsCellsTintAndDepartments)
 {
     KeyTableFilter f;
     const QVector<KeyListRow> rows = ReadKeys(db(), BuildKeyCondition(f), KeyOrderBy(2, false));
-    const KeyListRow& issued = rows[3];
+    const KeyListRow& issued = rows[1];
     ASSERT_EQ(issued.id, 10);
     const QStringList cells = KeyGridCells(issued, false);
     EXPECT_EQ(cells.size(), 16);
@@ -182,7 +202,7 @@ TEST_F(KeyTableReads, RowsCellsTintAndDepartments)
     EXPECT_EQ(cells[6], u8("Иванов Иван"));
     EXPECT_EQ(cells[11], QString::number(kIvanov));
     EXPECT_EQ(KeyExportCells(issued, false), (QStringList{QStringLiteral("10"), {}, u8("да"), {}, u8("Иванов Иван"), u8("Склад Б")}));
-    const KeyListRow& expired = rows[6];
+    const KeyListRow& expired = rows[4];
     EXPECT_EQ(KeyGridCells(expired, false)[3], QStringLiteral("01.01.2000"));
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_TRUE(KeyRowTinted(issued, now));

@@ -13,12 +13,17 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace vessar::session;
 using namespace vessar::monitoring;
@@ -278,6 +283,30 @@ TEST_F(LiveTest, DemoStreamShowsPlausibleEvents)
         QCoreApplication::processEvents();
         panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("monitoring.png")));
     }
+}
+
+TEST_F(LiveTest, TheDemoGivesACameraBoundControllerAnEventOnlyEveryFewMinutes)
+{
+    // The main entrance opens a camera pop-up on its events; its binding is made here if the
+    // test databases lack it, and taken away again.
+    const QString bound = QStringLiteral("00003A1B2C01");
+    auto& db = pFIBDatabase1();
+    const bool made = db.scalar(QStringLiteral("SELECT COUNT(*) FROM trassir_cdv WHERE dvs=:d"), {{"d", bound}}).toInt() == 0;
+    if (made)
+        db.exec(QStringLiteral("INSERT INTO trassir_cdv (dvs, rd1, rd1w, rd2, rd2w, alr, alrw, chge, cwtc1, cwtc2, cwtca) "
+                               "VALUES (:d, 1, '11000001', 2, '00000000', 0, '0', CURRENT_TIMESTAMP, 15, 0, 0)"),
+                {{"d", bound}});
+    QMap<QString, int> perController;
+    for (int i = 0; i < 400; ++i) {
+        const QJsonObject frame = QJsonDocument::fromJson(sim->events().nextDemoFrame().toUtf8()).object();
+        ++perController[frame.value(QStringLiteral("dvs")).toString()];
+    }
+    if (made)
+        db.exec(QStringLiteral("DELETE FROM trassir_cdv WHERE dvs=:d"), {{"d", bound}});
+    EXPECT_LE(perController.value(bound), 1);
+    // Every other controller keeps its share of the stream.
+    EXPECT_GE(perController.size(), 6);
+    EXPECT_EQ(std::accumulate(perController.begin(), perController.end(), 0), 400);
 }
 
 TEST_F(LiveTest, DemoConfirmationRequestsComeFromThePointThatAsksForThem)

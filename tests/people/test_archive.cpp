@@ -184,8 +184,17 @@ TEST_F(Archive, SectionRestoresMappingOnceAndPurges)
         askedFor << name;
         return department ? std::pair<qint64, bool>{0, false} : std::pair<qint64, bool>{500, true};
     };
-    panel.tickAll(true);
     MessageScript script;
+    // Nobody ticked: each action says so and changes nothing.
+    panel.tickAll(false);
+    panel.onRestore();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Отметьте в списке пользователей, которых нужно восстановить."));
+    panel.onPurge();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Отметьте в списке пользователей, которых нужно удалить."));
+    EXPECT_EQ(panel.list->DataRowCount(), 5);
+    script.clear();
+
+    panel.tickAll(true);
     script.answer(Button::Yes);
     panel.onRestore();
     EXPECT_EQ(script.records().front().text, QStringLiteral("Вы действительно хотите восстановить отмеченных (5) пользователей?"));

@@ -372,28 +372,29 @@ TEST_F(PersonCard, SaveChecksRefuseWithTheirMessagesAndWriteNothing)
         const char* name;
         std::function<void(PersonSave&, SaveEnvironment&)> change;
         QString message;
+        CardField field;
     };
     const QString tabTaken = QStringLiteral("Пользователь с таким табельным номером уже существует: Ёлкин Пётр");
     const Case cases[] = {
         {"blank surname", [](PersonSave& s, SaveEnvironment&) { s.fields.surname = QStringLiteral("  \t "); },
-         QStringLiteral("Укажите, пожалуйста, фамилию.")},
+         QStringLiteral("Укажите, пожалуйста, фамилию."), CardField::Surname},
         {"department required", [](PersonSave& s, SaveEnvironment& e) { e.departmentRequired = true; s.fields.departmentId = QStringLiteral("1001"); },
-         QStringLiteral("Укажите, пожалуйста, подразделение.")},
+         QStringLiteral("Укажите, пожалуйста, подразделение."), CardField::Department},
         {"department outside the limit", [](PersonSave& s, SaveEnvironment& e) { e.departmentFilter = kOffice; },
-         QStringLiteral("Укажите, пожалуйста, подразделение.")},
+         QStringLiteral("Укажите, пожалуйста, подразделение."), CardField::Department},
         {"no position", [](PersonSave& s, SaveEnvironment&) { s.fields.positionId.reset(); },
-         QStringLiteral("Укажите, пожалуйста, должность.")},
-        {"tab number of another", [](PersonSave& s, SaveEnvironment&) { s.fields.tabNumber = QStringLiteral("002"); }, tabTaken},
+         QStringLiteral("Укажите, пожалуйста, должность."), CardField::Position},
+        {"tab number of another", [](PersonSave& s, SaveEnvironment&) { s.fields.tabNumber = QStringLiteral("002"); }, tabTaken, CardField::TabNumber},
         // The number stored is the trimmed one, so that is the one checked.
-        {"tab number with blanks", [](PersonSave& s, SaveEnvironment&) { s.fields.tabNumber = QStringLiteral(" 002 "); }, tabTaken},
+        {"tab number with blanks", [](PersonSave& s, SaveEnvironment&) { s.fields.tabNumber = QStringLiteral(" 002 "); }, tabTaken, CardField::TabNumber},
         {"web login of another", [](PersonSave& s, SaveEnvironment&) { s.fields.webLogin = QStringLiteral("yolkin"); },
-         QStringLiteral("Пользователь с таким логином для веб-интерфейса уже существует.")},
+         QStringLiteral("Пользователь с таким логином для веб-интерфейса уже существует."), CardField::WebLogin},
         {"new: tab number taken", [](PersonSave& s, SaveEnvironment&) {
              s.adding = true;
              s.fields.webLogin.clear();
              s.fields.tabNumber = QStringLiteral("003");
          },
-         QStringLiteral("Пользователь с таким табельным номером уже существует.")},
+         QStringLiteral("Пользователь с таким табельным номером уже существует."), CardField::TabNumber},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +404,7 @@ TEST_F(PersonCard, SaveChecksRefuseWithTheirMessagesAndWriteNothing)
         const SaveOutcome out = SavePerson(db(), image(), s, e);
         EXPECT_FALSE(out.saved);
         EXPECT_EQ(out.error, c.message);
+        EXPECT_EQ(out.refusedField, c.field);
     }
     EXPECT_EQ(column(kIvanov, QStringLiteral("tabnum")).toString(), QStringLiteral("001"));
     EXPECT_TRUE(journal().isEmpty());
@@ -612,6 +614,35 @@ TEST_F(PersonCard, AddingAPerson)
     EXPECT_FALSE(again.saved);
     EXPECT_TRUE(again.error.isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr")).toInt(), 8);
+}
+
+TEST_F(PersonCard, ARefusedFieldOnAnotherPageIsShownAndFocused)
+{
+    MessageScript script;
+    struct Case {
+        std::function<QWidget*(PersonCardView*)> spoil; // returns the field it spoiled
+        QString message;
+    };
+    const Case cases[] = {
+        {[](PersonCardView* c) { c->surname->clear(); return c->surname; }, QStringLiteral("Укажите, пожалуйста, фамилию.")},
+        {[](PersonCardView* c) { c->position->setCurrentIndex(-1); return c->position; },
+         QStringLiteral("Укажите, пожалуйста, должность.")},
+        {[](PersonCardView* c) { c->webLogin->setText(QStringLiteral("yolkin")); return c->webLogin; },
+         QStringLiteral("Пользователь с таким логином для веб-интерфейса уже существует.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        PersonCardView* card = openCard(kIvanov);
+        QWidget* field = c.spoil(card);
+        auto* pager = panel->cardHost().pager;
+        pager->setCurrentIndex(PersonCardView::PageEvents);
+        card->eventsButton->setFocus();
+        script.clear();
+        card->save();
+        EXPECT_EQ(script.lastText(), c.message);
+        EXPECT_EQ(pager->currentIndex(), int(PersonCardView::PageProperties));
+        EXPECT_EQ(panel->window()->focusWidget(), field);
+    }
 }
 
 TEST_F(PersonCard, NewPersonThroughTheCardAndCancel)

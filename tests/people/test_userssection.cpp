@@ -180,11 +180,14 @@ TEST_F(UsersSection, EmptyListAndDepartmentLimit)
 TEST_F(UsersSection, JumpById)
 {
     MessageScript script;
-    // Twelve digits (leading zeros dropped): nothing happens.
-    script.text(QStringLiteral("0170000000100"));
-    panel->onJumpById();
-    EXPECT_TRUE(script.records().size() == 1 && script.records()[0].kind == QStringLiteral("input"));
-    EXPECT_EQ(grid()->Row(), 1);
+    // Anything but 13 digits (leading zeros dropped) says why and stays where it is.
+    for (const QString typed : {QStringLiteral("0170000000100"), QStringLiteral("абв12"), QString()}) {
+        script.clear();
+        script.text(typed);
+        panel->onJumpById();
+        EXPECT_EQ(script.lastText(), QStringLiteral("ID пользователя должен состоять из 13 цифр, а введено «%1».").arg(typed));
+        EXPECT_EQ(grid()->Row(), 1);
+    }
     // Thirteen digits among other characters: the person is selected.
     script.text(QStringLiteral(" 17000-0000-1007 "));
     panel->onJumpById();

@@ -185,6 +185,26 @@ TEST(StringGrid, NamesSortAsARussianReaderOrdersThem)
     EXPECT_EQ(StringGrid::CompareTexts(SortType::Text, "Ёлкин", "Ёлкин"), 0);
 }
 
+TEST(StringGrid, WholeNumbersSortExactlyUpToTheLargestKey)
+{
+    StringGrid g;
+    // Doubles cannot tell these apart; the order must still be numeric.
+    fill(g, {{"18446744073709551614"}, {"9223372036854775809"}, {"10000000000000000000"}, {"9223372036854775807"},
+             {"9223372036854775808"}, {"9999999999999999999"}, {"-5"}, {"-12"}, {"7"}});
+    g.SetColumnSortType(0, SortType::Number);
+    g.SetSortOnHeaderClick(true);
+    g.resize(400, 300);
+    g.show();
+    const QStringList ascending = {"-12", "-5", "7", "9223372036854775807", "9223372036854775808", "9223372036854775809",
+                                   "9999999999999999999", "10000000000000000000", "18446744073709551614"};
+    clickHeader(g, 0);
+    EXPECT_EQ(column(g, 0), ascending);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    clickHeader(g, 0);
+    EXPECT_EQ(column(g, 0), descending);
+}
+
 TEST(StringGrid, HeaderClickSortsByTheColumnsTypeAndMovesWholeRows)
 {
     StringGrid g;

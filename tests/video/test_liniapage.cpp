@@ -4,6 +4,7 @@
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/videoplayer.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/grid.h"
 #include "session/camerapass.h"
 #include "session/settings.h"
@@ -15,10 +16,12 @@
 
 #include "liniasuite.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -270,6 +273,45 @@ TEST_F(LiniaPageTest, PopUpPlaysOncePerCameraAndClosesOnItsTimer)
     QPointer<QWidget> guard(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000)); // closed and freed
     EXPECT_EQ(ShowLiniaCamera(&main, QStringLiteral("404"), 5), nullptr);
+}
+
+TEST_F(LiniaPageTest, APopUpNeverHidesAnOpenQuestionNorTakesTheKeyboard)
+{
+    QWidget main;
+    main.resize(800, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QString address = QStringLiteral("http://127.0.0.1:9/none");
+
+    // No question open: the pop-up stays on top but the operator keeps typing in the main window.
+    QWidget* first = ShowLiniaWindow(&main, address, {}, {}, QStringLiteral("Вход"), QStringLiteral("31"), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+
+    // A modal question is open: the pop-up goes below it and the question keeps the keyboard.
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                         QStringLiteral("Вы действительно хотите выполнить полную синхронизацию?"),
+                         QMessageBox::Yes | QMessageBox::No, &main);
+    question.setWindowModality(Qt::ApplicationModal);
+    // A question opened over a pop-up that stays on top stays on top too (the message boxes do so).
+    vessar::ui::KeepAboveOpenPopUps(&question);
+    EXPECT_TRUE(question.windowFlags() & Qt::WindowStaysOnTopHint);
+    question.show();
+    question.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+    QWidget* second = ShowLiniaWindow(&main, address, {}, {}, QStringLiteral("Выход"), QStringLiteral("32"), 0);
+    ASSERT_NE(second, nullptr);
+    QTest::qWait(50);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(second->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(QApplication::activeModalWidget(), &question);
+    EXPECT_EQ(QApplication::activeWindow(), &question);
+    first->close();
+    second->close();
 }
 
 } // namespace

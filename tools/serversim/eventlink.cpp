@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/threadhandover.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <optional>
 #include <QHostAddress>
@@ -15,6 +16,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -222,6 +224,20 @@ public:
         EventFrameFields e;
         e.time = QDateTime::currentDateTime();
         e.dvs = m_controllers.at(rnd->bounded(int(m_controllers.size())));
+        // A controller with a camera bound opens a video pop-up on the workstation: the demo gives
+        // it an event at most every few minutes, so the pop-ups never crowd the operator's work.
+        if (m_cameraControllers.contains(e.dvs)) {
+            const bool due = !m_lastCameraEvent.isValid() || m_lastCameraEvent.hasExpired(kDemoCameraEventGapMs);
+            if (due) {
+                m_lastCameraEvent.start();
+            } else {
+                QStringList others = m_controllers;
+                others.removeIf([this](const QString& dvs) { return m_cameraControllers.contains(dvs); });
+                if (others.isEmpty())
+                    return std::nullopt;
+                e.dvs = others.at(rnd->bounded(int(others.size())));
+            }
+        }
         e.id = ++m_nextEventId;
         const QString issued = m_keys.isEmpty() ? QStringLiteral("1000001") : m_keys.at(rnd->bounded(int(m_keys.size())));
         const int roll = rnd->bounded(100);
@@ -380,6 +396,16 @@ private:
                 keys << QString::number(quint64(row.value(0).toLongLong()));
             lastId = db.scalar(QStringLiteral("SELECT MAX(id) FROM fb_evn"), {}, 0).toLongLong();
         });
+        // The controllers whose readers open camera pop-ups (an older database may lack a table).
+        QSet<QString> cameraControllers;
+        for (const char* table : {"trassir_cdv", "linia_cdv"})
+            m_db.run([&](vessar::db::Session& db) {
+                const vessar::db::Result bound =
+                    db.query(QStringLiteral("SELECT dvs FROM %1").arg(QLatin1String(table)));
+                for (const auto& row : bound.rows)
+                    cameraControllers << row.value(0).toString().trimmed();
+            });
+        m_cameraControllers = cameraControllers;
         m_controllers = controllers;
         m_keys = keys;
         m_confirmPoints = confirmPoints;
@@ -395,6 +421,8 @@ private:
     QTimer* m_demoTimer = nullptr;
     bool m_demoLoaded = false;
     QStringList m_controllers;
+    QSet<QString> m_cameraControllers;
+    QElapsedTimer m_lastCameraEvent;
     QStringList m_keys;
     qint64 m_nextEventId = 0;
     QVector<DemoConfirmPoint> m_confirmPoints;

@@ -71,6 +71,9 @@ struct ConfirmFrameFields {
     bool numbersBare = false; // oldwait, wait, key, direction and reader as JSON numbers
 };
 
+// The demo gives a controller with a camera bound one event at most this often (ms).
+inline constexpr int kDemoCameraEventGapMs = 3 * 60 * 1000;
+
 class EventLinkServer {
 public:
     explicit EventLinkServer(EventLinkOptions options = {});
@@ -121,6 +124,8 @@ public:
     // ---- the demo: a stream of plausible events made from the database's controllers and keys
     // (passages of issued keys most of the time, now and then a refusal, an unknown key, a
     // button, a housing or a break-in). Needs dbLocation.
+    // A controller with a camera bound (trassir_cdv, linia_cdv) gets one event at most every
+    // kDemoCameraEventGapMs, so the workstation's camera pop-ups come only now and then.
     void startDemoStream(int intervalMs = 1500);
     void stopDemoStream();
     // One demo event (for tests); nothing when the database has no controller.

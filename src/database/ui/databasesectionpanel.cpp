@@ -40,6 +40,7 @@ using namespace vessar::ui;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kChooseArchiveTable = QStringLiteral("Выберите архивную таблицу в списке.");
 
 void errorBox(const QString& text, QWidget* parent)
 {
@@ -573,7 +574,7 @@ void DatabaseSectionPanel::onArchiveDelete()
 {
     const QString table = selectedArchiveTable();
     if (table.isEmpty())
-        return;
+        return errorBox(kChooseArchiveTable, this);
     if (!confirm(QStringLiteral("Вы действительно хотите удалить выбранную архивную таблицу?") + kCrLf
                      + QStringLiteral("Содержащиеся в ней события будут безвозвратно утеряны.") + kCrLf
                      + QStringLiteral("Продолжить удаление?"),
@@ -597,7 +598,7 @@ void DatabaseSectionPanel::onArchiveRestore()
 {
     const QString table = selectedArchiveTable();
     if (table.isEmpty())
-        return;
+        return errorBox(kChooseArchiveTable, this);
     if (!confirm(QStringLiteral("Вы действительно хотите восстановить выбранную архивную таблицу?") + kCrLf
                      + QStringLiteral("Содержащиеся в ней события будут перенесены в рабочую базу.") + kCrLf
                      + QStringLiteral("Продолжить восстановление?"),
@@ -624,9 +625,11 @@ void DatabaseSectionPanel::onBrowse()
 
 void DatabaseSectionPanel::onFileRestore()
 {
-    const QString fileName = archiveFileEdit->text();
-    if (fileName.isEmpty() || !QFile::exists(fileName))
-        return;
+    const QString fileName = archiveFileEdit->text().trimmed();
+    if (fileName.isEmpty())
+        return errorBox(QStringLiteral("Укажите архивный файл событий (кнопка «Обзор...»)."), this);
+    if (!QFile::exists(fileName))
+        return errorBox(QStringLiteral("Архивный файл «%1» не найден.").arg(fileName), this);
     auto result = std::make_shared<ArchiveLoadResult>();
     const vessar::db::ConnectionParams params = m_workerParams();
     runJob([result, params, fileName] {

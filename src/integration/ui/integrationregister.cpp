@@ -10,6 +10,7 @@
 #include "monitoring/monitoringcontrolhooks.h"
 #include "monitoring/monitoringhooks.h"
 #include "platform/ui/statusbar.h"
+#include "platform/ui/windows.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -53,8 +54,7 @@ void RegisterPhotoMonitorHooks()
     monitoringControlHooks().openPhotoMonitor = [] {
         PhotoMonitorWindow* w = PhotoMonitor();
         w->resizeLock->setChecked(false);
-        w->show();
-        w->raise();
+        vessar::ui::ShowWithoutTakingFocus(w);
         return w->isVisible();
     };
     monitoringControlHooks().applyPhotoMonitor = [](const PhotoMonitorLayout& layout) { PhotoMonitor()->applyLayout(layout); };

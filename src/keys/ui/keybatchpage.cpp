@@ -66,7 +66,8 @@ KeyBatchPage::KeyBatchPage(KeySectionPanel* panel, QWidget* parent)
     keyList->SetSortOnHeaderClick(true);
     keyList->SetColumnSortType(ColBox, ui::SortType::None);
     keyList->SetColumnSortType(ColTime, ui::SortType::Text);
-    keyList->SetColumnSortType(ColShown, ui::SortType::Text);
+    // Key numbers sort as numbers (Wiegand forms, which are not numbers, by their text).
+    keyList->SetColumnSortType(ColShown, ui::SortType::Number);
     // The ticks stay as they are while capture feeds the list.
     keyList->SetCheckBoxGuard([this](int, int) { return !(m_link && m_link->CaptureKeyClientConnected()); });
     lay->addWidget(keyList, 1);

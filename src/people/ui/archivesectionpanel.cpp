@@ -201,7 +201,7 @@ void ArchiveSectionPanel::onRestore()
 {
     const QList<int> rows = tickedRows();
     if (rows.isEmpty())
-        return;
+        return ShowRefusal(this, QStringLiteral("Отметьте в списке пользователей, которых нужно восстановить."));
     if (!Ask(this, QStringLiteral("Вы действительно хотите восстановить отмеченных (") + QString::number(rows.size())
                        + QStringLiteral(") пользователей?"),
              QStringLiteral("Восстановить пользователей")))
@@ -241,7 +241,7 @@ void ArchiveSectionPanel::onPurge()
 {
     const QList<int> rows = tickedRows();
     if (rows.isEmpty())
-        return;
+        return ShowRefusal(this, QStringLiteral("Отметьте в списке пользователей, которых нужно удалить."));
     if (!Ask(this, QStringLiteral("Вы действительно хотите удалить отмеченных (") + QString::number(rows.size())
                        + QStringLiteral(") пользователей без возможности восстановления?"),
              QStringLiteral("Удалить пользователей")))

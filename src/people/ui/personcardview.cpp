@@ -945,6 +945,25 @@ void PersonCardView::cancelNewPerson()
         }
 }
 
+void PersonCardView::showField(CardField field)
+{
+    QWidget* target = nullptr;
+    switch (field) {
+    case CardField::None: return;
+    case CardField::Surname: target = surname; break;
+    case CardField::Department: target = department; break;
+    case CardField::Position: target = position; break;
+    case CardField::TabNumber: target = tabNumber; break;
+    case CardField::WebLogin: target = webLogin; break;
+    }
+    for (int i = 0; i < m_host.pager->count(); ++i)
+        if (m_host.pager->widget(i)->isAncestorOf(target)) {
+            m_host.pager->setCurrentIndex(i);
+            break;
+        }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 void PersonCardView::save()
 {
     if (!m_adding && m_personId.isEmpty())
@@ -1024,9 +1043,12 @@ void PersonCardView::save()
     };
     const bool wasAdding = m_adding;
     const SaveOutcome out = SavePerson(mainDb(), imageDb(), s, env);
-    if (!out.error.isEmpty())
+    if (!out.error.isEmpty()) {
+        // The refused field is shown first, so the message is read next to it.
+        showField(out.refusedField);
         vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, m_host.panel);
+    }
     if (!out.saved && out.personId.isEmpty())
         return;
     if (wasAdding)

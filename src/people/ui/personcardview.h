@@ -63,6 +63,8 @@ public:
     void startNewPerson(bool guest);  // AdvToolBarButton9Click, tags 100 and 200
     void cancelNewPerson();           // AdvGlowButton13
     void save();                      // AdvGlowButton12
+    // Shows the page that holds the field and puts the keyboard focus on it.
+    void showField(CardField field);
     void deletePerson();              // AdvGlowButton14
     void cloneGuest();                // AdvGlowButton123
     void printGuestPass();            // AdvGlowButton122Click

@@ -7,6 +7,7 @@
 #include "people/peopleservice.h"
 #include "people/ui/peoplefilterdialog.h"
 #include "people/ui/gridfilterdialog.h"
+#include "people/ui/guardedchange.h"
 #include "people/ui/userstable.h"
 #include "people/userstablequeries.h"
 #include "platform/dialogs/messages.h"
@@ -471,8 +472,9 @@ void UsersSectionPanel::onJumpById()
     if (!typed)
         return;
     const QString id = vessar::text::DigitsOnly(*typed, true);
-    if (id.size() == 13)
-        m_table->jumpTo(id);
+    if (id.size() != 13)
+        return ShowRefusal(this, QStringLiteral("ID пользователя должен состоять из 13 цифр, а введено «%1».").arg(*typed));
+    m_table->jumpTo(id);
 }
 
 void UsersSectionPanel::buildQuickFilterMenu()

@@ -38,6 +38,10 @@ struct SortKey {
     bool valued = false;
     double value = 0;
     QString text;
+    // Whole numbers compare exactly: key numbers up to 2^64 - 1 differ where doubles do not.
+    bool whole = false;
+    bool negative = false;
+    quint64 magnitude = 0;
 };
 
 double parseNumber(const QString& s, bool* ok)
@@ -77,6 +81,12 @@ SortKey makeKey(SortType type, const QString& s)
         bool ok = false;
         k.value = parseNumber(s, &ok);
         k.valued = ok;
+        QString t = s.trimmed();
+        t.remove(QLatin1Char(' '));
+        t.remove(QChar(0x00A0));
+        k.negative = t.startsWith(QLatin1Char('-'));
+        if (ok)
+            k.magnitude = t.mid(k.negative ? 1 : 0).toULongLong(&k.whole);
     } else if (type == SortType::Date) {
         const QDateTime d = parseDate(s);
         if (d.isValid()) {
@@ -91,6 +101,11 @@ int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.valued != b.valued)
         return a.valued ? 1 : -1;
+    if (a.valued && a.whole && b.whole && (a.negative != b.negative || a.magnitude != b.magnitude)) {
+        if (a.negative != b.negative)
+            return a.negative ? -1 : 1;
+        return (a.magnitude < b.magnitude) != a.negative ? -1 : 1;
+    }
     if (a.valued && a.value != b.value)
         return a.value < b.value ? -1 : 1;
     // Names in the Russian reader's order: case-blind, Ё with Е.

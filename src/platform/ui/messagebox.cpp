@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 
 #include "platform/dialogs/messages.h"
 
@@ -68,6 +69,7 @@ Button showBox(const QString& text, const QString& caption, Icon icon, const std
         if (b == defaultButton)
             box.setDefaultButton(pb);
     }
+    KeepAboveOpenPopUps(&box);
     box.exec();
     auto it = map.find(box.clickedButton());
     if (it != map.end())
@@ -105,6 +107,7 @@ std::optional<QString> showInput(const QString& caption, const QString& prompt, 
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     edit->selectAll();
+    KeepAboveOpenPopUps(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return edit->text();

@@ -1,6 +1,7 @@
 #include "platform/ui/windows.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace vessar::ui {
@@ -14,6 +15,34 @@ bool isformopen(const QString& name)
         if (w->objectName() == name)
             return true;
     return false;
+}
+
+void ShowWithoutTakingFocus(QWidget* window)
+{
+    const QPointer<QWidget> modal = QApplication::activeModalWidget();
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (modal && modal != window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    if (window->isVisible() && !modal)
+        window->raise();
+    window->show();
+    if (modal && modal != window) {
+        modal->raise();
+        modal->activateWindow();
+    } else if (active && active != window && QApplication::activeWindow() != active) {
+        active->activateWindow(); // a platform that activates every window shown
+    }
+}
+
+void KeepAboveOpenPopUps(QWidget* question)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows)
+        if (w != question && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            question->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
 }
 
 } // namespace vessar::ui

@@ -2,9 +2,19 @@
 // Questions about the program's top-level windows.
 #include <QString>
 
+class QWidget;
+
 namespace vessar::ui {
 
 // True when a top-level window with exactly that objectName exists (shown or not).
 bool isformopen(const QString& name);
+
+// Shows a window that opens on its own (a camera pop-up, the photo monitor) without taking the
+// keyboard from the operator's window. While a modal question is open the window goes below it,
+// even one meant to stay on top, and the question stays the active, topmost window.
+void ShowWithoutTakingFocus(QWidget* window);
+// Gives a modal question about to open the stay-on-top flag when a window that stays on top (a
+// camera pop-up, the photo monitor) is open, so the question is never hidden behind it.
+void KeepAboveOpenPopUps(QWidget* question);
 
 } // namespace vessar::ui

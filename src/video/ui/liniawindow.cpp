@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/videoplayer.h"
+#include "platform/ui/windows.h"
 #include "session/dbconnections.h"
 #include "video/liniacameras.h"
 #include "video/log.h"
@@ -85,7 +86,7 @@ QWidget* ShowLiniaWindow(QWidget* mainWindow, const QString& address, const QStr
                                     : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                         : QRect(0, 0, 640, 480));
     window->move(around.center() - QPoint(320, 240));
-    window->show();
+    vessar::ui::ShowWithoutTakingFocus(window);
     player->play();
     if (closeSeconds > 0)
         timer->start();

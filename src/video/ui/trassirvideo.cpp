@@ -2,6 +2,7 @@
 
 #include "monitoring/planobjects.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/windows.h"
 #include "video/log.h"
 #include "video/ui/trassirarchiveviewer.h"
 #include "video/ui/trassirlivewindow.h"
@@ -82,7 +83,7 @@ void TrassirVideoService::ShowTrassirVideo(const QString& guid, int closeSeconds
             self->archiveViewer()->openClip(v.address);
         } else {
             auto* w = new TrassirLiveWindow(guid, title, v.address, seconds, self->m_main);
-            w->show();
+            vessar::ui::ShowWithoutTakingFocus(w);
             emit self->liveWindowOpened(w);
         }
         emit self->finished(guid, {});
