@@ -5,6 +5,7 @@
 #include "platform/report/ui/reportpreview.h"
 #include "printing/guestpassreport.h"
 #include "people/log.h"
+#include "people/peoplelists.h"
 #include "people/personcard.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
@@ -85,8 +86,8 @@ void GuestBatchDialog::prepare()
     position->clear();
     try {
         auto& db = vessar::session::pFIBDatabase1();
-        for (const auto& row : db.query(QStringLiteral("SELECT id,name FROM fb_pod ORDER by name")).rows)
-            organisation->addItem(row.value(1).toString(), row.value(0).toString());
+        for (const DepartmentRecord& d : LoadDepartmentRecordsByName(db))
+            organisation->addItem(d.name, d.id);
         for (const Position& p : ReadPositions(db))
             position->addItem(p.name, p.id);
     } catch (const vessar::db::DbError& e) {
