@@ -89,6 +89,11 @@ QString ControllerAtAddress(vessar::db::Session& session, const QString& ipHex, 
         .trimmed();
 }
 
+void ForgetFoundController(vessar::db::Session& session, const QString& id)
+{
+    session.exec(QStringLiteral("DELETE FROM fb_dvs WHERE id=:id"), {{"id", id}});
+}
+
 bool OffersTwoPointMode(const QString& id)
 {
     const QString model = id.mid(2, 4);

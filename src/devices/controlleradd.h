@@ -48,6 +48,10 @@ inline constexpr char kDefaultReaderBlock[] = "00000000010000000008000000000000"
 // DbError (nothing written then).
 QString MakeSecondPoint(vessar::db::Session& session, const QString& id, int port);
 
+// "DELETE FROM fb_dvs WHERE id=:id": the row of a controller just found that failed to take the
+// two-point mode goes again (the server is told with "filldevice" by the caller). Throws DbError.
+void ForgetFoundController(vessar::db::Session& session, const QString& id);
+
 // ---- The search run (the search window TForm3) ------------------------------------------------
 
 // Timing of a search; tests shorten the real tick and keep the nominal one, so the limits hold as

@@ -136,6 +136,14 @@ DvsRow LoadDvsRow(Session& session, const QString& id)
     return r.isEmpty() ? DvsRow{} : DvsRowFromResult(r, 0);
 }
 
+std::optional<QString> ControllerName(Session& session, const QString& id)
+{
+    const QVariant name = DbScalar(session, QStringLiteral("SELECT name FROM fb_dvs WHERE id=:id"), {{QStringLiteral("id"), id}});
+    if (!name.isValid())
+        return std::nullopt;
+    return name.toString();
+}
+
 // ---- Controller ids -------------------------------------------------------------------------
 
 bool IsValidControllerId(const QString& id)

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 namespace vessar::devices {
 
 // One row of fb_dvs (one passage point). Integer columns that are null read as 0, texts as "".
@@ -41,6 +43,9 @@ DvsRow DvsRowFromResult(const vessar::db::Result& r, int i);
 QVector<DvsRow> DvsRowsFromResult(const vessar::db::Result& r);
 // The controller's row, or an empty id when there is none.
 DvsRow LoadDvsRow(vessar::db::Session& session, const QString& id);
+// "SELECT name FROM fb_dvs WHERE id=:id": the controller's name, or nothing when there is no such
+// controller. Throws DbError.
+std::optional<QString> ControllerName(vessar::db::Session& session, const QString& id);
 
 // ---- Controller ids (characters counted from 1) ---------------------------------------------
 

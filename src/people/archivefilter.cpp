@@ -75,6 +75,22 @@ SqlConditions BuildArchiveConditions(const ArchiveFilter& f, const QString& depa
     return out;
 }
 
+std::optional<std::pair<QDateTime, QDateTime>> ArchiveDeletionSpan(Session& db)
+{
+    const auto range = DbQuery(db, QStringLiteral("SELECT max(deldate),min(deldate) FROM fb_usr_del"));
+    if (range.isEmpty() || range.value(0, 0).isNull())
+        return std::nullopt;
+    return std::pair{range.value(0, 0).toDateTime(), range.value(0, 1).toDateTime()};
+}
+
+QStringList ArchiveAuthors(Session& db)
+{
+    QStringList out;
+    for (const auto& row : DbQuery(db, QStringLiteral("SELECT distinct delauthor FROM fb_usr_del ORDER by delauthor")).rows)
+        out << row.value(0).toString();
+    return out;
+}
+
 QVector<ArchivedPerson> LoadArchive(Session& db, const SqlConditions& where, int sortColumn, bool descending)
 {
     static const char* const columns[] = {"deldate", "tabnum", "lname", "fname", "sname",

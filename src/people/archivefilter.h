@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+#include <utility>
+
 namespace vessar::db { class Session; }
 
 namespace vessar::people {
@@ -45,6 +48,12 @@ struct ArchivedPerson {
     QString author;
     qint64 dolz = 0, podr = 0;
 };
+// "SELECT max(deldate),min(deldate) FROM fb_usr_del": the newest and the oldest deletion time, or
+// nothing when the archive is empty.
+std::optional<std::pair<QDateTime, QDateTime>> ArchiveDeletionSpan(vessar::db::Session& db);
+// "SELECT distinct delauthor FROM fb_usr_del ORDER by delauthor".
+QStringList ArchiveAuthors(vessar::db::Session& db);
+
 // The list ordered by a column of the list (1..8; other: the deletion time).
 QVector<ArchivedPerson> LoadArchive(vessar::db::Session& db, const SqlConditions& where, int sortColumn, bool descending);
 

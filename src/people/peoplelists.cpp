@@ -28,13 +28,24 @@ QVector<NamedId> LoadPositions(Session& db)
     return out;
 }
 
-QVector<DepartmentRecord> LoadDepartmentRecords(Session& db)
+namespace {
+QVector<DepartmentRecord> DepartmentRecordsOf(const vessar::db::Result& r)
 {
-    const auto r = DbQuery(db, QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY parent, ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<DepartmentRecord> out;
     for (const auto& row : r.rows)
         out.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
     return out;
+}
+} // namespace
+
+QVector<DepartmentRecord> LoadDepartmentRecords(Session& db)
+{
+    return DepartmentRecordsOf(DbQuery(db, QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY parent, ") + vessar::db::RussianOrder(QStringLiteral("name"))));
+}
+
+QVector<DepartmentRecord> LoadDepartmentRecordsByName(Session& db)
+{
+    return DepartmentRecordsOf(DbQuery(db, QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name"))));
 }
 
 QVector<DepartmentRecord> DepartmentChildren(const QVector<DepartmentRecord>& records, const QString& parentId)

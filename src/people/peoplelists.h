@@ -31,6 +31,8 @@ struct DepartmentRecord {
 };
 // "SELECT id,parent,name FROM fb_pod ORDER BY parent, name".
 QVector<DepartmentRecord> LoadDepartmentRecords(vessar::db::Session& db);
+// "SELECT id,parent,name FROM fb_pod ORDER BY name".
+QVector<DepartmentRecord> LoadDepartmentRecordsByName(vessar::db::Session& db);
 // The records whose parent is `parentId`, in list order.
 QVector<DepartmentRecord> DepartmentChildren(const QVector<DepartmentRecord>& records, const QString& parentId);
 // `id` followed by the ids of every department below it, depth first in list order, joined by

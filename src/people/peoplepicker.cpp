@@ -7,6 +7,7 @@
 #include "people/log.h"
 #include "people/userfilters.h"
 #include "platform/text/keynumbers.h"
+#include "session/dbconnections.h"
 #include "session/journal.h"
 
 #include <QDate>
@@ -81,6 +82,24 @@ QVector<QStringList> LoadPickerRows(Session& db, const QString& mode, qint64 cur
         return true;
     });
     return rows;
+}
+
+QVector<QStringList> LoadEmployeeChoices(vessar::db::Session& db, const QString& departmentFilter)
+{
+    // The limit is made of the parsed department ids only, never of the stored text itself.
+    const QString limit = DepartmentCondition(QStringLiteral("a.podr"), departmentFilter);
+    const auto r = vessar::session::DbQuery(
+        db, QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
+                           "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) WHERE a.guest=0")
+                + (limit.isEmpty() ? QString() : QStringLiteral(" AND ") + limit)
+                + QStringLiteral(" ORDER BY a.tabnum,") + vessar::db::RussianOrder(QStringLiteral("a.lname")));
+    QVector<QStringList> out;
+    out.reserve(r.size());
+    for (const auto& row : r.rows)
+        out.push_back({row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
+                       row.value(4).toString(), row.value(5).toString(), row.value(7).toString(),
+                       row.value(0).toString()});
+    return out;
 }
 
 QString StoredRoomOwners(Session& db, const QString& controllerId)

@@ -44,6 +44,11 @@ PickerStatements PickerStatementsFor(const QString& mode, qint64 currentPerson, 
 QVector<QStringList> LoadPickerRows(vessar::db::Session& db, const QString& mode, qint64 currentPerson,
                                     const QString& departmentFilter);
 
+// The employees the employee picker lists (no guests), within the operator's department limit
+// (`departmentFilter`, parsed ids only), by tabnum and surname: one entry per person with
+// tabnum, lname, fname, sname, position, department and id.
+QVector<QStringList> LoadEmployeeChoices(vessar::db::Session& db, const QString& departmentFilter);
+
 // The owners stored for a controller ("12:34:56" or without colons), each id followed by ",".
 QString StoredRoomOwners(vessar::db::Session& db, const QString& controllerId);
 

@@ -81,7 +81,7 @@ struct Collect {
 } // namespace
 
 struct ControllerStandIns::Impl {
-    ServerSim& sim;
+    BehaviourHost& sim;
     mutable QMutex lock;
     QHash<QString, StandIn> standIns;
     QHash<QString, quint16> udpPorts;
@@ -95,7 +95,7 @@ struct ControllerStandIns::Impl {
     DeviceHost* host = nullptr;
     std::unique_ptr<DatabaseLink> serverDb; // the server thread only
 
-    explicit Impl(ServerSim& s) : sim(s) {}
+    explicit Impl(BehaviourHost& s) : sim(s) {}
 
     bool isRefused(const QString& command) const
     {
@@ -143,7 +143,7 @@ struct ControllerStandIns::Impl {
     Reply handle(const QString& command, const QJsonObject& o);
     Reply searchIp(const QJsonObject& o);
     Reply broadcast(const QString& command, const QJsonObject& o);
-    QList<ServerSim::LineReply> addgprs(const QJsonObject& o);
+    QList<LineReply> addgprs(const QJsonObject& o);
     QString listOf(Kind kind);
 };
 
@@ -360,7 +360,7 @@ QString ControllerStandIns::Impl::listOf(Kind kind)
     return lines.isEmpty() ? QStringLiteral("0") : lines.join(QStringLiteral("\r\n"));
 }
 
-QList<ServerSim::LineReply> ControllerStandIns::Impl::addgprs(const QJsonObject& o)
+QList<LineReply> ControllerStandIns::Impl::addgprs(const QJsonObject& o)
 {
     auto line = [](const QJsonObject& j) { return QJsonDocument(j).toJson(QJsonDocument::Compact); };
     const QString id = CommandParam(o, 1);
@@ -375,7 +375,7 @@ QList<ServerSim::LineReply> ControllerStandIns::Impl::addgprs(const QJsonObject&
         return {};
     if (isRefused(QStringLiteral("addgprs")) || !known)
         return {{line({{"answer", "error"}, {"error", known ? "refused" : "unknown controller"}}), 0}};
-    QList<ServerSim::LineReply> out{{line({{"answer", "ok"}}), 0}};
+    QList<LineReply> out{{line({{"answer", "ok"}}), 0}};
     if (s.addedNever)
         return out;
     makeRow(id, QString(), 0, 2);
@@ -463,7 +463,7 @@ Reply ControllerStandIns::Impl::handle(const QString& command, const QJsonObject
 
 // ---- the scripting side -----------------------------------------------------------------------
 
-ControllerStandIns::ControllerStandIns(ServerSim& sim) : d(std::make_shared<Impl>(sim))
+ControllerStandIns::ControllerStandIns(BehaviourHost& sim) : d(std::make_shared<Impl>(sim))
 {
     d->thread.setObjectName(QStringLiteral("controller stand-ins"));
     d->host = new DeviceHost(d.get());
@@ -471,7 +471,7 @@ ControllerStandIns::ControllerStandIns(ServerSim& sim) : d(std::make_shared<Impl
     vessar::platform::MarkThreadEnd(d->thread);
     d->thread.start();
     std::weak_ptr<Impl> weak = d;
-    sim.addCommandHandler({QStringList{QStringLiteral("search_ip"), QStringLiteral("searchabort"), QStringLiteral("beep_ip"),
+    sim.registerBehaviour({QStringList{QStringLiteral("search_ip"), QStringLiteral("searchabort"), QStringLiteral("beep_ip"),
                                        QStringLiteral("broadcastfind"), QStringLiteral("broadcastchange"), QStringLiteral("getgprs"),
                                        QStringLiteral("getcan"), QStringLiteral("addcan"), QStringLiteral("setmode"),
                                        QStringLiteral("filldevice"), QStringLiteral("deldvs"), QStringLiteral("setsecureon"),
@@ -480,12 +480,12 @@ ControllerStandIns::ControllerStandIns(ServerSim& sim) : d(std::make_shared<Impl
                                if (auto impl = weak.lock())
                                    return impl->handle(command, o);
                                return Reply::fail(QStringLiteral("unknown command"));
-                           }});
-    sim.setLineHandler([weak](const QJsonObject& o) -> QList<ServerSim::LineReply> {
-        if (auto impl = weak.lock())
-            return impl->addgprs(o);
-        return {};
-    });
+                           }},
+                          [weak](const QJsonObject& o) -> QList<LineReply> {
+                              if (auto impl = weak.lock())
+                                  return impl->addgprs(o);
+                              return {};
+                          });
 }
 
 ControllerStandIns::~ControllerStandIns()

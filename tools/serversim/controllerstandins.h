@@ -11,7 +11,7 @@
 // The wire between the server and a network controller is the simulator's own: text lines on the
 // TCP port ("ID?" -> "ID <id>", "RESET" -> "OK", "BEEP" -> "OK") and datagrams on the UDP port
 // ("FIND" and "SET <46 characters>", each answered by the controller's 52-character line).
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include <QHash>
 #include <QString>
@@ -38,7 +38,8 @@ public:
         bool addedNever = false;           // GSM: answers "ok" and never "added"
     };
 
-    explicit ControllerStandIns(ServerSim& sim);
+    // Registers its commands with the server (a ServerSim) it is given.
+    explicit ControllerStandIns(BehaviourHost& server);
     ~ControllerStandIns();
     ControllerStandIns(const ControllerStandIns&) = delete;
     ControllerStandIns& operator=(const ControllerStandIns&) = delete;

@@ -321,7 +321,7 @@ void ControllerAddPage::onSearchController()
             vessar::session::ExecServerCommand(QStringLiteral("setmode|2|") + id, true, id, answ, 59);
             vessar::session::jsonansw fill;
             if (answ.answer != QLatin1String("01")) {
-                db.exec(QStringLiteral("DELETE FROM fb_dvs WHERE id=:id"), {{"id", id}});
+                ForgetFoundController(db, id);
                 vessar::session::ExecServerCommand(QStringLiteral("filldevice"), false, QString(), fill, 0);
                 foundId->clear();
                 ui::message(QStringLiteral("Ошибка включения режима."), kError, ui::Icon::Critical);

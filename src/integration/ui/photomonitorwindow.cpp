@@ -1,5 +1,6 @@
 #include "integration/ui/photomonitorwindow.h"
 
+#include "devices/controllers.h"
 #include "integration/log.h"
 #include "integration/ui/photocell.h"
 #include "platform/db/db.h"
@@ -424,11 +425,9 @@ void PhotoMonitorWindow::applyLayout(const PhotoMonitorLayout& l)
         if (id.isEmpty() || id == QLatin1String("000000000000"))
             continue;
         try {
-            const QVariant name = vessar::session::DbScalar(vessar::session::pFIBDatabase1(),
-                                                            QStringLiteral("SELECT name FROM fb_dvs WHERE id=:id"),
-                                                            {{QStringLiteral("id"), id}});
-            if (name.isValid())
-                bindCell(i, id, name.toString() + QStringLiteral(" (") + vessar::text::FormatMac(id) + QLatin1Char(')'));
+            const auto name = vessar::devices::ControllerName(vessar::session::pFIBDatabase1(), id);
+            if (name)
+                bindCell(i, id, *name + QStringLiteral(" (") + vessar::text::FormatMac(id) + QLatin1Char(')'));
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcIntegration) << "photo monitor layout:" << e.message();
         }

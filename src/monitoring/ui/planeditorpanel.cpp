@@ -1,5 +1,6 @@
 #include "monitoring/ui/planeditorpanel.h"
 
+#include "devices/controllers.h"
 #include "devices/devicetree.h"
 #include "monitoring/log.h"
 #include "monitoring/planstore.h"
@@ -333,9 +334,7 @@ void PlanEditorPanel::place(IconKind kind, const QString& id)
     }
     if (kind == IconKind::Controller) {
         try {
-            icon.hint = vessar::session::pFIBDatabase1()
-                            .scalar(QStringLiteral("SELECT name FROM fb_dvs WHERE id=:id"), {{QStringLiteral("id"), id}})
-                            .toString();
+            icon.hint = vessar::devices::ControllerName(vessar::session::pFIBDatabase1(), id).value_or(QString());
         } catch (const vessar::db::DbError& e) {
             // The hint is only a caption; the icon is placed without it.
             qCWarning(lcMonitoring) << "controller name not read:" << e.message();

@@ -82,14 +82,12 @@ void ArchiveFilterDialog::fillFromArchive()
     authors->clear();
     GuardedChange(this, [this] {
         auto& db = vessar::session::pFIBDatabase1();
-        const auto range = vessar::session::DbQuery(db, QStringLiteral("SELECT max(deldate),min(deldate) FROM fb_usr_del"));
-        if (!range.isEmpty() && !range.value(0, 0).isNull()) {
-            to->setDate(range.value(0, 0).toDateTime().date());
-            from->setDate(range.value(0, 1).toDateTime().date());
+        if (const auto span = ArchiveDeletionSpan(db)) {
+            to->setDate(span->first.date());
+            from->setDate(span->second.date());
         }
-        for (const auto& row :
-             vessar::session::DbQuery(db, QStringLiteral("SELECT distinct delauthor FROM fb_usr_del ORDER by delauthor")).rows) {
-            auto* item = new QListWidgetItem(row.value(0).toString(), authors);
+        for (const QString& author : ArchiveAuthors(db)) {
+            auto* item = new QListWidgetItem(author, authors);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }

@@ -1,5 +1,4 @@
 #include "people/ui/departmenttreeviews.h"
-#include "platform/db/russianorder.h"
 
 #include "mainwindow/departmenttree.h"
 #include "people/peoplelists.h"
@@ -12,17 +11,16 @@ namespace vessar::people {
 void FillDepartmentTreeViews(const QString& parentId, QTreeWidgetItem* nameParent, QTreeWidgetItem* idParent,
                              const QString& selectId)
 {
-    const auto r = vessar::session::DbQuery(vessar::session::pFIBDatabase1(),
-                                            QStringLiteral("SELECT id,parent,name FROM fb_pod ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
+    const auto records = LoadDepartmentRecordsByName(vessar::session::pFIBDatabase1());
     QVector<QString> ids, parents;
-    for (const auto& row : r.rows) {
-        ids.push_back(row.value(0).toString());
-        parents.push_back(row.value(1).toString());
+    for (const auto& d : records) {
+        ids.push_back(d.id);
+        parents.push_back(d.parent);
     }
     QHash<int, std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> made;
     for (const auto& p : vessar::mainwindow::PlaceUnderRoot(ids, parents, parentId)) {
         const auto parent = p.parentRow < 0 ? std::pair{nameParent, idParent} : made.value(p.parentRow);
-        auto* name = new QTreeWidgetItem(parent.first, {r.value(p.row, 2).toString()});
+        auto* name = new QTreeWidgetItem(parent.first, {records.at(p.row).name});
         auto* id = new QTreeWidgetItem(parent.second, {ids.at(p.row)});
         made.insert(p.row, {name, id});
         if (!selectId.isEmpty() && selectId == ids.at(p.row) && name->treeWidget())

@@ -1,6 +1,6 @@
 #include "people/ui/employeepickerwindow.h"
-#include "platform/db/russianorder.h"
 
+#include "people/peoplepicker.h"
 #include "people/ui/guardedchange.h"
 #include "people/userfilters.h"
 #include "people/vehicles.h"
@@ -44,20 +44,12 @@ EmployeePickerWindow::EmployeePickerWindow(QWidget* parent)
 void EmployeePickerWindow::fill()
 {
     resetForFill();
-    // The limit is made of the parsed department ids only, never of the stored text itself.
-    const QString limit = DepartmentCondition(QStringLiteral("a.podr"), vessar::session::state().workstation().DepartmentFilter);
     GuardedChange(this, [&] {
-        const auto r = vessar::session::DbQuery(
-            vessar::session::pFIBDatabase1(),
-            QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
-                           "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) WHERE a.guest=0")
-                + (limit.isEmpty() ? QString() : QStringLiteral(" AND ") + limit)
-                + QStringLiteral(" ORDER BY a.tabnum,") + vessar::db::RussianOrder(QStringLiteral("a.lname")));
+        const auto rows = LoadEmployeeChoices(vessar::session::pFIBDatabase1(),
+                                              vessar::session::state().workstation().DepartmentFilter);
         grid->BeginUpdate();
-        for (const auto& row : r.rows)
-            grid->AddRow({row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
-                          row.value(4).toString(), row.value(5).toString(), row.value(7).toString(),
-                          row.value(0).toString()});
+        for (const QStringList& row : rows)
+            grid->AddRow(row);
         grid->EndUpdate();
     });
     searchEdit->setFocus();

@@ -1,5 +1,4 @@
 #include "people/ui/guestbatchdialog.h"
-#include "platform/db/russianorder.h"
 #include "platform/db/operatorerror.h"
 
 #include "people/guestpassprint.h"
@@ -7,6 +6,7 @@
 #include "platform/report/ui/reportpreview.h"
 #include "printing/guestpassreport.h"
 #include "people/log.h"
+#include "people/peoplelists.h"
 #include "people/personcard.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
@@ -87,8 +87,8 @@ void GuestBatchDialog::prepare()
     position->clear();
     try {
         auto& db = vessar::session::pFIBDatabase1();
-        for (const auto& row : db.query(QStringLiteral("SELECT id,name FROM fb_pod ORDER by ") + vessar::db::RussianOrder(QStringLiteral("name"))).rows)
-            organisation->addItem(row.value(1).toString(), row.value(0).toString());
+        for (const DepartmentRecord& d : LoadDepartmentRecordsByName(db))
+            organisation->addItem(d.name, d.id);
         for (const Position& p : ReadPositions(db))
             position->addItem(p.name, p.id);
     } catch (const vessar::db::DbError& e) {
