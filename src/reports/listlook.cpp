@@ -4,11 +4,7 @@ namespace vessar::reports {
 
 using namespace vessar::report;
 
-namespace {
-
-constexpr double kListWidth = 190;
-
-Memo& addMemo(Band& band, const char* name, QRectF rect, const QString& text, bool bold)
+Memo& AddListMemo(Band& band, const char* name, QRectF rect, const QString& text, bool bold)
 {
     Memo& m = band.add<Memo>(QLatin1String(name), rect);
     m.text = text;
@@ -18,30 +14,29 @@ Memo& addMemo(Band& band, const char* name, QRectF rect, const QString& text, bo
     return m;
 }
 
-} // namespace
-
 ReportPage& AddListPage(Report& report, const char* titleMemo, const QString& title, const QString* periodLine,
-                        const QList<ListColumn>& columns, bool noPageBreaks)
+                        const QList<ListColumn>& columns, bool noPageBreaks, bool landscape)
 {
-    ReportPage& p = report.addPage(QStringLiteral("Page1"));
+    ReportPage& p = report.addPage(QStringLiteral("Page1"), {210, 297}, landscape);
+    const double width = landscape ? 277 : 190;
     p.margins = {10, 10, 10, 10};
     p.endless = noPageBreaks;
     p.endlessWidth = noPageBreaks;
 
     Band& titleBand = p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), periodLine ? 20 : 12);
-    Memo& name = addMemo(titleBand, titleMemo, {0, 0, kListWidth, 9}, title, true);
+    Memo& name = AddListMemo(titleBand, titleMemo, {0, 0, width, 9}, title, true);
     name.font = Memo::defaultFont(16, true);
     name.textColor = QColor(0, 128, 0);
     name.hAlign = HAlign::Center;
     if (periodLine) {
-        Memo& period = addMemo(titleBand, "Memo2", {0, 10, kListWidth, 8}, *periodLine, true);
+        Memo& period = AddListMemo(titleBand, "Memo2", {0, 10, width, 8}, *periodLine, true);
         period.hAlign = HAlign::Center;
     }
 
     Band& heads = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 8);
     double x = 0;
     for (const ListColumn& c : columns) {
-        Memo& h = addMemo(heads, c.headMemo, {x, 0, c.width, 8}, QString::fromUtf8(c.head), true);
+        Memo& h = AddListMemo(heads, c.headMemo, {x, 0, c.width, 8}, QString::fromUtf8(c.head), true);
         h.fill = QColor(0xF0, 0xF0, 0xF0);
         h.frame = Frame::all();
         h.hAlign = HAlign::Center;
@@ -51,7 +46,7 @@ ReportPage& AddListPage(Report& report, const char* titleMemo, const QString& ti
     Band& foot = p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 7);
     Memo& now = foot.add<Memo>(QStringLiteral("MemoNow"), {0, 1, 90, 6});
     now.text = QStringLiteral("[(Now)]");
-    Memo& page = foot.add<Memo>(QStringLiteral("MemoPages"), {100, 1, 90, 6});
+    Memo& page = foot.add<Memo>(QStringLiteral("MemoPages"), {width - 90, 1, 90, 6});
     page.text = QStringLiteral("Страница [Page#] из [TotalPages#]");
     page.hAlign = HAlign::Right;
     return p;
@@ -63,7 +58,7 @@ Band& AddListRowBand(ReportPage& page, const char* bandName, const QList<ListCol
     band.stretch = true;
     double x = 0;
     for (const ListColumn& c : columns) {
-        Memo& m = addMemo(band, c.rowMemo, {x, 0, c.width, 6}, {}, false);
+        Memo& m = AddListMemo(band, c.rowMemo, {x, 0, c.width, 6}, {}, false);
         m.frame = Frame::all();
         m.hAlign = c.align;
         m.stretch = true;

@@ -22,13 +22,16 @@ struct ListColumn {
 
 // Adds Page1 with its title band ReportTitle1 (the title memo named titleMemo; Memo2 with the
 // period line unless periodLine is null), the heads band PageHeader1 (on every page, below the title on the first) and the page footer.
-// noPageBreaks: one endless page.
+// noPageBreaks: one endless page. landscape: A4 landscape, the title and footer across its width.
 vessar::report::ReportPage& AddListPage(vessar::report::Report& report, const char* titleMemo, const QString& title,
                                         const QString* periodLine, const QList<ListColumn>& columns,
-                                        bool noPageBreaks);
+                                        bool noPageBreaks, bool landscape = false);
 // Adds a stretching row band of framed literal memos under the columns' heads.
 vessar::report::Band& AddListRowBand(vessar::report::ReportPage& page, const char* bandName,
                                      const QList<ListColumn>& columns);
+// A literal memo of the look (13 px, centred vertically) in the band.
+vessar::report::Memo& AddListMemo(vessar::report::Band& band, const char* name, QRectF rect, const QString& text,
+                                  bool bold);
 // Sets a memo of the report found by name.
 void SetMemoText(vessar::report::Report& report, const char* memoName, const QString& text);
 

@@ -35,15 +35,14 @@ QHash<qint64, QDateTime> firstEntries(ReportWork& work)
 ReportResult BuildWhoCame(ReportWork& work)
 {
     const QHash<qint64, QDateTime> first = firstEntries(work);
-    // In the order of the people's first entries, as the query gives them: by person id.
-    QList<std::pair<qint64, const ReportPerson*>> came;
-    for (const ReportPerson& p : work.selection.people)
-        if (first.contains(p.id()))
-            came.push_back({p.id(), &p});
-    std::stable_sort(came.begin(), came.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In the order of the people's first entries, as the query gives them: by person id. The first
+    // list row holding the id decides: an unticked one keeps the person out.
+    QList<qint64> ids = first.keys();
+    std::sort(ids.begin(), ids.end());
     ReportResult out;
-    for (const auto& [id, p] : came)
-        out.list.addRow({p->tabNumber(), p->fullName(), ReportDateTimeText(first.value(id)), QString()});
+    for (qint64 id : ids)
+        if (const ReportPerson* p = work.selection.firstRowOf(QString::number(id)))
+            out.list.addRow({p->tabNumber(), p->fullName(), ReportDateTimeText(first.value(id)), QString()});
     return out;
 }
 

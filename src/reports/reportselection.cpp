@@ -29,6 +29,15 @@ QString ReportSelection::periodLine() const
         + QLatin1Char(':') + period.endMinute;
 }
 
+const ReportPerson* ReportSelection::firstRowOf(const QString& id) const
+{
+    const qsizetype at = listIds.indexOf(id);
+    for (const ReportPerson& p : people)
+        if (listIds.isEmpty() ? p.idText() == id : p.row == at + 1)
+            return &p;
+    return nullptr;
+}
+
 QString PadReportTimeEdit(const QString& text)
 {
     if (text.isEmpty())
@@ -71,6 +80,8 @@ SelectionCheck CheckReportSelection(const ReportPageInput& in)
         return out;
     }
     s.peopleRows = int(in.peopleRows.size());
+    for (const QStringList& row : in.peopleRows)
+        s.listIds << row.value(PeopleId);
     s.period = in.period;
     s.period.startHour = PadReportTimeEdit(in.period.startHour);
     s.period.startMinute = PadReportTimeEdit(in.period.startMinute);

@@ -74,11 +74,15 @@ struct ReportSelection {
     ReportPeriodInput period;  // the edits padded to two digits ("7" -> "07", "" -> "00")
     QList<ReportPerson> people; // ticked, in list order
     int peopleRows = 0;        // rows the people list shows (the progress of a per-person run)
+    QStringList listIds;       // the person id of every row the list shows, ticked or not, in order
     QStringList controllerIds; // ticked, in list order
     ReportOptions options;
     int report = -1;
     std::any builderOptions;   // what the report's own options dialog chose (typed per report)
 
+    // The ticked person of the first list row holding the id (the id as the list shows it); null
+    // when that row is not ticked or no row holds it. Without listIds: the first ticked row.
+    const ReportPerson* firstRowOf(const QString& id) const;
     // "период c dd.mm.yyyy hh:mm по dd.mm.yyyy hh:mm" (the "c" is the Latin letter).
     QString periodLine() const;
 };

@@ -4,9 +4,12 @@
 #include "people/ui/peoplehooks.h"
 #include "reports/eventscsv.h"
 #include "reports/eventsreport.h"
+#include "reports/passchart.h"
+#include "reports/passcounts.h"
 #include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
 #include "reports/ui/reportpagepanel.h"
+#include "reports/workingdays.h"
 
 #include <QPointer>
 
@@ -20,6 +23,9 @@ void RegisterReportPageSection()
     RegisterEventsReport();
     RegisterEventsCsvReport();
     RegisterPresenceLists();
+    RegisterPassChart();
+    RegisterWorkingDayReports();
+    RegisterPassCountReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
