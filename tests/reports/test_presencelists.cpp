@@ -134,3 +134,30 @@ TEST(PresenceListLayoutRows, EmptyGridAndNumbers)
     const QStringList t2 = vessar::report::PrepareReport(both).pageTexts(0);
     EXPECT_TRUE(t2.contains("1 ") && t2.contains("2 ") && t2.contains("8 ") && t2.contains(" Б"));
 }
+
+// The first list row holding an id decides: Двойнов also stands unticked above his ticked row and
+// is left out; Гостев ticked twice is listed once.
+TEST_F(PresenceListsWeek, TheFirstListRowOfAnIdDecides)
+{
+    const ReportSelection week = WeekSelection();
+    ReportPageInput in;
+    in.period = week.period;
+    QStringList unticked = week.people[3].cells;
+    unticked[PeopleTick].clear();
+    in.peopleRows << unticked;
+    for (const ReportPerson& p : week.people)
+        in.peopleRows << p.cells;
+    in.peopleRows << week.people[5].cells;
+    for (const QString& id : week.controllerIds) {
+        QStringList c(ControllerColumnCount);
+        c[ControllerId] = id;
+        c[ControllerTick] = "+";
+        in.controllerRows << c;
+    }
+    const SelectionCheck check = CheckReportSelection(in);
+    ASSERT_TRUE(check.selection);
+    QStringList tabs;
+    for (const QStringList& row : GridRows(RunBuilder(BuildWhoCame, *check.selection).list))
+        tabs << row[0];
+    EXPECT_EQ(tabs, QStringList({"001", "002", "003", "005", "006"}));
+}
