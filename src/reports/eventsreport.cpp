@@ -68,7 +68,7 @@ QString ReportDateTimeText(const QDateTime& t)
                                    : t.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
 }
 
-ReportResult BuildEvents(ReportWork& work, bool strictControllers)
+PassStatement EventsStatement(const ReportSelection& selection, const QStringList& archiveTables, bool strictControllers)
 {
     PassQuery q;
     q.columns = QStringLiteral("a.dt,a.evn,a.evnh,a.usr,a.dvs,c.name,c.vor");
@@ -77,8 +77,12 @@ ReportResult BuildEvents(ReportWork& work, bool strictControllers)
     q.person = PersonScope::Any;
     q.events.clear();
     q.orderBy = QStringLiteral("4, 1, 2"); // person, time; at the same instant reader 1 first
-    const PassStatement st = BuildPassStatement(q, work.selection, work.archiveTables);
+    return BuildPassStatement(q, selection, archiveTables);
+}
 
+ReportResult BuildEvents(ReportWork& work, bool strictControllers)
+{
+    const PassStatement st = EventsStatement(work.selection, work.archiveTables, strictControllers);
     QHash<qint64, const ReportPerson*> ticked;
     for (const ReportPerson& p : work.selection.people)
         ticked.insert(p.id(), &p);

@@ -30,6 +30,9 @@ EventWords ReportEventWords(int evnh, int evn, int vor);
 // The system's date-time text: "dd.MM.yyyy H:mm:ss", the time left out at exactly midnight.
 QString ReportDateTimeText(const QDateTime& t);
 
+// The statement of the events report's rows (person, time).
+PassStatement EventsStatement(const ReportSelection& selection, const QStringList& archiveTables, bool strictControllers);
+
 // The walk of makeReport2 over the rows of a statement of kEventColumns. Throws DbError.
 // strictControllers: the CSV form's inner join (events at controllers without their fb_dvs row
 // are not read).

@@ -29,7 +29,7 @@ std::array<int, 24> HourSums(const ResultGrid& matrix)
     return sums;
 }
 
-ReportResult BuildPassStatistics(ReportWork& work)
+PassStatement PassStatisticsStatement(const ReportSelection& selection, const QStringList& archiveTables)
 {
     // One statement for every person: with the person among the columns, the UNION of the archive
     // tables drops the same rows a statement per person would.
@@ -39,7 +39,12 @@ ReportResult BuildPassStatistics(ReportWork& work)
     q.person = PersonScope::Any;
     q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
     q.orderBy = QStringLiteral("1, 2 DESC");
-    const PassStatement st = BuildPassStatement(q, WholeDays(work.selection), work.archiveTables);
+    return BuildPassStatement(q, WholeDays(selection), archiveTables);
+}
+
+ReportResult BuildPassStatistics(ReportWork& work)
+{
+    const PassStatement st = PassStatisticsStatement(work.selection, work.archiveTables);
     QSet<qint64> ticked;
     for (const ReportPerson& p : work.selection.people)
         ticked.insert(p.id());

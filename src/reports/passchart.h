@@ -5,6 +5,7 @@
 // order first met, column 0 its id as stored, column h + 1 the passes of hour h (empty while
 // none). The layout draws one red bar per hour under the labels "00:00-00:59" .. "23:00-23:59".
 #include "platform/report/reportmodel.h"
+#include "reports/passquery.h"
 #include "reports/reportdispatcher.h"
 
 #include <QStringList>
@@ -18,6 +19,8 @@ QStringList HourLabels();
 // The passes of each hour over all rows of StringGrid2.
 std::array<int, 24> HourSums(const ResultGrid& matrix);
 
+// The statement of the chart's passes (person among the columns).
+PassStatement PassStatisticsStatement(const ReportSelection& selection, const QStringList& archiveTables);
 ReportResult BuildPassStatistics(ReportWork& work);
 
 class PassChartLayout {

@@ -9,17 +9,39 @@
 
 namespace vessar::reports {
 
-namespace {
-
-// Each person's first entry in the period, by person id.
-QHash<qint64, QDateTime> firstEntries(ReportWork& work)
+PassStatement EntriesStatement(const ReportSelection& selection, const QStringList& archiveTables)
 {
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.dvs");
     q.person = PersonScope::All;
     q.events = QString::fromLatin1(kStrictEntryCondition);
     q.orderBy = QStringLiteral("1, 2");
-    const PassStatement st = BuildPassStatement(q, work.selection, work.archiveTables);
+    return BuildPassStatement(q, selection, archiveTables);
+}
+
+PassStatement LatestPassStatement(const ReportSelection& selection)
+{
+    ReportSelection whenever = selection;
+    whenever.start = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    whenever.end = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    PassQuery q;
+    q.columns = QStringLiteral("a.dt,a.evn,a.dvs,c.name,c.id,c.vor");
+    q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
+    // At the same instant reader 2 counts as the later pass, as the journal order by time and code has it.
+    q.orderBy = QStringLiteral("a.dt DESC, a.evn DESC");
+    PassStatement st = BuildPassStatement(q, whenever, {});
+    // The latest row only; when the controllers are filtered while reading, the first kept row.
+    if (st.controllersBound)
+        st.sql.replace(0, 7, QStringLiteral("SELECT first 1 "));
+    return st;
+}
+
+namespace {
+
+// Each person's first entry in the period, by person id.
+QHash<qint64, QDateTime> firstEntries(ReportWork& work)
+{
+    const PassStatement st = EntriesStatement(work.selection, work.archiveTables);
     QHash<qint64, QDateTime> out;
     ReadJournalRows(work.db, st, [&](const vessar::db::Row& row) {
         const qint64 usr = row.value(0).toLongLong();
@@ -61,18 +83,7 @@ ReportResult BuildWhoDidNotCome(ReportWork& work)
 
 ReportResult BuildWhoIsInside(ReportWork& work)
 {
-    ReportSelection whenever = work.selection;
-    whenever.start = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    whenever.end = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
-    PassQuery q;
-    q.columns = QStringLiteral("a.dt,a.evn,a.dvs,c.name,c.id,c.vor");
-    q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
-    // At the same instant reader 2 counts as the later pass, as the journal order by time and code has it.
-    q.orderBy = QStringLiteral("a.dt DESC, a.evn DESC");
-    PassStatement st = BuildPassStatement(q, whenever, {});
-    // The latest row only; when the controllers are filtered while reading, the first kept row.
-    if (st.controllersBound)
-        st.sql.replace(0, 7, QStringLiteral("SELECT first 1 "));
+    PassStatement st = LatestPassStatement(work.selection);
     ReportResult out;
     for (const ReportPerson& p : work.selection.people) {
         st.setPerson(p.id());

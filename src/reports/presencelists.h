@@ -13,9 +13,14 @@
 //     takes no period and no archive.
 // The first two read the entries of everybody in the period with one statement (archive tables
 // by UNION, ordered by person and time by column position).
+#include "reports/passquery.h"
 #include "reports/reportdispatcher.h"
 
 namespace vessar::reports {
+
+// The statements: every person's entries in the period; one person's latest pass ever (setPerson).
+PassStatement EntriesStatement(const ReportSelection& selection, const QStringList& archiveTables);
+PassStatement LatestPassStatement(const ReportSelection& selection);
 
 ReportResult BuildWhoCame(ReportWork& work);
 ReportResult BuildWhoDidNotCome(ReportWork& work);

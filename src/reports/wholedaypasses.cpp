@@ -21,15 +21,20 @@ QString WholeDaysPeriodLine(const ReportSelection& selection)
         + selection.period.endDate.toString(f);
 }
 
-void WalkWholeDayPasses(ReportWork& work, const std::function<void(int, const QDateTime&, bool)>& onPass,
-                        const std::function<void(int)>& onPersonEnd)
+PassStatement WholeDayPassStatement(const ReportSelection& selection, const QStringList& archiveTables)
 {
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
     q.person = PersonScope::Any;
     // By person and time; at the same instant reader 1 first.
     q.orderBy = QStringLiteral("1, 2, 3");
-    const PassStatement st = BuildPassStatement(q, WholeDays(work.selection), work.archiveTables);
+    return BuildPassStatement(q, WholeDays(selection), archiveTables);
+}
+
+void WalkWholeDayPasses(ReportWork& work, const std::function<void(int, const QDateTime&, bool)>& onPass,
+                        const std::function<void(int)>& onPersonEnd)
+{
+    const PassStatement st = WholeDayPassStatement(work.selection, work.archiveTables);
 
     QHash<qint64, int> chosen;
     for (int i = 0; i < work.selection.people.size(); ++i)

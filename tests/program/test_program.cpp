@@ -36,6 +36,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
+#include "reports/ui/reportpagepanel.h"
 #include "serversim/eventlink.h"
 #include "serversim/serversim.h"
 #include "session/clientconfig.h"
@@ -51,6 +52,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -402,6 +404,19 @@ const std::vector<Opener>& openers()
              EXPECT_EQ(vessar::people::filterGrid(vessar::people::GridFilterDialog::kReportPeopleMode),
                        g_program->window->sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
          }},
+        // A built-in report run to its preview: "Первый приход-последний уход" over the demo month.
+        {A | R, Section::Reports, "\"Построить отчет\" of \"Первый приход-последний уход\" (AdvGlowButton60)",
+         [] {
+             auto* page = g_program->panel<vessar::reports::ReportPagePanel>(Section::Reports);
+             ASSERT_NE(page, nullptr);
+             page->startDate->setDate(QDate::currentDate().addDays(-40));
+             page->endDate->setDate(QDate::currentDate());
+             page->reportList->setCurrentIndex(15);
+             page->onTickAllPeople();
+             page->onTickAllControllers();
+             page->buildButton->click();
+         },
+         "ReportPreviewWindow"},
         // Report schedules: the modes list, and the people bound to the open report schedule.
         {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
          [] {

@@ -1,7 +1,7 @@
 // Pictures of the report page for a look at its layout: the page with its lists filled and every
 // person and controller ticked, the wait panel TForm19 in the middle of a run, the three panels of
-// TForm26 and the previews of "Время присутствия", "События" and the presence lists over the last
-// month. Reads the databases given
+// TForm26 and the previews of "Время присутствия", "События", the presence lists, the pass chart,
+// the working-day reports and the pass counts over the last month. Reads the databases given
 // on the command line and writes nothing to them.
 //
 //   reportsscreenshot <host:folder> <output folder>
@@ -14,11 +14,14 @@
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reports/eventsreport.h"
+#include "reports/passchart.h"
+#include "reports/passcounts.h"
 #include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/reportrun.h"
+#include "reports/workingdays.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -64,6 +67,9 @@ int main(int argc, char** argv)
     RegisterPresenceTimeReport();
     RegisterEventsReport();
     RegisterPresenceLists();
+    RegisterPassChart();
+    RegisterWorkingDayReports();
+    RegisterPassCountReports();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Отчеты"));
@@ -116,7 +122,9 @@ int main(int argc, char** argv)
     }
     // The list reports over the same selection.
     const std::pair<int, const char*> lists[] = {
-        {4, "mreport2-preview"}, {9, "mreport6-preview"}, {10, "mreport9-preview"}, {13, "mreport10-preview"}};
+        {4, "mreport2-preview"}, {9, "mreport6-preview"}, {10, "mreport9-preview"}, {13, "mreport10-preview"},
+        {14, "mreport11-preview"}, {15, "mreport14-preview"}, {17, "mreport16-preview"}, {18, "mreport17-preview"},
+        {19, "mreport18-preview"}};
     for (const auto& [position, name] : lists) {
         if (vessar::report::PreviewWindow* p = RunReport(*ReportBuilderAt(position), *check.selection, page)) {
             p->resize(1000, 900);
