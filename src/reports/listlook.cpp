@@ -1,5 +1,9 @@
 #include "reports/listlook.h"
 
+#include "platform/report/textblock.h"
+
+#include <algorithm>
+
 namespace vessar::reports {
 
 using namespace vessar::report;
@@ -65,6 +69,25 @@ Band& AddListRowBand(ReportPage& page, const char* bandName, const QList<ListCol
         x += c.width;
     }
     return band;
+}
+
+void ShowListRow(ReportEngine& engine, const QString& bandName)
+{
+    Band* band = engine.report().findBand(bandName);
+    if (!band) {
+        engine.showBand(bandName);
+        return;
+    }
+    double height = band->height;
+    for (const auto& o : band->objects)
+        if (o->kind == ObjectKind::Memo && static_cast<const Memo&>(*o).stretch) {
+            const Memo& m = static_cast<const Memo&>(*o);
+            height = std::max(height, MeasureMemoHeight(m, m.text));
+        }
+    for (auto& o : band->objects)
+        if (o->kind == ObjectKind::Memo && static_cast<const Memo&>(*o).stretch)
+            o->rect.setHeight(height);
+    engine.showBand(*band);
 }
 
 void SetMemoText(Report& report, const char* memoName, const QString& text)

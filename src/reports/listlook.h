@@ -5,6 +5,7 @@
 // of framed literal memos per list row; a page footer with the print time on the left and
 // "Страница n из m" on the right.
 #include "platform/report/reportmodel.h"
+#include "platform/report/reportengine.h"
 #include "platform/report/reportobjects.h"
 
 #include <QList>
@@ -32,6 +33,9 @@ vessar::report::Band& AddListRowBand(vessar::report::ReportPage& page, const cha
 // A literal memo of the look (13 px, centred vertically) in the band.
 vessar::report::Memo& AddListMemo(vessar::report::Band& band, const char* name, QRectF rect, const QString& text,
                                   bool bold);
+// Shows a row band with every framed memo as tall as the tallest text of the row needs, so the
+// row's frames stay even when one cell wraps.
+void ShowListRow(vessar::report::ReportEngine& engine, const QString& bandName);
 // Sets a memo of the report found by name.
 void SetMemoText(vessar::report::Report& report, const char* memoName, const QString& text);
 

@@ -86,7 +86,7 @@ Report PassCountLayouts::make(const ResultGrid& matrix, const ReportSelection& s
             SetMemoText(rep, "Memo26", QString::number(in));
             SetMemoText(rep, "Memo27", QString::number(out));
             SetMemoText(rep, "Memo28", QString::number(in + out));
-            e.showBand(QStringLiteral("MasterData1"));
+            ShowListRow(e, QStringLiteral("MasterData1"));
             if (!byDays)
                 continue;
             for (const QString& line : matrix.cell(10, row).split(QStringLiteral("\r\n"))) {

@@ -52,7 +52,7 @@ Report numberedList(const char* titleMemo, const QString& title, const QString* 
                 SetMemoText(rep, f.memo, (f.blankBefore ? QStringLiteral(" ") : QString()) + text
                                              + (f.blankAfter ? QStringLiteral(" ") : QString()));
             }
-            e.showBand(QStringLiteral("MasterData1"));
+            ShowListRow(e, QStringLiteral("MasterData1"));
         }
     };
     return r;

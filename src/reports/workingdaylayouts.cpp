@@ -117,6 +117,7 @@ Report WorkingDayLayouts::presenceByDays(const ResultGrid& matrix, const ReportS
     ct.cellAlign = HAlign::Center;
     ct.rowHeaderAlign = HAlign::Left;
     ct.maxColumnWidth = 60;
+    ct.rowLevelWidth = {48, 32, 32}; // longer names wrap, so more days share a page
 
     // Keys: a person by its row (two people of the same name stay apart), a day by its date, a
     // month by its month and year; what they print is kept beside them.
