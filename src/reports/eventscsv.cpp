@@ -9,9 +9,7 @@
 
 namespace vessar::reports {
 
-namespace {
-
-QString field(QString text)
+QString PipeField(QString text)
 {
     for (QChar& c : text)
         if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
@@ -19,20 +17,18 @@ QString field(QString text)
     return text + QLatin1Char('|');
 }
 
-} // namespace
-
 QByteArray EventsCsvBytes(const ResultGrid& list)
 {
     QString text;
     QString prefix;
     for (int row = 0; row < list.rowCount(); ++row) {
         if (list.cell(2, row) == QLatin1String(kPersonRowMark)) {
-            prefix = field(list.cell(0, row)) + field(list.cell(1, row));
+            prefix = PipeField(list.cell(0, row)) + PipeField(list.cell(1, row));
             continue;
         }
         text += prefix;
         for (int col = 0; col < 4; ++col)
-            text += field(list.cell(col, row));
+            text += PipeField(list.cell(col, row));
         text += QStringLiteral("\r\n");
     }
     return vessar::text::toCp1251(text);

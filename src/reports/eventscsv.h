@@ -20,6 +20,8 @@ inline constexpr char kFileSaveFailedText[] = "Ошибка сохранения
 inline constexpr char kSaveCaption[] = "Сохранение";
 inline constexpr char kTextFilesFilter[] = "Текстовые документы (*.txt)";
 
+// A field of a "|" file: the text with every "|", CR and LF made a blank, then "|".
+QString PipeField(QString text);
 // The file's bytes from StringGrid1 of BuildEvents; empty when the grid holds no event row.
 QByteArray EventsCsvBytes(const ResultGrid& list);
 // Writes the bytes over the file (nothing left of its old contents); false when it failed.

@@ -6,6 +6,7 @@
 #include "reports/eventsreport.h"
 #include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
+#include "reports/ui/dayreportsregister.h"
 #include "reports/ui/reportpagepanel.h"
 
 #include <QPointer>
@@ -20,6 +21,7 @@ void RegisterReportPageSection()
     RegisterEventsReport();
     RegisterEventsCsvReport();
     RegisterPresenceLists();
+    RegisterDayReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
