@@ -1,6 +1,7 @@
 #include "reports/arrivaldeparture.h"
 
 #include "reports/daycrosstablayouts.h"
+#include "reports/presencebydays.h"
 
 #include <optional>
 
@@ -48,27 +49,10 @@ QStringList ArrivalDepartureCells(const QVector<PassRow>& passes, QDate first, Q
 ReportResult BuildArrivalDeparture(ReportWork& work)
 {
     const ReportSelection& sel = work.selection;
-    const QDate first = sel.start.date(), last = sel.end.date();
-    ReportResult out;
-    QStringList header{QString()};
-    for (QDate d = first; d <= last; d = d.addDays(1))
-        header << d.toString(QStringLiteral("dd.MM.yyyy"));
-    out.matrix.addRow(header);
-    PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
-    for (const ReportPerson& person : sel.people) {
-        st.setPerson(person.id());
-        QVector<PassRow> passes = ReadPasses(work.db, st);
-        // The period's bounds themselves are outside it.
-        passes.removeIf([&](const PassRow& p) { return p.dt <= sel.start || p.dt >= sel.end; });
-        out.matrix.addRow(QStringList{person.tabNumber() + QLatin1Char('|') + person.fullName()}
-                          + ArrivalDepartureCells(passes, first, last));
-        out.people << person.idText();
-        if (work.progress)
-            work.progress(person.row);
-    }
-    if (work.progress)
-        work.progress(sel.peopleRows);
-    return out;
+    return BuildDayMatrix(work, [&](const ReportPerson& person, const QVector<PassRow>& passes) {
+        return QStringList{person.tabNumber() + QLatin1Char('|') + person.fullName()}
+            + ArrivalDepartureCells(passes, sel.start.date(), sel.end.date());
+    });
 }
 
 QString ArrivalDeparturePeriodLine(const ReportSelection& selection)

@@ -5,6 +5,7 @@
 #include "reports/eventsreport.h"
 #include "reports/log.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vessar::reports {
@@ -44,23 +45,31 @@ bool WriteEventsCsv(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-void SaveEventsCsv(const ResultGrid& list, QWidget* parent)
+void SaveReportFile(const QByteArray& bytes, const QString& filter, const QString& defaultSuffix, QWidget* parent)
 {
     using namespace vessar::ui;
-    const QByteArray bytes = EventsCsvBytes(list);
-    if (bytes.isEmpty()) {
-        message(QString::fromUtf8(kNoEventsText), {}, Icon::None, {Button::Ok}, Button::Ok, parent);
-        return;
-    }
-    const QString path = saveFileName(QStringLiteral("Сохранить как"), {}, QString::fromUtf8(kTextFilesFilter), parent);
+    QString path = saveFileName(QStringLiteral("Сохранить как"), {}, filter, parent);
     if (path.isEmpty())
         return;
+    if (!defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + defaultSuffix;
     if (WriteEventsCsv(path, bytes))
         message(QString::fromUtf8(kFileSavedText), QString::fromUtf8(kSaveCaption), Icon::Information, {Button::Ok},
                 Button::Ok, parent);
     else
         message(QString::fromUtf8(kFileSaveFailedText), QString::fromUtf8(kSaveCaption), Icon::Critical, {Button::Ok},
                 Button::Ok, parent);
+}
+
+void SaveEventsCsv(const ResultGrid& list, QWidget* parent)
+{
+    const QByteArray bytes = EventsCsvBytes(list);
+    if (bytes.isEmpty()) {
+        vessar::ui::message(QString::fromUtf8(kNoEventsText), {}, vessar::ui::Icon::None, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, parent);
+        return;
+    }
+    SaveReportFile(bytes, QString::fromUtf8(kTextFilesFilter), {}, parent);
 }
 
 void RegisterEventsCsvReport()

@@ -26,6 +26,10 @@ QString PipeField(QString text);
 QByteArray EventsCsvBytes(const ResultGrid& list);
 // Writes the bytes over the file (nothing left of its old contents); false when it failed.
 bool WriteEventsCsv(const QString& path, const QByteArray& bytes);
+// The save dialog of a report's file: a cancel writes nothing; a name without an extension gets
+// defaultSuffix (none when empty); the bytes are written whole and the result is shown
+// ("Файл успешно сохранен" / "Ошибка сохранения файла", caption "Сохранение").
+void SaveReportFile(const QByteArray& bytes, const QString& filter, const QString& defaultSuffix, QWidget* parent);
 // After the rows are read (UI thread): no event gives kNoEventsText; else SaveDialog7 asks for
 // the file (a cancel writes nothing) and the result is shown.
 void SaveEventsCsv(const ResultGrid& list, QWidget* parent);

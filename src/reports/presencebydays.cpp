@@ -1,12 +1,10 @@
 #include "reports/presencebydays.h"
 
-#include "platform/dialogs/messages.h"
 #include "platform/text/cp1251.h"
 #include "reports/daycrosstablayouts.h"
 #include "reports/eventscsv.h"
 #include "reports/reportoptions.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 #include <optional>
@@ -26,17 +24,12 @@ QDateTime midnightAfter(QDate day) { return QDateTime(day.addDays(1), QTime(0, 0
 // The cell as a number with two decimals ("24,00", "0,00").
 QString twoDecimals(const QString& cell)
 {
-    double v = 0;
-    QString t = cell;
-    v = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    return russian().toString(v, 'f', 2);
+    QString number = cell;
+    return russian().toString(number.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 'f', 2);
 }
 
-QString xmlEscaped(const QString& text)
-{
-    QString out = text.toHtmlEscaped(); // & < > "
-    return out;
-}
+// & < > " as entities.
+QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 } // namespace
 
@@ -106,37 +99,44 @@ QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate 
     return cells;
 }
 
-ReportResult BuildPresenceByDays(ReportWork& work)
+ReportResult BuildDayMatrix(ReportWork& work,
+                            const std::function<QStringList(const ReportPerson&, const QVector<PassRow>&)>& personRow)
 {
     const ReportSelection& sel = work.selection;
-    const QDate first = sel.start.date(), last = sel.end.date();
     ReportResult out;
     QStringList header{QString()};
-    for (QDate d = first; d <= last; d = d.addDays(1))
+    for (QDate d = sel.start.date(); d <= sel.end.date(); d = d.addDays(1))
         header << d.toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
-
     PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
     for (const ReportPerson& person : sel.people) {
         st.setPerson(person.id());
         QVector<PassRow> passes = ReadPasses(work.db, st);
         // The period's bounds themselves are outside it.
         passes.removeIf([&](const PassRow& p) { return p.dt <= sel.start || p.dt >= sel.end; });
-        const QStringList& c = person.cells;
-        QString key;
-        for (int col : {int(PeopleTabNumber), int(PeopleSurname), int(PeopleFirstName), int(PeoplePatronymic),
-                        int(PeoplePosition), int(PeopleDepartment), int(PeopleProperty1), PeopleProperty1 + 1,
-                        PeopleProperty1 + 2, PeopleProperty1 + 3})
-            key += PipeField(c.value(col));
-        out.matrix.addRow(QStringList{key} + PresenceDayCells(passes, first, last, sel.options.openPeriods));
+        out.matrix.addRow(personRow(person, passes));
         out.people << person.idText();
         if (work.progress)
             work.progress(person.row);
     }
-    if (sel.options.skipEmpty)
-        DayCrossTabLayouts::dropEmptyPeople(out.matrix, [](const QString& cell) { return cell == QLatin1String("0"); });
     if (work.progress)
         work.progress(sel.peopleRows);
+    return out;
+}
+
+ReportResult BuildPresenceByDays(ReportWork& work)
+{
+    const ReportSelection& sel = work.selection;
+    ReportResult out = BuildDayMatrix(work, [&](const ReportPerson& person, const QVector<PassRow>& passes) {
+        QString key;
+        for (int col : {int(PeopleTabNumber), int(PeopleSurname), int(PeopleFirstName), int(PeoplePatronymic),
+                        int(PeoplePosition), int(PeopleDepartment), int(PeopleProperty1), PeopleProperty1 + 1,
+                        PeopleProperty1 + 2, PeopleProperty1 + 3})
+            key += PipeField(person.cells.value(col));
+        return QStringList{key} + PresenceDayCells(passes, sel.start.date(), sel.end.date(), sel.options.openPeriods);
+    });
+    if (sel.options.skipEmpty)
+        DayCrossTabLayouts::dropEmptyPeople(out.matrix, [](const QString& cell) { return cell == QLatin1String("0"); });
     return out;
 }
 
@@ -196,21 +196,10 @@ QByteArray PresenceByDaysXml(const ResultGrid& matrix)
 
 void SavePresenceByDays(const ResultGrid& matrix, PresenceFile kind, QWidget* parent)
 {
-    using namespace vessar::ui;
-    const bool xml = kind == PresenceFile::Xml;
-    const QByteArray bytes = xml ? PresenceByDaysXml(matrix) : PresenceByDaysText(matrix);
-    QString path = saveFileName(QStringLiteral("Сохранить как"), {},
-                                xml ? QStringLiteral("XML-документы (*.xml)") : QString::fromUtf8(kTextFilesFilter), parent);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += xml ? QStringLiteral(".xml") : QStringLiteral(".txt");
-    if (WriteEventsCsv(path, bytes))
-        message(QString::fromUtf8(kFileSavedText), QString::fromUtf8(kSaveCaption), Icon::Information, {Button::Ok},
-                Button::Ok, parent);
+    if (kind == PresenceFile::Xml)
+        SaveReportFile(PresenceByDaysXml(matrix), QStringLiteral("XML-документы (*.xml)"), QStringLiteral("xml"), parent);
     else
-        message(QString::fromUtf8(kFileSaveFailedText), QString::fromUtf8(kSaveCaption), Icon::Critical, {Button::Ok},
-                Button::Ok, parent);
+        SaveReportFile(PresenceByDaysText(matrix), QString::fromUtf8(kTextFilesFilter), QStringLiteral("txt"), parent);
 }
 
 ReportBuilder PresenceByDaysReport()

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 namespace vessar::reports {
@@ -36,6 +38,12 @@ namespace vessar::reports {
 QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate last, bool openPeriods);
 // Seconds as the cell text: "0" under one second, else hours with 15 significant digits.
 QString PresenceHoursText(qint64 seconds);
+
+// The walk of the reports by days: row 0 of StringGrid2 with the dates of the period, then per
+// ticked person (one statement each) the row personRow makes of its passes inside the period;
+// passes exactly at the period's start or end are outside it. Throws DbError.
+ReportResult BuildDayMatrix(ReportWork& work,
+                            const std::function<QStringList(const ReportPerson&, const QVector<PassRow>&)>& personRow);
 
 // makeReport3's work: StringGrid2 as above, the empty people dropped with the option
 // "Не выводить в отчет пользователей с пустыми значениями" (every day "0"). Passes exactly at
