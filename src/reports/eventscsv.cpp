@@ -5,13 +5,12 @@
 #include "reports/eventsreport.h"
 #include "reports/log.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vessar::reports {
 
-namespace {
-
-QString field(QString text)
+QString PipeField(QString text)
 {
     for (QChar& c : text)
         if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
@@ -19,20 +18,18 @@ QString field(QString text)
     return text + QLatin1Char('|');
 }
 
-} // namespace
-
 QByteArray EventsCsvBytes(const ResultGrid& list)
 {
     QString text;
     QString prefix;
     for (int row = 0; row < list.rowCount(); ++row) {
         if (list.cell(2, row) == QLatin1String(kPersonRowMark)) {
-            prefix = field(list.cell(0, row)) + field(list.cell(1, row));
+            prefix = PipeField(list.cell(0, row)) + PipeField(list.cell(1, row));
             continue;
         }
         text += prefix;
         for (int col = 0; col < 4; ++col)
-            text += field(list.cell(col, row));
+            text += PipeField(list.cell(col, row));
         text += QStringLiteral("\r\n");
     }
     return vessar::text::toCp1251(text);
@@ -48,23 +45,31 @@ bool WriteEventsCsv(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-void SaveEventsCsv(const ResultGrid& list, QWidget* parent)
+void SaveReportFile(const QByteArray& bytes, const QString& filter, const QString& defaultSuffix, QWidget* parent)
 {
     using namespace vessar::ui;
-    const QByteArray bytes = EventsCsvBytes(list);
-    if (bytes.isEmpty()) {
-        message(QString::fromUtf8(kNoEventsText), {}, Icon::None, {Button::Ok}, Button::Ok, parent);
-        return;
-    }
-    const QString path = saveFileName(QStringLiteral("Сохранить как"), {}, QString::fromUtf8(kTextFilesFilter), parent);
+    QString path = saveFileName(QStringLiteral("Сохранить как"), {}, filter, parent);
     if (path.isEmpty())
         return;
+    if (!defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + defaultSuffix;
     if (WriteEventsCsv(path, bytes))
         message(QString::fromUtf8(kFileSavedText), QString::fromUtf8(kSaveCaption), Icon::Information, {Button::Ok},
                 Button::Ok, parent);
     else
         message(QString::fromUtf8(kFileSaveFailedText), QString::fromUtf8(kSaveCaption), Icon::Critical, {Button::Ok},
                 Button::Ok, parent);
+}
+
+void SaveEventsCsv(const ResultGrid& list, QWidget* parent)
+{
+    const QByteArray bytes = EventsCsvBytes(list);
+    if (bytes.isEmpty()) {
+        vessar::ui::message(QString::fromUtf8(kNoEventsText), {}, vessar::ui::Icon::None, {vessar::ui::Button::Ok},
+                            vessar::ui::Button::Ok, parent);
+        return;
+    }
+    SaveReportFile(bytes, QString::fromUtf8(kTextFilesFilter), {}, parent);
 }
 
 void RegisterEventsCsvReport()

@@ -20,10 +20,16 @@ inline constexpr char kFileSaveFailedText[] = "Ошибка сохранения
 inline constexpr char kSaveCaption[] = "Сохранение";
 inline constexpr char kTextFilesFilter[] = "Текстовые документы (*.txt)";
 
+// A field of a "|" file: the text with every "|", CR and LF made a blank, then "|".
+QString PipeField(QString text);
 // The file's bytes from StringGrid1 of BuildEvents; empty when the grid holds no event row.
 QByteArray EventsCsvBytes(const ResultGrid& list);
 // Writes the bytes over the file (nothing left of its old contents); false when it failed.
 bool WriteEventsCsv(const QString& path, const QByteArray& bytes);
+// The save dialog of a report's file: a cancel writes nothing; a name without an extension gets
+// defaultSuffix (none when empty); the bytes are written whole and the result is shown
+// ("Файл успешно сохранен" / "Ошибка сохранения файла", caption "Сохранение").
+void SaveReportFile(const QByteArray& bytes, const QString& filter, const QString& defaultSuffix, QWidget* parent);
 // After the rows are read (UI thread): no event gives kNoEventsText; else SaveDialog7 asks for
 // the file (a cancel writes nothing) and the result is shown.
 void SaveEventsCsv(const ResultGrid& list, QWidget* parent);

@@ -417,6 +417,21 @@ const std::vector<Opener>& openers()
              page->buildButton->click();
          },
          "ReportPreviewWindow"},
+        // A report by days run from the report page to its preview.
+        {A, Section::Reports, "\"Приход-уход (с разбивкой на дни)\" built (AdvGlowButton60)",
+         [] {
+             QWidget* reports = g_program->window->sectionPanel(Section::Reports);
+             auto* people = reports->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
+             ASSERT_NE(people, nullptr);
+             ASSERT_TRUE(testsupport::waitUntil([&] { return people->DataRowCount() > 0; }, 10000));
+             auto* list = reports->findChild<QComboBox*>(QStringLiteral("ComboBox9"));
+             ASSERT_NE(list, nullptr);
+             list->setCurrentIndex(6);
+             clickButton(QStringLiteral("AdvGlowButton58"));
+             clickButton(QStringLiteral("AdvGlowButton73"));
+             clickButton(QStringLiteral("AdvGlowButton60")); // the question's default is Yes
+         },
+         "ReportPreviewWindow"},
         // Report schedules: the modes list, and the people bound to the open report schedule.
         {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
          [] {

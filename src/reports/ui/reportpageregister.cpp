@@ -8,6 +8,7 @@
 #include "reports/passcounts.h"
 #include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
+#include "reports/ui/dayreportsregister.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/workingdays.h"
 
@@ -26,6 +27,7 @@ void RegisterReportPageSection()
     RegisterPassChart();
     RegisterWorkingDayReports();
     RegisterPassCountReports();
+    RegisterDayReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
