@@ -7,6 +7,7 @@
 #include "reports/presencelists.h"
 #include "reports/presencetimereport.h"
 #include "reports/ui/reportpagepanel.h"
+#include "reports/ui/timesheetsregister.h"
 
 #include <QPointer>
 
@@ -20,6 +21,7 @@ void RegisterReportPageSection()
     RegisterEventsReport();
     RegisterEventsCsvReport();
     RegisterPresenceLists();
+    RegisterTimesheetReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
