@@ -4,7 +4,6 @@
 #include "platform/report/reportengine.h"
 #include "reports/disciplinereport.h"
 
-#include <QLocale>
 
 namespace vessar::reports {
 
@@ -143,7 +142,7 @@ Report DisciplineLayout::make(const ResultGrid& matrix, const ReportSelection& s
     // mReport15ManualBuild
     const QDate first(month.year(), month.month(), 1);
     const QString period = QStringLiteral("%1.%2").arg(first.month()).arg(first.year());
-    const QString date = QLocale().toString(today, QLocale::ShortFormat);
+    const QString date = today.toString(QStringLiteral("dd.MM.yyyy"));
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, first, period, date, skipEmpty](ReportEngine& e) {
         Report& rep = e.report();

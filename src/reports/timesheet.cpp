@@ -4,7 +4,6 @@
 #include "reports/passquery.h"
 
 #include <QHash>
-#include <QLocale>
 
 #include <cmath>
 
@@ -243,7 +242,7 @@ ReportResult BuildTimesheet(ReportWork& work, const TimesheetOptions& options)
     ReportResult out;
     QStringList header(2 + dayCount);
     for (int d = 0; d < dayCount; ++d)
-        header[2 + d] = QLocale().toString(first.addDays(d), QLocale::ShortFormat);
+        header[2 + d] = first.addDays(d).toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
 
     // The people, their schedule texts (a row naming no schedule counts as none) and rows.

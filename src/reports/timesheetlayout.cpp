@@ -2,7 +2,6 @@
 
 #include "platform/report/reportengine.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -114,8 +113,7 @@ Report TimesheetLayout::make(const ResultGrid& matrix, const ReportSelection& se
     text(title, "Memo23", {240, 42, 30, 3}, QStringLiteral("с"), 7, HAlign::Center, true);
     text(title, "Memo24", {270, 42, 30, 3}, QStringLiteral("по"), 7, HAlign::Center, true);
     text(title, "Memo25", {170, 45, 30, 7}, QString(), 10, HAlign::Center, true);
-    const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
-    text(title, "Memo26", {200, 45, 30, 7}, today.toString(shortDate), 10, HAlign::Center, true);
+    text(title, "Memo26", {200, 45, 30, 7}, today.toString(QStringLiteral("dd.MM.yyyy")), 10, HAlign::Center, true);
     text(title, "Memo17", {240, 45, 30, 7}, matrix.cell(2, 0), 10, HAlign::Center, true);
     int lastCol = 2;
     while (!matrix.cell(lastCol + 1, 0).isEmpty())
