@@ -199,6 +199,7 @@ Report TimesheetLayout::make(const ResultGrid& matrix, const ReportSelection& se
             if (Memo* m = rep.findAs<Memo>(name))
                 m->text = value;
         };
+        e.showBand(QStringLiteral("Header1"));
         int shown = 0;
         for (int row = 1; row < matrix.rowCount(); ++row) {
             const QStringList& cells = matrix.row(row);
