@@ -505,3 +505,31 @@ TEST_F(TimesheetPage, T13FromTheButton)
     EXPECT_TRUE(preview->preview()->report()->pageTexts(0).contains("Ночной Пётр Петрович"));
     delete preview;
 }
+
+// A report time mode's fork cut short gives the day "error", which the layout shows as "E"; a fork
+// with a character that is no hexadecimal digit fails the run: the error shows and no report.
+TEST_F(TimesheetPage, BadForks)
+{
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    const QString fork = db.scalar("SELECT fork FROM fb_trg_r WHERE id2=1").toString();
+    db.exec("UPDATE fb_trg_r SET fork=:f WHERE id2=1", {{"f", fork.left(100)}});
+    const ReportSelection s = month(kMonday);
+    const ResultGrid g = RunBuilder(BuildDiscipline, s).matrix;
+    EXPECT_EQ(g.cell(4 + 4, 1), "error");
+    const QString text = preparedText(DisciplineLayout::make(g, s, kMonday, QDate(2024, 4, 2)));
+    EXPECT_FALSE(LinesWith(text, "Первый приход в").isEmpty());
+    EXPECT_TRUE(LinesWith(text, "Первый приход в")[0].contains("E E E E")) << text.toStdString();
+
+    QString bad = fork;
+    bad[3] = QLatin1Char('x');
+    db.exec("UPDATE fb_trg_r SET fork=:f WHERE id2=1", {{"f", bad}});
+    page->reportList->setCurrentIndex(kDisciplinePosition);
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    script->answer(vessar::ui::Button::Yes);
+    page->buildButton->click();
+    db.exec("UPDATE fb_trg_r SET fork=:f WHERE id2=1", {{"f", fork}});
+    ASSERT_EQ(script->records().size(), 2u);
+    EXPECT_TRUE(script->lastText().startsWith("Не удалось построить отчет.\n")) << script->lastText().toStdString();
+    EXPECT_EQ(page->findChild<vessar::report::PreviewWindow*>(), nullptr);
+}
