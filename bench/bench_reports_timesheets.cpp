@@ -4,7 +4,8 @@
 //     per hour and first entry - last exit only: the work (the month's passes in one statement,
 //     the schedules, the modes and the documents each read once, the day maps) and mReport7
 //     prepared, beside the same statements fetched to the end;
-//   - "Табель трудовой дисциплины": the work (one statement joined with the schedule rows) and
+//   - "Табель трудовой дисциплины": the work (one statement for the passes, the schedule rows,
+//     schedules and modes read once) and
 //     mReport15 prepared, beside the same statements fetched to the end.
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
@@ -136,14 +137,14 @@ int main(int argc, char** argv)
     // 2. Labour discipline.
     {
         PassQuery q;
-        q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor,b.graph1,b.gyear1");
-        q.joins = QString::fromLatin1(kPassJoins) + QStringLiteral(" left join fb_tdg_r b on (a.usr=b.userid)");
+        q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
         q.person = PersonScope::All;
         q.orderBy = QStringLiteral("1, 2");
         const PassStatement st = BuildPassStatement(q, s, {});
         const QList<std::pair<QString, vessar::db::Params>> statements = {
             {QStringLiteral("SELECT id,prost FROM fb_gra_r WHERE vyear=:y1 ORDER by id"), {{QStringLiteral("y1"), data.first.year()}}},
             modes,
+            {QStringLiteral("SELECT userid,graph1 FROM fb_tdg_r WHERE gyear1=:y1"), {{QStringLiteral("y1"), data.first.year()}}},
             {st.sql, st.params},
         };
         long rows = 0;

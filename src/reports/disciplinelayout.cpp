@@ -2,6 +2,7 @@
 
 #include "access/timemoderules.h"
 #include "platform/report/reportengine.h"
+#include "reports/memoindex.h"
 #include "reports/disciplinereport.h"
 
 
@@ -145,11 +146,8 @@ Report DisciplineLayout::make(const ResultGrid& matrix, const ReportSelection& s
     const QString date = today.toString(QStringLiteral("dd.MM.yyyy"));
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, first, period, date, skipEmpty](ReportEngine& e) {
-        Report& rep = e.report();
-        auto set = [&rep](int n, const QString& value) {
-            if (Memo* m = rep.findAs<Memo>(memoName(n)))
-                m->text = value;
-        };
+        const MemoIndex memos(e.report());
+        auto set = [&memos](int n, const QString& value) { memos.set(memoName(n), value); };
         const int days = first.daysInMonth();
         for (int row = 1; row < matrix.rowCount(); ++row) {
             if (!DisciplineRowShown(matrix, row, false))

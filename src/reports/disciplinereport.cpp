@@ -106,11 +106,20 @@ ReportResult BuildDiscipline(ReportWork& work)
         return true;
     });
 
-    // One statement for the passes of everybody, each read once per schedule row of its person;
-    // the rows of one person are gathered and worked through when the next person begins.
+    // The schedule rows of the year, read once (fb_tdg_r has no index on its person: joined to
+    // every pass of the month it would be searched once per pass).
+    QHash<qint64, qint64> graphOf;
+    db.queryEach(QStringLiteral("SELECT userid,graph1 FROM fb_tdg_r WHERE gyear1=:y1"), {{QStringLiteral("y1"), year}},
+                 [&](const vessar::db::Row& r) {
+                     if (!r.value(1).isNull())
+                         graphOf.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+                     return true;
+                 });
+
+    // One statement for the passes of everybody; the rows of one person are gathered and worked
+    // through when the next person begins.
     PassQuery q;
-    q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor,b.graph1,b.gyear1");
-    q.joins = QString::fromLatin1(kPassJoins) + QStringLiteral(" left join fb_tdg_r b on (a.usr=b.userid)");
+    q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
     q.person = PersonScope::All;
     q.orderBy = QStringLiteral("1, 2");
     const PassStatement st = BuildPassStatement(q, sel, work.archiveTables);
@@ -121,13 +130,13 @@ ReportResult BuildDiscipline(ReportWork& work)
     };
     qint64 current = 0;
     QVector<Pass> passes;
-    std::optional<qint64> graph;
     auto finishPerson = [&] {
         const auto it = rowOf.constFind(current);
         if (current == 0 || it == rowOf.constEnd() || passes.isEmpty())
             return;
         const int row = *it;
-        const auto sched = graph ? schedules.constFind(*graph) : schedules.constEnd();
+        const auto graph = graphOf.constFind(current);
+        const auto sched = graph != graphOf.constEnd() ? schedules.constFind(*graph) : schedules.constEnd();
         if (sched == schedules.constEnd()) {
             out.matrix.setCell(4, row, QString::fromLatin1(kNoScheduleMark));
             return;
@@ -168,12 +177,9 @@ ReportResult BuildDiscipline(ReportWork& work)
             finishPerson();
             current = usr;
             passes.clear();
-            graph.reset();
         }
         if (!rowOf.contains(usr))
             return true;
-        if (!r.value(8).isNull() && r.value(9).toInt() == year)
-            graph = r.value(8).toLongLong();
         const QDateTime dt = r.value(1).toDateTime();
         const int vor = r.value(7).isNull() ? 0 : r.value(7).toInt();
         passes.push_back({dt, PassIsEntry(r.value(2).toInt(), vor)});

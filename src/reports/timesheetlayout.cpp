@@ -1,6 +1,7 @@
 #include "reports/timesheetlayout.h"
 
 #include "platform/report/reportengine.h"
+#include "reports/memoindex.h"
 
 
 #include <cmath>
@@ -194,11 +195,8 @@ Report TimesheetLayout::make(const ResultGrid& matrix, const ReportSelection& se
     // mReport7ManualBuild
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, skipEmpty](ReportEngine& e) {
-        Report& rep = e.report();
-        auto set = [&rep](const QString& name, const QString& value) {
-            if (Memo* m = rep.findAs<Memo>(name))
-                m->text = value;
-        };
+        const MemoIndex memos(e.report());
+        auto set = [&memos](const QString& name, const QString& value) { memos.set(name, value); };
         e.showBand(QStringLiteral("Header1"));
         int shown = 0;
         for (int row = 1; row < matrix.rowCount(); ++row) {
