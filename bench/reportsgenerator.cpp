@@ -1,5 +1,8 @@
 #include "reportsgenerator.h"
 
+#include "access/schedulerules.h"
+#include "access/timemoderules.h"
+
 #include <QByteArray>
 #include <cstring>
 
@@ -92,6 +95,34 @@ ReportData FillReportData(vessar::db::Session& db, const ReportDataSpec& spec)
         db.exec(QStringLiteral("CREATE INDEX %1_USR ON %2 (USR)").arg(QStringLiteral("RG_ARCHU"), d.archiveTable));
     }
     return d;
+}
+
+void FillReportSchedules(vessar::db::Session& db, const ReportData& data)
+{
+    numbers(db);
+    const int year = data.first.year();
+    db.exec(QStringLiteral("INSERT INTO fb_trg_r (id, id2, name, color, fork) VALUES (1950000000011, 1, 'Отчетный день', "
+                           "'clSkyBlue', :fork)"),
+            {{QStringLiteral("fork"), vessar::access::ForkFromIntervals({{540, 780}, {840, 1080}})}});
+    QMap<QDate, int> codes;
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            codes.insert(d, 1);
+    db.exec(QStringLiteral("INSERT INTO fb_gra_r (id, name, vyear, prost, flag1) VALUES (1950000000012, 'Пятидневка', :y, :p, 1)"),
+            {{QStringLiteral("y"), year}, {QStringLiteral("p"), vessar::access::BuildProst(codes)}});
+    const int people = int(data.personIds.size());
+    db.exec(QStringLiteral("INSERT INTO fb_tdg_r (userid, gyear1, graph1) SELECT 1950000000000 + n, %1, 1950000000012 FROM ")
+                .arg(year)
+            + upTo(people));
+    db.exec(QStringLiteral("INSERT INTO fb_dot (id, name, st, flag1) VALUES (1950000000013, 'Командировка', 'К', 1)"));
+    db.exec(QStringLiteral("INSERT INTO fb_dot (id, name, st, flag1) VALUES (1950000000014, 'Больничный', 'Б', -1)"));
+    const QDate from = data.first.addDays(9);
+    db.exec(QStringLiteral("INSERT INTO fb_do (id, dnum, dcdate, dauthor, dtype, dusr, dusrs, dcom, ddop, dd1, dd2, ddays, "
+                           "dact, flag1) SELECT 1950000100000 + n, 'D' || n, :made, 'bench', "
+                           "1950000000013 + MOD(n / 10, 2), 1950000000000 + n, '', '', '', :d1, :d2, 3, 1, 0 FROM ")
+                + upTo(people) + QStringLiteral(" WHERE MOD(n, 10) = 5"),
+            {{QStringLiteral("made"), QDateTime(data.first, QTime(8, 0))}, {QStringLiteral("d1"), from},
+             {QStringLiteral("d2"), from.addDays(2)}});
 }
 
 void FillLargeRegister(vessar::db::Session& db, int count)

@@ -37,6 +37,13 @@ struct ReportData {
 // event (evn 2) a day. Throws DbError.
 ReportData FillReportData(vessar::db::Session& db, const ReportDataSpec& spec);
 
+// Report schedules for everybody of `data` and documents for a tenth: report time mode id2 1
+// (09:00-13:00, 14:00-18:00), one yearly report schedule of the month's year with it on Monday to
+// Friday, a schedule row (fb_tdg_r) per person, and for every person n with n mod 10 = 5 one active
+// document of three days from the month's 10th (types "К" adding and "Б" subtracting, in turn).
+// Throws DbError.
+void FillReportSchedules(vessar::db::Session& db, const ReportData& data);
+
 // A register of `count` people (with one department and one position) for the people list.
 void FillLargeRegister(vessar::db::Session& db, int count);
 

@@ -67,6 +67,9 @@ struct ReportBuilder {
     QString previewTitle;
     // False for a report without a period: the period is neither checked nor padded.
     bool takesPeriod = true;
+    // True for the timesheets: after the options, before the checks, the page's period becomes the
+    // whole month of its start date (WholeMonthPeriod) and stays so on the page.
+    bool wholeMonth = false;
 };
 
 // Registers (or replaces) the builder of a list position; one without build takes it away.

@@ -96,4 +96,18 @@ SelectionCheck CheckReportSelection(const ReportPageInput& in)
     return out;
 }
 
+ReportPeriodInput WholeMonthPeriod(const QDate& anyDay)
+{
+    const QDate first(anyDay.year(), anyDay.month(), 1);
+    return {first, QStringLiteral("0"), QStringLiteral("00"), first.addMonths(1).addDays(-1), QStringLiteral("23"),
+            QStringLiteral("59")};
+}
+
+void ForceWholeMonth(ReportSelection& selection)
+{
+    const QDate first(selection.start.date().year(), selection.start.date().month(), 1);
+    selection.start = QDateTime(first, QTime(0, 0));
+    selection.end = QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+}
+
 } // namespace vessar::reports

@@ -102,6 +102,13 @@ struct SelectionCheck {
 // The checks in their order: the period (start after end), the people, the controllers.
 // Edits that are no number count as 0.
 SelectionCheck CheckReportSelection(const ReportPageInput& in);
+// The whole calendar month of a day as the page's period: the first day 0:00 to the last 23:59
+// (the timesheets force it onto the page before their checks).
+ReportPeriodInput WholeMonthPeriod(const QDate& anyDay);
+// The selection's period made the whole month of its start: start the first day 00:00:00, end the
+// last day 23:59:59.999.
+void ForceWholeMonth(ReportSelection& selection);
+
 // Only the period check (reports that take no people or controllers, plug-ins).
 bool ReportPeriodInOrder(const ReportPeriodInput& in);
 

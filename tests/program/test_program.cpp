@@ -14,6 +14,9 @@
 //   that must appear. A window that appears is closed again by the walk; `inside` runs while it
 //   is open (e.g. to open a window from it).
 // - The operators are logged in once each (Program::login); a row runs for every type it names.
+#include "reports/ui/reportoptionsdialog.h"
+#include "reports/ui/reportpagepanel.h"
+#include "reports/ui/timesheetsregister.h"
 #include "app/modules.h"
 #include "app/ui/startupwindows.h"
 #include "devices/ui/devicepropertypager.h"
@@ -432,6 +435,21 @@ const std::vector<Opener>& openers()
              clickButton(QStringLiteral("AdvGlowButton60")); // the question's default is Yes
          },
          "ReportPreviewWindow"},
+        // "Табель Т-13" over the month of the demo passes: its options, then its preview.
+        {A, Section::Reports, "\"Построить отчет\" of \"Табель Т-13\" (AdvGlowButton60) through TForm26",
+         [] {
+             auto* page = g_program->panel<vessar::reports::ReportPagePanel>(Section::Reports);
+             ASSERT_NE(page, nullptr);
+             page->startDate->setDate(QDate::currentDate().addDays(-20));
+             page->reportList->setCurrentIndex(vessar::reports::kTimesheetPosition);
+             page->onTickAllPeople();
+             page->onTickAllControllers();
+             auto* options = vessar::reports::ReportOptionsDialog::instance(page);
+             QTimer::singleShot(0, options, [options] { options->buildTimesheet->click(); });
+             page->buildButton->click();
+         },
+         "ReportPreviewWindow",
+         [](QWidget* preview) { EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("Табель Т-13"))); }},
         // Report schedules: the modes list, and the people bound to the open report schedule.
         {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
          [] {

@@ -22,6 +22,7 @@
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/reportrun.h"
 #include "reports/workingdays.h"
+#include "reports/ui/timesheetsregister.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     RegisterPassChart();
     RegisterWorkingDayReports();
     RegisterPassCountReports();
+    RegisterTimesheetReports();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Отчеты"));
@@ -128,6 +130,22 @@ int main(int argc, char** argv)
     for (const auto& [position, name] : lists) {
         if (vessar::report::PreviewWindow* p = RunReport(*ReportBuilderAt(position), *check.selection, page)) {
             p->resize(1000, 900);
+            QCoreApplication::processEvents();
+            save(p->grab(), dir, QString::fromLatin1(name));
+        }
+    }
+    // The two timesheets over the month of twenty days ago (T-13 with 15 minutes added per day).
+    ReportSelection month = *check.selection;
+    month.start = QDateTime(QDate::currentDate().addDays(-20), QTime(0, 0)); // the last month with passes
+    ForceWholeMonth(month);
+    const std::pair<int, const char*> timesheets[] = {
+        {kTimesheetPosition, "mreport7-preview"}, {kDisciplinePosition, "mreport15-preview"}};
+    for (const auto& [position, name] : timesheets) {
+        TimesheetOptions added;
+        added.addedMinutes = 15;
+        month.builderOptions = added;
+        if (vessar::report::PreviewWindow* p = RunReport(*ReportBuilderAt(position), month, page)) {
+            p->resize(1400, 900);
             QCoreApplication::processEvents();
             save(p->grab(), dir, QString::fromLatin1(name));
         }

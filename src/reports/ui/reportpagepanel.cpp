@@ -573,6 +573,15 @@ void ReportPagePanel::onBuild()
             return;
         options = std::move(*chosen);
     }
+    if (builder->wholeMonth) {
+        const ReportPeriodInput month = WholeMonthPeriod(startDate->date());
+        startDate->setDate(month.startDate);
+        endDate->setDate(month.endDate);
+        startHour->setText(month.startHour);
+        startMinute->setText(month.startMinute);
+        endHour->setText(month.endHour);
+        endMinute->setText(month.endMinute);
+    }
     ReportPageInput in = input();
     if (!builder->takesPeriod)
         in.period = {}; // in order, left as the page shows it

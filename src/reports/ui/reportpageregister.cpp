@@ -11,6 +11,7 @@
 #include "reports/ui/dayreportsregister.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/workingdays.h"
+#include "reports/ui/timesheetsregister.h"
 
 #include <QPointer>
 
@@ -28,6 +29,7 @@ void RegisterReportPageSection()
     RegisterWorkingDayReports();
     RegisterPassCountReports();
     RegisterDayReports();
+    RegisterTimesheetReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
