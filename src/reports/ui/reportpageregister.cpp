@@ -20,6 +20,7 @@ void RegisterReportPageSection()
     RegisterEventsReport();
     RegisterEventsCsvReport();
     RegisterPresenceLists();
+    RegisterLatenessReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {
