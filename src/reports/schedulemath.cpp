@@ -1,0 +1,72 @@
+#include "reports/schedulemath.h"
+
+#include "platform/text/conversionerror.h"
+#include "platform/text/digits.h"
+#include "platform/text/numbers.h"
+
+#include <QStringList>
+
+namespace vessar::reports {
+
+int MinuteOfDay(const QTime& time) { return time.hour() * 60 + time.minute(); }
+
+qint64 HmsToSeconds(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        throw vessar::text::ConversionError(QStringLiteral("«%1» не является временем ч:мм:сс").arg(text));
+    // TextToInt64 reads the empty text as 0; a time part must be a number.
+    for (const QString& p : parts)
+        if (p.trimmed().isEmpty())
+            throw vessar::text::ConversionError(QStringLiteral("«%1» не является временем ч:мм:сс").arg(text));
+    return vessar::text::TextToInt64(parts[0].trimmed()) * 3600 + vessar::text::TextToInt64(parts[1].trimmed()) * 60
+        + vessar::text::TextToInt64(parts[2].trimmed());
+}
+
+MinuteMap ForkMinuteMap(const QString& fork)
+{
+    MinuteMap map;
+    const qsizetype n = fork.size();
+    for (int h = 0; h < 24; ++h)
+        for (int k = 0; k < 15; ++k) {
+            const qsizetype at = qsizetype(h) * 16 + k;
+            if (at >= n)
+                return map;
+            const int d = vessar::text::HexDigitValue(fork.at(at));
+            if (d <= 0)
+                continue;
+            for (int b = 0; b < 4; ++b)
+                if (d & (8 >> b))
+                    map.set(size_t(h * 60 + k * 4 + b));
+        }
+    return map;
+}
+
+qint64 ScheduledSeconds(const QString& fork, const QTime& start, const QTime& end)
+{
+    const int from = MinuteOfDay(start);
+    const int to = end.hour() == 0 ? kDayMinutes + end.minute() : MinuteOfDay(end);
+    if (from == to)
+        return 0;
+    const MinuteMap scheduled = ForkMinuteMap(fork);
+    qint64 m = 0;
+    for (int minute = qMax(0, from); minute < qMin(to, kDayMinutes); ++minute)
+        if (scheduled.test(size_t(minute)))
+            ++m;
+    return m == 0 ? 0 : m * 60 - start.second() + end.second();
+}
+
+void ReportTimeModes::add(int id2, const QString& fork)
+{
+    forks_.insert(id2, fork);
+    maps_.insert(id2, ForkMinuteMap(fork));
+}
+
+const MinuteMap& ReportTimeModes::minutes(int id2) const
+{
+    static const MinuteMap kNone;
+    const auto it = maps_.constFind(id2);
+    return it == maps_.constEnd() ? kNone : *it;
+}
+
+} // namespace vessar::reports
