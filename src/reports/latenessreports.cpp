@@ -11,13 +11,13 @@ namespace vessar::reports {
 
 namespace {
 
-QString timeText(const QDateTime& t)
+QString lrTimeText(const QDateTime& t)
 {
     return t.toString(QStringLiteral("H:mm:ss"));
 }
 
 // The selection over whole days: the times of day of the period do not restrict these reports.
-ReportSelection wholeDays(const ReportSelection& s)
+ReportSelection lrWholeDays(const ReportSelection& s)
 {
     ReportSelection out = s;
     out.start = QDateTime(s.start.date(), QTime(0, 0));
@@ -25,7 +25,7 @@ ReportSelection wholeDays(const ReportSelection& s)
     return out;
 }
 
-QStringList dateRow(const ReportSelection& s)
+QStringList lrDateRow(const ReportSelection& s)
 {
     QStringList row{QString()};
     for (QDate d = s.start.date(); d <= s.end.date(); d = d.addDays(1))
@@ -33,7 +33,7 @@ QStringList dateRow(const ReportSelection& s)
     return row;
 }
 
-void progressTo(ReportWork& work, int n)
+void lrProgressTo(ReportWork& work, int n)
 {
     if (work.progress)
         work.progress(n);
@@ -49,7 +49,7 @@ QString LatenessPeriodLine(const ReportSelection& s)
 
 LatenessDays ReadLatenessDays(ReportWork& work)
 {
-    const ReportSelection sel = wholeDays(work.selection);
+    const ReportSelection sel = lrWholeDays(work.selection);
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
     q.person = PersonScope::Any;
@@ -108,24 +108,24 @@ QString LatenessCell(const LatenessDay& day, const QString& a, const QString& b)
 {
     static const QString crlf = QStringLiteral("\r\n");
     if (!day.firstEntry && !b.isEmpty())
-        return QStringLiteral("-") + crlf + timeText(*day.lastExit) + QLatin1Char(' ') + b;
+        return QStringLiteral("-") + crlf + lrTimeText(*day.lastExit) + QLatin1Char(' ') + b;
     if (!day.lastExit && !a.isEmpty())
-        return timeText(*day.firstEntry) + QLatin1Char(' ') + a + crlf + QStringLiteral("-");
+        return lrTimeText(*day.firstEntry) + QLatin1Char(' ') + a + crlf + QStringLiteral("-");
     if (!a.isEmpty() || !b.isEmpty())
-        return timeText(*day.firstEntry) + QLatin1Char(' ') + a + crlf + timeText(*day.lastExit) + QLatin1Char(' ') + b;
+        return lrTimeText(*day.firstEntry) + QLatin1Char(' ') + a + crlf + lrTimeText(*day.lastExit) + QLatin1Char(' ') + b;
     return {};
 }
 
 namespace {
 
-struct Measure {
+struct lrMeasure {
     LatenessTables tables;
     PersonSchedules schedules;
 };
 
-Measure prepareMeasure(ReportWork& work, int basis)
+lrMeasure lrPrepareMeasure(ReportWork& work, int basis)
 {
-    Measure m;
+    lrMeasure m;
     if (basis == BasisAccessSchedules || basis == BasisReportSchedules) {
         m.tables = LoadLatenessTables(work.db, basis);
         m.schedules = PersonSchedules::load(work.db, basis);
@@ -140,12 +140,12 @@ ReportResult BuildLatenessByDays(ReportWork& work, const LatenessOptions& o)
 {
     const ReportSelection& sel = work.selection;
     ReportResult out;
-    out.matrix.addRow(dateRow(sel));
+    out.matrix.addRow(lrDateRow(sel));
     for (const ReportPerson& p : sel.people) {
         out.matrix.addRow({p.tabNumber() + QLatin1Char('|') + p.fullName()});
         out.people << p.idText();
     }
-    const Measure m = prepareMeasure(work, o.basis);
+    const lrMeasure m = lrPrepareMeasure(work, o.basis);
     const LatenessDays days = ReadLatenessDays(work);
     const QDate first = sel.start.date();
     const int dayCount = int(first.daysTo(sel.end.date())) + 1;
@@ -171,7 +171,7 @@ ReportResult BuildLatenessByDays(ReportWork& work, const LatenessOptions& o)
                                          : QString();
             out.matrix.setCell(c, row, LatenessCell(d, a, b));
         }
-        progressTo(work, row * dayCount);
+        lrProgressTo(work, row * dayCount);
     }
     // Every row as wide as the dates.
     for (int r = 1; r < out.matrix.rowCount(); ++r)
@@ -185,7 +185,7 @@ ReportResult BuildLatenessBrief(ReportWork& work, const LatenessOptions& o)
     const ReportSelection& sel = work.selection;
     ReportResult out;
     out.matrix.addRow(QStringList(7, QString()));
-    const Measure m = prepareMeasure(work, o.basis);
+    const lrMeasure m = lrPrepareMeasure(work, o.basis);
     const LatenessDays days = ReadLatenessDays(work);
     const bool controllerKeyed = o.basis == BasisAccessSchedules;
     int row = 0;
@@ -224,7 +224,7 @@ ReportResult BuildLatenessBrief(ReportWork& work, const LatenessOptions& o)
         }
         out.matrix.addRow(cells);
         out.people << p.idText();
-        progressTo(work, p.row);
+        lrProgressTo(work, p.row);
     }
     return out;
 }
@@ -251,14 +251,14 @@ ReportResult BuildEditionLateness(ReportWork& work)
                               reportRows << n;
                           return true;
                       });
-    out.matrix.addRow(dateRow(sel));
+    out.matrix.addRow(lrDateRow(sel));
     for (int n : reportRows) {
         const QStringList& e = out.list.row(n);
         out.matrix.addRow({e[2] + QLatin1Char('|') + e[3] + QLatin1Char(' ') + e[4] + QLatin1Char(' ') + e[5]
                            + QLatin1Char('|') + e[6] + QLatin1Char('|')});
         out.people << e[1];
     }
-    const Measure m = prepareMeasure(work, BasisReportSchedules);
+    const lrMeasure m = lrPrepareMeasure(work, BasisReportSchedules);
     const LatenessDays days = ReadLatenessDays(work);
     const QDate first = sel.start.date();
     const int dayCount = int(first.daysTo(sel.end.date())) + 1;
@@ -278,7 +278,7 @@ ReportResult BuildEditionLateness(ReportWork& work)
             }
             out.matrix.setCell(c, r + 1, cell);
         }
-        progressTo(work, (r + 1) * dayCount);
+        lrProgressTo(work, (r + 1) * dayCount);
     }
     return out;
 }

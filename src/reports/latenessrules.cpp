@@ -10,17 +10,17 @@ namespace vessar::reports {
 
 namespace {
 
-QString two(int v)
+QString lruTwo(int v)
 {
     return v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v);
 }
 
-int passMinute(const QDateTime& t)
+int lruPassMinute(const QDateTime& t)
 {
     return t.time().hour() * 60 + t.time().minute();
 }
 
-bool isHexPair(const QString& pair)
+bool lruIsHexPair(const QString& pair)
 {
     for (QChar c : pair)
         if (!c.isDigit() && !(c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
@@ -30,16 +30,16 @@ bool isHexPair(const QString& pair)
 
 // The binary text of pair i (1-based) of a fork; empty for a pair that is "00", missing or no
 // hexadecimal.
-QString pairBits(const QString& fork, int i)
+QString lruPairBits(const QString& fork, int i)
 {
     const QString pair = fork.mid(2 * i - 2, 2);
-    if (pair == QLatin1String("00") || !isHexPair(pair))
+    if (pair == QLatin1String("00") || !lruIsHexPair(pair))
         return {};
     const QString bits = vessar::text::HexToBinText(pair);
     return bits.contains(QLatin1Char('1')) ? bits : QString();
 }
 
-int minuteOfPair(int i, int bitPosition)
+int lruMinuteOfPair(int i, int bitPosition)
 {
     return ((i - 1) / 8) * 60 + 8 * ((i - 1) % 8) + (bitPosition - 1);
 }
@@ -51,7 +51,7 @@ LatenessTables s_shared;
 
 QString LatenessText(int minutes)
 {
-    return QStringLiteral("(") + two(minutes / 60) + QLatin1Char(':') + two(minutes % 60) + QLatin1Char(')');
+    return QStringLiteral("(") + lruTwo(minutes / 60) + QLatin1Char(':') + lruTwo(minutes % 60) + QLatin1Char(')');
 }
 
 std::optional<int> LatenessMinutes(const QString& text)
@@ -67,7 +67,7 @@ std::optional<int> LatenessMinutes(const QString& text)
 QString rangelateness(int position, const QString& kind, const QDateTime& passTime)
 {
     const int b = position * 5;
-    const int m = passMinute(passTime);
+    const int m = lruPassMinute(passTime);
     if (kind == QLatin1String("min"))
         return b < m ? LatenessText(m - b) : QString();
     if (kind == QLatin1String("max"))
@@ -85,9 +85,9 @@ int LastPos(const QString& needle, const QString& haystack)
 std::optional<int> FirstScheduledMinute(const QString& fork)
 {
     for (int i = 1; i <= 192; ++i) {
-        const QString bits = pairBits(fork, i);
+        const QString bits = lruPairBits(fork, i);
         if (!bits.isEmpty())
-            return minuteOfPair(i, int(bits.indexOf(QLatin1Char('1'))) + 1);
+            return lruMinuteOfPair(i, int(bits.indexOf(QLatin1Char('1'))) + 1);
     }
     return std::nullopt;
 }
@@ -95,9 +95,9 @@ std::optional<int> FirstScheduledMinute(const QString& fork)
 std::optional<int> LastScheduledMinute(const QString& fork)
 {
     for (int i = 192; i >= 1; --i) {
-        const QString bits = pairBits(fork, i);
+        const QString bits = lruPairBits(fork, i);
         if (!bits.isEmpty())
-            return minuteOfPair(i, LastPos(QStringLiteral("1"), bits));
+            return lruMinuteOfPair(i, LastPos(QStringLiteral("1"), bits));
     }
     return std::nullopt;
 }
@@ -129,7 +129,7 @@ QString schedulelateness(const LatenessTables& tables, const QString& scheduleId
     const std::optional<int> first = FirstScheduledMinute(fork);
     if (!first)
         return kind == QLatin1String("min") ? QStringLiteral("(?4)") : QStringLiteral("(?5)");
-    const int m = passMinute(passTime);
+    const int m = lruPassMinute(passTime);
     if (kind == QLatin1String("min")) {
         const int late = m - *first;
         return late > 0 ? LatenessText(late) : QString();
@@ -143,7 +143,7 @@ QString schedulelateness(const LatenessTables& tables, const QString& scheduleId
 
 QString PositionTime(int position)
 {
-    return two(position / 12) + QLatin1Char(':') + two((position % 12) * 5);
+    return lruTwo(position / 12) + QLatin1Char(':') + lruTwo((position % 12) * 5);
 }
 
 QString LatenessBasisLine(int basis, int left, int right)
