@@ -1,5 +1,6 @@
 #include "reports/latenessreports.h"
 
+#include "platform/report/reportengine.h"
 #include "reports/listlook.h"
 #include "reports/passquery.h"
 

@@ -3,6 +3,7 @@
 #include "listreporttools.h"
 
 #include "platform/report/reportengine.h"
+#include "reports/daycrosstablayouts.h"
 #include "reports/latenessreports.h"
 #include "reports/ui/latenessoptionsdialog.h"
 #include "platform/ui/rangeslider.h"
@@ -223,4 +224,30 @@ TEST(LatenessOptions, DialogBehaviour)
     EXPECT_FALSE(d->ask(5));
     d->accessSchedules->setChecked(true);
     d->range->setValues(108, 216);
+}
+
+// The by-days layout and the edition's layout over the builders' grids, read back from the PDF.
+TEST_F(LatenessWeek, ByDaysAndEditionPdfText)
+{
+    const ReportSelection s = WeekSelection();
+    const ReportResult days = byDays(3, s);
+    vessar::report::Report l = DayCrossTabLayouts::lateness({days.matrix, LatenessPeriodLine(s), false, false},
+                                                            LatenessBasisLine(3, 0, 0));
+    const QString text = PdfText(vessar::report::PrepareReport(l));
+    EXPECT_TRUE(text.contains("Отчет \"опоздания, ранние уходы (с разбивкой на дни)\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("период c 04.03.2024 по 10.03.2024"));
+    EXPECT_TRUE(text.contains("используются графики для отчетов."));
+    EXPECT_TRUE(text.contains("X - присутствие не зафиксировано"));
+    EXPECT_TRUE(text.contains("(13:00)"));
+    EXPECT_TRUE(text.contains("(?3)"));
+
+    const ReportResult edition = RunBuilder(BuildEditionLateness, s);
+    vessar::report::Report e = DayCrossTabLayouts::latenessByDepartment({edition.matrix, LatenessPeriodLine(s), false, false},
+                                                                        edition.list);
+    const QString t = PdfText(vessar::report::PrepareReport(e));
+    EXPECT_TRUE(t.contains("Отчет \"опоздания (с разбивкой на дни)\"")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Цех"));
+    EXPECT_TRUE(t.contains("22:00:00 (13:00)"));
+    EXPECT_TRUE(t.contains("10:00:00 (?)"));
+    EXPECT_FALSE(t.contains("Гостев"));
 }
