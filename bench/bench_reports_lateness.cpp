@@ -105,7 +105,8 @@ double rawLateness(vessar::db::Session& db, const ReportSelection& s, int basis,
     if (basis == 1) {
         fetch(db, QStringLiteral("SELECT id,prost FROM fb_gra ORDER by id"));
         fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg ORDER by id2"));
-        fetch(db, QStringLiteral("SELECT a.userid,b.kont,a.gyear1,a.graph1,a.gyear2,a.graph2 FROM fb_tdg a join fb_odo2 b on (b.ob=a.td)"));
+        fetch(db, QStringLiteral("SELECT userid,td,gyear1,graph1,gyear2,graph2 FROM fb_tdg"));
+        fetch(db, QStringLiteral("SELECT ob,kont FROM fb_odo2"));
     } else if (basis == 3) {
         fetch(db, QStringLiteral("SELECT id,prost FROM fb_gra_r ORDER by id"));
         fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg_r ORDER by id2"));

@@ -194,41 +194,47 @@ PersonSchedules PersonSchedules::load(vessar::db::Session& db, int basis)
     PersonSchedules out;
     out.m_basis = basis;
     if (basis == BasisAccessSchedules) {
-        // Every access row once per controller of its scheme, in the database's order of rows.
-        db.queryEach(QStringLiteral("SELECT a.userid,b.kont,a.gyear1,a.graph1,a.gyear2,a.graph2 FROM fb_tdg a "
-                                    "join fb_odo2 b on (b.ob=a.td)"),
-                     {}, [&](const vessar::db::Row& r) {
-                         QVector<Entry>& e = out.m_rows[r.value(0).toString() + QLatin1Char('|') + r.value(1).toString().trimmed()];
-                         e.push_back({r.value(2).toInt(), r.value(3).toString()});
-                         e.push_back({r.value(4).toInt(), r.value(5).toString()});
-                         return true;
-                     });
+        // The access rows (two years each) and, apart, which schemes hold which controller.
+        db.queryEach(QStringLiteral("SELECT userid,td,gyear1,graph1,gyear2,graph2 FROM fb_tdg"), {}, [&](const vessar::db::Row& r) {
+            QVector<Entry>& e = out.m_rows[r.value(0).toLongLong()];
+            const qint64 scheme = r.value(1).toLongLong();
+            e.push_back({r.value(2).toInt(), r.value(3).toString(), scheme});
+            e.push_back({r.value(4).toInt(), r.value(5).toString(), scheme});
+            return true;
+        });
+        db.queryEach(QStringLiteral("SELECT ob,kont FROM fb_odo2"), {}, [&](const vessar::db::Row& r) {
+            out.m_schemesOf[r.value(1).toString().trimmed()].push_back(r.value(0).toLongLong());
+            return true;
+        });
     } else {
         db.queryEach(QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"), {}, [&](const vessar::db::Row& r) {
-            out.m_rows[r.value(0).toString()].push_back({r.value(1).toInt(), r.value(2).toString()});
+            out.m_rows[r.value(0).toLongLong()].push_back({r.value(1).toInt(), r.value(2).toString(), 0});
             return true;
         });
     }
     return out;
 }
 
-bool PersonSchedules::hasRow(qint64 person, const QString& controller) const
+const QVector<PersonSchedules::Entry>* PersonSchedules::rowsOf(qint64 person) const
 {
-    const QString key = m_basis == BasisAccessSchedules ? QString::number(person) + QLatin1Char('|') + controller
-                                                        : QString::number(person);
-    return m_rows.contains(key);
+    const auto it = m_rows.constFind(person);
+    return it == m_rows.constEnd() ? nullptr : &*it;
 }
 
 std::optional<QString> PersonSchedules::scheduleFor(qint64 person, int year, const QString& controller) const
 {
-    const QString key = m_basis == BasisAccessSchedules ? QString::number(person) + QLatin1Char('|') + controller
-                                                        : QString::number(person);
-    const auto it = m_rows.constFind(key);
-    if (it == m_rows.constEnd())
+    const QVector<Entry>* rows = rowsOf(person);
+    if (!rows)
         return std::nullopt;
-    for (const Entry& e : *it)
+    const auto schemes = m_basis == BasisAccessSchedules ? m_schemesOf.constFind(controller) : m_schemesOf.constEnd();
+    if (m_basis == BasisAccessSchedules && schemes == m_schemesOf.constEnd())
+        return std::nullopt; // no scheme holds the controller
+    for (const Entry& e : *rows) {
+        if (m_basis == BasisAccessSchedules && !schemes->contains(e.scheme))
+            continue;
         if (e.year == year && !e.graph.isEmpty())
             return e.graph;
+    }
     return std::nullopt;
 }
 

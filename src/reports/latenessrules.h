@@ -76,8 +76,6 @@ class PersonSchedules {
 public:
     // Throws DbError.
     static PersonSchedules load(vessar::db::Session& db, int basis);
-    // Whether the person has any row (basis 1: on a scheme of the controller).
-    bool hasRow(qint64 person, const QString& controller = {}) const;
     // The schedule id of the day's year; nothing without a row for that year.
     std::optional<QString> scheduleFor(qint64 person, int year, const QString& controller = {}) const;
 
@@ -85,9 +83,12 @@ private:
     struct Entry {
         int year = 0;
         QString graph;
+        qint64 scheme = 0; // basis 1: the access row's scheme (td)
     };
+    const QVector<Entry>* rowsOf(qint64 person) const;
     int m_basis = 3;
-    QHash<QString, QVector<Entry>> m_rows; // key: person id, "|" controller for basis 1
+    QHash<qint64, QVector<Entry>> m_rows;            // person id -> rows in the database's order
+    QHash<QString, QVector<qint64>> m_schemesOf;     // basis 1: controller -> the schemes holding it
 };
 
 // "8888": no time restriction, never measured.

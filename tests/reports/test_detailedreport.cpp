@@ -44,10 +44,6 @@ std::vector<std::string> lines(const Rows& rows)
     return out;
 }
 
-void exec(const QString& sql)
-{
-    vessar::session::pFIBDatabase1().exec(sql);
-}
 
 } // namespace
 
@@ -116,22 +112,22 @@ TEST_F(DetailedWeek, RowsOnReportSchedules)
 // loaded mode and a "00" day count every break as non-work time.
 TEST_F(DetailedWeek, AModeEndingHalfPastAndItsBreaks)
 {
-    exec(QStringLiteral("INSERT INTO FB_TRG_R (ID, ID2, NAME, COLOR, FORK) VALUES (1810000000911, 3, 'до 17:30', '', '%1')")
+    ExecMain(QStringLiteral("INSERT INTO FB_TRG_R (ID, ID2, NAME, COLOR, FORK) VALUES (1810000000911, 3, 'до 17:30', '', '%1')")
              .arg(Fork({{9 * 60, 17 * 60 + 30}})));
-    exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR, PROST, FLAG1) VALUES (1810000000912, 'Полчаса', 2024, '%1', 0)")
+    ExecMain(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR, PROST, FLAG1) VALUES (1810000000912, 'Полчаса', 2024, '%1', 0)")
              .arg(YearDayCodes(2024, "03")));
-    exec(QStringLiteral("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (%1, 2024, 1810000000912)").arg(kNoSchedule));
+    ExecMain(QStringLiteral("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (%1, 2024, 1810000000912)").arg(kNoSchedule));
     qint64 id = 1810000020001;
     for (const auto& [time, evn] : {std::pair{"08:30:00", 3}, {"12:00:00", 5}, {"13:00:00", 3}, {"17:31:00", 5}})
-        exec(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, USR) VALUES (%1, '2024-03-11 %2', '%3', %4, 0, %5)")
+        ExecMain(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, USR) VALUES (%1, '2024-03-11 %2', '%3', %4, 0, %5)")
                  .arg(id++).arg(QLatin1String(time), kCtrlA).arg(evn).arg(kNoSchedule));
     const ReportSelection s = Only(WeekSelection(QDate(2024, 3, 11), QDate(2024, 3, 11)), {"005"});
     const ReportResult r = detailed(1, s);
     const QHash<QString, QString> modes = SharedLatenessTables().modes;
-    exec("DELETE FROM FB_EVN WHERE ID BETWEEN 1810000020001 AND 1810000020004");
-    exec(QStringLiteral("DELETE FROM FB_TDG_R WHERE USERID=%1").arg(kNoSchedule));
-    exec("DELETE FROM FB_GRA_R WHERE ID=1810000000912");
-    exec("DELETE FROM FB_TRG_R WHERE ID=1810000000911");
+    ExecMain("DELETE FROM FB_EVN WHERE ID BETWEEN 1810000020001 AND 1810000020004");
+    ExecMain(QStringLiteral("DELETE FROM FB_TDG_R WHERE USERID=%1").arg(kNoSchedule));
+    ExecMain("DELETE FROM FB_GRA_R WHERE ID=1810000000912");
+    ExecMain("DELETE FROM FB_TRG_R WHERE ID=1810000000911");
 
     const QString A = QStringLiteral("Главный вход");
     EXPECT_EQ(lines(GridRows(r.matrix)), lines(Rows({row({}), sums("user", "Безграфиков", "Борис", "Борисович"),

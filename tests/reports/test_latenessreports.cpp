@@ -33,10 +33,6 @@ ReportResult brief(int basis, const ReportSelection& s)
     return RunBuilder([&](ReportWork& w) { return BuildLatenessBrief(w, {basis, 108, 216}); }, s);
 }
 
-void exec(const QString& sql)
-{
-    vessar::session::pFIBDatabase1().exec(sql);
-}
 
 } // namespace
 
@@ -82,16 +78,16 @@ TEST_F(LatenessWeek, ByDaysOnTheRange)
 // says "8888"); Безграфиков's exit at D, which no scheme holds, has no access row: "(?)".
 TEST_F(LatenessWeek, ByDaysOnAccessSchedulesTakesTheYearsRow)
 {
-    exec(QStringLiteral("INSERT INTO FB_TRG (ID, ID2, NAME, COLOR, FORK) VALUES (1810000000901, 7, '08-17', '', '%1')")
+    ExecMain(QStringLiteral("INSERT INTO FB_TRG (ID, ID2, NAME, COLOR, FORK) VALUES (1810000000901, 7, '08-17', '', '%1')")
              .arg(Fork({{8 * 60, 17 * 60}})));
-    exec(QStringLiteral("INSERT INTO FB_GRA (ID, ID2, NAME, VYEAR, PROST, FLAG1, FLAG2) VALUES (1810000000902, 1, 'A', 2024, '%1', 0, 0)")
+    ExecMain(QStringLiteral("INSERT INTO FB_GRA (ID, ID2, NAME, VYEAR, PROST, FLAG1, FLAG2) VALUES (1810000000902, 1, 'A', 2024, '%1', 0, 0)")
              .arg(YearDayCodes(2024, "07")));
-    exec(QStringLiteral("UPDATE FB_TDG SET GYEAR1=2023, GRAPH1=8888, GYEAR2=2024, GRAPH2=1810000000902 WHERE USERID=%1").arg(kDay));
+    ExecMain(QStringLiteral("UPDATE FB_TDG SET GYEAR1=2023, GRAPH1=8888, GYEAR2=2024, GRAPH2=1810000000902 WHERE USERID=%1").arg(kDay));
     const ReportResult r = byDays(1, WeekSelection());
     const ReportResult b = brief(1, WeekSelection());
-    exec(QStringLiteral("UPDATE FB_TDG SET GYEAR1=2024, GRAPH1=8888, GYEAR2=2025, GRAPH2=8888 WHERE USERID=%1").arg(kDay));
-    exec("DELETE FROM FB_GRA WHERE ID=1810000000902");
-    exec("DELETE FROM FB_TRG WHERE ID=1810000000901");
+    ExecMain(QStringLiteral("UPDATE FB_TDG SET GYEAR1=2024, GRAPH1=8888, GYEAR2=2025, GRAPH2=8888 WHERE USERID=%1").arg(kDay));
+    ExecMain("DELETE FROM FB_GRA WHERE ID=1810000000902");
+    ExecMain("DELETE FROM FB_TRG WHERE ID=1810000000901");
 
     EXPECT_EQ(r.matrix.cell(1, 1), "9:00:00 (01:00)" + N + "18:00:00 ");
     EXPECT_EQ(r.matrix.cell(5, 1), "X");
@@ -106,10 +102,10 @@ TEST_F(LatenessWeek, ByDaysOnAccessSchedulesTakesTheYearsRow)
 // A report schedule of another year is not the day's: Безграфиков's 2023 row leaves 2024 unmeasured.
 TEST_F(LatenessWeek, AReportScheduleOfAnotherYearIsNotUsed)
 {
-    exec(QStringLiteral("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (%1, 2023, %2)").arg(kNoSchedule).arg(kScheduleDay));
+    ExecMain(QStringLiteral("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (%1, 2023, %2)").arg(kNoSchedule).arg(kScheduleDay));
     const ReportResult r = byDays(3, Only(WeekSelection(), {"005"}));
     const ReportResult b = brief(3, Only(WeekSelection(), {"005"}));
-    exec(QStringLiteral("DELETE FROM FB_TDG_R WHERE USERID=%1").arg(kNoSchedule));
+    ExecMain(QStringLiteral("DELETE FROM FB_TDG_R WHERE USERID=%1").arg(kNoSchedule));
     EXPECT_EQ(r.matrix.cell(3, 1), "10:00:00 (?)" + N + "12:00:00 (?)");
     EXPECT_EQ(b.matrix.row(1), QStringList({"005", "Безграфиков Борис Борисович", "2", "0", "0", "0", "0"}));
 }
@@ -157,11 +153,11 @@ TEST_F(LatenessWeek, BriefCounters)
 // first), the guest left out, entry lateness against the report schedules only.
 TEST_F(LatenessWeek, EditionCellsByDepartment)
 {
-    exec("INSERT INTO FB_POD (ID, PARENT, NAME, SNAME, COLOR) VALUES (1810000000102, 1001, 'Алмазный', 'А', '')");
-    exec(QStringLiteral("UPDATE FB_USR SET PODR=1810000000102 WHERE ID=%1").arg(kDouble));
+    ExecMain("INSERT INTO FB_POD (ID, PARENT, NAME, SNAME, COLOR) VALUES (1810000000102, 1001, 'Алмазный', 'А', '')");
+    ExecMain(QStringLiteral("UPDATE FB_USR SET PODR=1810000000102 WHERE ID=%1").arg(kDouble));
     const ReportResult r = RunBuilder(BuildEditionLateness, WeekSelection());
-    exec(QStringLiteral("UPDATE FB_USR SET PODR=%1 WHERE ID=%2").arg(kDepartment).arg(kDouble));
-    exec("DELETE FROM FB_POD WHERE ID=1810000000102");
+    ExecMain(QStringLiteral("UPDATE FB_USR SET PODR=%1 WHERE ID=%2").arg(kDepartment).arg(kDouble));
+    ExecMain("DELETE FROM FB_POD WHERE ID=1810000000102");
 
     QStringList listOrder;
     for (int i = 0; i < r.list.rowCount(); ++i)
