@@ -187,3 +187,19 @@ TEST(DetailedBreaks, SplitByTheRange)
     EXPECT_EQ(HoursWithFourDecimals(29700), "8,2500");
     EXPECT_EQ(HoursWithFourDecimals(0), "0,0000");
 }
+
+// The first day begins at the period's start time and the last ends at its end time: Дневной's
+// Monday entry at 09:00 lies before a start at 12:00 (the exit alone makes no interval) and his
+// Thursday exit after an end at 12:00 (the entry stays open): only Tuesday and Wednesday remain.
+TEST_F(DetailedWeek, TheFirstAndLastDayFollowThePeriodsTimes)
+{
+    ReportSelection s = Only(WeekSelection(kMonday, kMonday.addDays(3)), {"001"});
+    s.start = QDateTime(kMonday, QTime(12, 0));
+    s.end = QDateTime(kMonday.addDays(3), QTime(12, 0, 59));
+    QStringList days;
+    const ResultGrid g = detailed(2, s).matrix;
+    for (int i = 0; i < g.rowCount(); ++i)
+        if (g.cell(0, i) == "data")
+            days << g.cell(1, i);
+    EXPECT_EQ(days, QStringList({"05.03.2024", "06.03.2024"}));
+}

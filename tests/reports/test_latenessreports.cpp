@@ -247,3 +247,29 @@ TEST_F(LatenessWeek, ByDaysAndEditionPdfText)
     EXPECT_TRUE(t.contains("10:00:00 (?)"));
     EXPECT_FALSE(t.contains("Гостев"));
 }
+
+// Only ticked employees are in the edition's report: a ticked guest has no row, an unticked
+// employee none either.
+TEST_F(LatenessWeek, EditionTakesTickedEmployeesOnly)
+{
+    const ReportResult guest = RunBuilder(BuildEditionLateness, Only(WeekSelection(), {"006"}));
+    EXPECT_EQ(guest.matrix.rowCount(), 1);
+    const ReportResult one = RunBuilder(BuildEditionLateness, Only(WeekSelection(), {"003"}));
+    ASSERT_EQ(one.matrix.rowCount(), 2);
+    EXPECT_TRUE(one.matrix.cell(0, 1).startsWith("003|"));
+    int ticked = 0;
+    for (int i = 0; i < one.list.rowCount(); ++i)
+        ticked += one.list.cell(0, i) == "+";
+    EXPECT_EQ(ticked, 1);
+}
+
+// A database error ends a build with the error (the run then shows it and no report).
+TEST_F(LatenessWeek, AnErrorEndsTheBuild)
+{
+    vessar::db::Session closed;
+    const ReportSelection s = WeekSelection();
+    ReportWork w{closed, s, {}, QDateTime::currentDateTime(), {}};
+    EXPECT_THROW(BuildLatenessByDays(w, {3, 0, 0}), vessar::db::DbError);
+    EXPECT_THROW(BuildLatenessBrief(w, {2, 108, 216}), vessar::db::DbError);
+    EXPECT_THROW(BuildEditionLateness(w), vessar::db::DbError);
+}
