@@ -20,6 +20,8 @@ public:
     void setCell(int col, int row, const QString& text);
     // Appends a row; returns its number.
     int addRow(const QStringList& cells = {});
+    // Drops the last row (none when empty).
+    void removeLastRow() { if (!m_rows.isEmpty()) m_rows.removeLast(); }
     const QStringList& row(int row) const { return m_rows[row]; }
 
 private:

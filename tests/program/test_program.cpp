@@ -450,6 +450,19 @@ const std::vector<Opener>& openers()
          },
          "ReportPreviewWindow",
          [](QWidget* preview) { EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("Табель Т-13"))); }},
+        // The lateness reports ask first, then show their options TForm22.
+        {A | C | O | R, Section::Reports, "\"Построить отчет\" of \"Опоздания, ранние уходы (с разбивкой на дни)\" answered Yes",
+         [] {
+             QWidget* reports = g_program->window->sectionPanel(Section::Reports);
+             auto* list = reports->findChild<QComboBox*>(QStringLiteral("ComboBox9"));
+             ASSERT_NE(list, nullptr);
+             list->setCurrentIndex(7);
+             g_program->script.answer(Button::Yes);
+             auto* build = reports->findChild<QPushButton*>(QStringLiteral("AdvGlowButton60"));
+             ASSERT_NE(build, nullptr);
+             build->click();
+         },
+         "TForm22"},
         // Report schedules: the modes list, and the people bound to the open report schedule.
         {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
          [] {

@@ -67,6 +67,12 @@ inline ReportResult RunBuilder(const std::function<ReportResult(ReportWork&)>& b
     return build(work);
 }
 
+// A statement on the main connection (a test's own rows, removed again by the test).
+inline void ExecMain(const QString& sql)
+{
+    vessar::session::pFIBDatabase1().exec(sql);
+}
+
 inline QList<QStringList> GridRows(const ResultGrid& g)
 {
     QList<QStringList> out;

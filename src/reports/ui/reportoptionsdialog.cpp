@@ -1,6 +1,7 @@
 #include "reports/ui/reportoptionsdialog.h"
 
 #include "platform/ui/rangeslider.h"
+#include "reports/latenessrules.h"
 #include "reports/ui/reportuitools.h"
 
 #include <QCheckBox>
@@ -62,7 +63,7 @@ ReportOptionsDialog* ReportOptionsDialog::existing()
 
 QString ReportOptionsDialog::positionTime(int p)
 {
-    return QStringLiteral("%1:%2").arg(p / 12, 2, 10, QLatin1Char('0')).arg((p % 12) * 5, 2, 10, QLatin1Char('0'));
+    return PositionTime(p);
 }
 
 ReportOptionsDialog::ReportOptionsDialog(QWidget* parent)

@@ -30,6 +30,7 @@ void RegisterReportPageSection()
     RegisterPassCountReports();
     RegisterDayReports();
     RegisterTimesheetReports();
+    RegisterLatenessReports();
     static QPointer<ReportPagePanel> page;
     mainwindow::RegisterSection(mainwindow::Section::Reports, {
         .createPanel = [](QWidget* parent) -> QWidget* {

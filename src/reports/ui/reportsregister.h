@@ -10,5 +10,8 @@ void RegisterReportsSections();
 void RegisterReportSchedulesSection();
 void RegisterReportPageSection();
 void RegisterDeviationDocumentsSection();
+// The lateness reports (positions 7 and 8, the edition's special report) and the detailed report
+// (position 12) with their options steps.
+void RegisterLatenessReports();
 
 } // namespace vessar::reports

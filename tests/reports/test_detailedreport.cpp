@@ -1,0 +1,205 @@
+// The detailed report: its rows on the week in both modes (pairing, marks, the split by the range
+// and by the report time modes), a schedule day ending 17:30, and its layout with breaks, totals
+// and the footnote, read back from the PDF.
+#include "listreporttools.h"
+
+#include "platform/report/reportengine.h"
+#include "reports/detailedlayout.h"
+#include "reports/detailedreport.h"
+
+using namespace listreports;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+class DetailedWeek : public WeekSuite {};
+
+ReportResult detailed(int mode, const ReportSelection& s)
+{
+    return RunBuilder([&](ReportWork& w) { return BuildDetailed(w, {mode, 108, 216, false}); }, s);
+}
+
+QStringList row(QStringList cells)
+{
+    while (cells.size() < 10)
+        cells << QString();
+    return cells;
+}
+
+QStringList sums(const char* kind, const char* length, const char* in, const char* out)
+{
+    return {QString::fromUtf8(kind), QString::fromUtf8(length), QString::fromUtf8(in), QString::fromUtf8(out)};
+}
+
+// The rows as "kind/col1/col2/..." without the empty cells at the end, for readable failures.
+std::vector<std::string> lines(const Rows& rows)
+{
+    std::vector<std::string> out;
+    for (QStringList r : rows) {
+        while (!r.isEmpty() && r.last().isEmpty())
+            r.removeLast();
+        out.push_back(r.join('/').toStdString());
+    }
+    return out;
+}
+
+
+} // namespace
+
+// The range 09:00-18:00 for everybody. Ночной's entries stay open at the end of every day: no
+// row at all. Двойнов's second entry replaces the first and is late by 40 seconds; his second
+// exit is ignored. Обратный came before 09:00 (split) and left early. Безграфиков's exit at D
+// shows the controller's id; his in and out in one second make an interval of 0.
+TEST_F(DetailedWeek, RowsOnTheRange)
+{
+    const ReportResult r = detailed(2, WeekSelection());
+    const QString A = QStringLiteral("Главный вход");
+    Rows expected = {row({})};
+    expected << sums("user", "Дневной", "Иван", "Иванович");
+    for (const char* d : {"04.03.2024", "05.03.2024", "06.03.2024", "07.03.2024"}) {
+        expected << row({"data", d, ""}) << row({"interval", "9:00:00", "18:00:00", "32400", A, A, "32400", ""})
+                 << sums("d_sum", "32400", "32400", "0");
+    }
+    expected << sums("u_sum", "129600", "129600", "0");
+    expected << sums("user", "Обратный", "Олег", "Олегович");
+    for (const char* d : {"04.03.2024", "05.03.2024", "06.03.2024"})
+        expected << row({"data", d, ""})
+                 << row({"interval", "8:30:00", "17:30:00", "32400", "Турникет обратный", "Турникет обратный", "30600", "1800", "", "r"})
+                 << sums("d_sum", "32400", "30600", "1800");
+    expected << row({"data", "07.03.2024", ""})
+             << row({"interval", "8:30:00", "17:00:00", "30600", "Калитка", "Калитка", "28800", "1800", "", "r"})
+             << sums("d_sum", "30600", "28800", "1800") << sums("u_sum", "127800", "120600", "7200");
+    expected << sums("user", "Двойнов", "Дмитрий", "Дмитриевич");
+    for (const char* d : {"04.03.2024", "05.03.2024"})
+        expected << row({"data", d, ""}) << row({"interval", "9:00:40", "18:00:00", "32360", A, A, "32360", "", "o", ""})
+                 << sums("d_sum", "32360", "32360", "0");
+    expected << sums("u_sum", "64720", "64720", "0");
+    expected << sums("user", "Безграфиков", "Борис", "Борисович") << row({"data", "06.03.2024", ""})
+             << row({"interval", "10:00:00", "12:00:00", "7200", A, "0000000000D4", "7200", "", "o", "r"})
+             << sums("d_sum", "7200", "7200", "0") << row({"data", "07.03.2024", ""})
+             << row({"interval", "13:00:00", "13:00:00", "0", A, A, "0", "", "o", "r"}) << sums("d_sum", "0", "0", "0")
+             << sums("u_sum", "7200", "7200", "0");
+    expected << sums("user", "Гостев", "Григорий", "Григорьевич") << row({"data", "05.03.2024", ""})
+             << row({"interval", "10:00:00", "12:30:00", "9000", A, A, "9000", "", "o", "r"}) << sums("d_sum", "9000", "9000", "0")
+             << sums("u_sum", "9000", "9000", "0");
+    EXPECT_EQ(lines(GridRows(r.matrix)), lines(expected));
+}
+
+// Mode 1: the report schedules of the day's year. Обратный's mode has a break 13:00-14:00, so
+// 8:30-17:30 holds 7.5 scheduled hours; people without a schedule keep the range.
+TEST_F(DetailedWeek, RowsOnReportSchedules)
+{
+    const ResultGrid g = detailed(1, Only(WeekSelection(), {"001", "003", "005"})).matrix;
+    EXPECT_EQ(lines({g.row(2), g.row(3)}), lines({row({"data", "04.03.2024 *", "01"}),
+                                                  row({"interval", "9:00:00", "18:00:00", "32400", "Главный вход", "Главный вход", "32400"})}));
+    QStringList reverse;
+    for (int i = 0; i < g.rowCount(); ++i)
+        if (g.cell(0, i) == "interval" && g.cell(4, i) != "Главный вход")
+            reverse << g.row(i).mid(1).join('/');
+    EXPECT_EQ(reverse, QStringList({"8:30:00/17:30:00/32400/Турникет обратный/Турникет обратный/27000/5400//r",
+                                    "8:30:00/17:30:00/32400/Турникет обратный/Турникет обратный/27000/5400//r",
+                                    "8:30:00/17:30:00/32400/Турникет обратный/Турникет обратный/27000/5400//r",
+                                    "8:30:00/17:00:00/30600/Калитка/Калитка/25200/5400//r"}));
+    bool rangeDay = false;
+    for (int i = 0; i < g.rowCount(); ++i)
+        rangeDay = rangeDay || (g.cell(0, i) == "data" && g.cell(1, i) == "06.03.2024");
+    EXPECT_TRUE(rangeDay); // Безграфиков: no star
+}
+
+// A schedule day ending 17:30: an exit at 17:31 is not early (the end of the last scheduled
+// minute is the bound); the break 12:00-13:00 is work time of that mode; a "*" day without a
+// loaded mode and a "00" day count every break as non-work time.
+TEST_F(DetailedWeek, AModeEndingHalfPastAndItsBreaks)
+{
+    ExecMain(QStringLiteral("INSERT INTO FB_TRG_R (ID, ID2, NAME, COLOR, FORK) VALUES (1810000000911, 3, 'до 17:30', '', '%1')")
+             .arg(Fork({{9 * 60, 17 * 60 + 30}})));
+    ExecMain(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR, PROST, FLAG1) VALUES (1810000000912, 'Полчаса', 2024, '%1', 0)")
+             .arg(YearDayCodes(2024, "03")));
+    ExecMain(QStringLiteral("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (%1, 2024, 1810000000912)").arg(kNoSchedule));
+    qint64 id = 1810000020001;
+    for (const auto& [time, evn] : {std::pair{"08:30:00", 3}, {"12:00:00", 5}, {"13:00:00", 3}, {"17:31:00", 5}})
+        ExecMain(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, USR) VALUES (%1, '2024-03-11 %2', '%3', %4, 0, %5)")
+                 .arg(id++).arg(QLatin1String(time), kCtrlA).arg(evn).arg(kNoSchedule));
+    const ReportSelection s = Only(WeekSelection(QDate(2024, 3, 11), QDate(2024, 3, 11)), {"005"});
+    const ReportResult r = detailed(1, s);
+    const QHash<QString, QString> modes = SharedLatenessTables().modes;
+    ExecMain("DELETE FROM FB_EVN WHERE ID BETWEEN 1810000020001 AND 1810000020004");
+    ExecMain(QStringLiteral("DELETE FROM FB_TDG_R WHERE USERID=%1").arg(kNoSchedule));
+    ExecMain("DELETE FROM FB_GRA_R WHERE ID=1810000000912");
+    ExecMain("DELETE FROM FB_TRG_R WHERE ID=1810000000911");
+
+    const QString A = QStringLiteral("Главный вход");
+    EXPECT_EQ(lines(GridRows(r.matrix)), lines(Rows({row({}), sums("user", "Безграфиков", "Борис", "Борисович"),
+                                        row({"data", "11.03.2024 *", "03"}),
+                                        row({"interval", "8:30:00", "12:00:00", "12600", A, A, "10800", "1800"}),
+                                        row({"interval", "13:00:00", "17:31:00", "16260", A, A, "16200", "60"}),
+                                        sums("d_sum", "28860", "27000", "1860"), sums("u_sum", "28860", "27000", "1860")})));
+
+    DetailedOptions o{1, 108, 216, false};
+    vessar::report::Report layout = DetailedLayout(r.matrix, s, o, modes, DetailedPeriodLine(s));
+    const QString text = PdfText(vessar::report::PrepareReport(layout));
+    EXPECT_TRUE(text.contains("Отчет \"детализированный\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Период c 11.03.2024 00:00 по 11.03.2024 23:59"));
+    EXPECT_TRUE(text.contains("Рабочее время c 9:00:00 по 18:00:00 + графики для отчетов."));
+    EXPECT_EQ(LinesWith(text, "перерыв").value(0), "перерыв 1:00:00 1:00:00 1,0000 1,0000");
+    EXPECT_EQ(LinesWith(text, "итого перерывов за день 11.03.2024:"),
+              QStringList({"итого перерывов за день 11.03.2024: 1:00:00 1:00:00 0:00:00 1,0000 1,0000 0,0000"}));
+    EXPECT_EQ(LinesWith(text, "итого присутствие за день"),
+              QStringList({"итого присутствие за день 11.03.2024: 8:01:00 7:30:00 0:31:00 8,0167 7,5000 0,5167"}));
+    EXPECT_EQ(LinesWith(text, "ИТОГО перерывов по пользователю").size(), 1);
+    EXPECT_EQ(LinesWith(text, "закрепленному за данным пользователем").size(), 1);
+
+    // The same rows on a day whose code names no loaded mode, and on a "00" day.
+    for (const char* code : {"05", "00"}) {
+        ResultGrid g = r.matrix;
+        g.setCell(2, 2, QString::fromLatin1(code));
+        vessar::report::Report l = DetailedLayout(g, s, o, modes, DetailedPeriodLine(s));
+        const QString t = PdfText(vessar::report::PrepareReport(l));
+        EXPECT_EQ(LinesWith(t, "перерыв").value(0), "перерыв 1:00:00 1:00:00 1,0000 1,0000") << code;
+        EXPECT_EQ(LinesWith(t, "итого перерывов за день").value(0),
+                  "итого перерывов за день 11.03.2024: 1:00:00 0:00:00 1:00:00 1,0000 0,0000 1,0000") << code;
+    }
+    // Totals only: no interval or break rows; the break totals still count.
+    o.totalsOnly = true;
+    vessar::report::Report totals = DetailedLayout(r.matrix, s, o, modes, DetailedPeriodLine(s));
+    const QString t = PdfText(vessar::report::PrepareReport(totals));
+    EXPECT_TRUE(LinesWith(t, "8:30:00").isEmpty());
+    EXPECT_TRUE(LinesWith(t, "перерыв 1:00:00").isEmpty());
+    EXPECT_EQ(LinesWith(t, "итого перерывов за день").size(), 1);
+    EXPECT_EQ(LinesWith(t, "ИТОГО присутствие по пользователю").size(), 1);
+}
+
+// The break split by the range 09:00-18:00, its five cases.
+TEST(DetailedBreaks, SplitByTheRange)
+{
+    const struct { const char* exit; const char* entry; qint64 work; qint64 nonWork; } cases[] = {
+        {"06:00:00", "08:00:00", -1, 7200},   {"18:30:00", "19:00:00", -1, 1800},
+        {"12:00:00", "13:00:00", 3600, -1},   {"09:00:00", "10:00:00", 3600, -1},
+        {"08:00:00", "19:00:00", 32400, 7200}, {"08:00:00", "10:00:00", 3600, 3600},
+        {"17:00:00", "19:00:00", 3600, 3600},
+    };
+    for (const auto& c : cases) {
+        const BreakSplit b = SplitBreak({}, {}, QTime::fromString(c.exit), QTime::fromString(c.entry), 32400, 64800);
+        EXPECT_EQ(b.work.value_or(-1), c.work) << c.exit;
+        EXPECT_EQ(b.nonWork.value_or(-1), c.nonWork) << c.exit;
+    }
+    EXPECT_EQ(HoursWithFourDecimals(29700), "8,2500");
+    EXPECT_EQ(HoursWithFourDecimals(0), "0,0000");
+}
+
+// The first day begins at the period's start time and the last ends at its end time: Дневной's
+// Monday entry at 09:00 lies before a start at 12:00 (the exit alone makes no interval) and his
+// Thursday exit after an end at 12:00 (the entry stays open): only Tuesday and Wednesday remain.
+TEST_F(DetailedWeek, TheFirstAndLastDayFollowThePeriodsTimes)
+{
+    ReportSelection s = Only(WeekSelection(kMonday, kMonday.addDays(3)), {"001"});
+    s.start = QDateTime(kMonday, QTime(12, 0));
+    s.end = QDateTime(kMonday.addDays(3), QTime(12, 0, 59));
+    QStringList days;
+    const ResultGrid g = detailed(2, s).matrix;
+    for (int i = 0; i < g.rowCount(); ++i)
+        if (g.cell(0, i) == "data")
+            days << g.cell(1, i);
+    EXPECT_EQ(days, QStringList({"05.03.2024", "06.03.2024"}));
+}
