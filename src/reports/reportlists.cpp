@@ -22,7 +22,8 @@ QString text(const vessar::db::Row& row, int col)
 
 } // namespace
 
-QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter)
+void ReadReportPeopleRows(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter,
+                          const std::function<void(QStringList&& cells)>& onRow)
 {
     QStringList conditions;
     vessar::db::Params params;
@@ -54,7 +55,6 @@ QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, co
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY a.tabnum,a.lname");
-    QList<QStringList> out;
     db.queryEach(sql, params, [&](const vessar::db::Row& row) {
         if (filterAfter && !departments.contains(row.value(8).toLongLong()))
             return true;
@@ -64,10 +64,9 @@ QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, co
         for (int c = 0; c < 13; ++c)
             cells << text(row, c);
         cells << QString() << QString();
-        out.push_back(std::move(cells));
+        onRow(std::move(cells));
         return true;
     });
-    return out;
 }
 
 SchemeChoices ReadReportSchemes(vessar::db::Session& db, const QString& restrictedSchemes)

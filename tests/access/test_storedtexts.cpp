@@ -51,16 +51,6 @@ protected:
             n += count(QStringLiteral("select count(*) from %1").arg(QLatin1String(t)));
         return n;
     }
-    QString refusal(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const AccessRefusal& e) {
-            return e.message();
-        }
-        return {};
-    }
-
     Session s;
 };
 
@@ -109,7 +99,7 @@ TEST_F(StoredTextsTest, NamesTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
     };
     const int before = written();
     for (const Case& c : cases) {
-        EXPECT_EQ(refusal(c.save), c.message) << c.what;
+        EXPECT_EQ(accessRefusalOf(c.save), c.message) << c.what;
         EXPECT_EQ(written(), before) << c.what << ": nothing written";
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_trg where name='Дневной'")), 1);
