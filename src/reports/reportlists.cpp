@@ -22,8 +22,7 @@ QString text(const vessar::db::Row& row, int col)
 
 } // namespace
 
-void ReadReportPeopleRows(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter,
-                          const std::function<void(QStringList&& cells)>& onRow)
+QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter)
 {
     QStringList conditions;
     vessar::db::Params params;
@@ -55,6 +54,7 @@ void ReadReportPeopleRows(vessar::db::Session& db, PeopleKind kind, const QStrin
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY a.tabnum,a.lname");
+    QList<QStringList> out;
     db.queryEach(sql, params, [&](const vessar::db::Row& row) {
         if (filterAfter && !departments.contains(row.value(8).toLongLong()))
             return true;
@@ -64,9 +64,10 @@ void ReadReportPeopleRows(vessar::db::Session& db, PeopleKind kind, const QStrin
         for (int c = 0; c < 13; ++c)
             cells << text(row, c);
         cells << QString() << QString();
-        onRow(std::move(cells));
+        out.push_back(std::move(cells));
         return true;
     });
+    return out;
 }
 
 SchemeChoices ReadReportSchemes(vessar::db::Session& db, const QString& restrictedSchemes)

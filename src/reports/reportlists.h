@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace vessar::reports {
 
 // The people switch AdvGlowButton147: its Tag.
@@ -24,11 +22,9 @@ struct ReportListLimits {
 };
 
 // FillReportUserList: 16 cells a row (1 id, 2 tab number, 3..5 names, 6 position, 7 its id,
-// 8 department, 9 its id, 10..13 dop1..dop4, 14 and 15 empty), by tab number and surname, handed
-// over one by one as they are read (the page fills its list without a copy). The department ids
-// are read as integers and bound. Throws DbError.
-void ReadReportPeopleRows(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter,
-                          const std::function<void(QStringList&& cells)>& onRow);
+// 8 department, 9 its id, 10..13 dop1..dop4, 14 and 15 empty), by tab number and surname. The
+// department ids are read as integers and bound. Throws DbError.
+QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, const QString& departmentFilter);
 
 // The scheme picker: names (first "выбрать из схемы доступа:") and, at the same positions, the
 // controller texts ("%" first, then "," + id per controller). Schemes without controllers and

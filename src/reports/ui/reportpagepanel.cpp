@@ -307,22 +307,22 @@ void ReportPagePanel::FillReportUserList()
     const QStringList captions = vessar::session::state().propCaptions();
     for (int i = 0; i < captions.size(); ++i)
         peopleGrid->SetCells(PeopleProperty1 + i, 0, captions[i]);
-    // The rows go into the list as they are read; a failed read leaves the list empty.
-    QString failure;
-    peopleGrid->BeginUpdate();
+    QList<QStringList> rows;
     try {
         vessar::ui::WaitCursor wait;
-        ReadReportPeopleRows(vessar::session::pFIBDatabase1(), PeopleKind(m_peopleKind), currentLimits().departmentFilter,
-                             [this](QStringList&& cells) { peopleGrid->AddCheckBox(0, peopleGrid->AddRow(cells), false); });
+        rows = ReadReportPeople(vessar::session::pFIBDatabase1(), PeopleKind(m_peopleKind), currentLimits().departmentFilter);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcReports) << "report people not read:" << e.message();
-        peopleGrid->Clear();
-        failure = vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список пользователей"));
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список пользователей")), this);
+    }
+    peopleGrid->BeginUpdate();
+    peopleGrid->SetRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        peopleGrid->SetRowCells(i + 1, rows[i]);
+        peopleGrid->AddCheckBox(0, i + 1, false);
     }
     peopleGrid->EndUpdate();
     peopleCount->setText(QStringLiteral("(0)"));
-    if (!failure.isEmpty())
-        showError(failure, this);
 }
 
 void ReportPagePanel::FillReportDeviceLists()
