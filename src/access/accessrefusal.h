@@ -16,4 +16,11 @@ private:
     QString m_message;
 };
 
+// The refusal of a save whose record another workstation deleted meanwhile: the window's list is
+// out of date and is read again.
+class AccessRecordGone : public AccessRefusal {
+public:
+    using AccessRefusal::AccessRefusal;
+};
+
 } // namespace vessar::access

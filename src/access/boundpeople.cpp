@@ -2,6 +2,7 @@
 
 #include "devices/changequeue.h"
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,7 +26,7 @@ QString keepCaption() { return QStringLiteral("оставить без изме�
 
 QVector<ScheduleChoice> schedulesOf(Session& s, qint64 subjectId, int year)
 {
-    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra WHERE vyear=:y AND id<>:id ORDER BY name"),
+    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra WHERE vyear=:y AND id<>:id ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))),
                              {{QStringLiteral("y"), year}, {QStringLiteral("id"), subjectId}});
     QVector<ScheduleChoice> list;
     for (int i = 0; i < r.size(); ++i)
@@ -102,7 +103,7 @@ QVector<ScheduleChoice> NextYearChoices(Session& s, qint64 subjectId, int year)
 QVector<ScheduleChoice> ReportScheduleChoices(Session& s, qint64 subjectId)
 {
     QVector<ScheduleChoice> list{{kKeepSchedule, keepCaption()}};
-    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra_r WHERE id<>:id ORDER BY vyear DESC,name"),
+    const Result r = DbQuery(s, QStringLiteral("SELECT id,name,vyear FROM fb_gra_r WHERE id<>:id ORDER BY vyear DESC,%1").arg(db::RussianOrder(QStringLiteral("name"))),
                              {{QStringLiteral("id"), subjectId}});
     for (int i = 0; i < r.size(); ++i)
         list.append(ScheduleChoice{r.value(i, 0).toLongLong(),

@@ -2,6 +2,7 @@
 
 #include "access/schedulerules.h"
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 #include <QTime>
 
@@ -52,7 +53,7 @@ QVector<DayColumn> LoadDayAccess(db::Session& s, qint64 personId, const QDate& d
             }
         }
         const Result controllers = DbQuery(s, QStringLiteral(
-            "SELECT b.name FROM fb_dvs b LEFT JOIN fb_odo2 a  on (b.id=a.kont) where a.ob=:ob ORDER BY b.name"),
+            "SELECT b.name FROM fb_dvs b LEFT JOIN fb_odo2 a  on (b.id=a.kont) where a.ob=:ob ORDER BY %1").arg(db::RussianOrder(QStringLiteral("b.name"))),
             {{QStringLiteral("ob"), scheme}});
         for (int k = 0; k < controllers.size(); ++k)
             columns.append(DayColumn{controllers.value(k, 0).toString(), spans});

@@ -4,15 +4,23 @@
 #include "access/log.h"
 #include "access/timemoderules.h"
 #include "platform/text/numbers.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 
 namespace vessar::access {
 
-void RefuseBlankName(const QString& name, const QString& message)
+namespace {
+// The name columns of modes, schedules, schemes and zones.
+constexpr int kAccessNameLimit = 255;
+} // namespace
+
+void RefuseUnfitName(const QString& name, const QString& blankMessage, const QString& fieldCaption)
 {
     if (QString(name).remove(QLatin1Char(' ')).isEmpty())
-        throw AccessRefusal(message);
+        throw AccessRefusal(blankMessage);
+    if (const QString why = text::StorableTextError(name, fieldCaption, kAccessNameLimit); !why.isEmpty())
+        throw AccessRefusal(why);
 }
 
 namespace {
@@ -81,7 +89,7 @@ int InsertWithFreeCode(db::Session& s, const QString& table, qint64 id, int limi
 void RefuseIfGone(long long affectedRows, const QString& message)
 {
     if (affectedRows <= 0)
-        throw AccessRefusal(message);
+        throw AccessRecordGone(message);
 }
 
 qint64 NewRecordId() { return text::TextToInt64(text::MakeTimeId()); }

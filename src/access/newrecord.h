@@ -9,8 +9,10 @@
 
 namespace vessar::access {
 
-// Throws AccessRefusal(message) when the name holds nothing but spaces.
-void RefuseBlankName(const QString& name, const QString& message);
+// Throws AccessRefusal(blankMessage) when the name holds nothing but spaces, and AccessRefusal
+// naming the field `fieldCaption` when the database cannot store it (a letter outside its code
+// page, more than the 255 characters of the name columns).
+void RefuseUnfitName(const QString& name, const QString& blankMessage, const QString& fieldCaption);
 // Adds row `id` to `table` (a table of this program with the columns id and id2) under the
 // smallest code id2 from 1 to maxCode that no row uses: `insert` writes the row with the code it
 // is given, in one transaction that first reads the codes in use. Throws AccessRefusal(fullMessage)
@@ -21,7 +23,7 @@ void RefuseBlankName(const QString& name, const QString& message);
 // the code the row keeps.
 int InsertWithFreeCode(db::Session& session, const QString& table, qint64 id, int limit, int maxCode,
                        const QString& fullMessage, const std::function<void(int code)>& insert);
-// Throws AccessRefusal(message) when a write that must change a row found none (another
+// Throws AccessRecordGone(message) when a write that must change a row found none (another
 // workstation deleted it): the caller's transaction is then rolled back.
 void RefuseIfGone(long long affectedRows, const QString& message);
 // A new record id from the clock.

@@ -3,6 +3,7 @@
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "platform/text/network.h"
+#include "platform/db/russianorder.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +15,7 @@ namespace {
 
 QString choicesSql()
 {
-    return QStringLiteral("SELECT vyear,name,id FROM fb_gra WHERE (vyear=:vy OR vyear=:vy2) ORDER BY name");
+    return QStringLiteral("SELECT vyear,name,id FROM fb_gra WHERE (vyear=:vy OR vyear=:vy2) ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name")));
 }
 QString personKeysSql()
 {

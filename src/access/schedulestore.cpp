@@ -8,6 +8,7 @@
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "platform/db/russianorder.h"
 
 namespace vessar::access {
 
@@ -31,8 +32,8 @@ int scheduleCode(Session& s, qint64 id)
 QVector<ScheduleRow> LoadSchedules(Session& s, const ScheduleTables& t)
 {
     // A report schedule has no code.
-    const Result r = DbQuery(s, t.reachesControllers ? t.sql("SELECT id,id2,name,vyear FROM {schedules} ORDER BY vyear DESC,name")
-                                                     : t.sql("SELECT id,0,name,vyear FROM {schedules} ORDER BY vyear DESC,name"));
+    const Result r = DbQuery(s, t.reachesControllers ? t.sql("SELECT id,id2,name,vyear FROM {schedules} ORDER BY vyear DESC,%1").arg(db::RussianOrder(QStringLiteral("name")))
+                                                     : t.sql("SELECT id,0,name,vyear FROM {schedules} ORDER BY vyear DESC,%1").arg(db::RussianOrder(QStringLiteral("name"))));
     QVector<ScheduleRow> rows;
     for (int i = 0; i < r.size(); ++i)
         rows.append(ScheduleRow{r.value(i, 0).toLongLong(), r.value(i, 1).toInt(), r.value(i, 2).toString(), r.value(i, 3).toInt()});
@@ -43,7 +44,7 @@ QVector<EditorMode> ScheduleEditorModes(Session& s, qint64 scheduleId, const Sch
 {
     QVector<EditorMode> modes{{QStringLiteral("пустой"), 0, QStringLiteral("clNone"), QStringLiteral("0")}};
     const Result r = DbQuery(s, t.sql(
-        "SELECT id,name,color,id2 FROM {modes} WHERE fork<>:fork OR id IN (SELECT tr FROM {days} WHERE graf=:graf) ORDER BY name"),
+        "SELECT id,name,color,id2 FROM {modes} WHERE fork<>:fork OR id IN (SELECT tr FROM {days} WHERE graf=:graf) ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))),
         {{QStringLiteral("fork"), EmptyFork()}, {QStringLiteral("graf"), idParam(scheduleId)}});
     for (int i = 0; i < r.size(); ++i)
         modes.append(EditorMode{r.value(i, 1).toString(), r.value(i, 0).toLongLong(), r.value(i, 2).toString(),
@@ -83,7 +84,7 @@ QHash<qint64, int> ModeMinutesPerDay(Session& s, const ScheduleTables& t)
 
 qint64 AddSchedule(Session& s, const QString& name, int year, const ScheduleTables& t)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название графика."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название графика."), QStringLiteral("Название графика"));
     const qint64 id = NewRecordId();
     const db::Params row{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("year"), year},
                          {QStringLiteral("prost"), EmptyProst()}};

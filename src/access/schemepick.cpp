@@ -1,6 +1,7 @@
 #include "access/schemepick.h"
 
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 #include <QSet>
 
@@ -18,7 +19,7 @@ QVector<PickableScheme> LoadPickableSchemes(db::Session& s, const QVector<qint64
 
     const Result r = DbQuery(s, QStringLiteral(
         "select a.id,a.name,b.kont,c.name from fb_odo a left join fb_odo2 b on (b.ob=a.id) left join fb_dvs c on (c.id=b.kont) "
-        "ORDER by a.name,a.id"));
+        "ORDER by %1,a.id").arg(db::RussianOrder(QStringLiteral("a.name"))));
     QVector<PickableScheme> list;
     QSet<QString> heldControllers;
     for (int i = 0; i < r.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "platform/db/russianorder.h"
 
 #include <QSet>
 
@@ -82,7 +83,7 @@ QString DuplicateSchemeText() { return QStringLiteral("Схема доступа
 QVector<SchemeRow> LoadSchemes(Session& s)
 {
     const Result r = DbQuery(s, QStringLiteral(
-        "SELECT a.id,a.name,a.flag1,a.flag2, (select count(kont) from fb_odo2 where ob=a.id) FROM fb_odo a ORDER BY a.name"));
+        "SELECT a.id,a.name,a.flag1,a.flag2, (select count(kont) from fb_odo2 where ob=a.id) FROM fb_odo a ORDER BY %1").arg(db::RussianOrder(QStringLiteral("a.name"))));
     QVector<SchemeRow> rows;
     rows.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
@@ -94,14 +95,14 @@ QVector<SchemeRow> LoadSchemes(Session& s)
 QVector<SchemeController> LoadSchemeControllers(Session& s, qint64 schemeId)
 {
     return controllersOf(DbQuery(s, QStringLiteral(
-        "SELECT b.id,b.name,b.vtype,b.kcap,b.tpn FROM fb_odo2 a left join fb_dvs b on (a.kont=b.id) WHERE a.ob=:ob ORDER BY b.name"),
+        "SELECT b.id,b.name,b.vtype,b.kcap,b.tpn FROM fb_odo2 a left join fb_dvs b on (a.kont=b.id) WHERE a.ob=:ob ORDER BY %1").arg(db::RussianOrder(QStringLiteral("b.name"))),
         {{QStringLiteral("ob"), schemeId}}));
 }
 
 QVector<SchemeController> LoadFreeControllers(Session& s, qint64 schemeId)
 {
     return controllersOf(DbQuery(s, QStringLiteral(
-        "SELECT id,name,vtype,kcap,tpn FROM fb_dvs WHERE id NOT in (Select DISTINCT(kont) from fb_odo2 where ob=:ob) ORDER BY name"),
+        "SELECT id,name,vtype,kcap,tpn FROM fb_dvs WHERE id NOT in (Select DISTINCT(kont) from fb_odo2 where ob=:ob) ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))),
         {{QStringLiteral("ob"), schemeId}}));
 }
 
@@ -139,7 +140,7 @@ bool CheckAttach(Session& s, qint64 schemeId, const SchemeController& picked, co
 
 qint64 AddScheme(Session& s, const QString& name, const QStringList& existingNames, std::optional<int> virtualNumber)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название схемы доступа."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название схемы доступа."), QStringLiteral("Название схемы доступа"));
     const QString key = name.trimmed().toUpper();
     for (const QString& other : existingNames)
         if (other.trimmed().toUpper() == key)
@@ -160,7 +161,7 @@ qint64 AddScheme(Session& s, const QString& name, const QStringList& existingNam
 void SaveScheme(Session& s, qint64 schemeId, const QString& name, bool forEmployees, bool forGuests,
                 const QStringList& controllerIds, const QString& oldName, bool virtualSchemesEnabled)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название схемы доступа."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название схемы доступа."), QStringLiteral("Название схемы доступа"));
     const Params idParam{{QStringLiteral("id"), schemeId}};
     db::Transaction tr(s);
     // The scheme's own row first: it is locked from here on, and a scheme deleted on another
@@ -317,7 +318,7 @@ QStringList ControllerKeyExportLines(Session& s, const QString& controllerId, co
 
 QVector<ControllerScheme> LoadControllerSchemes(Session& s, const QString& controllerId)
 {
-    const Result all = DbQuery(s, QStringLiteral("SELECT id,name FROM fb_odo ORDER BY name"));
+    const Result all = DbQuery(s, QStringLiteral("SELECT id,name FROM fb_odo ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))));
     const Result mine = DbQuery(s, QStringLiteral("SELECT ob FROM fb_odo2 WHERE kont=:dvs"), {{QStringLiteral("dvs"), controllerId}});
     QSet<qint64> member;
     for (int i = 0; i < mine.size(); ++i)

@@ -7,6 +7,7 @@
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "platform/db/russianorder.h"
 
 #include <QTime>
 
@@ -41,7 +42,7 @@ QTime timeOfMinute(int minute) { return QTime((minute % kMinutesPerDay) / 60, mi
 QVector<TimeModeRow> LoadTimeModes(Session& s, const ScheduleTables& t)
 {
     const Result r = DbQuery(s, t.sql(
-        "SELECT a.id,a.name,a.color,a.fork, (select count(id) from {intervals} where parent=a.id), a.id2 FROM {modes} a ORDER BY a.name"));
+        "SELECT a.id,a.name,a.color,a.fork, (select count(id) from {intervals} where parent=a.id), a.id2 FROM {modes} a ORDER BY %1").arg(db::RussianOrder(QStringLiteral("a.name"))));
     QVector<TimeModeRow> rows;
     rows.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
@@ -97,7 +98,7 @@ QString ModeInUseRefusal(const QStringList& schedules)
 
 qint64 AddTimeMode(Session& s, const QString& name, const ScheduleTables& t)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название режима."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название режима."), QStringLiteral("Название режима"));
     const qint64 id = NewRecordId();
     InsertWithFreeCode(s, t.modes, id, kMaxTimeModes, kMaxTimeModeCode, QStringLiteral("Максимальное количество временных режимов - 200."),
                        [&](int code) {
@@ -112,7 +113,7 @@ qint64 AddTimeMode(Session& s, const QString& name, const ScheduleTables& t)
 void SaveTimeMode(Session& s, qint64 modeId, const QString& name, const QString& colorText,
                   const QVector<StoredInterval>& intervals, const QString& oldName, const ScheduleTables& t)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название режима."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название режима."), QStringLiteral("Название режима"));
     db::Transaction tr(s);
     // The mode's own row first: it is locked from here on, and a mode deleted meanwhile gets
     // neither intervals nor a queue entry.

@@ -5,6 +5,7 @@
 #include "devices/changequeue.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "platform/db/russianorder.h"
 
 #include <QSet>
 
@@ -41,7 +42,7 @@ QSet<QString> storedControllers(Session& s, qint64 zoneId)
 QVector<ZoneRow> LoadZones(Session& s)
 {
     const Result r = DbQuery(s, QStringLiteral(
-        "SELECT a.id,a.name,a.flag1,a.flag2, (select count(kont) from fb_gzn2 where ob=a.id) FROM fb_gzn a ORDER BY a.name"));
+        "SELECT a.id,a.name,a.flag1,a.flag2, (select count(kont) from fb_gzn2 where ob=a.id) FROM fb_gzn a ORDER BY %1").arg(db::RussianOrder(QStringLiteral("a.name"))));
     QVector<ZoneRow> rows;
     for (int i = 0; i < r.size(); ++i)
         rows.append(ZoneRow{r.value(i, 0).toLongLong(), r.value(i, 1).toString(), r.value(i, 4).toInt()});
@@ -51,19 +52,19 @@ QVector<ZoneRow> LoadZones(Session& s)
 QVector<ZoneController> LoadZoneControllers(Session& s, qint64 zoneId)
 {
     return zoneControllersOf(DbQuery(s, QStringLiteral(
-        "SELECT b.id,b.name FROM fb_gzn2 a left join fb_dvs b on (a.kont=b.id) WHERE a.ob=:ob ORDER BY b.name"),
+        "SELECT b.id,b.name FROM fb_gzn2 a left join fb_dvs b on (a.kont=b.id) WHERE a.ob=:ob ORDER BY %1").arg(db::RussianOrder(QStringLiteral("b.name"))),
         {{QStringLiteral("ob"), zoneId}}));
 }
 
 QVector<ZoneController> LoadFreeZoneControllers(Session& s)
 {
     return zoneControllersOf(DbQuery(s, QStringLiteral(
-        "SELECT id,name FROM fb_dvs WHERE id NOT in (Select DISTINCT(kont) from fb_gzn2) AND vtype<>9 AND vtype<>11 ORDER BY name")));
+        "SELECT id,name FROM fb_dvs WHERE id NOT in (Select DISTINCT(kont) from fb_gzn2) AND vtype<>9 AND vtype<>11 ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name")))));
 }
 
 qint64 AddZone(Session& s, const QString& name, const QStringList& existingNames)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название зоны прохода."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название зоны прохода."), QStringLiteral("Название зоны прохода"));
     for (const QString& other : existingNames)
         if (other.compare(name, Qt::CaseInsensitive) == 0)
             throw AccessRefusal(QStringLiteral("Зона прохода с таким названием уже есть в списке."));
@@ -77,7 +78,7 @@ qint64 AddZone(Session& s, const QString& name, const QStringList& existingNames
 
 bool SaveZone(Session& s, qint64 zoneId, const QString& name, const QStringList& controllerIds, const QString& oldName)
 {
-    RefuseBlankName(name, QStringLiteral("Укажите, пожалуйста, название зоны прохода."));
+    RefuseUnfitName(name, QStringLiteral("Укажите, пожалуйста, название зоны прохода."), QStringLiteral("Название зоны прохода"));
     if (controllerIds.size() == 1)
         throw AccessRefusal(QStringLiteral("В общей зоне прохода должно присутствовать минимум 2 контроллера."));
     if (controllerIds.size() > kMaxZoneControllers)

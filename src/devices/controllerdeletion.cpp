@@ -10,6 +10,7 @@
 #include "session/journal.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 namespace ui = vessar::ui;
 
@@ -128,7 +129,7 @@ bool DeleteController(const QString& macText, const QString& tpnText, const Dele
         }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "fire-alarm links not read:" << e.message();
-        ui::message(QStringLiteral("Не удалось удалить контроллер: ") + e.message(), QStringLiteral("Ошибка"), ui::Icon::Critical);
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось удалить контроллер")), QStringLiteral("Ошибка"), ui::Icon::Critical);
         return false;
     }
     switch (kind) {

@@ -4,6 +4,7 @@
 #include "devices/readersettings.h"
 #include "platform/text/network.h"
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 namespace vessar::devices {
 
@@ -179,7 +180,7 @@ QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, co
     const bool editedBD = model == QLatin1String("3B") || model == QLatin1String("3D");
     if (!edited3C && !editedBD)
         return out;
-    session.queryEach(QStringLiteral("select name,id,vtype from fb_dvs where id<>:v0 and tpn<>2 ORDER BY name"),
+    session.queryEach(QStringLiteral("select name,id,vtype from fb_dvs where id<>:v0 and tpn<>2 ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
                       {{"v0", id}}, [&](const vessar::db::Row& row) {
                           const QString other = row.value(1).toString();
                           const QString m = other.mid(4, 2).toUpper();

@@ -4,6 +4,7 @@
 #include "devices/log.h"
 #include "platform/text/network.h"
 #include "platform/text/numbers.h"
+#include "platform/text/storabletext.h"
 #include "devices/cancommand.h"
 #include "session/journal.h"
 #include "session/servercommands.h"
@@ -49,14 +50,26 @@ QString SaveFailureText(int code)
     return QStringLiteral("Ошибка записи данных в контроллер №1%1\r\n").arg(code, 3, 10, QLatin1Char('0')) + kWarningLine;
 }
 
+namespace {
+
+// The refusal of a controller name fb_dvs.name cannot hold; empty when it can.
+QString unstorableName(const QString& name)
+{
+    return vessar::text::StorableTextError(name, QStringLiteral("Название контроллера"), 255);
+}
+
+} // namespace
+
 QString CheckControllerSave(const ControllerSave& save)
 {
     if (IsVirtualController(save.row.id))
-        return save.row.name.isEmpty() ? tr8(kSaveNameMissing) : QString();
+        return save.row.name.isEmpty() ? tr8(kSaveNameMissing) : unstorableName(save.row.name);
     if (vessar::session::state().serverOffline())
         return tr8(kSaveServerOffline);
     if (save.row.name.isEmpty())
         return tr8(kSaveNameMissing);
+    if (QString why = unstorableName(save.row.name); !why.isEmpty())
+        return why;
     if (save.fireLinks.size() > kMaxFireLinks)
         return tr8(kSaveTooManyFireLinks);
     return {};
@@ -234,6 +247,10 @@ CanSaveReport SaveCanSettings(vessar::db::Session& session, const QString& id, c
     CanSaveReport out;
     if (name.isEmpty()) {
         out.report = report(SaveReport::Kind::Refused, tr8(kSaveNameMissing), QStringLiteral("Ошибка"), true);
+        return out;
+    }
+    if (QString why = unstorableName(name); !why.isEmpty()) {
+        out.report = report(SaveReport::Kind::Refused, why, QStringLiteral("Ошибка"), true);
         return out;
     }
     if (!config.complete()) {

@@ -72,8 +72,8 @@ struct SaveReport {
     bool reloadPages = false;
 };
 
-// The checks that come before anything is written: the name (also of a virtual controller), the
-// server link, the number of fire links. An empty text means the save may go on.
+// The checks that come before anything is written: the name (also of a virtual controller: given,
+// and storable by the database), the server link, the number of fire links. An empty text means the save may go on.
 QString CheckControllerSave(const ControllerSave& save);
 
 // Runs the whole save on the session (the main connection in the program). Shows no message

@@ -3,6 +3,7 @@
 #include "platform/text/network.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/russianorder.h"
 
 using vessar::db::Params;
 using vessar::db::Result;
@@ -52,7 +53,7 @@ QStringList DeviceRowCells(const DvsRow& d)
 QVector<QStringList> LoadDeviceTableRows(Session& session)
 {
     // The rows read decide the grid's size, so a controller added meanwhile is never cut off.
-    const Result r = DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs ORDER by name"));
+    const Result r = DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))));
     QVector<QStringList> rows;
     rows.reserve(r.size());
     for (const DvsRow& d : DvsRowsFromResult(r))
@@ -84,19 +85,19 @@ ChoiceList loadChoices(Session& session, const QString& sql, const QString& none
 
 ChoiceList LoadLiniaCameraList(Session& session)
 {
-    return loadChoices(session, QStringLiteral("SELECT id,name FROM linia_cams ORDER by name"),
+    return loadChoices(session, QStringLiteral("SELECT id,name FROM linia_cams ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
                        QStringLiteral("не назначена"), false);
 }
 
 ChoiceList LoadTrassirCameraList(Session& session)
 {
-    return loadChoices(session, QStringLiteral("SELECT id,name,server FROM trassir_cams ORDER by name"),
+    return loadChoices(session, QStringLiteral("SELECT id,name,server FROM trassir_cams ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
                        QStringLiteral("не назначена"), true);
 }
 
 ChoiceList LoadFingerprintReaderList(Session& session)
 {
-    return loadChoices(session, QStringLiteral("SELECT id,name FROM smartec_rds ORDER by name"),
+    return loadChoices(session, QStringLiteral("SELECT id,name FROM smartec_rds ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
                        QStringLiteral("не назначен"), false);
 }
 
@@ -108,7 +109,7 @@ QStringList SearchControllers(Session& session, const QString& text)
     // CONTAINING matches without regard to letter case and takes the text as it stands: no
     // wildcard or quote of the operator's text reaches the statement.
     const Result r = DbQuery(session,
-                             QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING :t1 OR id CONTAINING :t2 ORDER BY name"),
+                             QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING :t1 OR id CONTAINING :t2 ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
                              {{QStringLiteral("t1"), t}, {QStringLiteral("t2"), t}});
     QStringList ids;
     for (int i = 0; i < r.size(); ++i) {

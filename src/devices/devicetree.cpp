@@ -3,8 +3,10 @@
 #include "devices/controllers.h"
 #include "devices/devicetable.h"
 #include "platform/text/network.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 #include <QCollator>
 
@@ -34,7 +36,7 @@ QVector<TVSTDvsRecord> LoadSectionChildren(Session& session, qint64 sectionId)
     QVector<TVSTDvsRecord> out;
     const Params p{{QStringLiteral("parent"), sectionId}};
     const Result dirs = DbQuery(session,
-        QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:parent ORDER BY name"), p);
+        QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:parent ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))), p);
     for (int i = 0; i < dirs.size(); ++i) {
         TVSTDvsRecord n;
         n.name = dirs.value(i, 0).toString();
@@ -120,6 +122,7 @@ QString checkedName(const QString& name)
     const QString t = name.trimmed();
     if (t.isEmpty())
         throw DbError(QStringLiteral("Название раздела не может быть пустым"));
+    vessar::text::RequireStorableTexts({{t, QStringLiteral("Название раздела"), 0}});
     return t.left(kSectionNameMax);
 }
 
@@ -222,8 +225,8 @@ QVector<PlanMenuItem> N71Click(Session& session, const QString& hint, const QStr
     QVector<PlanMenuItem> items;
     const Params p{{QStringLiteral("s"), section}};
     const Result dirs = section == 0
-        ? DbQuery(session, QStringLiteral("SELECT name,id,hasdvs,hasdir FROM fb_dvs_tree WHERE parent=0 or parent is null ORDER BY name"))
-        : DbQuery(session, QStringLiteral("SELECT name,id,hasdvs,hasdir FROM fb_dvs_tree WHERE parent=:s ORDER BY name"), p);
+        ? DbQuery(session, QStringLiteral("SELECT name,id,hasdvs,hasdir FROM fb_dvs_tree WHERE parent=0 or parent is null ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))))
+        : DbQuery(session, QStringLiteral("SELECT name,id,hasdvs,hasdir FROM fb_dvs_tree WHERE parent=:s ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))), p);
     for (int i = 0; i < dirs.size(); ++i) {
         PlanMenuItem it;
         it.caption = dirs.value(i, 0).toString();
@@ -236,8 +239,8 @@ QVector<PlanMenuItem> N71Click(Session& session, const QString& hint, const QStr
         items << it;
     }
     const Result dvs = section == 0
-        ? DbQuery(session, QStringLiteral("SELECT id,name,vtype FROM fb_dvs WHERE group_id=0 or group_id is null ORDER BY name"))
-        : DbQuery(session, QStringLiteral("SELECT id,name,vtype FROM fb_dvs WHERE group_id=:s ORDER BY name"), p);
+        ? DbQuery(session, QStringLiteral("SELECT id,name,vtype FROM fb_dvs WHERE group_id=0 or group_id is null ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))))
+        : DbQuery(session, QStringLiteral("SELECT id,name,vtype FROM fb_dvs WHERE group_id=:s ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))), p);
     for (int i = 0; i < dvs.size(); ++i) {
         PlanMenuItem it;
         it.hint = dvs.value(i, 0).toString();

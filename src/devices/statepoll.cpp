@@ -2,6 +2,7 @@
 
 #include "devices/controllers.h"
 #include "session/dbconnections.h"
+#include "platform/db/russianorder.h"
 
 using vessar::db::Params;
 using vessar::db::Result;
@@ -35,7 +36,7 @@ QVector<PolledState> PollControllers(Session& session, const QStringList& ids)
         p.set(name, ids.at(i));
     }
     return toStates(DbQuery(session,
-        QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER by name"),
+        QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
         p));
 }
 

@@ -13,6 +13,7 @@
 #include "session/dbconnections.h"
 #include "session/journal.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QHash>
 
@@ -204,7 +205,7 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
         result.error = db::toDbError(e).message();
         return result;
     } catch (const db::DbError& e) {
-        result.error = e.message();
+        result.error = vessar::db::OperatorDbErrorText(e);
         return result;
     }
     db::StatementRelease releaseInsert(*insertKey);

@@ -1,4 +1,5 @@
 #include "keys/keyblockrun.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::keys {
 
@@ -24,7 +25,7 @@ BlockRun RunInBlocks(
         }
     } catch (const db::DbError& e) {
         db.rollback();
-        run.error = e.message();
+        run.error = vessar::db::OperatorDbErrorText(e);
     }
     return run;
 }

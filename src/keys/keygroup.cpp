@@ -8,6 +8,7 @@
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "platform/db/operatorerror.h"
 
 #include <soci/soci.h>
 
@@ -355,7 +356,7 @@ GroupRunResult RunGroupAction(Session& db, GroupAction action, const GroupValue&
     try {
         statements.emplace(db, action, value);
     } catch (const db::DbError& e) {
-        result.error = e.message();
+        result.error = vessar::db::OperatorDbErrorText(e);
         return result;
     }
     const BlockRun run = RunInBlocks(

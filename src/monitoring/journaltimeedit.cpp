@@ -2,6 +2,7 @@
 
 #include "monitoring/log.h"
 #include "session/journal.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::monitoring {
 
@@ -64,7 +65,7 @@ QString RewriteEventTime(vessar::db::Session& db, const EventTimeEdit& edit)
         if (e.lostLink())
             throw;
         qCWarning(lcMonitoring) << "time edit failed:" << e.message();
-        return QStringLiteral("Не удалось изменить время события:\r") + e.message();
+        return vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось изменить время события"));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "session/journal.h"
 #include "session/servercommands.h"
 #include "session/workstationstate.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::monitoring {
 
@@ -100,7 +101,7 @@ PlanCommandOutcome SetControllerMode(const QString& controllerId, int mode, cons
     } catch (const vessar::db::DbError& e) {
         // The controller did change its mode; only the stored copy lags until the next poll.
         qCWarning(lcMonitoring) << "mode stored late:" << e.message();
-        PlanCommandOutcome out = refusal(QStringLiteral("Режим изменен, но не записан в базу данных: ") + e.message());
+        PlanCommandOutcome out = refusal(vessar::db::OperatorDbErrorText(e, QStringLiteral("Режим изменен, но не записан в базу данных")));
         out.appearance = ModeAppearance(mode, currentWord);
         return out;
     }

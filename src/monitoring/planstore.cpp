@@ -4,6 +4,7 @@
 #include "platform/text/timeidsource.h"
 #include "session/sessionstate.h"
 #include "session/workstationstate.h"
+#include "platform/text/storabletext.h"
 
 #include <QSet>
 
@@ -121,6 +122,9 @@ std::optional<PlanSaveProblem> CheckPlanSet(const PlanSet& set)
     for (int i = 0; i < set.pages.size(); ++i)
         if (set.pages[i].name.isEmpty())
             return PlanSaveProblem{i, QStringLiteral("Необходимо присвоить название плану перед сохранением")};
+    for (int i = 0; i < set.pages.size(); ++i)
+        if (QString why = vessar::text::StorableTextError(set.pages[i].name, QStringLiteral("Название плана"), 255); !why.isEmpty())
+            return PlanSaveProblem{i, why};
     for (int i = 0; i < set.pages.size(); ++i)
         if (set.pages[i].picture.isEmpty())
             return PlanSaveProblem{i, QStringLiteral("Необходимо загрузить изображение для плана ") + set.pages[i].name};

@@ -23,7 +23,7 @@ PlanSet LoadPlanSet(vessar::db::Session& main, vessar::db::Session& image, const
 QMap<QString, PlanIcon> LoadPlacedIcons(vessar::db::Session& main, IconKind kind);
 
 // What stops a save before anything is written: the first page without a name, then the first
-// page without a picture.
+// page whose name the database cannot store, then the first page without a picture.
 struct PlanSaveProblem {
     int page = 0;
     QString message;

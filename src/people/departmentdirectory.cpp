@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/db/db.h"
 #include "platform/text/colortext.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 
@@ -26,8 +27,23 @@ bool PositionListed(const QVector<NamedId>& listed, const QString& name)
     return false;
 }
 
+namespace {
+
+// The name columns of fb_dol and fb_pod; fb_pod.sname holds 100.
+constexpr int kDirectoryNameLimit = 255;
+constexpr int kDepartmentShortNameLimit = 100;
+
+void requireStorableDepartment(const QString& name, const QString& sname)
+{
+    vessar::text::RequireStorableTexts({{name, QStringLiteral("Название подразделения"), kDirectoryNameLimit},
+                                        {sname, QStringLiteral("Краткое название"), kDepartmentShortNameLimit}});
+}
+
+} // namespace
+
 qint64 InsertPosition(Session& db, const QString& name)
 {
+    vessar::text::RequireStorableTexts({{name.trimmed(), QStringLiteral("Должность"), kDirectoryNameLimit}});
     const qint64 id = vessar::text::MakeTimeId().toLongLong();
     DbExec(db, QStringLiteral("INSERT INTO fb_dol (id,name) VALUES (:id,:name)"),
            {{QStringLiteral("id"), id}, {QStringLiteral("name"), name.trimmed()}});
@@ -36,6 +52,7 @@ qint64 InsertPosition(Session& db, const QString& name)
 
 void RenamePosition(Session& db, qint64 id, const QString& name)
 {
+    vessar::text::RequireStorableTexts({{name, QStringLiteral("Должность"), kDirectoryNameLimit}});
     DbExec(db, QStringLiteral("UPDATE fb_dol SET name=:name WHERE id=:id"),
            {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
 }
@@ -89,6 +106,7 @@ bool DepartmentAllowed(const QString& departmentFilter, qint64 id)
 
 Department InsertDepartment(Session& db, qint64 parent, const QString& name, const QString& sname, const QColor& color)
 {
+    requireStorableDepartment(name, sname);
     const Department d{vessar::text::MakeTimeId().toLongLong(), parent, name, sname, color};
     DbExec(db, QStringLiteral("INSERT INTO fb_pod (id,parent,name,sname,color) VALUES (:id,:parent,:name,:sname,:color)"),
            {{QStringLiteral("id"), d.id},
@@ -101,6 +119,7 @@ Department InsertDepartment(Session& db, qint64 parent, const QString& name, con
 
 void UpdateDepartment(Session& db, qint64 id, const QString& name, const QString& sname, const QColor& color)
 {
+    requireStorableDepartment(name, sname);
     DbExec(db, QStringLiteral("UPDATE fb_pod SET name=:name, sname=:sname, color=:color WHERE id=:id"),
            {{QStringLiteral("name"), name},
             {QStringLiteral("sname"), sname},

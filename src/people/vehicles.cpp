@@ -3,6 +3,7 @@
 
 #include "people/log.h"
 #include "platform/db/db.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
 
@@ -137,8 +138,33 @@ QVector<CarName> LoadModels(Session& db, int make)
                          {{QStringLiteral("v1"), make}}));
 }
 
+namespace {
+
+// FB_CARS_MAKE.NAME and FB_CARS_MODELS.NAME.
+constexpr int kCarNameLimit = 255;
+
+// The texts of FB_CARS as their columns hold them.
+void requireStorableVehicle(const Vehicle& v)
+{
+    vessar::text::RequireStorableTexts({
+        {v.plate, QStringLiteral("Номер регистрационного знака"), 32},
+        {v.country, QStringLiteral("Страна регистрационного знака"), 16},
+        {v.color, QStringLiteral("Цвет"), 50},
+        {v.type, QStringLiteral("Тип ТС"), 50},
+        {v.category, QStringLiteral("Категория ТС"), 20},
+        {v.vin, QStringLiteral("Идентификационный номер (VIN)"), 17},
+        {v.passport, QStringLiteral("Паспорт ТС"), 32},
+        {v.certificate, QStringLiteral("Свидетельство о регистрации ТС"), 32},
+        {v.policy, QStringLiteral("Страховой полис"), 100},
+        {v.notes, QStringLiteral("Примечания"), 500},
+    });
+}
+
+} // namespace
+
 int InsertMake(Session& db, const QString& name)
 {
+    vessar::text::RequireStorableTexts({{name, QStringLiteral("Марка"), kCarNameLimit}});
     Transaction t(db);
     const int id = DbScalar(db, QStringLiteral("SELECT COALESCE(MAX(ID),0)+1 FROM FB_CARS_MAKE")).toInt();
     DbExec(db, QStringLiteral("INSERT INTO FB_CARS_MAKE (ID,NAME) VALUES (:v1,:v2)"),
@@ -149,6 +175,7 @@ int InsertMake(Session& db, const QString& name)
 
 int InsertModel(Session& db, int make, const QString& name)
 {
+    vessar::text::RequireStorableTexts({{name, QStringLiteral("Модель"), kCarNameLimit}});
     Transaction t(db);
     const int id = DbScalar(db, QStringLiteral("SELECT COALESCE(MAX(ID),0)+1 FROM FB_CARS_MODELS WHERE MAKE=:m"),
                             {{QStringLiteral("m"), make}})
@@ -179,6 +206,7 @@ qint64 VehicleWithPlate(const QVector<Vehicle>& listed, const QString& plate, qi
 
 qint64 InsertVehicle(Session& db, const Vehicle& v)
 {
+    requireStorableVehicle(v);
     Vehicle stored = v;
     stored.id = vessar::text::MakeTimeId().toLongLong();
     DbExec(db,
@@ -191,6 +219,7 @@ qint64 InsertVehicle(Session& db, const Vehicle& v)
 
 void UpdateVehicle(Session& db, const Vehicle& v)
 {
+    requireStorableVehicle(v);
     DbExec(db,
            QStringLiteral("UPDATE FB_CARS SET RNT=:rnt,RN=:rn,CNR=:cnr,MMT=:mmt,MAKE=:make,MODEL=:model,COLOR=:color,"
                           "TTC=:ttc,CAT=:cat,MYR=:myr,VIN=:vin,PTC=:ptc,STC=:stc,ITC=:itc,IDT=:idt,DESCR=:descr,"

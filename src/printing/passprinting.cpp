@@ -5,6 +5,7 @@
 #include "platform/report/reportengine.h"
 #include "printing/log.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ std::function<QByteArray(qint64)> PhotoReader(QWidget* parent) {
             return ReadPersonPhoto(vessar::session::pFIBDatabase2(), id);
         } catch (const std::exception& e) {
             qCWarning(lcPrinting) << "photo of" << id << "not read:" << e.what();
-            ui::error(QStringLiteral("Не удалось прочитать фотографию: ") + QString::fromUtf8(e.what()), parent);
+            ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не удалось прочитать фотографию")), parent);
             return QByteArray();
         }
     };

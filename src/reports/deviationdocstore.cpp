@@ -1,6 +1,7 @@
 #include "reports/deviationdocstore.h"
 
 #include "mainwindow/mainwindowcreation.h"
+#include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "reports/log.h"
 
@@ -118,7 +119,9 @@ QString DeviationDocProblem(const DeviationDocFields& fields)
         return QStringLiteral("Укажите тип документа");
     if (fields.person == 0 || fields.personText.trimmed().isEmpty())
         return QStringLiteral("Выберите сотрудника");
-    return {};
+    return vessar::text::StorableTextsError({{fields.number, QStringLiteral("Номер документа"), 100},
+                                             {fields.extra, QStringLiteral("Дополнительно"), 255},
+                                             {fields.comment, QStringLiteral("Комментарий"), 4000}});
 }
 
 qint64 AddDeviationDoc(Session& db, const DeviationDocFields& fields, const QString& author, const QDateTime& now)
@@ -172,6 +175,8 @@ TypeAddOutcome AddDeviationType(Session& db, const QString& name, const QString&
 {
     if (name.isEmpty() || index.isEmpty())
         return TypeAddOutcome::Incomplete;
+    vessar::text::RequireStorableTexts(
+        {{name, QStringLiteral("Наименование"), 255}, {index, QStringLiteral("Индекс"), 2}});
     vessar::db::Transaction tr(db);
     const qint64 same = db.scalar(QStringLiteral("SELECT count(id) FROM fb_dot WHERE name=:name OR st=:st"),
                                   {{QStringLiteral("name"), name}, {QStringLiteral("st"), index}}, 0)

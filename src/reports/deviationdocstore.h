@@ -71,7 +71,8 @@ struct DeviationDocFields {
 };
 
 // The refusal of incomplete fields ("Укажите тип документа", "Выберите сотрудника": no employee id,
-// or no name shown, as for a document whose person is gone), or empty.
+// or no name shown, as for a document whose person is gone) and of texts the database cannot store
+// (number, extra, comment), or empty.
 QString DeviationDocProblem(const DeviationDocFields& fields);
 
 // Stores a new active document by the operator `author` at `now`; returns its id. The fields must
@@ -90,7 +91,8 @@ enum class TypeAddOutcome { Added, Incomplete, Duplicate };
 // The refusal's text of an outcome ("" for Added).
 QString TypeAddRefusal(TypeAddOutcome outcome);
 // Adds a type unless the name or the index is empty, or another type has the same name or the
-// same index. *newId receives the new type's id.
+// same index. *newId receives the new type's id. A name or index the database cannot store throws
+// vessar::text::UnstorableText before anything is read.
 TypeAddOutcome AddDeviationType(vessar::db::Session& db, const QString& name, const QString& index, int rule,
                                 qint64* newId = nullptr);
 

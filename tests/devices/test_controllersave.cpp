@@ -231,9 +231,15 @@ TEST_F(ControllerSaving, RefusedTimeOffsetIsReported)
 TEST_F(ControllerSaving, StoreThatFailsAfterTheControllerTookTheSettingsWritesNothing)
 {
     ControllerSave s = edited();
-    s.row.name = QString(300, QLatin1Char('x')); // longer than the column: the update fails
+    // A database that refuses the stored row once the controller has taken the settings.
+    s.row.name = QStringLiteral("Сбой записи");
+    d().exec(QStringLiteral("CREATE EXCEPTION E_DVS_REFUSED 'row refused'"));
+    d().exec(QStringLiteral("CREATE TRIGGER T_DVS_REFUSED FOR FB_DVS BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.NAME = 'Сбой записи') THEN EXCEPTION E_DVS_REFUSED; END"));
     const Snapshot before = snapshot();
     const SaveReport rep = SaveControllerSettings(d(), s, server());
+    d().exec(QStringLiteral("DROP TRIGGER T_DVS_REFUSED"));
+    d().exec(QStringLiteral("DROP EXCEPTION E_DVS_REFUSED"));
     EXPECT_EQ(rep.kind, SaveReport::Kind::StoreFailed);
     EXPECT_TRUE(rep.text.startsWith(QStringLiteral("Контроллер принял новые настройки, но в базу данных они не записаны")));
     const Snapshot after = snapshot();

@@ -3,6 +3,7 @@
 // editor's menu and the replacement lists.
 #include "devicefixture.h"
 
+#include "devices/controllersave.h"
 #include "devices/devicetree.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicetreemodel.h"
@@ -199,7 +200,8 @@ TEST_F(DeviceTree, FailingSectionCommandLeavesNothingHalfDoneAndSaysWhy)
     d().exec(QStringLiteral("DROP TRIGGER T_TREE_LOCKED"));
     d().exec(QStringLiteral("DROP EXCEPTION E_TREE_LOCKED"));
     EXPECT_EQ(rowsAfter, 1);
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Раздел не создан."))) << script.lastText().toStdString();
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Раздел не создан: ошибка базы данных.\nСообщение сервера: ")))
+        << script.lastText().toStdString();
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(p.treeModel()->rowCount(sectionIndex(p.treeModel(), kA)), 0);
 }
@@ -311,4 +313,33 @@ TEST_F(DeviceTree, ReplacementListsHoldTheTwoFamiliesThatCanBeReplaced)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].text, QStringLiteral("[00:11:3A:00:00:01] А"));
     EXPECT_EQ(items[1].tpn, 1);
+}
+
+// A section name or a controller name with a letter the database cannot store is refused with
+// the field's name; nothing is written.
+TEST_F(DeviceTree, NamesTheDatabaseCannotStoreAreRefused)
+{
+    section(kA, QStringLiteral("Альфа"), 0);
+    DevicesSectionPanel& p = shownPanel();
+    p.viewSwitchButton->setChecked(true);
+    p.tree->setCurrentIndex(sectionIndex(p.treeModel(), kA));
+    script.text(QStringLiteral("Әлиев"));
+    p.onCreateSection();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Раздел не создан.\nПоле \"Название раздела\" содержит знак \"Ә\", который база "
+                                                "данных не может сохранить. Замените его, пожалуйста."));
+    script.text(QStringLiteral("Łukasz"));
+    p.onRenameSection();
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Раздел не переименован.\nПоле \"Название раздела\" содержит знак \"Ł\"")))
+        << script.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FB_DVS_TREE")), 1);
+    EXPECT_EQ(d().scalar(QStringLiteral("select name from FB_DVS_TREE")).toString(), QStringLiteral("Альфа"));
+
+    ControllerSave save;
+    save.row.id = QStringLiteral("000BFC000001"); // a virtual controller: no server link needed
+    save.row.name = QStringLiteral("Дверь Łukasz");
+    EXPECT_EQ(CheckControllerSave(save),
+              QStringLiteral("Поле \"Название контроллера\" содержит знак \"Ł\", который база данных не может сохранить. "
+                             "Замените его, пожалуйста."));
+    save.row.name = QString(256, QChar(u'Д'));
+    EXPECT_EQ(CheckControllerSave(save), QStringLiteral("Поле \"Название контроллера\" может содержать не более 255 знаков (сейчас 256)."));
 }

@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, AFailingLoaderIsReportedAndTheMenuStaysUsable)
     MainWindow* w = open(1);
     w->sectionMenu()->GroupButton(1)->click();
     w->sectionMenu()->ItemButton(1, 1)->click();
-    EXPECT_EQ(script.lastText(), "Не удалось загрузить раздел \"Ключи\": нет таблицы");
+    EXPECT_EQ(script.lastText(), "Не удалось загрузить раздел \"Ключи\": ошибка базы данных.\nСообщение сервера: нет таблицы");
     EXPECT_EQ(w->visibleSection(), 9);
     EXPECT_TRUE(w->sectionMenu()->isEnabled());
 }

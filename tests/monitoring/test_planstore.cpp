@@ -171,6 +171,13 @@ TEST(PlanSetChecks, NamesBeforePictures)
     EXPECT_EQ(CheckPlanSet(set)->page, 1);
     set.pages[1].picture = "J";
     EXPECT_FALSE(CheckPlanSet(set).has_value());
+    // A name the database cannot store is refused with the field's name, before the pictures.
+    set.pages[1].picture.clear();
+    set.pages[2].name = "Этаж Łukasz";
+    EXPECT_EQ(CheckPlanSet(set)->page, 2);
+    EXPECT_EQ(CheckPlanSet(set)->message,
+              QStringLiteral("Поле \"Название плана\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, "
+                             "пожалуйста."));
 }
 
 TEST(PlanSetPages, DeletingTheSecondOfThreeMovesLaterIconsDown)

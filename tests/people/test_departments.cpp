@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vessar::people;
@@ -386,3 +387,55 @@ TEST_F(Directories, PickerSearchesAndChooses)
 }
 
 } // namespace
+
+// Texts the database cannot store (a letter outside its code page, more than the column holds)
+// are refused with the field's name before anything is written.
+TEST_F(Directories, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
+{
+    const auto rows = [] {
+        return DbScalar(Db(), QStringLiteral("SELECT (SELECT COUNT(*) FROM FB_POD) * 1000 + (SELECT COUNT(*) FROM FB_DOL) FROM RDB$DATABASE"))
+            .toInt();
+    };
+    const auto names = [] {
+        return DbScalar(Db(), QStringLiteral("SELECT LIST(NAME, '|') FROM (SELECT NAME FROM FB_POD UNION ALL SELECT NAME FROM FB_DOL)"))
+            .toString();
+    };
+    const int before = rows();
+    const QString namesBefore = names();
+    MessageScript script;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString message;
+    };
+    const Case cases[] = {
+        {"new position", [&] { panel->newPositionEdit->setText(QStringLiteral("Әлиев")); panel->onAddPosition(); },
+         QStringLiteral("Поле \"Должность\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста.")},
+        {"renamed position", [&] {
+             panel->positionList->setCurrentRow(0);
+             panel->positionEdit->setText(QString(256, QChar(u'ж')));
+             panel->onRenamePosition();
+         },
+         QStringLiteral("Поле \"Должность\" может содержать не более 255 знаков (сейчас 256).")},
+        {"new department", [&] {
+             select(kCeh);
+             panel->newNameEdit->setText(QStringLiteral("Łukasz"));
+             panel->onAddDepartment();
+         },
+         QStringLiteral("Поле \"Название подразделения\" содержит знак \"Ł\", который база данных не может сохранить. Замените "
+                        "его, пожалуйста.")},
+        {"edited department", [&] {
+             select(kOffice);
+             panel->snameEdit->setText(QString(101, QChar(u'О')));
+             panel->onEditDepartment();
+         },
+         QStringLiteral("Поле \"Краткое название\" может содержать не более 100 знаков (сейчас 101).")},
+    };
+    for (const Case& c : cases) {
+        script.clear();
+        c.act();
+        EXPECT_EQ(script.lastText(), c.message) << c.what;
+        EXPECT_EQ(rows(), before) << c.what;
+        EXPECT_EQ(names(), namesBefore) << c.what << ": nothing written";
+    }
+}

@@ -353,3 +353,25 @@ TEST_F(Vehicles, VehiclePickerAddsToTheCardOnce)
 }
 
 } // namespace
+
+// A vehicle text or a new make the database cannot store is refused with the field's name before
+// anything is written.
+TEST_F(Vehicles, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
+{
+    MessageScript script;
+    panel->addPage->policy->setText(QStringLiteral("Полис Łukasz"));
+    add(QStringLiteral("А001АА77"));
+    EXPECT_EQ(script.lastText(),
+              QStringLiteral("Поле \"Страховой полис\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, "
+                             "пожалуйста."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS")), 0);
+
+    script.clear();
+    script.text(QStringLiteral("Әлиев Моторс"));
+    QComboBox* make = panel->addPage->make;
+    panel->addPage->onMakeChosen(make->count() - 1);
+    EXPECT_EQ(script.lastText(),
+              QStringLiteral("Поле \"Марка\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS_MAKE")), 0);
+    EXPECT_EQ(make->currentIndex(), 0);
+}

@@ -17,6 +17,7 @@
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
+#include "accounts/operatoraccounts.h"
 #include "app/modules.h"
 #include "app/ui/startupwindows.h"
 #include "devices/ui/devicepropertypager.h"
@@ -53,7 +54,9 @@
 #include "support/programsession.h"
 #include "support/shellfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -89,6 +92,7 @@ INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLI
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
 UPDATE FB_MIN SET ACT=1 WHERE NAME='unitronik496';
+INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
 COMMIT;
 )SQL";
 
@@ -221,6 +225,8 @@ struct Program {
 };
 
 Program* g_program = nullptr;
+// Whether the wait panel showed during the last report run.
+bool g_waitPanelSeen = false;
 
 // A widget by objectName: in the main window first (other windows reuse documented names), then
 // in the other windows.
@@ -335,6 +341,51 @@ vessar::keys::KeySectionPanel* keysOnSokolovsKey()
     keys->JumpToKey(QString::fromUtf8(kSokolovKey));
     keys->card->showPage(vessar::keys::KeyCard::EditPage);
     return keys;
+}
+
+// The section's panel as the program shows it.
+QWidget* sectionPanel(Section section)
+{
+    return g_program->window->sectionPanel(section);
+}
+
+// Chooses the operator type of the accounts section's add page, as the operator picks it.
+void chooseNewAccountType(int type)
+{
+    QWidget* panel = sectionPanel(Section::Accounts);
+    auto* chooser = panel->findChild<QComboBox*>(QStringLiteral("ComboBox42"));
+    ASSERT_NE(chooser, nullptr);
+    const int index = chooser->findText(vessar::accounts::OperatorTypeName(type));
+    ASSERT_GE(index, 0) << type;
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+}
+
+// Opens the first schedule of a schedules page (its pager turned to " Графики "), as a click on it does.
+void openFirstSchedule(Section section, const char* pagerName, const char* listName)
+{
+    QWidget* panel = sectionPanel(section);
+    auto* pager = panel->findChild<QTabWidget*>(QString::fromLatin1(pagerName));
+    ASSERT_NE(pager, nullptr);
+    pager->setCurrentIndex(1);
+    auto* list = panel->findChild<QTreeWidget*>(QString::fromLatin1(listName));
+    ASSERT_NE(list, nullptr);
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < list->topLevelItemCount() && !first; ++i)
+        if (list->topLevelItem(i)->childCount() > 0)
+            first = list->topLevelItem(i)->child(0);
+    ASSERT_NE(first, nullptr) << "no schedule is listed";
+    emit list->itemClicked(first, 0);
+}
+
+// Picks the first row of a section's grid, as a click on it does.
+void pickFirstRow(Section section, const char* grid)
+{
+    auto* g = sectionPanel(section)->findChild<vessar::ui::StringGrid*>(QString::fromLatin1(grid));
+    ASSERT_NE(g, nullptr) << grid;
+    ASSERT_GT(g->DataRowCount(), 0) << grid << " is empty";
+    g->SetRow(1);
+    emit g->cellClicked(0, 1);
 }
 
 struct Opener {
@@ -466,18 +517,7 @@ const std::vector<Opener>& openers()
         // Report schedules: the modes list, and the people bound to the open report schedule.
         {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
          [] {
-             QWidget* panel = g_program->window->sectionPanel(Section::ReportSchedules);
-             auto* pager = panel->findChild<QTabWidget*>(QStringLiteral("AdvOfficePager15"));
-             ASSERT_NE(pager, nullptr);
-             pager->setCurrentIndex(1);
-             auto* list = panel->findChild<QTreeWidget*>(QStringLiteral("SectionListBox2"));
-             ASSERT_NE(list, nullptr);
-             QTreeWidgetItem* first = nullptr;
-             for (int i = 0; i < list->topLevelItemCount() && !first; ++i)
-                 if (list->topLevelItem(i)->childCount() > 0)
-                     first = list->topLevelItem(i)->child(0);
-             ASSERT_NE(first, nullptr) << "no report schedule is listed";
-             emit list->itemClicked(first, 0);
+             openFirstSchedule(Section::ReportSchedules, "AdvOfficePager15", "SectionListBox2");
              clickButton(QStringLiteral("AdvGlowButton246"));
          },
          "TForm33"},
@@ -486,6 +526,90 @@ const std::vector<Opener>& openers()
          [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30"},
         {A, Section::DeviationDocuments, "the employee button of a new document (UnitAdvEditBtn3)",
          [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29"},
+        // Accounts: the department picker of a new personnel officer, the per-controller rights of
+        // a new observer.
+        {A, Section::Accounts, "\"Добавить\" of a new personnel officer's departments (pod_kad_add)",
+         [] {
+             chooseNewAccountType(vessar::accounts::OperatorPersonnel);
+             // "Все" unticked: the operator lists the departments.
+             auto* all = find<QCheckBox>(QStringLiteral("CheckBox34"));
+             ASSERT_NE(all, nullptr);
+             if (all->isChecked())
+                 all->click();
+             clickButton(QStringLiteral("pod_kad_add"));
+         },
+         "Form39"},
+        {A, Section::Accounts, "\"Настройка прав\" of a new observer (AdvGlowButton253)",
+         [] {
+             chooseNewAccountType(vessar::accounts::OperatorObserver);
+             clickButton(QStringLiteral("AdvGlowButton253"));
+         },
+         "Form83"},
+        // Access schedules: the people of an open schedule.
+        {A, Section::AccessSchedules, "\"Показать пользователей\" of the open schedule (AdvGlowButton245)",
+         [] {
+             openFirstSchedule(Section::AccessSchedules, "AdvOfficePager4", "SectionListBox1");
+             clickButton(QStringLiteral("AdvGlowButton245"));
+         },
+         "TForm33"},
+        // Access schemes: the people holding a scheme.
+        {A, Section::AccessSchemes, "\"Показать пользователей\" of the chosen scheme (AdvGlowButton137)",
+         [] {
+             pickFirstRow(Section::AccessSchemes, "AdvStringGrid13");
+             clickButton(QStringLiteral("AdvGlowButton137"));
+         },
+         "TForm33"},
+        // Vehicles: the employee picker that binds a person to the chosen vehicle.
+        {A, Section::Vehicles, "\"Закрепить пользователя за автотранспортом\" (AdvToolBarButton79)",
+         [] {
+             pickFirstRow(Section::Vehicles, "AdvStringGrid24");
+             clickButton(QStringLiteral("AdvToolBarButton79"));
+         },
+         "TForm29"},
+        // Modules: a Trassir camera added on its page.
+        {A, Section::Modules, "\"Добавить камеру\" of the Trassir page (AdvGlowButton210)",
+         [] { clickButton(QStringLiteral("AdvGlowButton210")); }, "TForm62"},
+        // Monitoring: the photo monitor (monitoring started on the operator's yes), the video
+        // monitor of the installation's cameras.
+        {A, Section::Monitoring, "\"Открыть фотомонитор\" (AdvToolBarButton20)",
+         [] {
+             g_program->script.answer(Button::Yes);
+             clickButton(QStringLiteral("AdvToolBarButton20"));
+         },
+         "TForm8"},
+        {A, Section::Monitoring, "\"Открыть видеомонитор\" (AdvToolBarButton45)",
+         [] {
+             auto* b = find<QToolButton>(QStringLiteral("AdvToolBarButton45"));
+             ASSERT_NE(b, nullptr);
+             ASSERT_TRUE(b->isVisible()) << "the video monitor button is hidden although cameras are set up";
+             b->click();
+         },
+         "TForm35"},
+        // Reports: "Время присутствия" built from the page, under the wait panel, into its preview.
+        {A, Section::Reports, "\"Построить отчет\" (AdvGlowButton60) of \"Время присутствия\" (ComboBox9 position 0)",
+         [] {
+             QWidget* reports = sectionPanel(Section::Reports);
+             auto* start = reports->findChild<QDateEdit*>(QStringLiteral("PlannerDatePicker5"));
+             ASSERT_NE(start, nullptr);
+             start->setDate(QDate::currentDate().addDays(-40));
+             clickButton(QStringLiteral("AdvGlowButton58"));
+             clickButton(QStringLiteral("AdvGlowButton73"));
+             auto* list = reports->findChild<QComboBox*>(QStringLiteral("ComboBox9"));
+             ASSERT_NE(list, nullptr);
+             list->setCurrentIndex(0);
+             emit list->activated(0);
+             // The wait panel shows while the report is read.
+             g_waitPanelSeen = false;
+             QTimer watch;
+             QObject::connect(&watch, &QTimer::timeout, [] {
+                 for (QWidget* top : QApplication::topLevelWidgets())
+                     if (top->objectName() == QLatin1String("TForm19") && top->isVisible())
+                         g_waitPanelSeen = true;
+             });
+             watch.start(1);
+             clickButton(QStringLiteral("AdvGlowButton60"));
+         },
+         "ReportPreviewWindow", [](QWidget*) { EXPECT_TRUE(g_waitPanelSeen) << "TForm19 did not show during the run"; }},
     };
     return rows;
 }
@@ -496,6 +620,15 @@ const std::vector<std::pair<Section, const char*>> kFilledGrids = {
     {Section::People, "AdvStringGrid4"},
     {Section::Keys, "AdvStringGrid5"},
     {Section::ReportSchedules, "AdvStringGrid20"},
+    {Section::AccessSchedules, "AdvStringGrid15"},
+    {Section::AccessSchemes, "AdvStringGrid13"},
+    {Section::CommonZones, "AdvStringGrid14"},
+    {Section::Vehicles, "AdvStringGrid24"},
+};
+// The same for lists and trees that are not grids.
+const std::vector<std::pair<Section, const char*>> kFilledViews = {
+    {Section::Departments, "ListBox1"},
+    {Section::Departments, "VST1"},
 };
 // The same for the administrator, who sees every department's rows; the list may fill after the
 // loader returned (read on a worker).
@@ -564,6 +697,12 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                         auto* list = shown->findChild<vessar::ui::StringGrid*>(QString::fromUtf8(grid));
                         ASSERT_NE(list, nullptr) << grid;
                         EXPECT_GT(list->DataRowCount(), 0) << grid << " stays empty";
+                    }
+                for (const auto& [section, view] : kFilledViews)
+                    if (section == Section(n)) {
+                        auto* list = shown->findChild<QAbstractItemView*>(QString::fromUtf8(view));
+                        ASSERT_NE(list, nullptr) << view;
+                        EXPECT_GT(list->model()->rowCount(), 0) << view << " stays empty";
                     }
                 for (const auto& [section, grid] : kFilledGridsOfAll)
                     if (section == Section(n) && account.type == 1) {

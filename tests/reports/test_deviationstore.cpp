@@ -3,6 +3,7 @@
 #include "deviationfixture.h"
 #include "reports/deviationdocrules.h"
 #include "reports/deviationdocstore.h"
+#include "platform/text/storabletext.h"
 
 #include <gtest/gtest.h>
 
@@ -199,3 +200,48 @@ TEST_F(DeviationStore, TypesAddedUniqueAndKeptWhileUsed)
 }
 
 } // namespace
+
+// Texts the database cannot store are refused with the field's name before anything is written.
+TEST_F(DeviationStore, TextsTheDatabaseCannotStoreAreRefused)
+{
+    DeviationDocFields f;
+    f.type = kSick;
+    f.person = kIvanov;
+    f.personText = QStringLiteral("Иванов Иван Иванович");
+    const struct {
+        QString DeviationDocFields::*field;
+        QString text;
+        QString refusal;
+    } fields[] = {
+        {&DeviationDocFields::number, QStringLiteral("Б-Әлиев"),
+         QStringLiteral("Поле \"Номер документа\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, "
+                        "пожалуйста.")},
+        {&DeviationDocFields::number, QString(101, QChar(u'7')),
+         QStringLiteral("Поле \"Номер документа\" может содержать не более 100 знаков (сейчас 101).")},
+        {&DeviationDocFields::extra, QStringLiteral("Łukasz"),
+         QStringLiteral("Поле \"Дополнительно\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, "
+                        "пожалуйста.")},
+        {&DeviationDocFields::comment, QString(4001, QChar(u'к')),
+         QStringLiteral("Поле \"Комментарий\" может содержать не более 4000 знаков (сейчас 4001).")},
+        {&DeviationDocFields::comment, QString(4000, QChar(u'ё')), QString()},
+    };
+    for (const auto& c : fields) {
+        DeviationDocFields typed = f;
+        typed.*c.field = c.text;
+        EXPECT_EQ(DeviationDocProblem(typed), c.refusal) << c.text.left(10).toStdString();
+    }
+
+    const int types = count(QStringLiteral("SELECT count(*) FROM fb_dot"));
+    for (const auto& [name, index] : {std::pair{QStringLiteral("Әлиев"), QStringLiteral("А")},
+                                      std::pair{QStringLiteral("Донор"), QStringLiteral("ДДД")}}) {
+        try {
+            AddDeviationType(db(), name, index, 0);
+            ADD_FAILURE() << "stored: " << name.toStdString();
+        } catch (const vessar::text::UnstorableText& e) {
+            EXPECT_TRUE(e.message().startsWith(index.size() > 2 ? QStringLiteral("Поле \"Индекс\"")
+                                                                : QStringLiteral("Поле \"Наименование\"")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_dot")), types);
+}

@@ -223,6 +223,21 @@ TEST_F(ReportPageWeek, TheListsOfTheSection)
     EXPECT_EQ(page->peopleGrid->DataRowCount(), 6);
 }
 
+// The property columns carry the installation's own captions, as the rest of the program shows them.
+TEST_F(ReportPageWeek, ThePropertyColumnsCarryTheInstallationsCaptions)
+{
+    auto& st = vessar::session::state();
+    const QStringList kept = st.propCaptions();
+    st.setPropCaption1(QStringLiteral("Гараж"));
+    st.setPropCaption4(QStringLiteral("Смена"));
+    page->OpenSection();
+    const QStringList headers{page->peopleGrid->Header(PeopleProperty1), page->peopleGrid->Header(PeopleProperty1 + 1),
+                              page->peopleGrid->Header(PeopleProperty1 + 2), page->peopleGrid->Header(PeopleProperty1 + 3)};
+    st.setPropCaption1(kept[0]);
+    st.setPropCaption4(kept[3]);
+    EXPECT_EQ(headers, QStringList({"Гараж", kept[1], kept[2], "Смена"}));
+}
+
 TEST_F(ReportPageWeek, OperatorLimits)
 {
     auto& w = vessar::session::state().workstation();
@@ -311,6 +326,18 @@ TEST_F(ReportPageWeek, TheReportListEnablesTheControls)
     EXPECT_TRUE(page->skipEmpty->isChecked());
     page->onReportChosen(7);
     EXPECT_EQ(enabled(), QList<bool>({true, false, true, false, false, true}));
+    // The labels grey with what they caption.
+    const auto labels = [&] {
+        return QList<bool>{page->startLabel->isEnabled(), page->startColon->isEnabled(), page->endLabel->isEnabled(),
+                           page->endColon->isEnabled()};
+    };
+    EXPECT_EQ(labels(), QList<bool>({true, false, true, false}));
+    page->onReportChosen(13);
+    EXPECT_EQ(labels(), QList<bool>({false, false, false, false}));
+    page->onReportChosen(11);
+    EXPECT_EQ(labels(), QList<bool>({true, false, false, false}));
+    page->onReportChosen(0);
+    EXPECT_EQ(labels(), QList<bool>({true, true, true, true}));
     const ReportControls plugin = ControlsForReport(0, true);
     EXPECT_TRUE(plugin.startTime && plugin.endDate && !plugin.openPeriods && !plugin.skipEmptyForced);
 

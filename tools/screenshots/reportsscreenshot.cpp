@@ -1,7 +1,8 @@
 // Pictures of the report page for a look at its layout: the page with its lists filled and every
-// person and controller ticked, the wait panel TForm19 in the middle of a run, the three panels of
-// TForm26 and the previews of "Время присутствия", "События", the presence lists, the pass chart,
-// the working-day reports and the pass counts over the last month. Reads the databases given
+// person and controller ticked, the page of a report without a period, the wait panel TForm19 in
+// the middle of a run, the three panels of TForm26 and the previews of "Время присутствия",
+// "События", the presence lists, the pass chart, the working-day reports and the pass counts over
+// the last month. Reads the databases given
 // on the command line and writes nothing to them.
 //
 //   reportsscreenshot <host:folder> <output folder>
@@ -87,6 +88,11 @@ int main(int argc, char** argv)
     page->onTickAllControllers();
     QCoreApplication::processEvents();
     save(window.grab(), dir, QStringLiteral("report-page"));
+    // "Кто внутри" takes no period: the period fields grey together with their labels.
+    page->onReportChosen(13);
+    QCoreApplication::processEvents();
+    save(window.grab(), dir, QStringLiteral("report-page-no-period"));
+    page->onReportChosen(0);
 
     // The wait panel in the middle of a run.
     auto* wait = ReportWaitPanel(page);

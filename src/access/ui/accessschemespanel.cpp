@@ -316,7 +316,7 @@ void AccessSchemesPanel::onSaveScheme()
     const bool saved = RunGuarded(this, [&] {
         SaveScheme(MainDb(), id, nameEdit->text(), employeesDefault->isChecked(), guestsDefault->isChecked(), ids,
                    schemeGrid->Cells(0, row), virtualSchemes);
-    });
+    }, [this] { loadodolist(); });
     if (!saved)
         return;
     RunGuarded(this, [] { devices::waitupdate(); });

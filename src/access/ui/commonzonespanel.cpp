@@ -223,7 +223,8 @@ void CommonZonesPanel::onSaveZone()
     QStringList ids;
     for (int i = 0; i < zoneIds->count(); ++i)
         ids << zoneIds->item(i)->text();
-    if (!RunGuarded(this, [&] { SaveZone(MainDb(), id, nameEdit->text(), ids, zoneGrid->Cells(0, row)); }))
+    if (!RunGuarded(this, [&] { SaveZone(MainDb(), id, nameEdit->text(), ids, zoneGrid->Cells(0, row)); },
+                    [this] { loadgznlist(); }))
         return;
     RunGuarded(this, [] { devices::waitupdate(); });
     newNameEdit->clear();

@@ -3,6 +3,7 @@
 #include "access/accessrefusal.h"
 #include "access/log.h"
 #include "platform/db/db.h"
+#include "platform/db/operatorerror.h"
 #include "platform/dialogs/messages.h"
 
 namespace vessar::access {
@@ -27,16 +28,21 @@ void ShowDone(QWidget* parent, const QString& text, const QString& caption)
     ui::message(text, caption, Icon::Information, {Button::Ok}, Button::Ok, parent);
 }
 
-bool RunGuarded(QWidget* parent, const std::function<void()>& action)
+bool RunGuarded(QWidget* parent, const std::function<void()>& action, const std::function<void()>& afterGone)
 {
     try {
         action();
         return true;
+    } catch (const AccessRecordGone& e) {
+        qCInfo(lcAccess) << "record gone:" << e.message();
+        ShowError(parent, e.message());
+        if (afterGone)
+            afterGone();
     } catch (const AccessRefusal& e) {
         ShowError(parent, e.message());
     } catch (const db::DbError& e) {
         qCWarning(lcAccess) << "database error:" << e.message();
-        ShowError(parent, QStringLiteral("Ошибка Firebird: ") + e.message());
+        ShowError(parent, db::OperatorDbErrorText(e));
     } catch (const std::exception& e) {
         qCWarning(lcAccess) << "action failed:" << e.what();
         ShowError(parent, QString::fromUtf8(e.what()));

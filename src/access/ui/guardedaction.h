@@ -1,6 +1,6 @@
 #pragma once
 // Runs an operator's action of the access section so that nothing escapes into Qt: a refusal
-// shows its text, a database error "Ошибка Firebird: " and the server's text, both as errors.
+// shows its text, a database error what failed in words and the server's text, both as errors.
 #include <QString>
 
 #include <functional>
@@ -9,8 +9,9 @@ class QWidget;
 
 namespace vessar::access {
 
-// True when the action ran to its end.
-bool RunGuarded(QWidget* parent, const std::function<void()>& action);
+// True when the action ran to its end. When the action's record was deleted on another
+// workstation meanwhile, `afterGone` runs once the refusal is shown (the page reads its list again).
+bool RunGuarded(QWidget* parent, const std::function<void()>& action, const std::function<void()>& afterGone = {});
 // An error box (caption "Ошибка").
 void ShowError(QWidget* parent, const QString& text);
 // A Yes/No question with its caption and icon; true for Yes.

@@ -491,7 +491,8 @@ void SchedulesPage::onSaveSchedule()
         return;
     const OpenSchedule open = openSchedule();
     const ScheduleFlags flags{employeesDefaultCheck->isChecked(), guestsDefaultCheck->isChecked()};
-    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags, tables()); }))
+    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags, tables()); },
+                    [this] { loadgralist(); }))
         return;
     if (tables().reachesControllers)
         RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });

@@ -282,7 +282,7 @@ void TimeModesPage::onSaveMode()
     const bool saved = RunGuarded(this, [&] {
         SaveTimeMode(db(), id, nameEdit->text(), text::ColorToText(colorSelector->color()), editorIntervals(),
                      modeGrid->Cells(0, row), tables());
-    });
+    }, [this] { loadtrglist(); });
     if (!saved)
         return;
     if (tables().reachesControllers)

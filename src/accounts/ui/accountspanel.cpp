@@ -1,6 +1,7 @@
 #include "accounts/ui/accountspanel.h"
 
 #include "platform/db/db.h"
+#include "platform/db/operatorerror.h"
 #include "platform/ui/grid.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
@@ -1081,7 +1082,7 @@ void AccountsPanel::showRefusal(const QString& text, const QString& caption, boo
 void AccountsPanel::showDatabaseError(const DbError& e)
 {
     qCWarning(lcAccounts) << "accounts section:" << e.message();
-    showRefusal(e.message(), QString::fromUtf8(texts::kCaptionError), false);
+    showRefusal(vessar::db::OperatorDbErrorText(e), QString::fromUtf8(texts::kCaptionError), false);
 }
 
 bool AccountsPanel::showRefusalOf(const AccountWriteResult& r)

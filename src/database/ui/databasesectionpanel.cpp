@@ -10,6 +10,7 @@
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
 #include "session/ui/servertaskdialog.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -336,7 +337,7 @@ void DatabaseSectionPanel::FillBackupSettings()
     try {
         st = WithLinkHook([&] { return LoadBackupSettings(db()); });
     } catch (const DbError& e) {
-        errorBox(e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     if (st.exists) {
@@ -374,7 +375,7 @@ void DatabaseSectionPanel::onApplySchedule()
                                        scheduleActiveCheck->isChecked(), m_now().date());
         });
     } catch (const DbError& e) {
-        errorBox(e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     if (r == BackupApplyResult::NoWeekdays)
@@ -390,7 +391,7 @@ void DatabaseSectionPanel::onBackupNow()
     try {
         out = WithLinkHook([&] { return RunForcedBackup(db(), &ServerTaskDialog::run); });
     } catch (const DbError& e) {
-        errorBox(e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     if (out.ok()) {
@@ -549,7 +550,7 @@ void DatabaseSectionPanel::RefreshArchiveTables()
         try {
             rows = WithLinkHook([&] { return ListArchiveTables(db()); });
         } catch (const DbError& e) {
-            error = e.message();
+            error = vessar::db::OperatorDbErrorText(e);
         }
     }
     if (!error.isEmpty()) {

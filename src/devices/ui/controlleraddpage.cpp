@@ -17,6 +17,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -295,7 +296,7 @@ void ControllerAddPage::onSearchController()
             }
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcDevices) << "address look-up failed:" << e.message();
-            ui::message(QStringLiteral("Не удалось проверить адрес: ") + e.message(), kError, ui::Icon::Critical);
+            ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось проверить адрес")), kError, ui::Icon::Critical);
             return;
         }
     }
@@ -332,7 +333,7 @@ void ControllerAddPage::onSearchController()
         }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "found controller not completed:" << e.message();
-        ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), kError, ui::Icon::Critical);
+        ui::message(vessar::db::OperatorDbErrorText(e), kError, ui::Icon::Critical);
     }
     showFound(foundId->text());
     foundId->clear();
@@ -372,7 +373,7 @@ void ControllerAddPage::onBroadcastSearch()
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "known controllers not read:" << e.message();
         setBusy(false);
-        ui::message(QStringLiteral("Ошибка поиска: ") + e.message(), kError, ui::Icon::Critical);
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Ошибка поиска")), kError, ui::Icon::Critical);
         return;
     }
     QStringList shown;

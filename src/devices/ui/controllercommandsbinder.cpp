@@ -14,6 +14,7 @@
 #include "devices/ui/devicessectionpanel.h"
 #include "platform/text/network.h"
 #include "platform/ui/grid.h"
+#include "platform/db/operatorerror.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -172,7 +173,7 @@ std::optional<DvsRow> ControllerCommandsBinder::shownController()
             return std::nullopt;
         return row;
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(QStringLiteral("Ошибка Firebird: ") + e.message(), &m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), &m_panel);
         return std::nullopt;
     }
 }

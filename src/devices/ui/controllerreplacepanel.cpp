@@ -7,6 +7,7 @@
 #include "platform/ui/menubar.h"
 #include "session/dbconnections.h"
 #include "session/ui/servertaskdialog.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +68,7 @@ void ControllerReplacePanel::OpenSection()
         m_items = FillReplaceControllerList(vessar::session::pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "replacement lists not filled:" << e.message();
-        vessar::ui::error(QStringLiteral("Список контроллеров не загружен: ") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список контроллеров не загружен")), this);
         m_items.clear();
     }
     for (const ReplaceListItem& item : std::as_const(m_items)) {

@@ -12,6 +12,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/ui/servertaskdialog.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -599,7 +600,7 @@ void ControllerSettingsPage::loadController(const QString& id)
         m_partner = LoadPartnerPoint(db(), id, row.tpn);
     } catch (const std::exception& e) {
         qCWarning(lcDevices) << "controller pages not loaded:" << e.what();
-        ui::message(QStringLiteral("Настройки контроллера не загружены.\r\n") + QString::fromUtf8(e.what()),
+        ui::message(vessar::db::OperatorErrorText(e, QStringLiteral("Настройки контроллера не загружены.")),
                     QStringLiteral("Ошибка"), ui::Icon::Critical);
         return;
     }
@@ -790,7 +791,7 @@ void ControllerSettingsPage::FillFireAlarmLinks(bool withTicks)
         fireLinksList->setUpdatesEnabled(true);
     } catch (const std::exception& e) {
         qCWarning(lcDevices) << "fire-alarm links not loaded:" << e.what();
-        ui::message(QStringLiteral("Список контроллеров для пожарной тревоги не загружен.\r\n") + QString::fromUtf8(e.what()),
+        ui::message(vessar::db::OperatorErrorText(e, QStringLiteral("Список контроллеров для пожарной тревоги не загружен.")),
                     QStringLiteral("Ошибка"), ui::Icon::Critical);
         return;
     }
@@ -1298,7 +1299,7 @@ void ControllerSettingsPage::onSave()
         showReport(rep);
     } catch (const std::exception& e) {
         qCWarning(lcDevices) << "controller save failed:" << e.what();
-        ui::message(QStringLiteral("Настройки контроллера не сохранены.\r\n") + QString::fromUtf8(e.what()),
+        ui::message(vessar::db::OperatorErrorText(e, QStringLiteral("Настройки контроллера не сохранены.")),
                     QStringLiteral("Ошибка"), ui::Icon::Critical);
     }
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "platform/ui/menubar.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -62,7 +63,7 @@ void RegisterDevicesServices()
                     RequestFullLoad();
                 } catch (const vessar::db::DbError& e) {
                     qCWarning(lcDevices) << "full load not requested:" << e.message();
-                    vessar::ui::error(e.message());
+                    vessar::ui::error(vessar::db::OperatorDbErrorText(e));
                 }
             });
         waitupdate();

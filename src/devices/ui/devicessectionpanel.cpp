@@ -1,4 +1,5 @@
 #include "devices/ui/devicessectionpanel.h"
+#include "platform/db/operatorerror.h"
 #include "devices/ui/controllercommandsbinder.h"
 
 #include "devices/controllers.h"
@@ -338,10 +339,8 @@ bool DevicesSectionPanel::eventFilter(QObject* watched, QEvent* event)
 
 void DevicesSectionPanel::showDbError(const QString& what, const std::exception& e)
 {
-    const auto* dbe = dynamic_cast<const DbError*>(&e);
-    const QString reason = dbe ? dbe->message() : QString::fromUtf8(e.what());
-    qCWarning(lcDevices) << what << reason;
-    ui::message(what + QStringLiteral("\n") + reason, QStringLiteral("Ошибка"), ui::Icon::Critical, {ui::Button::Ok},
+    qCWarning(lcDevices) << what << e.what();
+    ui::message(vessar::db::OperatorErrorText(e, what), QStringLiteral("Ошибка"), ui::Icon::Critical, {ui::Button::Ok},
                 ui::Button::Ok, this);
 }
 

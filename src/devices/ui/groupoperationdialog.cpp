@@ -5,6 +5,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -105,8 +106,8 @@ void GroupOperationDialog::runWork()
     } catch (const vessar::db::DbError& e) {
         // The window must not stay stuck: the operator reads the error and closes it.
         qCWarning(lcDevices) << "group operation failed:" << e.message();
-        resultList->addItem(QStringLiteral("Ошибка базы данных: ") + e.message());
-        ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        resultList->addItem(vessar::db::OperatorDbErrorText(e));
+        ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, this);
     }
     okButton->setEnabled(true);

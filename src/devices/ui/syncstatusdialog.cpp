@@ -7,6 +7,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
+#include "platform/db/operatorerror.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,7 @@ void SyncStatusDialog::updatestat()
         known = SyncStatusControllers(db());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "sync status: controllers not read:" << e.message();
-        ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, this);
         refreshButton->setEnabled(true);
         return;

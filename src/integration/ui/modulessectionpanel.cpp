@@ -8,6 +8,7 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -155,7 +156,7 @@ void ModulesSectionPanel::onPageChanged(int page)
         FillModulesSection(page);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "modules page" << page << "not filled:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
     }
 }
@@ -266,7 +267,7 @@ void ModulesSectionPanel::SaveModulePage(int index)
                          kind == ModulePage::Trassir ? std::optional<QString>(QString()) : std::nullopt);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "module switch" << PageInfo(kind).key << "not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Не удалось сохранить настройку модуля: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось сохранить настройку модуля")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -299,7 +300,7 @@ void NotificationRuleDialog::onSave()
         m_savedRuleId = SaveRule(vessar::session::pFIBDatabase1(), rule, m_mode == RuleMode::Edit);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "notification rule not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Не удалось сохранить уведомление: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось сохранить уведомление")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;
     }

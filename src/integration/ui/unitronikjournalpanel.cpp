@@ -9,6 +9,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ void UnitronikJournalPanel::onShowEvents()
             rows = ReadUnitronikLog(vessar::session::pFIBDatabase1(), UnitronikLogPeriod(input));
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcIntegration) << "fire panel journal not read:" << e.message();
-            vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"),
+            vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
                                 Icon::Critical);
             return;
         }

@@ -12,6 +12,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ void UnitronikPage::saveUnitronikPage()
         SaveUnitronikPage(vessar::session::pFIBDatabase1(), on, replaceList ? &records : nullptr);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "Unitronik page not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Изменения не сохранены: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"), Icon::Critical);
         return;
     }
     SetModuleSwitch(vessar::session::state().workstation(), ModulePage::Unitronik, on);

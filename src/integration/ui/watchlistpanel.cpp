@@ -8,6 +8,7 @@
 #include "session/applicationtitle.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -179,7 +180,7 @@ void WatchListPanel::onFilterClicked()
         FillNotifyPeopleGrid();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "people grid:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), Icon::Critical);
     }
 }
 
@@ -215,7 +216,7 @@ void WatchListPanel::onAddPerson(int row)
                                                          s.operatorType(), s.workstation().ObserverDeviceLists));
     } catch (const vessar::db::DbError& err) {
         qCWarning(lcIntegration) << "watch controllers:" << err.message();
-        vessar::ui::message(QStringLiteral("Ошибка базы данных: ") + err.message(), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(err), QStringLiteral("Ошибка"), Icon::Critical);
         return;
     }
     const int result = m_runner ? m_runner(m_dialog) : m_dialog->exec();

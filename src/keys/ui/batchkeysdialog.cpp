@@ -8,6 +8,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -91,7 +92,7 @@ void BatchKeysDialog::prepare(const QVector<BatchKeyRow>& rows, const QString& c
             }
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
     m_filling = false;
     schemePanel->hide();
@@ -123,7 +124,7 @@ void BatchKeysDialog::onSchemeTicked(QListWidgetItem* item)
             m_coverage.untick(controllers);
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 

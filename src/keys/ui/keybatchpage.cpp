@@ -13,6 +13,7 @@
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ void KeyBatchPage::onShowUnknown()
     try {
         LoadUnknownKeys(session::pFIBDatabase1(), list, WiegandView());
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
     showRows(list.rows());
 }
@@ -228,7 +229,7 @@ void KeyBatchPage::onImport()
         }
         showRows(r.rows);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,7 +309,7 @@ void KeyCard::fillHistory()
                 historyGrid->SetCellFontColor(1, row, QColor(0x06, 0x45, 0xad));
         }
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 
@@ -334,7 +335,7 @@ void KeyCard::onAddTypeChanged()
                 addCoverage.add(SchemeControllers(db, s.id));
         }
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e), this);
     }
     m_fillingSchemes = false;
 }
@@ -356,7 +357,7 @@ void KeyCard::onSchemeTicked(QListWidget* list, SchemeCoverage& coverage, QListW
             coverage.untick(controllers);
         }
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 
@@ -539,7 +540,7 @@ void KeyCard::loadCardNow()
             for (const qint64 scheme : own)
                 editCoverage.add(SchemeControllers(db, scheme));
         } catch (const db::DbError& e) {
-            showError(e.message(), this);
+            showError(vessar::db::OperatorDbErrorText(e), this);
         }
         m_fillingSchemes = false;
         break;
@@ -639,7 +640,7 @@ void KeyCard::onDelete()
     try {
         holder = ReadKeyHolder(mainDb(), *id);
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     if (!holder) {
@@ -665,7 +666,7 @@ void KeyCard::onDelete()
         try {
             result = DeleteKey(mainDb(), *id, holder->id);
         } catch (const db::DbError& e) {
-            showError(e.message(), this); // nothing of the delete stands: it ran in one transaction
+            showError(vessar::db::OperatorDbErrorText(e), this); // nothing of the delete stands: it ran in one transaction
             return;
         }
         if (result.holderNow) {
@@ -707,7 +708,7 @@ void KeyCard::onLimitHistory()
         editNormal->limitSpin->setValue(std::clamp(found->limit, 0, 250));
         showDone(LimitHistoryText(found->passTime), QString::fromUtf8("Лимит проходов"), this);
     } catch (const db::DbError& e) {
-        showError(e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 

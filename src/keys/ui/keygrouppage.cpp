@@ -10,6 +10,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,7 +185,7 @@ void KeyGroupPage::onTickAll()
             }
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
     showCount();
 }
@@ -199,7 +200,7 @@ void KeyGroupPage::onUntickAll()
         for (const qint64 id : ReadFilterKeyIds(session::pFIBDatabase1(), BuildKeyCondition(m_panel->Filter())))
             selection.remove(id);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
     showCount();
 }

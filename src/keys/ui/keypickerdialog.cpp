@@ -11,6 +11,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,7 +195,7 @@ void KeyPickerDialog::prepare(const QList<qint64>& excludedKeys, const QString& 
         m_roomOwner = PersonOwnsRoom(pickerDb(), personId);
     } catch (const db::DbError& e) {
         m_roomOwner = false;
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
     pager->blockSignals(true);
     pager->setCurrentIndex(ListPage);
@@ -321,7 +322,7 @@ void KeyPickerDialog::onAddTypeChanged()
                 guestSchemes->setCurrentIndex(guestSchemes->count() - 1);
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 
@@ -380,7 +381,7 @@ void KeyPickerDialog::onRegister()
         }
         RefreshPendingLoad(result);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     finishPick(view ? addKeyEdit->text() : typed.decimal, key.type);
@@ -394,7 +395,7 @@ void KeyPickerDialog::onUnknownRefresh()
         ui::WaitCursor wait;
         rows = ReadUnknownKeys(pickerDb(), hoursSpin->value(), WiegandView());
     } catch (const db::DbError& e) {
-        ShowFirebirdError(e.message(), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
         return;
     }
     unknownGrid->SetRowCount(int(rows.size()) + 1);

@@ -15,6 +15,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -271,7 +272,7 @@ void KeySectionPanel::LoadPage(const PageRequest& request, std::optional<qint64>
             keyGrid->Clear();
             m_rowIds.clear();
             m_paging.pageFailed();
-            showSectionError(e.message(), this);
+            showSectionError(vessar::db::OperatorDbErrorText(e), this);
         }
     }
     finishLoad(timer.elapsed());
@@ -370,7 +371,7 @@ void KeySectionPanel::JumpToKey(const QString& keyText)
         const Step step = m_paging.jumpTo(KeysBefore(sectionDb(), id) + 1);
         LoadPage(step.page, id);
     } catch (const db::DbError& e) {
-        showSectionError(e.message(), this);
+        showSectionError(vessar::db::OperatorDbErrorText(e), this);
     }
 }
 
@@ -405,7 +406,7 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
         } catch (const db::DbError& e) {
             if (keyGrid->IsUpdating())
                 keyGrid->EndUpdate();
-            showSectionError(e.message(), this);
+            showSectionError(vessar::db::OperatorDbErrorText(e), this);
         }
     }
     // The whole list is on the grid: no page slides until the next paged load.
@@ -453,7 +454,7 @@ void KeySectionPanel::onExport()
             else
                 showSectionError(error, this);
         } catch (const db::DbError& e) {
-            showSectionError(e.message(), this);
+            showSectionError(vessar::db::OperatorDbErrorText(e), this);
         }
     }
     setEnabled(true);

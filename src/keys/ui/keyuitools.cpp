@@ -17,7 +17,7 @@ void ShowKeyError(const QString& text, QWidget* parent)
 
 void ShowFirebirdError(const QString& text, QWidget* parent)
 {
-    ui::message(QString::fromUtf8("Ошибка Firebird: ") + text, QString(), ui::Icon::Critical, {ui::Button::Ok},
+    ui::message(text, QString(), ui::Icon::Critical, {ui::Button::Ok},
         ui::Button::Ok, parent);
 }
 

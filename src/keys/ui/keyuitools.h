@@ -21,7 +21,7 @@ bool WiegandView();
 
 // A refusal: the text, caption "Ошибка", error icon.
 void ShowKeyError(const QString& text, QWidget* parent);
-// A database failure: "Ошибка Firebird: " + the database's text (plain box).
+// A database failure: its text for the operator (vessar::db::OperatorDbErrorText), plain box.
 void ShowFirebirdError(const QString& text, QWidget* parent);
 
 // Calls onResized(topRow) after each resize of the grid, once the grid has laid itself out at

@@ -3,6 +3,7 @@
 #include "keys/log.h"
 #include "platform/threadhandover.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,7 +28,7 @@ QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgre
                     platform::RunQueuedOn(target, [onProgress, n] { onProgress(n); });
             });
         } catch (const db::DbError& e) {
-            *failure = e.message();
+            *failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             // Nothing may leave the thread: the caller shows what ended the run.
             qCWarning(lcKeys) << "key run failed:" << e.what();

@@ -1,6 +1,7 @@
 #include "keys/ui/keywrite.h"
 
 #include "platform/dialogs/messages.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::keys {
 
@@ -16,7 +17,7 @@ bool RunKeyWrite(const std::function<KeyWriteResult()>& write, QWidget* parent)
         error = result.refusal;
     } catch (const db::DbError& e) {
         // Nothing of the write stands: it ran in one transaction.
-        error = e.message();
+        error = vessar::db::OperatorDbErrorText(e);
     }
     ui::message(error, QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, parent);
     return false;

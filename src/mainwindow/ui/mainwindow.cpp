@@ -20,6 +20,7 @@
 #include "session/settings.h"
 #include "session/workerwait.h"
 #include "mainwindow/log.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -554,7 +555,9 @@ void MainWindow::openSection(Section section)
     try {
         def->load(panel);
     } catch (const DbError& e) {
-        vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2").arg(SectionTitle(SectionNumber(section)), e.message()), this);
+        vessar::ui::error(
+            vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить раздел \"%1\"").arg(SectionTitle(SectionNumber(section)))),
+            this);
     } catch (const std::exception& e) {
         vessar::ui::error(QStringLiteral("Не удалось загрузить раздел \"%1\": %2")
                               .arg(SectionTitle(SectionNumber(section)), QString::fromUtf8(e.what())),
@@ -574,7 +577,7 @@ void MainWindow::runBeforeLeave()
     try {
         def->beforeLeave(sectionPanel(visible));
     } catch (const DbError& e) {
-        vessar::ui::error(e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
     } catch (const std::exception& e) {
         vessar::ui::error(QString::fromUtf8(e.what()), this);
     }
@@ -665,7 +668,7 @@ void MainWindow::onFirstShow()
     try {
         RunWindowHooks(WindowHook::Shown, this);
     } catch (const DbError& e) {
-        vessar::ui::error(e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
     } catch (const std::exception& e) {
         vessar::ui::error(QString::fromUtf8(e.what()), this);
     }
@@ -691,7 +694,7 @@ void MainWindow::onStatusPanelClicked(int index)
         try {
             text = WithLinkHook([&] { return WarningsListText(pFIBDatabase1()); });
         } catch (const DbError& e) {
-            vessar::ui::error(QStringLiteral("Не удалось получить список предупреждений: ") + e.message(), this);
+            vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось получить список предупреждений")), this);
             return;
         }
         if (!text.isEmpty())

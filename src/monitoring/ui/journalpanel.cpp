@@ -22,6 +22,7 @@
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,7 +245,7 @@ JournalFilterDialog* JournalPanel::filterDialog()
             controllers = vessar::session::WithLinkHook(
                 [] { return ReadJournalControllers(vessar::session::pFIBDatabase1(), decodeOptionsFromSession()); });
         } catch (const vessar::db::DbError& e) {
-            vessar::ui::message(QStringLiteral("Не удалось прочитать список контроллеров:\r") + e.message(),
+            vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список контроллеров")),
                                 QStringLiteral("Ошибка"), Icon::Critical);
         }
         m_filter = new JournalFilterDialog(controllers, window());
@@ -326,7 +327,7 @@ void JournalPanel::onShowEvents()
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
             *outcome = RunJournalSearch(*db, request, callbacks);
         } catch (const vessar::db::DbError& e) {
-            *error = e.message();
+            *error = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             // The search must end with the wait panel closed, whatever broke it.
             qCWarning(lcMonitoring) << "journal search failed:" << e.what();
@@ -481,7 +482,7 @@ void JournalPanel::onCellDoubleClicked(int col, int row)
     try {
         failure = vessar::session::WithLinkHook([&] { return RewriteEventTime(vessar::session::pFIBDatabase1(), edit); });
     } catch (const vessar::db::DbError& e) {
-        failure = QStringLiteral("Не удалось изменить время события:\r") + e.message();
+        failure = vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось изменить время события"));
     }
     if (!failure.isEmpty()) {
         vessar::ui::message(failure, QStringLiteral("Ошибка"), Icon::Critical);

@@ -15,6 +15,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::monitoring {
 
@@ -27,7 +28,7 @@ bool RebuildLivePlans(LivePlanPager* pager)
         return true;
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "live plans not rebuilt:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось загрузить планы: ") + e.message(), pager);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить планы")), pager);
         return false;
     }
 }
@@ -48,7 +49,7 @@ void reloadEditor(PlanEditorPanel* editor)
         editor->load(vessar::session::pFIBDatabase1(), vessar::session::pFIBDatabase2());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "plan editor not loaded:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось загрузить планы: ") + e.message(), editor);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить планы")), editor);
     }
 }
 
@@ -74,7 +75,7 @@ bool ReloadPlanObjects(QWidget* mainWindow)
         objects = LoadPlanObjects(vessar::session::pFIBDatabase1(), modules);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "camera and fire-panel icons not loaded:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось загрузить камеры и объекты ОПС планов: ") + e.message(), mainWindow);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось загрузить камеры и объекты ОПС планов")), mainWindow);
         return false;
     }
     MonitoringPanel* panel = MonitoringPanel::of(mainWindow);

@@ -18,6 +18,7 @@
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "platform/db/operatorerror.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,7 +68,9 @@ MonitoringToolbar::MonitoringToolbar(MonitoringPanel* panel) : QObject(panel), m
     photoMonitorButton = MakeToolBarButton(bar, "AdvToolBarButton20", QStringLiteral("Открыть фотомонитор"), QStyle::SP_FileDialogContentsView);
     photoMonitorButton->setProperty(kTagProperty, 0);
     videoMonitorButton = MakeToolBarButton(bar, "AdvToolBarButton45", QStringLiteral("Открыть видеомонитор"), QStyle::SP_MediaPlay);
-    videoMonitorButton->hide();
+    // Offered where the installation has a camera with a stream address (fb_cms), else hidden:
+    // a hidden button would leave the video monitor out of the operator's reach.
+    videoMonitorButton->setVisible(vessar::session::state().workstation().VideoMonitorAvailable);
     videoMonitorButton->setEnabled(vessar::session::state().workstation().VideoMonitorAvailable);
     saveLayoutButton = MakeToolBarButton(bar, "AdvToolBarButton51", QStringLiteral("Запомнить расположение элементов (Alt+Ctrl+F)"),
                                     QStyle::SP_DialogSaveButton);
@@ -127,7 +130,7 @@ void MonitoringToolbar::onFilterSetup()
     try {
         WithLinkHook([this] { m_filter->loadControllers(true); });
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(e.message(), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
     }
 }
 
@@ -208,7 +211,7 @@ bool MonitoringToolbar::onSaveLayout()
             return false;
         }
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(e.message(), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
         return false;
     }
     vessar::ui::info(QString::fromUtf8(kLayoutSavedText), m_panel);
@@ -223,7 +226,7 @@ bool MonitoringToolbar::onResetLayout()
             return false;
         }
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(e.message(), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
         return false;
     }
     vessar::ui::info(QString::fromUtf8(kLayoutResetText), m_panel);
@@ -302,7 +305,7 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
             m_filter->setItems(items);
             MonitoringFilter().FilterDeviceSet = DeviceSetFromItems(items);
         } catch (const vessar::db::DbError& e) {
-            vessar::ui::error(e.message(), m_panel);
+            vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
         }
     }
     // 10: the direction.

@@ -45,16 +45,20 @@ PeriodEdits AddPeriodEdits(QHBoxLayout* row, QWidget* parent, const std::array<c
     p.endDate = makePeriodDateEdit(parent, names[3]);
     p.endHour = makePeriodTimeEdit(parent, names[4], QStringLiteral("23"), 23);
     p.endMinute = makePeriodTimeEdit(parent, names[5], QStringLiteral("59"), 59);
-    row->addWidget(new QLabel(QStringLiteral("Период с: "), parent));
+    p.startLabel = new QLabel(QStringLiteral("Период с: "), parent);
+    p.startColon = new QLabel(QStringLiteral(":"), parent);
+    p.endLabel = new QLabel(QStringLiteral("по: "), parent);
+    p.endColon = new QLabel(QStringLiteral(":"), parent);
+    row->addWidget(p.startLabel);
     row->addWidget(p.startDate);
     row->addWidget(p.startHour);
-    row->addWidget(new QLabel(QStringLiteral(":"), parent));
+    row->addWidget(p.startColon);
     row->addWidget(p.startMinute);
     row->addSpacing(8);
-    row->addWidget(new QLabel(QStringLiteral("по: "), parent));
+    row->addWidget(p.endLabel);
     row->addWidget(p.endDate);
     row->addWidget(p.endHour);
-    row->addWidget(new QLabel(QStringLiteral(":"), parent));
+    row->addWidget(p.endColon);
     row->addWidget(p.endMinute);
     return p;
 }

@@ -5,6 +5,7 @@
 
 class QDateEdit;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -17,6 +18,12 @@ struct PeriodEdits {
     QDateEdit* endDate = nullptr;
     QLineEdit* endHour = nullptr;
     QLineEdit* endMinute = nullptr;
+    // The labels, greyed together with what they caption: "Период с: " with the start date, the
+    // colon of each time with its hour and minute, "по: " with the end date.
+    QLabel* startLabel = nullptr;
+    QLabel* startColon = nullptr;
+    QLabel* endLabel = nullptr;
+    QLabel* endColon = nullptr;
 };
 // Appends the fields to `row`, children of `parent`, with the object names in the order of the
 // struct. Hours and minutes take two digits at most; an hour above 23 (a minute above 59)

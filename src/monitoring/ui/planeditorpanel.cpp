@@ -13,6 +13,7 @@
 #include "platform/dialogs/messages.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QEvent>
 #include <QFile>
@@ -249,7 +250,7 @@ bool PlanEditorPanel::onSave()
         SavePlanSet(main, image, m_set);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "plans not saved:" << e.message();
-        ui::message(QStringLiteral("Планы не сохранены, сохраненные ранее планы не изменены: ") + e.message(),
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Планы не сохранены, сохраненные ранее планы не изменены")),
                     QStringLiteral("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
         return false;
     }
@@ -261,7 +262,7 @@ bool PlanEditorPanel::onSave()
     } catch (const vessar::db::DbError& e) {
         // The save stands; the editor keeps what the operator saw and says the reload failed.
         qCWarning(lcMonitoring) << "plans not reloaded after the save:" << e.message();
-        ui::message(QStringLiteral("Планы сохранены, но не перечитаны: ") + e.message(), QStringLiteral("Ошибка"),
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Планы сохранены, но не перечитаны")), QStringLiteral("Ошибка"),
                     ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
     }
     ui::message(QStringLiteral("Изменения успешно сохранены."), QStringLiteral("Выполнено"), ui::Icon::Information,
@@ -415,7 +416,7 @@ QMenu* PlanEditorPanel::buildPlacementMenu()
         fillControllerMenu(controllers, QString());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcMonitoring) << "controller menu not built:" << e.message();
-        controllers->addAction(QStringLiteral("Список контроллеров недоступен: ") + e.message())->setEnabled(false);
+        controllers->addAction(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список контроллеров недоступен")))->setEnabled(false);
     }
     auto systemMenu = [this](const char* name, const QString& title, bool on, IconKind kind,
                              const QVector<PlacementEntry>& entries) {

@@ -253,9 +253,9 @@ void VehicleCardPage::onMakeChosen(int index)
                                QStringLiteral("Указанная марка уже есть в списке выбора"), [](const QString& name) {
                                    return InsertMake(vessar::session::pFIBDatabase1(), name);
                                });
-        } catch (const vessar::db::DbError& e) {
-            qCWarning(lcPeople) << "new make:" << e.message();
-            vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
+        } catch (const std::exception& e) {
+            qCWarning(lcPeople) << "new make:" << e.what();
+            vessar::ui::error(vessar::db::OperatorErrorText(e), this);
             index = 0;
         }
         make->setCurrentIndex(index);
@@ -273,9 +273,9 @@ void VehicleCardPage::onModelChosen(int index)
                            QStringLiteral("Указанная модель уже есть в списке выбора"), [makeId](const QString& name) {
                                return InsertModel(vessar::session::pFIBDatabase1(), makeId, name);
                            });
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcPeople) << "new model:" << e.message();
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
+    } catch (const std::exception& e) {
+        qCWarning(lcPeople) << "new model:" << e.what();
+        vessar::ui::error(vessar::db::OperatorErrorText(e), this);
         index = 0;
     }
     model->setCurrentIndex(index);

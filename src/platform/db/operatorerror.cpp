@@ -51,4 +51,15 @@ QString OperatorDbErrorText(const DbError& error, const QString& whatFailed)
                             : sentence + QStringLiteral(".\nСообщение сервера: ") + server;
 }
 
+QString OperatorErrorText(const std::exception& error, const QString& whatFailed)
+{
+    QString what = whatFailed.trimmed();
+    if (what.endsWith(QLatin1Char('.')))
+        what.chop(1);
+    if (const auto* dbError = dynamic_cast<const DbError*>(&error))
+        return OperatorDbErrorText(*dbError, what);
+    const QString own = QString::fromUtf8(error.what());
+    return what.isEmpty() ? own : what + QStringLiteral(".\n") + own;
+}
+
 } // namespace vessar::db

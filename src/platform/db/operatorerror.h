@@ -16,4 +16,9 @@ namespace vessar::db {
 // text follows on its own line.
 QString OperatorDbErrorText(const DbError& error, const QString& whatFailed = {});
 
+// The same for whatever a window caught: a DbError as above; another error (a refusal, a text
+// the database cannot store) its own text, after whatFailed when one is given. A final full stop
+// of whatFailed is dropped, the sentence adds its own.
+QString OperatorErrorText(const std::exception& error, const QString& whatFailed = {});
+
 } // namespace vessar::db

@@ -43,4 +43,10 @@ QString StorableTextsError(std::initializer_list<TextField> fields)
     return {};
 }
 
+void RequireStorableTexts(std::initializer_list<TextField> fields)
+{
+    if (QString why = StorableTextsError(fields); !why.isEmpty())
+        throw UnstorableText(why);
+}
+
 } // namespace vessar::text

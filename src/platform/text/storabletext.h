@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <stdexcept>
 
 namespace vessar::text {
 
@@ -25,5 +26,20 @@ struct TextField {
     int limit = 0;
 };
 QString StorableTextsError(std::initializer_list<TextField> fields);
+
+// The refusal of a save whose text cannot be stored, thrown before the save writes anything;
+// message() (and what(), UTF-8) is the text of StorableTextError.
+class UnstorableText : public std::runtime_error {
+public:
+    explicit UnstorableText(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Throws UnstorableText with the first refusal of StorableTextsError; returns when every text can
+// be stored.
+void RequireStorableTexts(std::initializer_list<TextField> fields);
 
 } // namespace vessar::text

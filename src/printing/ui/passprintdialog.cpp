@@ -6,6 +6,7 @@
 #include "printing/passprinting.h"
 #include "printing/ui/colorselector.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +65,7 @@ vessar::report::PreviewWindow* PassPrintDialog::onPrint() {
         }
     } catch (const std::exception& e) {
         qCWarning(lcPrinting) << "keys not read:" << e.what();
-        ui::error(QStringLiteral("Не удалось прочитать ключи: ") + QString::fromUtf8(e.what()), this);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не удалось прочитать ключи")), this);
         return nullptr;
     }
     build.colorOf = [this](const PassVariables& v) { return colorOf(v.person); };

@@ -8,6 +8,7 @@
 #include "printing/ui/colorselector.h"
 #include "printing/ui/badgeform.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +110,7 @@ std::shared_ptr<const vessar::report::PreparedReport> PassPrintPage::build() {
         v.person.carNumber = ReadCarNumber(main, m_person.id);
     } catch (const std::exception& e) {
         qCWarning(lcPrinting) << "keys of" << m_person.id << "not read:" << e.what();
-        ui::error(QStringLiteral("Не удалось прочитать ключи пользователя: ") + QString::fromUtf8(e.what()), this);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не удалось прочитать ключи пользователя")), this);
         return nullptr;
     }
     build.people = {v};

@@ -5,6 +5,7 @@
 #include "platform/report/ui/previewwindow.h"
 #include "printing/log.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -92,7 +93,7 @@ void PersonCardDialog::load() {
         if (!jpeg.isEmpty() && !m_image.loadFromData(jpeg)) qCWarning(lcPrinting) << "photo of" << m_id << "cannot be decoded";
     } catch (const std::exception& e) {
         qCWarning(lcPrinting) << "person card" << m_id << "not read:" << e.what();
-        ui::error(QStringLiteral("Не удалось прочитать данные пользователя: ") + QString::fromUtf8(e.what()), this);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не удалось прочитать данные пользователя")), this);
     }
     if (m_image.isNull()) m_photo->setText(QStringLiteral("Нет фотографии"));
     else m_photo->setPixmap(QPixmap::fromImage(m_image.scaled(m_photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

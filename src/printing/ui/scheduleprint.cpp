@@ -5,6 +5,7 @@
 #include "platform/report/ui/previewwindow.h"
 #include "printing/log.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 namespace vessar::printing {
 
@@ -15,7 +16,7 @@ vessar::report::PreviewWindow* SchedulePrint::printYear(const QString& title, co
         intervals = ReadIntervalTexts(vessar::session::pFIBDatabase1(), tables);
     } catch (const std::exception& e) {
         qCWarning(lcPrinting) << "time mode intervals not read:" << e.what();
-        ui::error(QStringLiteral("Не удалось прочитать интервалы временных режимов: ") + QString::fromUtf8(e.what()), parent);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не удалось прочитать интервалы временных режимов")), parent);
         return nullptr;
     }
     vessar::report::Report report = YearScheduleReport(title, schedule, intervals);

@@ -17,6 +17,7 @@
 #include "reports/ui/reportuitools.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,10 @@ QWidget* ReportPagePanel::buildPeriodStep()
     endDate = p.endDate;
     endHour = p.endHour;
     endMinute = p.endMinute;
+    startLabel = p.startLabel;
+    startColon = p.startColon;
+    endLabel = p.endLabel;
+    endColon = p.endColon;
     row->addSpacing(16);
     openPeriods = named(new QCheckBox(QStringLiteral("Считать не закрытые периоды"), box), "CheckBox7");
     openPeriods->setChecked(true);
@@ -298,13 +303,17 @@ void ReportPagePanel::FillReportUserList()
     resetSearch();
     peopleGrid->Clear();
     peopleGrid->ClearSortIndicator();
+    // The extra properties under the installation's own captions, as read at start-up.
+    const QStringList captions = vessar::session::state().propCaptions();
+    for (int i = 0; i < captions.size(); ++i)
+        peopleGrid->SetCells(PeopleProperty1 + i, 0, captions[i]);
     QList<QStringList> rows;
     try {
         vessar::ui::WaitCursor wait;
         rows = ReadReportPeople(vessar::session::pFIBDatabase1(), PeopleKind(m_peopleKind), currentLimits().departmentFilter);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcReports) << "report people not read:" << e.message();
-        showError(QStringLiteral("Не удалось прочитать список пользователей: ") + e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список пользователей")), this);
     }
     peopleGrid->BeginUpdate();
     peopleGrid->SetRowCount(int(rows.size()) + 1);
@@ -328,7 +337,7 @@ void ReportPagePanel::FillReportDeviceLists()
         rows = ReadReportControllers(db, limits, journalControllers->isChecked());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcReports) << "report controllers not read:" << e.message();
-        showError(QStringLiteral("Не удалось прочитать список контроллеров: ") + e.message(), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список контроллеров")), this);
     }
     schemes->clear();
     schemeControllers->clear();
@@ -523,12 +532,15 @@ void ReportPagePanel::onReportChosen(int index)
 {
     const bool plugin = index >= 0 && IsPluginItem(reportList->itemText(index));
     const ReportControls c = index < 0 ? ReportControls{} : ControlsForReport(index, plugin);
-    startDate->setEnabled(c.startDate);
-    endDate->setEnabled(c.endDate);
-    startHour->setEnabled(c.startTime);
-    startMinute->setEnabled(c.startTime);
-    endHour->setEnabled(c.endTime);
-    endMinute->setEnabled(c.endTime);
+    // Each label greys with what it captions.
+    for (QWidget* w : std::initializer_list<QWidget*>{startLabel, startDate})
+        w->setEnabled(c.startDate);
+    for (QWidget* w : std::initializer_list<QWidget*>{endLabel, endDate})
+        w->setEnabled(c.endDate);
+    for (QWidget* w : std::initializer_list<QWidget*>{startHour, startColon, startMinute})
+        w->setEnabled(c.startTime);
+    for (QWidget* w : std::initializer_list<QWidget*>{endHour, endColon, endMinute})
+        w->setEnabled(c.endTime);
     openPeriods->setEnabled(c.openPeriods);
     if (c.skipEmptyForced)
         skipEmpty->setChecked(true);

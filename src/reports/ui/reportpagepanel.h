@@ -70,6 +70,11 @@ public:
     QDateEdit* endDate;         // PlannerDatePicker6
     QLineEdit* endHour;         // AdvEdit3
     QLineEdit* endMinute;       // AdvEdit4
+    // The period's labels: "Период с: ", the start time's colon, "по: ", the end time's colon.
+    QLabel* startLabel;
+    QLabel* startColon;
+    QLabel* endLabel;
+    QLabel* endColon;
     QCheckBox* openPeriods;     // CheckBox7
     QToolButton* archiveSwitch; // AdvGlowButton135
     vessar::ui::StringGrid* peopleGrid;     // AdvStringGrid11

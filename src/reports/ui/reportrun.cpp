@@ -8,6 +8,7 @@
 #include "reports/log.h"
 #include "session/archivetables.h"
 #include "session/dbconnections.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -65,7 +66,7 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
                 work.archiveTables = vessar::session::ReadArchiveTables(*db);
             *result = build(work);
         } catch (const vessar::db::DbError& e) {
-            *failure = e.message();
+            *failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             *failure = QString::fromUtf8(e.what());
         } catch (...) {

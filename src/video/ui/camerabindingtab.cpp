@@ -7,6 +7,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "video/log.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,7 +166,7 @@ void CameraBindingTab::showBinding(const QString& dvs)
         setCloseSeconds(readers[2], b.cwtca);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "camera binding of" << dvs << "not read:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
     }
 }
@@ -192,7 +193,7 @@ void CameraBindingTab::onApply()
         InsertBinding(vessar::session::pFIBDatabase1(), m_system, m_dvs, b);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "camera binding of" << m_dvs << "not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Изменения не сохранены: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
         return;
     }

@@ -10,6 +10,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 #include "video/log.h"
 #include "video/ui/videomonitorwindow.h"
+#include "platform/db/operatorerror.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -74,7 +75,7 @@ void IpCameraButtons::onStreamButton(int tag)
         url = LoadStreamButtonUrl(vessar::session::pFIBDatabase1(), tag);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "fb_ipc not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать адрес видеопотока: ") + e.message());
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать адрес видеопотока")));
         return;
     }
     if (url.isEmpty())

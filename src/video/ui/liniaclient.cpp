@@ -7,6 +7,7 @@
 #include "session/settings.h"
 #include "video/liniacameras.h"
 #include "video/log.h"
+#include "platform/db/operatorerror.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -54,7 +55,7 @@ std::optional<LiniaArchiveCamera> readArchiveCamera(QWidget* parent, const QStri
         return LoadLiniaArchiveCamera(vessar::session::pFIBDatabase1(), cameraId);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "Linia camera" << cameraId << "not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать камеру СВН Линия: ") + e.message(), parent);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать камеру СВН Линия")), parent);
         failed = true;
         return std::nullopt;
     }

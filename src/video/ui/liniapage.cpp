@@ -11,6 +11,7 @@
 #include "video/liniacameras.h"
 #include "video/log.h"
 #include "video/ui/liniacameradialog.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ void LiniaPage::saveCameraRegister()
     try {
         SaveLiniaRegister(vessar::session::pFIBDatabase1(), on, rows);
     } catch (const vessar::db::DbError& e) {
-        failure = e.message();
+        failure = vessar::db::OperatorDbErrorText(e);
     } catch (const std::exception& e) { // an id that is no number
         failure = QString::fromUtf8(e.what());
     }

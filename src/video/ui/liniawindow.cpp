@@ -7,6 +7,7 @@
 #include "session/dbconnections.h"
 #include "video/liniacameras.h"
 #include "video/log.h"
+#include "platform/db/operatorerror.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -100,7 +101,7 @@ QWidget* ShowLiniaCamera(QWidget* mainWindow, const QString& cameraId, int close
         camera = LoadLiniaCameraStream(vessar::session::pFIBDatabase1(), cameraId);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "Linia camera" << cameraId << "not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать камеру СВН Линия: ") + e.message(), mainWindow);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать камеру СВН Линия")), mainWindow);
         return nullptr;
     }
     if (!camera)

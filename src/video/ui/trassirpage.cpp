@@ -12,6 +12,7 @@
 #include "video/trassirregister.h"
 #include "video/ui/trassircamerawindow.h"
 #include "video/ui/trassirvideo.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ void saveTrassirRegister(ModulesSectionPanel& panel)
         SaveTrassirRegister(vessar::session::pFIBDatabase1(), on, rows);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "Trassir register not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Изменения не сохранены: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
         return;
     }

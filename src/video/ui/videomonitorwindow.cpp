@@ -6,6 +6,7 @@
 #include "session/dbconnections.h"
 #include "video/ipcameras.h"
 #include "video/log.h"
+#include "platform/db/operatorerror.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,7 +61,7 @@ void VideoMonitorWindow::loadCameras()
         cameras = LoadMonitorCameras(vessar::session::pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "fb_cms not read:" << e.message();
-        vessar::ui::error(QStringLiteral("Не удалось прочитать список IP-камер: ") + e.message(), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список IP-камер")), this);
     }
     for (const MonitorCamera& c : cameras) {
         cameraList->addItem(c.caption);
