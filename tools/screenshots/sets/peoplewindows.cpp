@@ -1,6 +1,5 @@
 // Pictures of the users section on the demo register and of its two filter dialogs, of the
-// directories section, the department picker and the vehicles section (every page), written to
-// $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// directories section, the department picker and the vehicles section (every page) (vessar-screenshots).
 #include "people/ui/archivefilterdialog.h"
 #include "people/ui/archivemappingdialog.h"
 #include "people/ui/archivesectionpanel.h"
@@ -41,21 +40,11 @@
 
 using namespace vessar::people;
 
-class PeopleScreenshots : public testsupport::DemoDatabasesSuite {
-protected:
-    // The demo databases are only made when pictures are asked for.
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
-            DemoDatabasesSuite::SetUpTestSuite();
-    }
-};
+class PeopleWindows : public testsupport::DemoDatabasesSuite {};
 
-TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
+TEST_F(PeopleWindows, UsersSectionAndDialogs)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     QTemporaryDir settings;
     testsupport::UseTestSession(*s_dbs, settings.path());
@@ -108,11 +97,9 @@ TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
     vessar::session::CloseMainConnections();
 }
 
-TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
+TEST_F(PeopleWindows, DirectoriesPickerAndVehicles)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     QTemporaryDir settings;
     testsupport::UseTestSession(*s_dbs, settings.path());
@@ -177,11 +164,9 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     save(vehiclePicker, "tform64-vehicles.png");
 }
 
-TEST_F(PeopleScreenshots, PickerAndGroupActions)
+TEST_F(PeopleWindows, PickerAndGroupActions)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     QTemporaryDir settings;
     testsupport::UseTestSession(*s_dbs, settings.path());
