@@ -22,6 +22,8 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include "shots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -40,16 +42,23 @@
 
 using namespace vessar::people;
 
-class PeopleWindows : public testsupport::DemoDatabasesSuite {};
+// Each set on the demo register, every department in view.
+class PeopleWindows : public testsupport::DemoDatabasesSuite {
+protected:
+    void SetUp() override
+    {
+        testsupport::UseTestSession(*s_dbs, settings.path());
+        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        vessar::session::state().workstation().DepartmentFilter.clear();
+    }
+    void TearDown() override { vessar::session::CloseMainConnections(); }
+
+    const QString dir = shots::folder();
+    QTemporaryDir settings;
+};
 
 TEST_F(PeopleWindows, UsersSectionAndDialogs)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
 
     UsersSectionPanel panel;
     panel.resize(1500, 800);
@@ -94,21 +103,10 @@ TEST_F(PeopleWindows, UsersSectionAndDialogs)
     QApplication::processEvents();
     EXPECT_TRUE(grid->grab().save(dir + QStringLiteral("/TForm17.png")));
     grid->hide();
-    vessar::session::CloseMainConnections();
 }
 
 TEST_F(PeopleWindows, DirectoriesPickerAndVehicles)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
-    const auto save = [&](QWidget& w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
-    };
 
     DepartmentsSectionPanel departments;
     departments.resize(1300, 750);
@@ -116,14 +114,14 @@ TEST_F(PeopleWindows, DirectoriesPickerAndVehicles)
     departments.OpenSection();
     departments.tree->expandAll();
     departments.tree->setCurrentItem(departments.tree->root()->child(0));
-    save(departments, "section8-departments.png");
+    shots::save(&departments, "section8-departments.png");
 
     DepartmentPickerWindow picker;
     picker.prepare(0);
     picker.show();
     picker.searchEdit->setText(QStringLiteral("от"));
     picker.runSearch();
-    save(picker, "tform49-picker.png");
+    shots::save(&picker, "tform49-picker.png");
 
     // The demo data carries vehicles and archived people.
     VehiclesSectionPanel vehicles;
@@ -134,49 +132,38 @@ TEST_F(PeopleWindows, DirectoriesPickerAndVehicles)
     const char* pages[] = {"section23-page0.png", "section23-page1.png", "section23-page2.png", "section23-page3.png"};
     for (int i = 0; i < 4; ++i) {
         vehicles.pager->setCurrentIndex(i);
-        save(vehicles, pages[i]);
+        shots::save(&vehicles, pages[i]);
     }
 
     ArchiveSectionPanel archive;
     archive.resize(1300, 600);
     archive.show();
     archive.loadList();
-    save(archive, "section25-archive.png");
+    shots::save(&archive, "section25-archive.png");
     ArchiveFilterDialog* filter = archive.filterDialog();
     filter->bySurname->setChecked(true);
     filter->surname->setText(QStringLiteral("Арх*^Пет*"));
     filter->show();
-    save(*filter, "tform74-filter.png");
+    shots::save(filter, "tform74-filter.png");
     ArchiveMappingDialog* mapping = archive.mappingDialog();
     mapping->prepare(true, QStringLiteral("Старый цех"));
     mapping->show();
-    save(*mapping, "tform43-mapping.png");
+    shots::save(mapping, "tform43-mapping.png");
 
     EmployeePickerWindow employees;
     employees.fill();
     employees.show();
-    save(employees, "tform29-employees.png");
+    shots::save(&employees, "tform29-employees.png");
     vessar::ui::StringGrid cardVehicles;
     VehiclePickerWindow vehiclePicker;
     vehiclePicker.target = &cardVehicles;
     vehiclePicker.fill();
     vehiclePicker.show();
-    save(vehiclePicker, "tform64-vehicles.png");
+    shots::save(&vehiclePicker, "tform64-vehicles.png");
 }
 
 TEST_F(PeopleWindows, PickerAndGroupActions)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
-    const auto save = [&](QWidget& w, const char* name) {
-        w.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(dir + u'/' + QString::fromLatin1(name)));
-    };
 
     PeoplePickerDialog picker;
     for (const auto& [mode, name] : {std::pair{QStringLiteral("sd3"), "TForm10-sd3.png"},
@@ -188,7 +175,7 @@ TEST_F(PeopleWindows, PickerAndGroupActions)
         picker.cancelInfoBox();
         for (int r = 1; r <= 3; ++r)
             picker.grid->SetCheckBoxState(0, r, true);
-        save(picker, name);
+        shots::save(&picker, name);
     }
 
     GroupActionsWizard wizard;
@@ -197,22 +184,21 @@ TEST_F(PeopleWindows, PickerAndGroupActions)
     wizard.lineTicks[GroupSurname]->setChecked(true);
     wizard.textFields[GroupSurname]->setText(QStringLiteral("%ов%"));
     wizard.extraGroup->button(1)->setChecked(true);
-    save(wizard, "TForm92-step1.png");
+    shots::save(&wizard, "TForm92-step1.png");
     wizard.onNext();
     for (int r = 1; r <= wizard.grid->DataRowCount(); r += 2)
         wizard.toggleRow(r);
-    save(wizard, "TForm92-step2.png");
+    shots::save(&wizard, "TForm92-step2.png");
     wizard.onNext();
     wizard.actions->setCurrentRow(GroupActionsWizard::PropertyAction);
-    save(wizard, "TForm92-step3.png");
+    shots::save(&wizard, "TForm92-step3.png");
 
     PropertyChangeDialog property;
     property.prepare();
     property.propertyList->setCurrentIndex(int(GroupProperty::Department));
     property.onPropertyChosen(int(GroupProperty::Department));
-    save(property, "selectdateform.png");
+    shots::save(&property, "selectdateform.png");
     ScheduleExtendDialog schedules;
     schedules.prepare(QDate::currentDate().year());
-    save(schedules, "graphupdate.png");
-    vessar::session::CloseMainConnections();
+    shots::save(&schedules, "graphupdate.png");
 }
