@@ -71,10 +71,10 @@ struct DahuaSyncInput {
     int loadCount = 0;
     // When set, the worker counts the controller's people itself (loadCount) on a connection of
     // its own, so that counting several terminals neither holds the window nor runs one by one.
-    std::optional<db::ConnectionParams> countFrom;
+    std::optional<db::ConnectionParams> countFrom{};
     // With countFrom: on success the worker moves the terminal's LAST_UPD_ID to this mark on
     // that connection, so the window's thread never waits on the database during a run.
-    std::optional<qint64> storeMark;
+    std::optional<qint64> storeMark{};
 };
 
 // Lives on its own thread; run() is invoked there.

@@ -22,8 +22,8 @@ struct PlanIcon {
     int top = 0;
     int plan = 0;   // page index
     int rotate = 0; // cameras only: 0, 45, ..., 315
-    QString hint;   // shown on hover
-    QString liveId; // what the live icon is named by (a Trassir camera's guid); empty: `id`
+    QString hint{};   // shown on hover
+    QString liveId{}; // what the live icon is named by (a Trassir camera's guid); empty: `id`
     int tip = 0;    // fire-panel objects: 2 device, 25 and 26 the sensor kinds
 };
 

@@ -30,8 +30,8 @@ struct CameraRow {
     QString server; // Trassir only
     QString guid;   // Trassir only
     int port = 0;   // Trassir only, with login and the password in the clear
-    QString login;
-    QString pass;
+    QString login{};
+    QString pass{};
 };
 // Linia cameras in ascending id, Trassir cameras in ascending name (with their server access,
 // the stored password decrypted). Throws DbError.

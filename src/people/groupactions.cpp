@@ -9,11 +9,6 @@ using vessar::db::Session;
 
 namespace {
 
-bool isTextLine(int line)
-{
-    return line != GroupPosition && line != GroupDepartment && line != GroupBalance;
-}
-
 QString textColumn(int line)
 {
     switch (line) {

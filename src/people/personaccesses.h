@@ -22,8 +22,8 @@ struct AccessRow {
     bool guestKey = false;  // the key cell is italic
     // The numbers behind the shown key and control key (unsigned decimal): a key without a
     // facility-card text is shown in decimal, so the shown text alone cannot be read back.
-    QString keyNumber;
-    QString controlNumber;
+    QString keyNumber{};
+    QString controlNumber{};
 };
 
 struct AccessGrid {

@@ -97,8 +97,8 @@ public:
         if (!m_handle)
             return list;
         for (int i = 1; const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i); ++i) {
-            if (!d->name || !*d->name || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type == SANE_TYPE_GROUP || d->size > int(sizeof(SANE_Word))
-                    && d->type != SANE_TYPE_STRING)
+            if (!d->name || !*d->name || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type == SANE_TYPE_GROUP
+                || (d->size > int(sizeof(SANE_Word)) && d->type != SANE_TYPE_STRING))
                 continue;
             ScannerOption o;
             o.name = QString::fromUtf8(d->name);

@@ -240,8 +240,9 @@ TEST_F(Pickers, ADatabaseFailureIsShownAndTheWindowClosesUnchanged)
     w.currentDevices = QStringLiteral("00003A1B2C01,");
     w.show();
     EXPECT_EQ(script.records().size(), 1u);
-    if (!script.records().empty())
+    if (!script.records().empty()) {
         EXPECT_EQ(script.records()[0].caption, QStringLiteral("Ошибка"));
+    }
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);

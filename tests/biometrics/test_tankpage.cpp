@@ -16,6 +16,7 @@
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
+#include "serversim/serversim.h"
 #include "serversim/tank_behaviour.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ protected:
     static void confirm(TerminalDialog& d)
     {
         d.onConfirm();
-        QTest::qWaitFor([&] { return !d.statusWait->isRunning(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.statusWait->isRunning(); }, 10000));
     }
     std::unique_ptr<serversim::ServerSim> sim;
     std::unique_ptr<serversim::TankBehaviour> tank;
@@ -227,17 +228,18 @@ TEST_F(TankSuite, PageNineSwitchesWithoutTheServerAndSavesTheTankTables)
     EXPECT_TRUE(vessar::session::state().workstation().ModuleTank);
 }
 
-TEST_F(TankSuite, Screenshots)
+// The page, TForm90 and the card's tab as they open on saved rows; their pictures on the side when
+// VESSAR_SCREENSHOT_DIR is set.
+TEST_F(TankSuite, PageDialogAndCardTabOpen)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     MessageScript script;
     auto save = [&](QWidget* w, const QString& name) {
         w->show();
         QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
+        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
+        }
     };
     TerminalPageSave first;
     first.moduleOn = true;

@@ -8,6 +8,7 @@
 #include "biometrics/terminalrunnerbase.h"
 #include "biometrics/ui/terminalrunnerwindow.h"
 #include "platform/text/keynumbers.h"
+#include "serversim/serversim.h"
 #include "serversim/tank_behaviour.h"
 
 #include <QApplication>

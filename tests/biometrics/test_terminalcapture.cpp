@@ -102,7 +102,7 @@ protected:
     void TearDown() override { page.reset(); }
     static void waitFor(TerminalCaptureDialog* d)
     {
-        QTest::qWaitFor([&] { return !d->wait->isRunning(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->wait->isRunning(); }, 5000));
     }
     std::unique_ptr<QWidget> page;
     HikvisionCardTab* tab = nullptr;

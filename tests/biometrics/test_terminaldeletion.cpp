@@ -7,6 +7,7 @@
 #include "biometrics/terminaldeletion.h"
 #include "people/persondelete.h"
 #include "session/sessionstate.h"
+#include "serversim/serversim.h"
 #include "serversim/tank_behaviour.h"
 
 #include <QJsonDocument>

@@ -84,7 +84,7 @@ protected:
     static void confirm(TerminalDialog& d)
     {
         d.onConfirm();
-        QTest::qWaitFor([&] { return !d.statusWait->isRunning(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.statusWait->isRunning(); }, 5000));
     }
 };
 } // namespace

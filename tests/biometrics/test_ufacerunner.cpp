@@ -142,8 +142,9 @@ TEST_F(UfaceRunnerTest, CapacityIsFixedAndAskedOfNobody)
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(s->sent().value(0), c.firstSent);
         EXPECT_FALSE(r.clockRunning);
-        if (c.loadCount == 0)
+        if (c.loadCount == 0) {
             EXPECT_EQ(r.log.value(0), "] Удаляем все данные из терминала");
+        }
     }
 }
 
@@ -279,8 +280,9 @@ TEST_F(UfaceRunnerTest, SingleCommands)
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(s->sent(), c.sent);
         EXPECT_TRUE(r.clock.isEmpty()); // single commands leave the clock empty
-        if (!c.sent.isEmpty())
+        if (!c.sent.isEmpty()) {
             EXPECT_EQ(r.stage, "этап 1 из 1");
+        }
     }
     EXPECT_EQ(s->uface->stores(kUfaceIp1).clears, 1);
     EXPECT_EQ(s->uface->stores(kUfaceIp1).restarts, 1);
@@ -295,8 +297,9 @@ TEST_F(UfaceRunnerTest, RunnerWindowAfterBothSynchronisations)
         QDir().mkpath(dir);
     auto picture = [&](QWidget& w, const char* name) {
         QApplication::processEvents();
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+        }
     };
     TerminalRunnerWindow w(TerminalFamily::uface());
     EXPECT_EQ(w.objectName(), "TForm87");

@@ -2,6 +2,7 @@
 // Uface terminals on the synchronisation databases of terminalfixture.h: the family's tables as
 // the page save makes them, terminal rows, and faces in UFACE_FACES.
 #include "terminalfixture.h"
+#include "serversim/serversim.h"
 #include "serversim/uface_behaviour.h"
 
 namespace ufacetest {

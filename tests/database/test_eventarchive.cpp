@@ -341,8 +341,9 @@ TEST_F(ArchiveTest, TableNamesAndTexts)
     };
     for (const auto& [name, ok] : names) {
         EXPECT_EQ(IsArchiveTableName(name), ok) << name.toStdString();
-        if (!ok)
+        if (!ok) {
             EXPECT_THROW(QuotedArchiveTableName(name), ArchiveError) << name.toStdString();
+        }
     }
     // The catalogue holds upper case; the registry's names are read in upper case.
     EXPECT_FALSE(IsArchiveTableName("arch_fb_evn_20240315120000"));

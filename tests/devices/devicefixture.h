@@ -68,8 +68,8 @@ public:
     }
 
     struct Dvs {
-        QString id;
-        QString name;
+        QString id{};
+        QString name{};
         int stat = 0;
         int ctr = 0;
         int vtype = 1;

@@ -88,7 +88,9 @@ TEST_F(ControllerDeletion, EachKindLosesItsRowsAndTheServerIsTold)
         script.clear();
         script.answer(ui::Button::Yes);
         int refreshed = 0;
-        EXPECT_TRUE(DeleteController(vessar::text::FormatMac(id), QString::number(c.tpn), {.refresh = [&refreshed] { ++refreshed; }}));
+        DeletionContext context;
+        context.refresh = [&refreshed] { ++refreshed; };
+        EXPECT_TRUE(DeleteController(vessar::text::FormatMac(id), QString::number(c.tpn), context));
 
         EXPECT_EQ(script.records().front().text, QString::fromUtf8(c.question));
         EXPECT_EQ(script.lastText(), QStringLiteral("Контроллер удален!"));

@@ -281,8 +281,9 @@ TEST_F(ServiceCommands, ModeOfOneControllerByItsKindAndTheOperatorsRights)
         script.clear();
         SetControllerMode(QString::fromLatin1(c.id), c.vtype, c.mode, QStringLiteral("открыт"));
         EXPECT_EQ(script.lastText(), c.message) << c.id;
-        if (!c.caption.isEmpty())
+        if (!c.caption.isEmpty()) {
             EXPECT_EQ(script.records().back().caption, c.caption) << c.id;
+        }
     }
     EXPECT_EQ(stat("00113A000001"), 1);
     EXPECT_EQ(sim->requestsOf(QStringLiteral("cancommand")).first().value(QStringLiteral("param2")).toString(), QStringLiteral("0A01070103"));

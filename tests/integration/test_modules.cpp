@@ -150,8 +150,9 @@ TEST(UnitronikTree, ChildrenBeforeParentsAndBadRecords)
     for (int id : {1, 2, 3, 4, 6}) {
         const int n = find(id);
         ASSERT_GE(n, 0) << id;
-        if (t.nodes[n].parentNode >= 0)
+        if (t.nodes[n].parentNode >= 0) {
             EXPECT_LT(t.nodes[n].parentNode, n) << "parent placed first, id " << id;
+        }
     }
     EXPECT_EQ(t.nodes[find(1)].picture, 76);
     EXPECT_EQ(t.nodes[find(4)].parentNode, -1);

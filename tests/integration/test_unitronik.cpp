@@ -546,14 +546,11 @@ TEST(UnitronikPlanCommandsTest, CommandsAskCheckAndShowThePanelsAnswerAndIconsTu
     mw::SetKeepAliveFactory({});
 }
 
-// Pictures of the page with the fetched tree and of the fire panel's journal on the demo
-// databases, written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
-TEST(UnitronikScreenshots, PageAndJournal)
+// The page fetching the tree and the fire panel's journal on the demo databases; their pictures on
+// the side when VESSAR_SCREENSHOT_DIR is set.
+TEST(UnitronikDemo, PageFetchesAndJournalShows)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     testsupport::TestDatabases dbs(true);
     QTemporaryDir settings;
     serversim::ServerSim sim;
@@ -567,7 +564,9 @@ TEST(UnitronikScreenshots, PageAndJournal)
     MessageScript script;
     auto save = [&](QWidget* w, const char* name) {
         QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+        }
     };
     {
         ModulesSectionPanel modules;

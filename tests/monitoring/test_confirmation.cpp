@@ -415,7 +415,7 @@ TEST_F(ConfirmWindowTest, WindowCountsDownAndClosesWithoutAnswer)
     EXPECT_FALSE(dlg->isVisible());
     dlg->ConfirmAllowClick(); // a late click
     EXPECT_TRUE(sent.isEmpty());
-    QTest::qWaitFor([&] { return dlg.isNull(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isNull(); }, 2000));
     EXPECT_TRUE(dlg.isNull()); // freed when closed
 }
 
@@ -749,7 +749,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             const auto shown = link->hooks().reciveevent;
             link->hooks().reciveevent = [&](const QString& frame) {
                 request(QStringLiteral("late"));
-                QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, 10000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, 10000));
                 clock += 3000;
                 shown(frame);
             };

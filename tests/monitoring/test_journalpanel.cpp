@@ -59,8 +59,9 @@ protected:
     {
         QSignalSpy done(panel.get(), &JournalPanel::searchFinished);
         panel->onShowEvents();
-        if (panel->isSearching())
+        if (panel->isSearching()) {
             ASSERT_TRUE(done.wait(60000));
+        }
     }
     vessar::db::Session& db() { return vessar::session::pFIBDatabase1(); }
 

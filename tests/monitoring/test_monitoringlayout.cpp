@@ -261,8 +261,9 @@ TEST_F(LayoutTest, SaveWithLoginInAnotherCaseAndRestoreEveryField)
     EXPECT_EQ(GridColumnState(*panel->eventGrid), gridState);
     EXPECT_TRUE(panel->eventGrid->IsHiddenColumn(ColEvent));
     for (QAction* a : panel->columnMenu->actions())
-        if (a->data().toInt() == ColEvent)
+        if (a->data().toInt() == ColEvent) {
             EXPECT_FALSE(a->isChecked());
+        }
     EXPECT_EQ(panel->photoPanel->width(), 240);
     EXPECT_EQ(panel->monitoringImage(), 7);
     // Saved again unchanged: the same text.

@@ -66,10 +66,11 @@ TEST_F(PanelTest, GridColumnsAndTheRowOfAnEvent)
     for (int c = 0; c < 15; ++c) {
         EXPECT_EQ(grid->Header(c), titles.at(c));
         EXPECT_EQ(grid->IsHiddenColumn(c), c >= 5) << c;
-        if (c == 0) // at least wide enough for the whole time
+        if (c == 0) { // at least wide enough for the whole time
             EXPECT_GE(grid->ColWidths(c), widths[c]);
-        else if (c < 4) // the last shown column is stretched
+        } else if (c < 4) { // the last shown column is stretched
             EXPECT_EQ(grid->ColWidths(c), widths[c]) << c;
+        }
     }
     EXPECT_EQ(panel->photoPanel->width(), 1);
     EXPECT_FALSE(panel->photoPanelShown());

@@ -115,8 +115,9 @@ TEST_F(VideoServerTest, LookupAndFetchExchanges)
     for (const auto& c : cases) {
         const ArchiveFetch f = offThread([&] { return FetchArchiveFile(address, c.path); });
         EXPECT_EQ(f.status, c.status) << c.path;
-        if (c.status == VideoServerStatus::Ok)
+        if (c.status == VideoServerStatus::Ok) {
             EXPECT_EQ(f.data, series);
+        }
     }
     QTRY_VERIFY(sim.requests().contains("Q"));
     EXPECT_EQ(sim.requests().mid(0, 3), QStringList({"F/a/1.2", "F/a/small.1", "Q"}));
@@ -210,8 +211,9 @@ TEST_F(VideoServerTest, ViewerMessagesForSmallStalledAndOtherFiles)
         EXPECT_EQ(dlg.hasPicture(), c.picture) << c.path;
         EXPECT_FALSE(dlg.autoplayTimer->isActive()) << c.path;
         EXPECT_TRUE(dlg.toolBar->isEnabled()) << c.path;
-        if (QString(c.path).endsWith("3"))
+        if (QString(c.path).endsWith("3")) {
             EXPECT_TRUE(sim.requests().isEmpty()); // nothing fetched
+        }
     }
     address.port = 1;
     PhotoArchiveDialog dlg;

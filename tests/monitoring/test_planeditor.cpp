@@ -133,13 +133,15 @@ TEST_F(PlanEditor, LastPageCannotBeDeleted)
 
 namespace {
 
-// Pictures of the editor with every icon kind and its placement menu, and of a live page with
-// polled appearances and a hint, for a person to look at (only with VESSAR_SCREENSHOT_DIR set).
-TEST_F(PlanEditor, Screenshots)
+// Every icon kind placed and saved, and a live page with polled appearances and a hint; pictures
+// of the editor, its placement menu and the live page on the side when VESSAR_SCREENSHOT_DIR is set.
+TEST_F(PlanEditor, EveryIconKindSavesAndShowsLive)
 {
     const QString dir = QString::fromLocal8Bit(qgetenv("VESSAR_SCREENSHOT_DIR"));
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+    auto picture = [&](QWidget* w, const char* name) {
+        if (!dir.isEmpty())
+            w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+    };
     auto& ws = session::state().workstation();
     ws.ModuleTrassir = ws.ModuleUnitronik = true;
     controller({"00CA3A000004", "Турникет"});
@@ -165,8 +167,9 @@ TEST_F(PlanEditor, Screenshots)
     QMenu* menu = editor.buildPlacementMenu();
     menu->popup(editor.mapToGlobal(QPoint(300, 200)));
     QCoreApplication::processEvents();
-    editor.grab().save(dir + "/plan_editor.png");
-    menu->grab().save(dir + "/plan_editor_menu.png");
+    EXPECT_FALSE(menu->actions().isEmpty());
+    picture(&editor, "plan_editor.png");
+    picture(menu, "plan_editor_menu.png");
     menu->hide();
 
     vessar::ui::MessageScript script;
@@ -182,7 +185,7 @@ TEST_F(PlanEditor, Screenshots)
     live.show();
     live.showHint("000B3C1A2B3C", "Проход разрешен", QColor(200, 255, 200));
     QCoreApplication::processEvents();
-    live.grab().save(dir + "/live_plan.png");
+    picture(&live, "live_plan.png");
     ws.ModuleTrassir = ws.ModuleUnitronik = false;
 }
 

@@ -384,8 +384,9 @@ TEST(VideoCapture, CropWindowAndTargets)
         EXPECT_EQ(shot.pixelColor(0, 0), picture.pixelColor(x, y)) << c.x;
         EXPECT_EQ(shot.pixelColor(299, 400), picture.pixelColor(x + 299, y + 400)) << c.x;
         EXPECT_EQ(face.isNull(), c.target == CaptureTarget::Card);
-        if (!face.isNull())
+        if (!face.isNull()) {
             EXPECT_EQ(face.size(), QSize(480, 640));
+        }
     }
     EXPECT_EQ(seen, (QVector<CaptureTarget>{CaptureTarget::Card, CaptureTarget::Hikvision, CaptureTarget::Tank, CaptureTarget::Uface}));
     // The window stays open for further captures.

@@ -269,8 +269,9 @@ TEST_F(PersonCard, CardLoadFillsTheFirstPageAndReadsOnlyThePageOnView)
     // Only page 0 was on view: no page was read, every mark is off.
     for (int p = 1; p < PersonCardView::PageCount; ++p) {
         EXPECT_EQ(card->pageLoads(p), 0) << p;
-        if (card->marks[p])
+        if (card->marks[p]) {
             EXPECT_FALSE(card->marks[p]->isChecked()) << p;
+        }
     }
     // Turning to the mailing page twice reads it once.
     auto* pager = panel->cardHost().pager;

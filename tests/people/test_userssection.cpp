@@ -181,7 +181,7 @@ TEST_F(UsersSection, JumpById)
 {
     MessageScript script;
     // Anything but 13 digits (leading zeros dropped) says why and stays where it is.
-    for (const QString typed : {QStringLiteral("0170000000100"), QStringLiteral("абв12"), QString()}) {
+    for (const QString& typed : {QStringLiteral("0170000000100"), QStringLiteral("абв12"), QString()}) {
         script.clear();
         script.text(typed);
         panel->onJumpById();

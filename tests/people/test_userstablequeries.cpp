@@ -325,8 +325,9 @@ TEST_F(UsersQueries, PageCells)
             EXPECT_EQ(r[ColBalance], QStringLiteral("0"));
             EXPECT_EQ(r[ColPosition], QString());
         }
-        if (r[ColId] == kSidorov)
+        if (r[ColId] == kSidorov) {
             EXPECT_EQ(r[ColBalance], QStringLiteral("3,5"));
+        }
     }
 }
 

@@ -27,8 +27,9 @@ TEST(ColorText, TextsAndColours)
     for (const auto& c : cases) {
         QColor got;
         EXPECT_EQ(TryTextToColor(QString::fromUtf8(c.text), got), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(got, c.color) << c.text;
+        }
         EXPECT_EQ(ColorFromTextOrWhite(QString::fromUtf8(c.text)), c.valid ? c.color : QColor(Qt::white)) << c.text;
     }
     EXPECT_EQ(ColorToText(QColor(255, 255, 255)), QStringLiteral("clWhite"));
@@ -61,7 +62,9 @@ TEST(ColorText, TemplateFormsWithNumbersOfSystemColours) {
         const auto color = StringToColor(QString::fromLatin1(c.text));
         ASSERT_TRUE(color.has_value());
         EXPECT_EQ(color->isValid(), c.color.isValid());
-        if (c.color.isValid()) EXPECT_EQ(*color, c.color);
+        if (c.color.isValid()) {
+            EXPECT_EQ(*color, c.color);
+        }
         EXPECT_EQ(ColorToText(*color), QString::fromLatin1(c.written));
     }
     for (const char* bad : {"", "красный", "$GG", "clSomething"}) EXPECT_FALSE(StringToColor(QString::fromUtf8(bad)).has_value()) << bad;

@@ -210,7 +210,9 @@ TEST(CrossTab, ThreeValuesPerCellWithTheirRulesAndTurnedDatesReadBackWhole) {
     const PreparedReport rep = PrepareReport(r);
     for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) {
         const auto& m = static_cast<const Memo&>(*cell->object);
-        if (m.rotation != 0) EXPECT_FALSE(m.wordWrap) << cell->text.toStdString();
+        if (m.rotation != 0) {
+            EXPECT_FALSE(m.wordWrap) << cell->text.toStdString();
+        }
     }
     QTemporaryDir dir;
     const QString pdf = QDir(vessar::report::testing::RenderDir(dir.path())).filePath(QStringLiteral("crosstab3.pdf"));

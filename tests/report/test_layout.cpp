@@ -85,7 +85,9 @@ TEST(ReportLayout, ListPaginationKeepsItsRules) {
             return QStringLiteral("кратко");
         };
         const PreparedReport rep = PrepareReport(r);
-        if (c.expectedPages) EXPECT_EQ(rep.pageCount(), c.expectedPages);
+        if (c.expectedPages) {
+            EXPECT_EQ(rep.pageCount(), c.expectedPages);
+        }
         const int pages = rep.pageCount();
         ASSERT_GE(pages, 1);
         int expectedRow = 1;
@@ -96,7 +98,9 @@ TEST(ReportLayout, ListPaginationKeepsItsRules) {
             EXPECT_EQ(named(rep, i, "PH").size(), 1u) << "a page header on every page";
             EXPECT_EQ(named(rep, i, "Title").size(), i == 0 ? 1u : 0u) << "the title once";
             const auto rows = named(rep, i, "Amount");
-            if (!rows.empty()) EXPECT_EQ(named(rep, i, "ColumnHeader").size(), 1u) << "the column header on every page";
+            if (!rows.empty()) {
+                EXPECT_EQ(named(rep, i, "ColumnHeader").size(), 1u) << "the column header on every page";
+            }
             const auto footer = named(rep, i, "PageNo");
             ASSERT_EQ(footer.size(), 1u);
             EXPECT_EQ(footer[0]->text, QStringLiteral("Страница %1 из %2").arg(i + 1).arg(pages));
@@ -116,7 +120,9 @@ TEST(ReportLayout, ListPaginationKeepsItsRules) {
         const auto total = named(rep, pages - 1, "ReportSum");
         ASSERT_EQ(total.size(), 1u);
         EXPECT_EQ(total[0]->text, QStringLiteral("Всего: %1").arg(static_cast<qint64>(reportSum)));
-        if (c.endless) EXPECT_LT(rep.pages[0].size.height(), 1000) << "an endless page ends after its content";
+        if (c.endless) {
+            EXPECT_LT(rep.pages[0].size.height(), 1000) << "an endless page ends after its content";
+        }
         if (c.stretchEvery) {
             double tallest = 0;
             for (int i = 0; i < pages; ++i)

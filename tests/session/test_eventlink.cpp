@@ -308,7 +308,7 @@ TEST_F(EventLinkTest, AHandlerLearnsHowLongItsFrameWaitedBehindAnotherHandler)
         if (id == QLatin1String("1")) {
             // A box shown by this handler: the next frame arrives and waits for it to return.
             server().push(eventFrame(QStringLiteral("2"), 3, 2));
-            QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, kWait);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return link->pendingNotifications() == 1; }, kWait));
             now += 2500;
         }
     };
@@ -333,7 +333,7 @@ TEST_F(EventLinkTest, QueueBehindAWaitingHandlerIsCappedAndTheLinkStaysUsable)
         for (int i = 0; i < kMaxQueuedNotifications + extra; ++i)
             burst << QStringLiteral("{\"type\":\"event\",\"id\":\"%1\"}").arg(i);
         server().push(burst);
-        QTest::qWaitFor([&] { return link->droppedFrames() >= extra; }, 60000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link->droppedFrames() >= extra; }, 60000));
     };
     server().push(eventFrame(QStringLiteral("1"), 3, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, kWait));

@@ -244,8 +244,9 @@ TEST_F(LoginTest, EachServerErrorGivesItsMessage)
         EXPECT_FALSE(w->process()->databaseOpen());
         EXPECT_TRUE(sim->activeKeys().isEmpty());
         EXPECT_TRUE(vessar::session::state().serverAccessKey().isEmpty());
-        if (QString(c.command) != "login")
+        if (QString(c.command) != "login") {
             EXPECT_EQ(commandsOf(*sim).last(), "bye");
+        }
         if (!c.ends) {
             EXPECT_TRUE(w->okButton->isEnabled());
             EXPECT_TRUE(w->serverBox->isEnabled());

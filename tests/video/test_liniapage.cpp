@@ -199,7 +199,7 @@ QString FakeObserver(const QString& dir)
 QStringList WaitForArgs(const QString& dir)
 {
     QFile f(dir + QStringLiteral("/args.txt"));
-    QTest::qWaitFor([&] { return f.exists() && f.size() > 0; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.exists() && f.size() > 0; }, 10000));
     QTest::qWait(50); // the script may still be writing its last line
     if (!f.open(QIODevice::ReadOnly))
         return {};

@@ -6,15 +6,34 @@ namespace serversim {
 
 using vessar::db::Params;
 
-ArchiveBehaviour::ArchiveBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
+ArchiveBehaviour::ArchiveBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database, QObject* parent)
     : QObject(parent), m_sim(sim), m_db(database)
 {
-    m_seen = static_cast<int>(m_sim.requests().size());
     connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
     setBackupEnd(BackupEnd::Done);
+    Behaviour b;
+    b.commands = {{QStringLiteral("startevnarch")}, [this](const QString&, const QJsonObject&) {
+                      QMutexLocker l(&m_lock);
+                      if (m_refusals.isEmpty())
+                          return Reply::ok(QStringLiteral("ok"));
+                      return m_refusals.takeFirst();
+                  }};
+    // The work follows every request that arrived, answered by the server or by a scripted reply.
+    b.seen = [this](const Request& r) {
+        const QString command = r.command();
+        if (command != QLatin1String("startevnarch") && command != QLatin1String("backup_now"))
+            return;
+        QMutexLocker l(&m_lock);
+        if (command == QLatin1String("startevnarch") && m_refusing > 0) {
+            --m_refusing;
+            return;
+        }
+        m_arrived.push_back(r);
+    };
+    m_registration = m_sim.registerBehaviour(std::move(b));
 }
 
-ArchiveBehaviour::~ArchiveBehaviour() = default;
+ArchiveBehaviour::~ArchiveBehaviour() { m_sim.unregisterBehaviour(m_registration); }
 
 void ArchiveBehaviour::setTransferStage(TransferStage stage, const QDate& progressDay)
 {
@@ -24,8 +43,9 @@ void ArchiveBehaviour::setTransferStage(TransferStage stage, const QDate& progre
 
 void ArchiveBehaviour::refuseNextTransfer(const Reply& reply)
 {
-    m_sim.queueReply(QStringLiteral("startevnarch"), reply);
-    ++m_refusals;
+    QMutexLocker l(&m_lock);
+    m_refusals.push_back(reply);
+    ++m_refusing;
 }
 
 void ArchiveBehaviour::setBackupEnd(BackupEnd end, const QString& failureCode)
@@ -51,26 +71,18 @@ void ArchiveBehaviour::stopWatching() { m_timer.stop(); }
 
 int ArchiveBehaviour::process()
 {
-    const QList<Request> all = m_sim.requests();
-    if (all.size() < m_seen) // the test cleared the log
-        m_seen = 0;
-    int handled = 0;
-    for (int i = m_seen; i < all.size(); ++i) {
-        const QString command = all[i].command();
-        if (command == QLatin1String("startevnarch")) {
-            if (m_refusals > 0)
-                --m_refusals;
-            else
-                transfer(all[i].object.value(QLatin1String("param1")).toString());
-            ++handled;
-        } else if (command == QLatin1String("backup_now")) {
-            if (m_backupEnd == BackupEnd::Done)
-                backupDone();
-            ++handled;
-        }
+    QList<Request> arrived;
+    {
+        QMutexLocker l(&m_lock);
+        arrived.swap(m_arrived);
     }
-    m_seen = static_cast<int>(all.size());
-    return handled;
+    for (const Request& r : std::as_const(arrived)) {
+        if (r.command() == QLatin1String("startevnarch"))
+            transfer(r.object.value(QLatin1String("param1")).toString());
+        else if (m_backupEnd == BackupEnd::Done)
+            backupDone();
+    }
+    return int(arrived.size());
 }
 
 void ArchiveBehaviour::backupDone()

@@ -4,18 +4,19 @@
 // a transfer creates the archive table ARCH_FB_EVN_<YYYYMMDDhhmmss>, registers it in
 // FB_EVN_ARCH and moves every event before the requested date into it.
 //
-// The simulator answers both commands itself (a task for backup_now, "ok" for startevnarch); this
-// class does the database work for the requests that have arrived, either when process() is
+// The simulator answers backup_now itself (a task) and this behaviour answers startevnarch ("ok"
+// or a refusal); it sees every request as it arrives and does the database work for them, either when process() is
 // called or, while watching, on a timer of the thread that owns it (so it also runs while a
 // modal window waits for the task). Work that meets the database down is dropped, as the server
 // drops a job it cannot do; the next request finds the database again once it is back.
 #include "serversim/databaselink.h"
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include "platform/db/db.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -27,7 +28,7 @@ namespace serversim {
 class ArchiveBehaviour : public QObject {
     Q_OBJECT
 public:
-    ArchiveBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
+    ArchiveBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
     ~ArchiveBehaviour() override;
 
     // How far a transfer gets before the server stops working on it.
@@ -61,11 +62,14 @@ private:
     void transferInto(vessar::db::Session& db, const QString& name, const QDateTime& before, const QDate& day);
     void backupDone();
 
-    ServerSim& m_sim;
+    BehaviourHost& m_sim;
     DatabaseLink m_db;
     QTimer m_timer;
-    int m_seen = 0;
-    int m_refusals = 0;
+    int m_registration = 0;
+    QMutex m_lock; // the fields below are filled on the server thread
+    QList<Request> m_arrived; // startevnarch and backup_now requests not yet handled
+    QList<Reply> m_refusals;  // the next startevnarch replies
+    int m_refusing = 0;       // refused startevnarch requests that run no transfer
     TransferStage m_stage = TransferStage::Complete;
     QDate m_progressDay;
     BackupEnd m_backupEnd = BackupEnd::Done;

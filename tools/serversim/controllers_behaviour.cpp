@@ -22,21 +22,24 @@ QString defaultCanVersion()
 
 } // namespace
 
-ControllersBehaviour::ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent)
+ControllersBehaviour::ControllersBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database, QObject* parent)
     : QObject(parent), m_sim(sim), m_params(database), m_db(database), m_settings(sim, database)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { process(); });
-    ServerSim::CommandHandler h;
+    CommandHandler h;
     h.commands = {QStringLiteral("setstat"), QStringLiteral("beep"), QStringLiteral("syncrostat"),
                   QStringLiteral("clearreenter"), QStringLiteral("getdvsversion"), QStringLiteral("cancommand")};
     h.commands += SetdvsBehaviour::commands();
     h.handle = [this](const QString& command, const QJsonObject& request) { return handle(command, request); };
-    m_sim.setCommandHandler(std::move(h));
+    Behaviour b;
+    b.commands = std::move(h);
+    b.ahead = true;
+    m_registration = m_sim.registerBehaviour(std::move(b));
 }
 
 ControllersBehaviour::~ControllersBehaviour()
 {
-    m_sim.setCommandHandler({});
+    m_sim.unregisterBehaviour(m_registration);
     m_timer.stop();
 }
 

@@ -4,7 +4,7 @@
 // fb_dvs is reachable or not, has a firmware version, CAN devices answer their command frames,
 // and the synchronisation counters say what still waits to be read or loaded.
 //
-// Commands it answers (through ServerSim::setCommandHandler): setstat (confirms the pending row
+// Commands it answers (registered ahead of the other behaviours): setstat (confirms the pending row
 // of fb_wtt and stores stat, only for a reachable controller), beep, syncrostat (the counters, or
 // "ok"), clearreenter and getdvsversion (tasks that end well for a reachable controller and fail
 // with code 0A otherwise), cancommand (a task answered with the device's TLV block: "0A0107NN"
@@ -12,7 +12,7 @@
 // process() does the rest of the server's work: a requested full load (rel 2) of a reachable
 // controller ends with rel 0.
 #include "serversim/databaselink.h"
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 #include "serversim/setdvs_behaviour.h"
 
 #include "platform/db/db.h"
@@ -55,7 +55,7 @@ public:
         QString canConfig = QStringLiteral("020101011A010301020301010A0000001E0000000200");
     };
 
-    ControllersBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
+    ControllersBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database, QObject* parent = nullptr);
     ~ControllersBehaviour() override;
 
     // Every row of fb_dvs becomes a controller, reachable when its stat is below 3 or 5.
@@ -88,7 +88,8 @@ private:
     Reply task(const QString& command, const QJsonObject& request);
     Reply cancommand(const QJsonObject& request);
 
-    ServerSim& m_sim;
+    BehaviourHost& m_sim;
+    int m_registration = 0;
     vessar::db::ConnectionParams m_params;
     DatabaseLink m_db;                      // the owner's thread (process, loadFromDatabase)
     std::unique_ptr<DatabaseLink> m_serverDb; // the server thread

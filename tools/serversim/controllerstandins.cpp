@@ -471,21 +471,23 @@ ControllerStandIns::ControllerStandIns(BehaviourHost& sim) : d(std::make_shared<
     vessar::platform::MarkThreadEnd(d->thread);
     d->thread.start();
     std::weak_ptr<Impl> weak = d;
-    sim.registerBehaviour({QStringList{QStringLiteral("search_ip"), QStringLiteral("searchabort"), QStringLiteral("beep_ip"),
-                                       QStringLiteral("broadcastfind"), QStringLiteral("broadcastchange"), QStringLiteral("getgprs"),
-                                       QStringLiteral("getcan"), QStringLiteral("addcan"), QStringLiteral("setmode"),
-                                       QStringLiteral("filldevice"), QStringLiteral("deldvs"), QStringLiteral("setsecureon"),
-                                       QStringLiteral("setsecureoff"), QStringLiteral("getcomanswer"), QStringLiteral("setgsmparam")},
-                           [weak](const QString& command, const QJsonObject& o) {
-                               if (auto impl = weak.lock())
-                                   return impl->handle(command, o);
-                               return Reply::fail(QStringLiteral("unknown command"));
-                           }},
-                          [weak](const QJsonObject& o) -> QList<LineReply> {
-                              if (auto impl = weak.lock())
-                                  return impl->addgprs(o);
-                              return {};
-                          });
+    Behaviour b;
+    b.commands = {QStringList{QStringLiteral("search_ip"), QStringLiteral("searchabort"), QStringLiteral("beep_ip"),
+                              QStringLiteral("broadcastfind"), QStringLiteral("broadcastchange"), QStringLiteral("getgprs"),
+                              QStringLiteral("getcan"), QStringLiteral("addcan"), QStringLiteral("setmode"),
+                              QStringLiteral("filldevice"), QStringLiteral("deldvs"), QStringLiteral("setsecureon"),
+                              QStringLiteral("setsecureoff"), QStringLiteral("getcomanswer"), QStringLiteral("setgsmparam")},
+                  [weak](const QString& command, const QJsonObject& o) {
+                      if (auto impl = weak.lock())
+                          return impl->handle(command, o);
+                      return Reply::fail(QStringLiteral("unknown command"));
+                  }};
+    b.lines = [weak](const QJsonObject& o) -> QList<LineReply> {
+        if (auto impl = weak.lock())
+            return impl->addgprs(o);
+        return {};
+    };
+    sim.registerBehaviour(std::move(b));
 }
 
 ControllerStandIns::~ControllerStandIns()

@@ -32,8 +32,8 @@ public:
         QString mask = QStringLiteral("255.0.0.0");
         QString gateway = QStringLiteral("127.0.0.1");
         quint16 tcpPort = 0;               // 0: any free port
-        QString listField2;                // GSM: "GPRS IP"; CAN: "Порт"
-        QString listField3;                // GSM: "Время подключения"; CAN: "Шина"
+        QString listField2{};              // GSM: "GPRS IP"; CAN: "Порт"
+        QString listField3{};              // GSM: "Время подключения"; CAN: "Шина"
         bool twoPoints = true;             // takes the two-point mode (setmode)
         bool addedNever = false;           // GSM: answers "ok" and never "added"
     };

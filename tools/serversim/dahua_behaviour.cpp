@@ -33,7 +33,7 @@ using DahuaLoad = SimLoadOf<DahuaStores>;
 using DahuaSimTerm = FaceSimTerm<DahuaStores>;
 
 struct DahuaBehaviour::Impl : TerminalDesk<DahuaSimTerm> {
-    explicit Impl(ServerSim& s)
+    explicit Impl(BehaviourHost& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("initlib"), QStringLiteral("getdvsstatus"), QStringLiteral("gettime"),
                         QStringLiteral("settime"), QStringLiteral("restart"), QStringLiteral("clearall"),
@@ -277,7 +277,7 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
 
 // ---- public side ----------------------------------------------------------------------------
 
-DahuaBehaviour::DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
+DahuaBehaviour::DahuaBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                                const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {

@@ -7,8 +7,8 @@
 // keys and photos, and writes one dahua_logs row per failed item (a photo larger than the
 // terminal takes, a person scripted to fail). The queue reader applies the dahua_autosync rows
 // above each terminal's LAST_UPD_ID to that simulated terminal and advances the column, as the
-// server does. Installed through ServerSim::addCommandHandler.
-#include "serversim/serversim.h"
+// server does. Registered with the server (BehaviourHost::registerBehaviour).
+#include "serversim/simtypes.h"
 #include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
@@ -35,7 +35,7 @@ struct DahuaStores {
 // Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
 class DahuaBehaviour : public TerminalFamilyBehaviour {
 public:
-    DahuaBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+    DahuaBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                    const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
     ~DahuaBehaviour();
 

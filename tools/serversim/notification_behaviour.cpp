@@ -14,16 +14,18 @@
 
 namespace serversim {
 
-NotificationBehaviour::NotificationBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database)
+NotificationBehaviour::NotificationBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database)
     : m_sim(sim), m_db(database)
 {
-    m_sim.addCommandHandler({{QStringLiteral("updatesms"), QStringLiteral("testsms")},
-                             [this](const QString& c, const QJsonObject& r) { return handle(c, r); }});
+    Behaviour b;
+    b.commands = {{QStringLiteral("updatesms"), QStringLiteral("testsms")},
+                  [this](const QString& c, const QJsonObject& r) { return handle(c, r); }};
+    m_registration = m_sim.registerBehaviour(std::move(b));
 }
 
 NotificationBehaviour::~NotificationBehaviour()
 {
-    m_sim.removeCommandHandler(QStringLiteral("updatesms"));
+    m_sim.unregisterBehaviour(m_registration);
 }
 
 void NotificationBehaviour::setMailServer(const QString& host, quint16 port, const QString& from)

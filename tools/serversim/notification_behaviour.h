@@ -3,9 +3,9 @@
 // rules in force are kept here, and a reload can be made to fail); testsms decodes its two
 // parameters (Base64 of cp1251 text: the recipients and the message), mails the message to every
 // e-mail address through real SMTP (libcurl) to the configured mail server, and records a text
-// message for every other recipient in the SMS log. Installed through ServerSim::addCommandHandler.
+// message for every other recipient in the SMS log. Registered with the server (BehaviourHost::registerBehaviour).
 #include "serversim/databaselink.h"
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include <QList>
 #include <QMutex>
@@ -21,7 +21,7 @@ struct SentSms {
 
 class NotificationBehaviour {
 public:
-    NotificationBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database);
+    NotificationBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database);
     ~NotificationBehaviour();
 
     // Where the mail goes (the SMTP sink); without a port testsms refuses mail recipients.
@@ -45,7 +45,8 @@ private:
     Reply testMessage(const QJsonObject& request);
     QString sendMail(const QString& to, const QString& text);
 
-    ServerSim& m_sim;
+    BehaviourHost& m_sim;
+    int m_registration = 0;
     DatabaseLink m_db;
     mutable QMutex m_lock;
     QString m_mailHost = QStringLiteral("127.0.0.1");

@@ -107,10 +107,13 @@ struct ServerSim::Impl {
     int nextTaskId = 101;
     WttMode wttMode = WttMode::Confirm;
     int wttDelayMs = 50;
-    ServerSim::CommandHandler handler;
-    std::function<QList<ServerSim::LineReply>(const QJsonObject&)> lineHandler;
-    std::function<QList<ServerSim::LineReply>(const QString&)> unitronikHandler;
-    QList<ServerSim::CommandHandler> addedHandlers;
+    // The registered behaviours, in the order they are asked.
+    struct Registered {
+        int id = 0;
+        Behaviour behaviour;
+    };
+    QList<Registered> behaviours;
+    int nextBehaviourId = 1;
     // Handler calls under way on the server thread, counted from the moment the handler is read
     // (lock held) until it returned. Whoever replaces or drops a handler waits for them: the
     // behaviour behind it is destroyed next, and the call still uses it.
@@ -135,14 +138,29 @@ struct ServerSim::Impl {
         std::unique_lock<std::mutex> g(callsLock);
         callsEnded.wait(g, [this] { return callsRunning == 0; });
     }
-    // The handler of the command, the set one first (lock held).
+    // Logs an arrived request and shows it to the behaviours that watch them (lock held).
+    void record(const Request& req)
+    {
+        requests.push_back(req);
+        for (const Registered& r : std::as_const(behaviours))
+            if (r.behaviour.seen)
+                r.behaviour.seen(req);
+    }
+    // The handler of the command, of the first behaviour that answers it (lock held).
     std::function<Reply(const QString&, const QJsonObject&)> handlerOf(const QString& command) const
     {
-        if (handler.handle && handler.commands.contains(command))
-            return handler.handle;
-        for (const auto& h : addedHandlers)
-            if (h.handle && h.commands.contains(command))
-                return h.handle;
+        for (const Registered& r : behaviours)
+            if (r.behaviour.commands.handle && r.behaviour.commands.commands.contains(command))
+                return r.behaviour.commands.handle;
+        return {};
+    }
+    // The handler of plain JSON lines or of fire-panel lines: the last one registered (lock held).
+    template <class Handler>
+    Handler lastOf(Handler Behaviour::*which) const
+    {
+        for (auto r = behaviours.crbegin(); r != behaviours.crend(); ++r)
+            if (r->behaviour.*which)
+                return r->behaviour.*which;
         return {};
     }
     QList<Request> requests;
@@ -307,7 +325,7 @@ private:
         if (doc.isObject())
             req.object = doc.object();
         HandlerCall call;
-        const auto handler = recordLine(req, &ServerSim::Impl::lineHandler, call);
+        const auto handler = recordLine(req, &Behaviour::lines, call);
         if (!handler || req.object.isEmpty())
             return;
         writeLines(s, handler(req.object));
@@ -320,7 +338,7 @@ private:
         if (!req)
             return;
         HandlerCall call;
-        if (const auto handler = recordLine(*req, &ServerSim::Impl::unitronikHandler, call))
+        if (const auto handler = recordLine(*req, &Behaviour::panelLines, call))
             writeLines(s, handler(QString::fromUtf8(req->body)));
     }
 
@@ -339,21 +357,22 @@ private:
     // Records a line request and returns the handler that answers it (read under the lock), its
     // call counted in call.
     template <class Handler>
-    Handler recordLine(const Request& req, Handler ServerSim::Impl::*handler, HandlerCall& call)
+    Handler recordLine(const Request& req, Handler Behaviour::*which, HandlerCall& call)
     {
         QMutexLocker l(&m_d->lock);
-        m_d->requests.push_back(req);
+        m_d->record(req);
         m_d->arrived.wakeAll();
-        if (m_d->*handler)
+        Handler handler = m_d->lastOf(which);
+        if (handler)
             call.begin(m_d);
-        return m_d->*handler;
+        return handler;
     }
 
-    void writeLines(QTcpSocket* s, const QList<ServerSim::LineReply>& replies)
+    void writeLines(QTcpSocket* s, const QList<LineReply>& replies)
     {
         int at = 0;
         QPointer<QTcpSocket> guard(s);
-        for (const ServerSim::LineReply& r : replies) {
+        for (const LineReply& r : replies) {
             at += r.delayMs;
             QTimer::singleShot(at, s, [guard, line = r.line, drop = r.drop] {
                 if (!guard)
@@ -392,7 +411,7 @@ private:
         const QString command = req.command();
         {
             QMutexLocker l(&m_d->lock);
-            m_d->requests.push_back(req);
+            m_d->record(req);
             m_d->arrived.wakeAll();
         }
         if (req.object.isEmpty())
@@ -800,51 +819,24 @@ void ServerSim::setWttMode(WttMode mode, int delayMs)
     d->wttDelayMs = delayMs;
 }
 
-void ServerSim::setCommandHandler(CommandHandler handler)
-{
-    {
-        QMutexLocker l(&d->lock);
-        d->handler = std::move(handler);
-    }
-    d->waitForCalls();
-}
-
-void ServerSim::addCommandHandler(CommandHandler handler)
+int ServerSim::registerBehaviour(Behaviour behaviour)
 {
     QMutexLocker l(&d->lock);
-    d->addedHandlers.push_back(std::move(handler));
+    const int id = d->nextBehaviourId++;
+    const bool ahead = behaviour.ahead;
+    Impl::Registered r{id, std::move(behaviour)};
+    if (ahead)
+        d->behaviours.prepend(std::move(r));
+    else
+        d->behaviours.push_back(std::move(r));
+    return id;
 }
 
-void ServerSim::removeCommandHandler(const QString& command)
+void ServerSim::unregisterBehaviour(int registration)
 {
     {
         QMutexLocker l(&d->lock);
-        d->addedHandlers.removeIf([&](const CommandHandler& h) { return h.commands.contains(command); });
-    }
-    d->waitForCalls();
-}
-
-void ServerSim::registerBehaviour(CommandHandler commands, std::function<QList<LineReply>(const QJsonObject& request)> lines)
-{
-    addCommandHandler(std::move(commands));
-    if (lines)
-        setLineHandler(std::move(lines));
-}
-
-void ServerSim::setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler)
-{
-    {
-        QMutexLocker l(&d->lock);
-        d->lineHandler = std::move(handler);
-    }
-    d->waitForCalls();
-}
-
-void ServerSim::setUnitronikHandler(std::function<QList<LineReply>(const QString& line)> handler)
-{
-    {
-        QMutexLocker l(&d->lock);
-        d->unitronikHandler = std::move(handler);
+        d->behaviours.removeIf([&](const Impl::Registered& r) { return r.id == registration; });
     }
     d->waitForCalls();
 }

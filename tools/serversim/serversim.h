@@ -65,35 +65,20 @@ public:
 
     // ---- tasks
     // The command starts a task with this script (answer "task", params [id]).
-    void setTaskScript(const QString& command, const TaskScript& script);
+    void setTaskScript(const QString& command, const TaskScript& script) override;
     QStringList taskIds() const;
 
     // ---- pending controller commands
     void setWttMode(WttMode mode, int delayMs = 50);
 
-    // ---- commands answered by a behaviour of the simulator (controllers behind the server)
-    // The handler runs on the server thread for every request of one of its commands that has a
-    // known access key and no scripted reply; for those commands the simulator leaves the pending
-    // rows of fb_wtt to the handler. An empty handler gives the commands back.
-    using CommandHandler = serversim::CommandHandler;
-    void setCommandHandler(CommandHandler handler);
-    // Further behaviours beside the one above, each for its own commands (asked after it).
-    void addCommandHandler(CommandHandler handler);
-    // Drops the added handler that serves the command.
-    void removeCommandHandler(const QString& command);
-    // A request that is one JSON line on a plain connection (first byte "{") rather than HTTP:
-    // the handler's lines are written in order, each after its delay from the previous one; the
-    // connection stays open until the client closes it.
-    using LineReply = serversim::LineReply;
-    void setLineHandler(std::function<QList<LineReply>(const QJsonObject& request)> handler);
-    // A raw fire-panel line on the command port (first bytes "unitronik|"): answered the same way
-    // by this handler (see unitronik_behaviour.h); without one the line is read and not answered.
-    void setUnitronikHandler(std::function<QList<LineReply>(const QString& line)> handler);
+    // ---- behaviours of the simulator (controllers, terminals, ... behind the server)
+    // A registered behaviour answers its commands on the server thread for every request that has
+    // a known access key and no scripted reply; for those commands the simulator leaves the
+    // pending rows of fb_wtt to the behaviour.
+    int registerBehaviour(Behaviour behaviour) override;
+    void unregisterBehaviour(int registration) override;
     // Starts a task as a scripted command would (callable from a handler); returns its id.
     QString startTask(const QString& command, const TaskScript& script) override;
-    // addCommandHandler, and setLineHandler when `lines` is set.
-    void registerBehaviour(CommandHandler commands,
-                           std::function<QList<LineReply>(const QJsonObject& request)> lines = {}) override;
 
     // ---- what arrived, in order
     QList<Request> requests() const;

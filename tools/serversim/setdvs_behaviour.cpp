@@ -17,7 +17,7 @@ bool isHex(const QString& s)
 
 } // namespace
 
-SetdvsBehaviour::SetdvsBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database)
+SetdvsBehaviour::SetdvsBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database)
     : m_sim(sim), m_params(database)
 {
 }

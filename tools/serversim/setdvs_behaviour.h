@@ -5,7 +5,7 @@
 // offset) is recorded. The outcome of the next tasks is scripted: success, an error code from the
 // controller, or a task that never ends. Thread-safe; handle() runs on the server thread.
 #include "serversim/databaselink.h"
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include <QHash>
 #include <QMutex>
@@ -18,7 +18,7 @@ namespace serversim {
 
 class SetdvsBehaviour {
 public:
-    explicit SetdvsBehaviour(ServerSim& sim, const vessar::db::ConnectionParams& database);
+    explicit SetdvsBehaviour(BehaviourHost& sim, const vessar::db::ConnectionParams& database);
     ~SetdvsBehaviour();
 
     enum class End { Success, Error, Never };
@@ -41,7 +41,7 @@ public:
     static bool ParamsWellFormed(const QStringList& params);
 
 private:
-    ServerSim& m_sim;
+    BehaviourHost& m_sim;
     vessar::db::ConnectionParams m_params;
     std::unique_ptr<DatabaseLink> m_db; // server thread
     mutable QMutex m_lock;

@@ -96,17 +96,36 @@ struct CommandHandler {
     std::function<Reply(const QString& command, const QJsonObject& request)> handle;
 };
 
+// What a behaviour answers, given to the server in its one registration. The server asks the
+// behaviours for a command in the order they registered, a behaviour registered `ahead` before
+// the others; plain JSON lines and fire-panel lines go to the last behaviour registered for them.
+struct Behaviour {
+    CommandHandler commands;
+    // A request that is one JSON line on a plain connection (first byte "{") rather than HTTP:
+    // the lines are written in order, each after its delay from the previous one.
+    std::function<QList<LineReply>(const QJsonObject& request)> lines;
+    // A raw fire-panel line on the command port (first bytes "unitronik|").
+    std::function<QList<LineReply>(const QString& line)> panelLines;
+    // Every request as it arrives, before it is answered (server thread, the server's lock held:
+    // it must not call the server).
+    std::function<void(const Request& request)> seen;
+    bool ahead = false;
+};
+
 // What the server offers the behaviours it carries. The server passes itself as this; a behaviour
-// asks the server nothing else.
+// asks the server nothing else, and the server knows its behaviours only through registerBehaviour.
 class BehaviourHost {
 public:
     virtual const Options& options() const = 0;
     // Starts a task as a scripted command would (callable from a handler); returns its id.
     virtual QString startTask(const QString& command, const TaskScript& script) = 0;
-    // The one registration of a behaviour: its commands and, when set, the handler of JSON lines
-    // on a plain connection.
-    virtual void registerBehaviour(CommandHandler commands,
-                                   std::function<QList<LineReply>(const QJsonObject& request)> lines = {}) = 0;
+    // The command starts a task with this script (answer "task", params [id]).
+    virtual void setTaskScript(const QString& command, const TaskScript& script) = 0;
+    // The one registration of a behaviour; returns its number for unregisterBehaviour.
+    virtual int registerBehaviour(Behaviour behaviour) = 0;
+    // Drops the registration. Returns once no call into the behaviour is under way (unless called
+    // from one of its own calls), so that the behaviour may be destroyed next.
+    virtual void unregisterBehaviour(int registration) = 0;
 
 protected:
     ~BehaviourHost() = default;

@@ -22,7 +22,7 @@ QString tankCapabilityXml(const SimTerminal& t)
 } // namespace
 
 struct TankBehaviour::Impl : TerminalDesk<TankSimTerm> {
-    explicit Impl(ServerSim& s)
+    explicit Impl(BehaviourHost& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("getdvsstatus"), QStringLiteral("getdvsability"), QStringLiteral("gettime"),
                         QStringLiteral("restart"), QStringLiteral("clearall"), QStringLiteral("clearuser"),
@@ -185,7 +185,7 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
 
 // ---- public side ----------------------------------------------------------------------------
 
-TankBehaviour::TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
+TankBehaviour::TankBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                              const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {

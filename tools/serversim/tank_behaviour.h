@@ -8,7 +8,7 @@
 // not a guest key and access through the controller, their first key, their Tank photo marked
 // for access) and reports one block of counters (12 digits); a photo larger than the terminal
 // takes fails its person, and so does a person beyond the face database size.
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 #include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
@@ -25,7 +25,7 @@ using TankStores = FaceUserStores;
 // Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
 class TankBehaviour : public TerminalFamilyBehaviour {
 public:
-    TankBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+    TankBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                   const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
 
     static QString familyCommand() { return QStringLiteral("tank"); }

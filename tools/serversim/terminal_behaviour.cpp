@@ -35,7 +35,7 @@ struct HikvisionSimTerm {
 };
 
 struct TerminalBehaviour::Impl : TerminalDesk<HikvisionSimTerm> {
-    explicit Impl(ServerSim& s)
+    explicit Impl(BehaviourHost& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("initlib"), QStringLiteral("getdvsstatus"), QStringLiteral("getdvsability"),
                         QStringLiteral("gettime"), QStringLiteral("settime"), QStringLiteral("restart"),
@@ -311,7 +311,7 @@ QMap<int, QByteArray> TerminalBehaviour::Impl::readFingers(const QString& person
 
 // ---- public side ----------------------------------------------------------------------------
 
-TerminalBehaviour::TerminalBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
+TerminalBehaviour::TerminalBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                                      const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {

@@ -10,8 +10,8 @@
 // fullsync reads the databases as the server does (the people with access through the
 // controller, their keys, their faces and fingerprints marked for access) on a thread of its own
 // and fills the terminal; its counters either move a fixed number of items per poll (tests) or
-// follow the real work (benchmark, demo). Installed through ServerSim::addCommandHandler.
-#include "serversim/serversim.h"
+// follow the real work (benchmark, demo). Registered with the server (BehaviourHost::registerBehaviour).
+#include "serversim/simtypes.h"
 #include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
@@ -42,7 +42,7 @@ struct TerminalStores {
 class TerminalBehaviour : public TerminalFamilyBehaviour {
 public:
     // Without databases fullsync, addface and addfinger find nothing to load.
-    TerminalBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+    TerminalBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                       const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
 
     static QString familyCommand() { return QStringLiteral("hikvision"); }

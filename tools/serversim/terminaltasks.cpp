@@ -103,7 +103,7 @@ QByteArray TerminalTaskDesk::readImageFace(const QString& table, const QString& 
     }
 }
 
-TerminalTaskDesk::TerminalTaskDesk(ServerSim& s, QString commandWord, QStringList operationTable)
+TerminalTaskDesk::TerminalTaskDesk(BehaviourHost& s, QString commandWord, QStringList operationTable)
     : sim(s), command(std::move(commandWord)), operations(std::move(operationTable))
 {
 }
@@ -113,15 +113,17 @@ TerminalTaskDesk::~TerminalTaskDesk() { stopLoads(); }
 void TerminalTaskDesk::install()
 {
     std::weak_ptr<TerminalTaskDesk> weak = weak_from_this();
-    sim.addCommandHandler({{command}, [weak](const QString&, const QJsonObject& request) {
-                               const auto desk = weak.lock();
-                               if (!desk)
-                                   return Reply::fail(QStringLiteral("unknown command"));
-                               return desk->handle(request);
-                           }});
+    Behaviour b;
+    b.commands = {{command}, [weak](const QString&, const QJsonObject& request) {
+                      const auto desk = weak.lock();
+                      if (!desk)
+                          return Reply::fail(QStringLiteral("unknown command"));
+                      return desk->handle(request);
+                  }};
+    registration = sim.registerBehaviour(std::move(b));
 }
 
-void TerminalTaskDesk::uninstall() { sim.removeCommandHandler(command); }
+void TerminalTaskDesk::uninstall() { sim.unregisterBehaviour(registration); }
 
 void TerminalTaskDesk::stopLoads()
 {

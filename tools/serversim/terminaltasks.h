@@ -28,7 +28,7 @@
 // - Pacing and scripts (setScript, setShortTaskPolls, setFullSyncPace) need no family code; a
 //   family whose counter blocks appear differently overrides loadCountersWidth(), one whose
 //   failing load reports counters before its end sets failingLoadCounters.
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include "platform/db/db.h"
 
@@ -158,7 +158,7 @@ struct SimTask {
 
 class TerminalTaskDesk : public std::enable_shared_from_this<TerminalTaskDesk> {
 public:
-    TerminalTaskDesk(ServerSim& sim, QString command, QStringList operations);
+    TerminalTaskDesk(BehaviourHost& sim, QString command, QStringList operations);
     virtual ~TerminalTaskDesk();
     TerminalTaskDesk(const TerminalTaskDesk&) = delete;
     TerminalTaskDesk& operator=(const TerminalTaskDesk&) = delete;
@@ -176,7 +176,8 @@ public:
     void setFullSyncPace(int itemsPerPoll, bool realSpeed);
     int fullSyncsDone() const;
 
-    ServerSim& sim;
+    BehaviourHost& sim;
+    int registration = 0; // with the server, from install()
     const QString command;
     // The databases the loads and the photo reads open (none: nothing to load).
     std::optional<vessar::db::ConnectionParams> mainDb, imageDb;

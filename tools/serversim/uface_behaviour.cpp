@@ -23,7 +23,7 @@ using UfaceLoad = SimLoadOf<UfaceStores>;
 using UfaceSimTerm = FaceSimTerm<UfaceStores>;
 
 struct UfaceBehaviour::Impl : TerminalDesk<UfaceSimTerm> {
-    explicit Impl(ServerSim& s)
+    explicit Impl(BehaviourHost& s)
         : TerminalDesk(s, familyCommand(),
                        {QStringLiteral("getdvsstatus"), QStringLiteral("clearall"), QStringLiteral("clearuser"),
                         QStringLiteral("adduser"), QStringLiteral("addface"), QStringLiteral("fullsync"),
@@ -170,7 +170,7 @@ void UfaceBehaviour::Impl::startLoad(const std::shared_ptr<UfaceLoad>& load, con
 
 // ---- public side ----------------------------------------------------------------------------
 
-UfaceBehaviour::UfaceBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
+UfaceBehaviour::UfaceBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb,
                                const std::optional<vessar::db::ConnectionParams>& imageDb)
     : d(std::make_shared<Impl>(sim))
 {

@@ -6,8 +6,8 @@
 // the databases on a thread of its own as the server does (people with non-guest keys through the
 // controller, their keys, their UFACE_FACES photos marked for access) and reports the counters of
 // persons, keys and photos; a photo above the terminal's limit fails to load. Installed through
-// ServerSim::addCommandHandler.
-#include "serversim/serversim.h"
+// BehaviourHost::registerBehaviour.
+#include "serversim/simtypes.h"
 #include "serversim/terminaltasks.h"
 
 #include "platform/db/db.h"
@@ -25,7 +25,7 @@ using UfaceStores = FaceUserStores;
 // Scripts and pacing (setScript, setShortTaskPolls, setFullSyncPace, ...) as every family's.
 class UfaceBehaviour : public TerminalFamilyBehaviour {
 public:
-    UfaceBehaviour(ServerSim& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
+    UfaceBehaviour(BehaviourHost& sim, const std::optional<vessar::db::ConnectionParams>& mainDb = std::nullopt,
                    const std::optional<vessar::db::ConnectionParams>& imageDb = std::nullopt);
 
     static QString familyCommand() { return QStringLiteral("uface"); }

@@ -15,13 +15,15 @@ QStringList listLinesOf(const QList<UnitronikPanel::Object>& objects)
 }
 } // namespace
 
-UnitronikPanel::UnitronikPanel(ServerSim& sim) : m_sim(sim)
+UnitronikPanel::UnitronikPanel(BehaviourHost& sim) : m_sim(sim)
 {
     m_listLines = listLinesOf(demoObjects());
-    m_sim.setUnitronikHandler([this](const QString& line) { return reply(line); });
+    Behaviour b;
+    b.panelLines = [this](const QString& line) { return reply(line); };
+    m_registration = m_sim.registerBehaviour(std::move(b));
 }
 
-UnitronikPanel::~UnitronikPanel() { m_sim.setUnitronikHandler({}); }
+UnitronikPanel::~UnitronikPanel() { m_sim.unregisterBehaviour(m_registration); }
 
 QList<UnitronikPanel::Object> UnitronikPanel::demoObjects()
 {
@@ -68,13 +70,13 @@ QStringList UnitronikPanel::lines() const
     return m_lines;
 }
 
-QList<ServerSim::LineReply> UnitronikPanel::reply(const QString& line)
+QList<LineReply> UnitronikPanel::reply(const QString& line)
 {
     QMutexLocker l(&m_lock);
     m_lines << line;
     if (m_mode == Mode::WrongFirstLine)
         return {{m_firstLine.toUtf8(), 0}};
-    QList<ServerSim::LineReply> out{{QByteArrayLiteral("ok"), 0}};
+    QList<LineReply> out{{QByteArrayLiteral("ok"), 0}};
     if (m_mode == Mode::OkThenSilence)
         return out;
     if (m_mode == Mode::DropAfterOk) {

@@ -4,7 +4,7 @@
 // one line per object ("id&&parent&&name&&tip||") and "*"; a panel command gets "ok" and then the
 // panel's answer. Scripted failures: "ok" and then silence, a wrong first line, a dropped
 // connection after the "ok".
-#include "serversim/serversim.h"
+#include "serversim/simtypes.h"
 
 #include <QMutex>
 #include <QString>
@@ -28,7 +28,7 @@ public:
     };
 
     // Answers the simulator's fire-panel lines until destroyed.
-    explicit UnitronikPanel(ServerSim& sim);
+    explicit UnitronikPanel(BehaviourHost& sim);
     ~UnitronikPanel();
     UnitronikPanel(const UnitronikPanel&) = delete;
     UnitronikPanel& operator=(const UnitronikPanel&) = delete;
@@ -48,8 +48,9 @@ public:
     static QList<Object> demoObjects();
 
 private:
-    QList<ServerSim::LineReply> reply(const QString& line);
-    ServerSim& m_sim;
+    QList<LineReply> reply(const QString& line);
+    BehaviourHost& m_sim;
+    int m_registration = 0;
     mutable QMutex m_lock;
     QStringList m_listLines;
     Mode m_mode = Mode::Answer;

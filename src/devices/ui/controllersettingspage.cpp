@@ -1280,7 +1280,8 @@ void ControllerSettingsPage::onSave()
         } else {
             // The refusals (no link, no name, too many fire links) come before the save adjusts
             // anything on the pages: a refused save leaves the pages as the operator left them.
-            ControllerSave probe{m_row};
+            ControllerSave probe;
+            probe.row = m_row;
             probe.row.name = m_pager->nameEdit->text();
             probe.fireLinks = fireTriggerCombo->currentIndex() != 0 ? tickedFireLinks() : QStringList();
             const QString refusal = CheckControllerSave(probe);

@@ -1,5 +1,4 @@
-// Pictures of the fingerprint-reader windows for review, written to $VESSAR_SCREENSHOT_DIR
-// (skipped without it): page " Smartec " with its markers, TForm51, TForm59, the binding page,
+// Pictures of the fingerprint-reader windows for review (vessar-screenshots): page " Smartec " with its markers, TForm51, TForm59, the binding page,
 // TForm52, TForm53, the load and sync windows after a run on the simulated readers, and the person
 // card's fingerprint page with two prints.
 #include "biometrics/ui/fingerprintdialog.h"
@@ -30,13 +29,11 @@ using namespace readertest;
 
 namespace {
 
-class ReaderScreenshots : public ReaderSuite {};
+class ReaderWindows : public ReaderSuite {};
 
-TEST_F(ReaderScreenshots, Windows)
+TEST_F(ReaderWindows, Windows)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     OpenReaders({"FB_MIN", "SMARTEC_RDS", "SMARTEC_DVS", "SMARTEC_USR", "FB_DVS", "FB_ODO2", "FB_TDG", "FB_KEY", "FB_USR"});
     RegisterFingerprintReaders();
@@ -114,16 +111,14 @@ TEST_F(ReaderScreenshots, Windows)
     save(&sync, "tform55");
 }
 
-class FingerprintCardScreenshot : public ReaderSuite {
+class FingerprintCard : public ReaderSuite {
 protected:
     static void SetUpTestSuite() { StartSuite(peopletest::registerSql()); }
 };
 
-TEST_F(FingerprintCardScreenshot, CardPage)
+TEST_F(FingerprintCard, CardPage)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     OpenReaders({"SMARTEC_USR"});
     vessar::session::state().workstation().ModuleSmartec = true;

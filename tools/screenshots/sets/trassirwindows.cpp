@@ -1,6 +1,6 @@
 // Pictures of the Trassir windows: the register page with the discovery window's channel list,
 // the archive viewer with a loaded clip, a live pop-up playing the stand-in's stream, and the
-// controller binding page; written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// controller binding page (vessar-screenshots).
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/videoplayer.h"
@@ -13,6 +13,8 @@
 #include "video/ui/trassirlivewindow.h"
 #include "video/ui/trassirpage.h"
 #include "video/ui/trassirvideo.h"
+
+#include "shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,19 +31,11 @@ using namespace vessar::video;
 
 namespace {
 
-class TrassirScreenshots : public trassirtest::TrassirSuite {};
+class TrassirWindows : public trassirtest::TrassirSuite {};
 
-TEST_F(TrassirScreenshots, Windows)
+TEST_F(TrassirWindows, Windows)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     vessar::ui::MessageScript script;
-    auto save = [&](QWidget* w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
-    };
     vessar::session::state().workstation().ModuleTrassir = true;
     Exec(QStringLiteral("INSERT INTO trassir_cams (id,name,guid,descr,server,port,login,pass) VALUES "
                         "(1,'Коридор','g1','у поста охраны','127.0.0.1',:p,'Admin','secret')"),
@@ -71,9 +65,9 @@ TEST_F(TrassirScreenshots, Windows)
     add->onNext();
     QTRY_VERIFY(!add->busy());
     add->channelList->item(0)->setCheckState(Qt::Checked);
-    save(add, "trassir_form62.png");
+    shots::save(add, "trassir_form62.png");
     add->onAdd();
-    save(&panel, "trassir_page.png");
+    shots::save(&panel, "trassir_page.png");
 
     // A live pop-up playing the stand-in's stream.
     QSignalSpy done(&TrassirVideoService::instance(), &TrassirVideoService::finished);
@@ -82,8 +76,8 @@ TEST_F(TrassirScreenshots, Windows)
     ASSERT_TRUE(done.wait(5000));
     TrassirLiveWindow* live = TrassirLiveWindow::find(QStringLiteral("g1"));
     ASSERT_NE(live, nullptr);
-    QTest::qWaitFor([&] { return live->player()->framesReceived() > 3; }, 15000);
-    save(live, "trassir_live.png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live->player()->framesReceived() > 3; }, 15000));
+    shots::save(live, "trassir_live.png");
     delete live;
     TrassirVideoService::instance().findCamera = &TrassirVideoService::loadedCamera;
 
@@ -101,7 +95,7 @@ TEST_F(TrassirScreenshots, Windows)
     viewer.openClip(QUrl(streams.address(QStringLiteral("/clip"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.loaded(); }, 20000));
     viewer.trackBar->setValue(viewer.trackBar->maximum() / 2);
-    save(&viewer, "trassir_form63.png");
+    shots::save(&viewer, "trassir_form63.png");
     viewer.close();
 
     // The controller's binding page.
@@ -109,7 +103,7 @@ TEST_F(TrassirScreenshots, Windows)
     tab.resize(900, 360);
     tab.show();
     tab.showBinding(QStringLiteral("00003A1B2C01"));
-    save(&tab, "trassir_binding.png");
+    shots::save(&tab, "trassir_binding.png");
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// Pictures of the controller property page for a reviewer's eyes, taken when VESSAR_SCREENSHOT_DIR
-// is set: each settings tab of a 3B controller, the reader tab of a two-point controller and the
+// Pictures of the controller property page for a reviewer's eyes: each settings tab of a 3B controller, the reader tab of a two-point controller and the
 // CAN page after reading the device.
 #include "settingsfixture.h"
 
@@ -15,7 +14,7 @@ using namespace vessar::devices;
 
 namespace {
 
-class SettingsScreens : public devicetest::SettingsDb {
+class ControllerSettings : public devicetest::SettingsDb {
 protected:
     void save(const QString& name)
     {
@@ -33,10 +32,8 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsScreens, PagesAsTheOperatorSeesThem)
+TEST_F(ControllerSettings, PagesAsTheOperatorSeesThem)
 {
-    if (qgetenv("VESSAR_SCREENSHOT_DIR").isEmpty())
-        GTEST_SKIP() << "pictures only when VESSAR_SCREENSHOT_DIR is set";
     controller({.id = "00113B000010", .name = "Главный вход", .vtype = 1});
     controller({.id = "00113B000020", .name = "Склад", .vtype = 1});
     controller({.id = "00113D000030", .name = "Гараж", .vtype = 6});

@@ -1,6 +1,5 @@
 // Pictures of the person card on the demo register (its pages, the adding mode) and of the
-// deletion and guest batch dialogs, written to $VESSAR_SCREENSHOT_DIR for review (skipped
-// without it).
+// deletion and guest batch dialogs (vessar-screenshots).
 #include "people/ui/guestbatchdialog.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/personcardview.h"
@@ -22,13 +21,11 @@
 
 using namespace vessar::people;
 
-class CardScreenshots : public testsupport::DemoDatabasesSuite {
+class PersonCard : public testsupport::DemoDatabasesSuite {
 protected:
     void SetUp() override
     {
         dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            GTEST_SKIP() << "no folder for the pictures (VESSAR_SCREENSHOT_DIR)";
         QDir().mkpath(dir);
         testsupport::UseTestSession(*s_dbs, settings.path());
         vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
@@ -40,7 +37,7 @@ protected:
     QTemporaryDir settings;
 };
 
-TEST_F(CardScreenshots, CardPagesAndDialogs)
+TEST_F(PersonCard, CardPagesAndDialogs)
 {
     UsersSectionPanel panel;
     panel.resize(1500, 900);

@@ -1,9 +1,11 @@
 // Pictures of the terminal runner window during a full synchronisation and after a per-person
-// synchronisation, written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// synchronisation (vessar-screenshots).
 #include "terminalfixture.h"
 
 #include "biometrics/terminalsync.h"
 #include "biometrics/ui/terminalrunnerwindow.h"
+
+#include "shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,18 +20,10 @@ using namespace vessar::biometrics;
 using namespace terminaltest;
 
 struct ScreensTag;
-using TerminalRunnerScreens = TerminalSimTest<ScreensTag>;
+using TerminalRunner = TerminalSimTest<ScreensTag>;
 
-TEST_F(TerminalRunnerScreens, FullAndPersonSync)
+TEST_F(TerminalRunner, FullAndPersonSync)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    auto save = [&](QWidget* w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
-    };
     s->terminals->setFullSyncPace(1);
     TerminalRunnerWindow w(TerminalFamily::hikvision());
     w.input.runMode = QStringLiteral("fullsync");
@@ -41,9 +35,9 @@ TEST_F(TerminalRunnerScreens, FullAndPersonSync)
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.stageLine->text() == QStringLiteral("этап 6 из 6"); }, 10000));
     EXPECT_FALSE(w.closeButton->isEnabled());
-    save(&w, "terminal_runner_fullsync_running.png");
+    shots::save(&w, "terminal_runner_fullsync_running.png");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 10000));
-    save(&w, "terminal_runner_fullsync_done.png");
+    shots::save(&w, "terminal_runner_fullsync_done.png");
     w.closeButton->click();
 
     w.input = TerminalRunInput{};
@@ -58,6 +52,6 @@ TEST_F(TerminalRunnerScreens, FullAndPersonSync)
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 10000));
     EXPECT_TRUE(w.logView->toPlainText().endsWith(QStringLiteral("] Синхронизация не выполнена")));
-    save(&w, "terminal_runner_personsync.png");
+    shots::save(&w, "terminal_runner_personsync.png");
     w.closeButton->click();
 }

@@ -1,6 +1,5 @@
 // Pictures of the users section on the demo register and of its two filter dialogs, of the
-// directories section, the department picker and the vehicles section (every page), written to
-// $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// directories section, the department picker and the vehicles section (every page) (vessar-screenshots).
 #include "people/ui/archivefilterdialog.h"
 #include "people/ui/archivemappingdialog.h"
 #include "people/ui/archivesectionpanel.h"
@@ -23,6 +22,8 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include "shots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -41,26 +42,23 @@
 
 using namespace vessar::people;
 
-class PeopleScreenshots : public testsupport::DemoDatabasesSuite {
+// Each set on the demo register, every department in view.
+class PeopleWindows : public testsupport::DemoDatabasesSuite {
 protected:
-    // The demo databases are only made when pictures are asked for.
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        if (!qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
-            DemoDatabasesSuite::SetUpTestSuite();
+        testsupport::UseTestSession(*s_dbs, settings.path());
+        vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+        vessar::session::state().workstation().DepartmentFilter.clear();
     }
+    void TearDown() override { vessar::session::CloseMainConnections(); }
+
+    const QString dir = shots::folder();
+    QTemporaryDir settings;
 };
 
-TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
+TEST_F(PeopleWindows, UsersSectionAndDialogs)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
 
     UsersSectionPanel panel;
     panel.resize(1500, 800);
@@ -105,23 +103,10 @@ TEST_F(PeopleScreenshots, UsersSectionAndDialogs)
     QApplication::processEvents();
     EXPECT_TRUE(grid->grab().save(dir + QStringLiteral("/TForm17.png")));
     grid->hide();
-    vessar::session::CloseMainConnections();
 }
 
-TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
+TEST_F(PeopleWindows, DirectoriesPickerAndVehicles)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
-    const auto save = [&](QWidget& w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
-    };
 
     DepartmentsSectionPanel departments;
     departments.resize(1300, 750);
@@ -129,14 +114,14 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     departments.OpenSection();
     departments.tree->expandAll();
     departments.tree->setCurrentItem(departments.tree->root()->child(0));
-    save(departments, "section8-departments.png");
+    shots::save(&departments, "section8-departments.png");
 
     DepartmentPickerWindow picker;
     picker.prepare(0);
     picker.show();
     picker.searchEdit->setText(QStringLiteral("от"));
     picker.runSearch();
-    save(picker, "tform49-picker.png");
+    shots::save(&picker, "tform49-picker.png");
 
     // The demo data carries vehicles and archived people.
     VehiclesSectionPanel vehicles;
@@ -147,51 +132,38 @@ TEST_F(PeopleScreenshots, DirectoriesPickerAndVehicles)
     const char* pages[] = {"section23-page0.png", "section23-page1.png", "section23-page2.png", "section23-page3.png"};
     for (int i = 0; i < 4; ++i) {
         vehicles.pager->setCurrentIndex(i);
-        save(vehicles, pages[i]);
+        shots::save(&vehicles, pages[i]);
     }
 
     ArchiveSectionPanel archive;
     archive.resize(1300, 600);
     archive.show();
     archive.loadList();
-    save(archive, "section25-archive.png");
+    shots::save(&archive, "section25-archive.png");
     ArchiveFilterDialog* filter = archive.filterDialog();
     filter->bySurname->setChecked(true);
     filter->surname->setText(QStringLiteral("Арх*^Пет*"));
     filter->show();
-    save(*filter, "tform74-filter.png");
+    shots::save(filter, "tform74-filter.png");
     ArchiveMappingDialog* mapping = archive.mappingDialog();
     mapping->prepare(true, QStringLiteral("Старый цех"));
     mapping->show();
-    save(*mapping, "tform43-mapping.png");
+    shots::save(mapping, "tform43-mapping.png");
 
     EmployeePickerWindow employees;
     employees.fill();
     employees.show();
-    save(employees, "tform29-employees.png");
+    shots::save(&employees, "tform29-employees.png");
     vessar::ui::StringGrid cardVehicles;
     VehiclePickerWindow vehiclePicker;
     vehiclePicker.target = &cardVehicles;
     vehiclePicker.fill();
     vehiclePicker.show();
-    save(vehiclePicker, "tform64-vehicles.png");
+    shots::save(&vehiclePicker, "tform64-vehicles.png");
 }
 
-TEST_F(PeopleScreenshots, PickerAndGroupActions)
+TEST_F(PeopleWindows, PickerAndGroupActions)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    QTemporaryDir settings;
-    testsupport::UseTestSession(*s_dbs, settings.path());
-    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
-    vessar::session::state().workstation().DepartmentFilter.clear();
-    const auto save = [&](QWidget& w, const char* name) {
-        w.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(dir + u'/' + QString::fromLatin1(name)));
-    };
 
     PeoplePickerDialog picker;
     for (const auto& [mode, name] : {std::pair{QStringLiteral("sd3"), "TForm10-sd3.png"},
@@ -203,7 +175,7 @@ TEST_F(PeopleScreenshots, PickerAndGroupActions)
         picker.cancelInfoBox();
         for (int r = 1; r <= 3; ++r)
             picker.grid->SetCheckBoxState(0, r, true);
-        save(picker, name);
+        shots::save(&picker, name);
     }
 
     GroupActionsWizard wizard;
@@ -212,22 +184,21 @@ TEST_F(PeopleScreenshots, PickerAndGroupActions)
     wizard.lineTicks[GroupSurname]->setChecked(true);
     wizard.textFields[GroupSurname]->setText(QStringLiteral("%ов%"));
     wizard.extraGroup->button(1)->setChecked(true);
-    save(wizard, "TForm92-step1.png");
+    shots::save(&wizard, "TForm92-step1.png");
     wizard.onNext();
     for (int r = 1; r <= wizard.grid->DataRowCount(); r += 2)
         wizard.toggleRow(r);
-    save(wizard, "TForm92-step2.png");
+    shots::save(&wizard, "TForm92-step2.png");
     wizard.onNext();
     wizard.actions->setCurrentRow(GroupActionsWizard::PropertyAction);
-    save(wizard, "TForm92-step3.png");
+    shots::save(&wizard, "TForm92-step3.png");
 
     PropertyChangeDialog property;
     property.prepare();
     property.propertyList->setCurrentIndex(int(GroupProperty::Department));
     property.onPropertyChosen(int(GroupProperty::Department));
-    save(property, "selectdateform.png");
+    shots::save(&property, "selectdateform.png");
     ScheduleExtendDialog schedules;
     schedules.prepare(QDate::currentDate().year());
-    save(schedules, "graphupdate.png");
-    vessar::session::CloseMainConnections();
+    shots::save(&schedules, "graphupdate.png");
 }

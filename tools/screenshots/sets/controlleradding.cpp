@@ -1,5 +1,4 @@
-// Pictures of adding, replacing and the bit calculator for a reviewer's eyes, taken when
-// VESSAR_SCREENSHOT_DIR is set: the add page with the broadcast list, the search window while it
+// Pictures of adding, replacing and the bit calculator for a reviewer's eyes: the add page with the broadcast list, the search window while it
 // waits, the GSM list, the network settings window, the replacement page after a run and the
 // bit calculator showing 4660.
 #include "controllerfixture.h"
@@ -30,7 +29,7 @@ using serversim::ControllerStandIns;
 
 namespace {
 
-class ControllerScreens : public ControllersOnServer {
+class ControllerAdding : public ControllersOnServer {
 protected:
     void save(QWidget* w, const QString& name)
     {
@@ -42,10 +41,8 @@ protected:
 
 } // namespace
 
-TEST_F(ControllerScreens, AddReplaceAndCalculator)
+TEST_F(ControllerAdding, AddReplaceAndCalculator)
 {
-    if (qgetenv("VESSAR_SCREENSHOT_DIR").isEmpty())
-        GTEST_SKIP() << "pictures only when VESSAR_SCREENSHOT_DIR is set";
     controller({.id = "00003A1B2C01", .name = "Главный вход"});
     controller({.id = "00003A1B2C05", .name = "Запасной вход (новый)"});
     for (const char* id : {"00113A0100A0", "000B3C0100B0"}) {
@@ -53,7 +50,9 @@ TEST_F(ControllerScreens, AddReplaceAndCalculator)
         s.id = QString::fromLatin1(id);
         standIns->add(s);
     }
-    ControllerStandIns::StandIn gsm{.id = "00113B0100C0", .kind = ControllerStandIns::Kind::Gsm};
+    ControllerStandIns::StandIn gsm;
+    gsm.id = QStringLiteral("00113B0100C0");
+    gsm.kind = ControllerStandIns::Kind::Gsm;
     gsm.listField2 = QStringLiteral("10.20.30.40");
     gsm.listField3 = QStringLiteral("14.12.2026 23:40");
     standIns->add(gsm);

@@ -1,5 +1,4 @@
-// Pictures of the print windows and their previews for a person to look at; runs only when
-// VESSAR_SCREENSHOT_DIR names a folder.
+// Pictures of the print windows and their previews for a person to look at.
 #include "platform/report/reportexport.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
@@ -25,10 +24,9 @@ void shoot(QWidget* w, const QString& name) {
 }
 } // namespace
 
-class Screenshots : public PrintingSuite {};
+class PrintWindows : public PrintingSuite {};
 
-TEST_F(Screenshots, PrintWindowsAndPreviews) {
-    if (qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR")) GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
+TEST_F(PrintWindows, PrintWindowsAndPreviews) {
     vessar::session::state().setPropCaption1(QStringLiteral("Паспорт"));
     main().exec(QStringLiteral("insert into fb_pod (id,parent,name,color) values (5,1001,'Отдел кадров','$00C0FFC0')"));
     main().exec(QStringLiteral("insert into fb_usr (id,tabnum,lname,fname,sname,podr,phone,email,dop1) values "

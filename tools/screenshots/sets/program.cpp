@@ -3,11 +3,6 @@
 // with the further properties 5 to 12 in their columns. Makes its own demo databases (with eight
 // further person columns) in a temporary folder of the local Firebird server, starts the server
 // simulator on the loopback, registers every module as the program does and logs in as "admin".
-//
-//   programscreenshot <output folder>
-//
-// The SYSDBA password is taken from VESSAR_FB_PASSWORD ("masterkey" without it). Run under
-// xvfb-run (or with QT_QPA_PLATFORM=offscreen).
 #include "app/modules.h"
 #include "app/ui/startupwindows.h"
 #include "keys/ui/keybatchpage.h"
@@ -41,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -145,15 +142,7 @@ bool run(const QDir& out)
 
 } // namespace
 
-int main(int argc, char** argv)
+TEST(Program, KeysBatchAndPersonCard)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: programscreenshot <output folder>\n";
-        return 2;
-    }
-    QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path()))
-        return fail(QStringLiteral("cannot make ") + out.path()) ? 0 : 1;
-    return run(out) ? 0 : 1;
+    EXPECT_TRUE(run(QDir(qEnvironmentVariable("VESSAR_SCREENSHOT_DIR"))));
 }

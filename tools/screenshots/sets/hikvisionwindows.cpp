@@ -1,6 +1,5 @@
 // Pictures of the Hikvision page with rows in every state, the terminal dialog, the two capture
-// dialogs after a capture from the simulated terminals and the person card's tab, written to
-// $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// dialogs after a capture from the simulated terminals and the person card's tab (vessar-screenshots).
 #include "biometrics/terminaltaskwait.h"
 #include "biometrics/ui/hikvisioncardtab.h"
 #include "biometrics/ui/hikvisionpage.h"
@@ -12,6 +11,8 @@
 #include "serversim/terminal_behaviour.h"
 #include "terminaltestsupport.h"
 #include "test_hikvisionpage_suite.h"
+
+#include "shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,23 +29,14 @@ using vessar::integration::ModulePage;
 
 namespace {
 
-class HikvisionScreenshots : public hikvisiontest::HikvisionSuite {};
+class HikvisionWindows : public hikvisiontest::HikvisionSuite {};
 
 } // namespace
 
-TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
+TEST_F(HikvisionWindows, PageDialogsAndCardTab)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     vessar::ui::MessageScript script;
     terminaltest::SimWithTerminals s;
-    auto save = [&](QWidget* w, const QString& name) {
-        w->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
-    };
     AddController(QStringLiteral("0011AABBCCDD"), QStringLiteral("Главный вход"));
     AddController(QStringLiteral("0011AABBCCEE"), QStringLiteral("Склад"));
     AddController(QStringLiteral("0011AABBCCFF"), QStringLiteral("Проходная №2"));
@@ -84,13 +76,13 @@ TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
                                                QStringLiteral("[00:11:AA:BB:CC:FF] Проходная №2"), "0"));
     page->setRowState(added, RowState::New);
     page->grid->SetCells(TerminalColumn::Model, added, QStringLiteral("FT-710M"));
-    save(&panel, QStringLiteral("hikvision_page.png"));
+    shots::save(&panel, QStringLiteral("hikvision_page.png"));
 
     TerminalDialog dialog(TerminalFamily::hikvision());
     dialog.editMode = 0;
     dialog.prepare(page->rows(), -1, page->grid->RowCount());
     dialog.passwordEdit->setText(QStringLiteral("12345"));
-    save(&dialog, QStringLiteral("hikvision_tform77.png"));
+    shots::save(&dialog, QStringLiteral("hikvision_tform77.png"));
 
     QWidget cardPage;
     cardPage.resize(900, 520);
@@ -99,18 +91,18 @@ TEST_F(HikvisionScreenshots, PageDialogsAndCardTab)
     TerminalCaptureDialog* face = tab->faceDialog();
     face->prepare();
     face->onStart();
-    QTest::qWaitFor([&] { return !face->wait->isRunning(); }, 5000);
-    save(face, QStringLiteral("hikvision_tform80.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !face->wait->isRunning(); }, 5000));
+    shots::save(face, QStringLiteral("hikvision_tform80.png"));
     face->onUsePhoto();
 
     TerminalCaptureDialog* finger = tab->fingerDialog();
     finger->finger = 2;
     finger->prepare();
-    save(finger, QStringLiteral("hikvision_tform81.png"));
+    shots::save(finger, QStringLiteral("hikvision_tform81.png"));
     finger->hide();
     tab->setTemplate(2, QStringLiteral("0A0B0C"));
     tab->setTemplate(7, QStringLiteral("0A0B0C"));
     tab->fingerAccess->setChecked(true);
     tab->faceAccess->setChecked(true);
-    save(&cardPage, QStringLiteral("hikvision_card_tab.png"));
+    shots::save(&cardPage, QStringLiteral("hikvision_card_tab.png"));
 }

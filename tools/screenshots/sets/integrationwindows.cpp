@@ -1,6 +1,6 @@
 // Pictures of the modules section (Linia and a terminal page), the notification rules with the
 // rule window, the watch list with its dialog and the photo monitor with four cells, on the demo
-// databases, written to $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// databases (vessar-screenshots).
 #include "integration/ui/modulessectionpanel.h"
 #include "integration/ui/notificationruledialog.h"
 #include "integration/ui/notificationsectionpanel.h"
@@ -15,6 +15,8 @@
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
 
+#include "shots.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -27,29 +29,14 @@
 
 using namespace vessar::integration;
 
-class IntegrationScreenshots : public testsupport::DemoDatabasesSuite {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
-            DemoDatabasesSuite::SetUpTestSuite();
-    }
-};
+class IntegrationWindows : public testsupport::DemoDatabasesSuite {};
 
-TEST_F(IntegrationScreenshots, SectionsAndWindows)
+TEST_F(IntegrationWindows, SectionsAndWindows)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     QTemporaryDir settings;
     testsupport::UseTestSession(*s_dbs, settings.path());
     vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
     vessar::ui::MessageScript script;
-    auto save = [&](QWidget* w, const char* name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
-    };
 
     for (const char* sql :
          {"DELETE FROM linia_cams", "DELETE FROM unitronik",
@@ -64,22 +51,22 @@ TEST_F(IntegrationScreenshots, SectionsAndWindows)
     modules.resize(1200, 600);
     modules.show();
     modules.OpenSection();
-    save(&modules, "integration_modules_linia.png");
+    shots::save(&modules, "integration_modules_linia.png");
     modules.pager->setCurrentIndex(static_cast<int>(ModulePage::Hikvision));
-    save(&modules, "integration_modules_hikvision.png");
+    shots::save(&modules, "integration_modules_hikvision.png");
     modules.pager->setCurrentIndex(static_cast<int>(ModulePage::Unitronik));
-    save(&modules, "integration_modules_unitronik.png");
+    shots::save(&modules, "integration_modules_unitronik.png");
 
     NotificationSectionPanel rules;
     rules.resize(1200, 600);
     rules.show();
     rules.OpenSection();
     rules.rulesGrid->SetRow(1);
-    save(&rules, "integration_rules.png");
+    shots::save(&rules, "integration_rules.png");
     NotificationRuleDialog* dialog = rules.ruleDialog();
     ASSERT_TRUE(dialog->prepare(RuleMode::Edit, rules.rulesGrid->Cells(0, 1)));
     dialog->show();
-    save(dialog, "integration_rule_dialog.png");
+    shots::save(dialog, "integration_rule_dialog.png");
     dialog->hide();
 
     WatchListPanel watch;
@@ -89,12 +76,12 @@ TEST_F(IntegrationScreenshots, SectionsAndWindows)
     watch.SetEntryRunner([&](WatchEntryDialog* d) {
         d->controllerList->item(0)->setCheckState(Qt::Checked);
         d->show();
-        save(d, "integration_watch_dialog.png");
+        shots::save(d, "integration_watch_dialog.png");
         d->onConfirm();
         return d->result();
     });
     watch.onAddPerson(1);
-    save(&watch, "integration_watchlist.png");
+    shots::save(&watch, "integration_watchlist.png");
 
     vessar::mainwindow::EnsureDeviceTreeTable(vessar::session::pFIBDatabase1());
     PhotoMonitorWindow photo;
@@ -123,5 +110,5 @@ TEST_F(IntegrationScreenshots, SectionsAndWindows)
     ev.card.lname = QStringLiteral("Петрова");
     ev.card.fname = QStringLiteral("Анна");
     photo.ShowEventInCell(1, ev);
-    save(&photo, "integration_photomonitor.png");
+    shots::save(&photo, "integration_photomonitor.png");
 }

@@ -1,5 +1,5 @@
-// Pictures of the devices section for a reviewer's eyes, taken when VESSAR_SCREENSHOT_DIR is set
-// (run under a real X server to get the open menu as well): the table, the tree with its section
+// Pictures of the devices section for a reviewer's eyes (run under a real X server
+// to get the open menu as well): the table, the tree with its section
 // menu open, the synchronisation status window and the group window after a run.
 #include "devicefixture.h"
 
@@ -24,7 +24,7 @@ using devicetest::DevicesDb;
 
 namespace {
 
-class DevicesScreens : public DevicesDb {
+class DevicesSection : public DevicesDb {
 protected:
     void save(QWidget* w, const QString& name)
     {
@@ -40,10 +40,8 @@ protected:
 
 } // namespace
 
-TEST_F(DevicesScreens, SectionAsTheOperatorSeesIt)
+TEST_F(DevicesSection, SectionAsTheOperatorSeesIt)
 {
-    if (qgetenv("VESSAR_SCREENSHOT_DIR").isEmpty())
-        GTEST_SKIP() << "pictures only when VESSAR_SCREENSHOT_DIR is set";
     section(1700000000001, QStringLiteral("Главный корпус"), 0, 1, 1);
     section(1700000000002, QStringLiteral("1 этаж"), 1700000000001, 1, 0);
     section(1700000000004, QStringLiteral("Территория"), 0, 1, 0);

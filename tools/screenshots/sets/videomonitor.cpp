@@ -1,6 +1,5 @@
 // Pictures of the Linia camera window (TForm50) with the stand-in's camera list, the video
-// monitor (TForm35) playing a stand-in stream and a Linia pop-up playing, written to
-// $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// monitor (TForm35) playing a stand-in stream and a Linia pop-up playing (vessar-screenshots).
 #include "integration/ui/modulessectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/videoplayer.h"
@@ -12,6 +11,8 @@
 #include "video/ui/videomonitorwindow.h"
 
 #include "liniasuite.h"
+
+#include "shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,19 +27,11 @@ using namespace vessar::video;
 
 namespace {
 
-class VideoMonitorScreenshots : public videotest::LiniaSuite {};
+class VideoMonitor : public videotest::LiniaSuite {};
 
-TEST_F(VideoMonitorScreenshots, WindowsPlaying)
+TEST_F(VideoMonitor, WindowsPlaying)
 {
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
     vessar::ui::MessageScript script;
-    auto save = [&](QWidget* w, const QString& name) {
-        QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
-    };
     videosim::MjpegStream stream;
     stream.size = QSize(640, 480);
     stream.label = QStringLiteral("Камера 2");
@@ -68,14 +61,14 @@ TEST_F(VideoMonitorScreenshots, WindowsPlaying)
     d->webPortSpin->setValue(sim.port());
     d->loginEdit->setText(doc.login);
     d->passwordEdit->setText(doc.password);
-    save(d, QStringLiteral("video_tform50_server.png"));
+    shots::save(d, QStringLiteral("video_tform50_server.png"));
     d->onConnectionNext();
-    save(d, QStringLiteral("video_tform50_list.png"));
+    shots::save(d, QStringLiteral("video_tform50_list.png"));
     d->onListNext();
     d->indexSpin->setValue(1);
-    save(d, QStringLiteral("video_tform50_camera.png"));
+    shots::save(d, QStringLiteral("video_tform50_camera.png"));
     d->onApply();
-    save(&panel, QStringLiteral("video_linia_page.png"));
+    shots::save(&panel, QStringLiteral("video_linia_page.png"));
 
     // TForm35 playing.
     Exec(QStringLiteral("INSERT INTO fb_cms (cam,dvs,url) VALUES (2,'',:url)"), {{QStringLiteral("url"), sim.address(QStringLiteral("/cam"))}});
@@ -84,7 +77,7 @@ TEST_F(VideoMonitorScreenshots, WindowsPlaying)
     monitor.show();
     monitor.onStartViewing();
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.player->framesReceived() >= 12; }, 15000));
-    save(&monitor, QStringLiteral("video_tform35_playing.png"));
+    shots::save(&monitor, QStringLiteral("video_tform35_playing.png"));
 
     // A Linia pop-up playing.
     Exec(QStringLiteral("INSERT INTO linia_cams (id,idx,name,server,port,port2,login,pass,videouri) VALUES "
@@ -95,7 +88,7 @@ TEST_F(VideoMonitorScreenshots, WindowsPlaying)
     ASSERT_NE(popup, nullptr);
     auto* player = popup->findChild<vessar::media::VideoPlayer*>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->framesReceived() >= 12; }, 15000));
-    save(popup, QStringLiteral("video_linia_popup.png"));
+    shots::save(popup, QStringLiteral("video_linia_popup.png"));
     popup->close();
 }
 

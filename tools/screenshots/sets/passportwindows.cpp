@@ -1,6 +1,5 @@
 // Pictures of passport scanning for review: both scan windows after a recognition, both module
-// pages with marked rows, both template editors with their field menu open. Written to
-// $VESSAR_SCREENSHOT_DIR (skipped without it).
+// pages with marked rows, both template editors with their field menu open.
 #include "passportfixture.h"
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
@@ -23,13 +22,11 @@ using vessar::integration::ModulesSectionPanel;
 
 namespace {
 
-class PassportScreenshots : public PassportSuite {};
+class PassportWindows : public PassportSuite {};
 
-TEST_F(PassportScreenshots, WindowsPagesAndEditors)
+TEST_F(PassportWindows, WindowsPagesAndEditors)
 {
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     vessar::ui::MessageScript script;
     auto save = [&](const QImage& image, const char* name) { EXPECT_TRUE(image.save(dir + QLatin1Char('/') + QLatin1String(name))); };

@@ -1,7 +1,7 @@
 // Pictures of the Dahua page with rows in every state, TForm47, TForm84 after a per-person
-// synchronisation (with its clock) and the person card's "Dahua" tab, written to
-// $VESSAR_SCREENSHOT_DIR for review (skipped without it).
+// synchronisation (with its clock) and the person card's "Dahua" tab (vessar-screenshots).
 #include "dahuafixture.h"
+#include "shots.h"
 #include "test_hikvisionpage_suite.h"
 
 #include "biometrics/ui/dahuapage.h"
@@ -28,29 +28,12 @@ using vessar::integration::ModulePage;
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        QDir().mkpath(dir);
-    return dir;
-}
-
-void saveShot(QWidget* w, const QString& name)
-{
-    w->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(screenshotDir() + QLatin1Char('/') + name));
-}
-
-class DahuaScreenshots : public hikvisiontest::HikvisionSuite {};
+class DahuaWindows : public hikvisiontest::HikvisionSuite {};
 
 } // namespace
 
-TEST_F(DahuaScreenshots, PageDialogAndCardTab)
+TEST_F(DahuaWindows, PageDialogAndCardTab)
 {
-    if (screenshotDir().isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     vessar::ui::MessageScript script;
     AddController(QStringLiteral("0011AABBCCDD"), QStringLiteral("Главный вход"));
     AddController(QStringLiteral("0011AABBCCEE"), QStringLiteral("Склад"));
@@ -87,13 +70,13 @@ TEST_F(DahuaScreenshots, PageDialogAndCardTab)
     const int added = page->grid->AddRow(cells(QStringLiteral("Dahua проходная"), QStringLiteral("192.168.1.113"),
                                                QStringLiteral("[00:11:AA:BB:CC:EE] Склад")));
     page->setRowState(added, RowState::New);
-    saveShot(&panel, QStringLiteral("dahua_page.png"));
+    shots::save(&panel, QStringLiteral("dahua_page.png"));
 
     TerminalDialog dialog(TerminalFamily::dahua());
     dialog.editMode = 0;
     dialog.prepare(page->rows(), -1, page->grid->RowCount());
     dialog.passwordEdit->setText(QStringLiteral("12345"));
-    saveShot(&dialog, QStringLiteral("dahua_tform47.png"));
+    shots::save(&dialog, QStringLiteral("dahua_tform47.png"));
 
     QWidget cardPage;
     cardPage.resize(900, 520);
@@ -103,13 +86,11 @@ TEST_F(DahuaScreenshots, PageDialogAndCardTab)
     face.fill(QColor(120, 150, 190));
     tab->takeFace(face);
     tab->faceAccess->setChecked(true);
-    saveShot(&cardPage, QStringLiteral("dahua_card_tab.png"));
+    shots::save(&cardPage, QStringLiteral("dahua_card_tab.png"));
 }
 
-TEST(DahuaRunnerScreens, PersonSyncWithItsClock)
+TEST(DahuaRunner, PersonSyncWithItsClock)
 {
-    if (screenshotDir().isEmpty())
-        GTEST_SKIP() << "VESSAR_SCREENSHOT_DIR not set";
     dahuatest::DahuaDatabases dbs(true);
     dahuatest::DahuaSim sim(&dbs);
     sim.dahua->setReachable(dahuatest::kDahuaIp2, dahuatest::kDahuaPort, false);
@@ -130,6 +111,6 @@ TEST(DahuaRunnerScreens, PersonSyncWithItsClock)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeButton->isEnabled(); }, 20000));
     EXPECT_TRUE(w.logView->toPlainText().endsWith(QStringLiteral("] Синхронизация не выполнена")));
     EXPECT_FALSE(w.clockTimer->isActive());
-    saveShot(&w, QStringLiteral("dahua_tform84_sync.png"));
+    shots::save(&w, QStringLiteral("dahua_tform84_sync.png"));
     w.closeButton->click();
 }
