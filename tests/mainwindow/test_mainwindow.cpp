@@ -441,7 +441,9 @@ TEST_F(MainWindowTest, MenuHidesItselfOnlyWhileNotPinned)
     EXPECT_TRUE(w->menuAutoHideRunning());
     w->menuHideTimer->stop(); // the test moves the "cursor" itself
 
-    EXPECT_TRUE(w->menuAutoHideTick(QPoint(181, 300)));
+    // The menu is as wide as its longest caption: the cursor just right of it closes it.
+    EXPECT_FALSE(w->menuAutoHideTick(QPoint(w->menuOpenWidth(), 300)));
+    EXPECT_TRUE(w->menuAutoHideTick(QPoint(w->menuOpenWidth() + 1, 300)));
     EXPECT_EQ(w->menuPanel->width(), 1);
     EXPECT_FALSE(w->menuAutoHideTick(QPoint(5, 300))); // resting after the change
     QTest::qWait(600);

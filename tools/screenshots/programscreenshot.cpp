@@ -1,6 +1,7 @@
 // Pictures of the assembled program for a look at what the operator sees: the key batch page
-// after a key was captured at a reader (through the simulator's event link), and the person card
-// with the further properties 5 to 12 in their columns. Makes its own demo databases (with eight
+// after a key was captured at a reader (through the simulator's event link), the person card
+// with the further properties 5 to 12 in their columns, the side menu over the users table, the
+// keys sorted by number and the synchronisation status window. Makes its own demo databases (with eight
 // further person columns) in a temporary folder of the local Firebird server, starts the server
 // simulator on the loopback, registers every module as the program does and logs in as "admin".
 //
@@ -35,11 +36,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -138,6 +141,33 @@ bool run(const QDir& out)
         return e && !e->text().isEmpty();
     }, 5000);
     save(w.get(), out, QStringLiteral("program_person_card_properties.png"));
+
+    // Whole texts: the side menu with its longest captions, the users table, the keys sorted by
+    // number (a click on the key column's title) and the synchronisation status window.
+    if (auto* edit = users->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton24")); edit && edit->isChecked())
+        edit->click();
+    w->sectionMenu()->OpenGroup(1);
+    save(w.get(), out, QStringLiteral("program_users_and_menu.png"));
+    testsupport::OpenSectionByMenu(w.get(), Section::Keys);
+    keys->card->showPage(vessar::keys::KeyCard::EditPage);
+    QHeaderView* keyHeader = keys->keyGrid->horizontalHeader();
+    emit keyHeader->sectionClicked(vessar::keys::ColKey);
+    testsupport::waitUntil([&] { return keys->keyGrid->DataRowCount() > 0; }, 5000);
+    save(w.get(), out, QStringLiteral("program_keys_by_number.png"));
+    testsupport::OpenSectionByMenu(w.get(), Section::Devices);
+    QTimer::singleShot(0, [&] {
+        // The modal window: pictured once its list is filled, then closed.
+        testsupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        QWidget* status = QApplication::activeModalWidget();
+        if (!status)
+            return;
+        auto* list = status->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid10"));
+        testsupport::waitUntil([&] { return list && list->DataRowCount() > 0; }, 5000);
+        save(status, out, QStringLiteral("program_sync_status.png"));
+        status->close();
+    });
+    if (auto* sync = w->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton78")))
+        sync->click();
 
     w->shutDown();
     return true;

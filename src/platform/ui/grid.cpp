@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QFont>
 #include <QStyleOptionHeader>
 #include <QToolTip>
@@ -394,6 +395,8 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridMo
             m_keptCols << col;
     });
     horizontalHeader()->viewport()->installEventFilter(this);
+    // Rows scrolled into view may need more room.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleFit(Fit::Grow); });
 }
 
 StringGrid::~StringGrid() = default;
