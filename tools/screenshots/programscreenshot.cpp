@@ -147,6 +147,7 @@ bool run(const QDir& out)
     if (auto* edit = users->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton24")); edit && edit->isChecked())
         edit->click();
     w->sectionMenu()->OpenGroup(1);
+    testsupport::waitUntil([] { return false; }, 300); // the grid sizes its columns for the taller view
     save(w.get(), out, QStringLiteral("program_users_and_menu.png"));
     testsupport::OpenSectionByMenu(w.get(), Section::Keys);
     keys->card->showPage(vessar::keys::KeyCard::EditPage);
