@@ -156,6 +156,9 @@ bool run(const QDir& out)
     testsupport::waitUntil([&] { return keys->keyGrid->DataRowCount() > 0; }, 5000);
     save(w.get(), out, QStringLiteral("program_keys_by_number.png"));
     testsupport::OpenSectionByMenu(w.get(), Section::Devices);
+    // Two controllers behind on their synchronisation, one with an error.
+    sim.setReply(QStringLiteral("syncrostat"),
+                 serversim::Reply::ok(QStringLiteral("00003A1B2C01,1250,34,1,0,;00003C1B2C03,0,7,0,5,Нет связи с контроллером")));
     QTimer::singleShot(0, [&] {
         // The modal window: pictured once its list is filled, then closed.
         testsupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
