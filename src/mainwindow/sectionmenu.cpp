@@ -152,15 +152,15 @@ MenuPlan PlanMenu(int operatorType, bool moduleUnitronik, bool schemesForType2, 
     return p;
 }
 
-std::optional<int> MenuAutoHideWidth(int width, int x, int y, int clientHeight)
+std::optional<int> MenuAutoHideWidth(int width, int x, int y, int clientHeight, int openWidth)
 {
     const bool inBand = y >= 90 && y <= clientHeight - 20;
     if (width < 2) {
         if (width == 1 && x >= 0 && x <= 9 && inBand)
-            return 180;
+            return openWidth;
         return std::nullopt;
     }
-    if (!(x >= 0 && x <= 180 && inBand))
+    if (!(x >= 0 && x <= openWidth && inBand))
         return 1;
     return std::nullopt;
 }

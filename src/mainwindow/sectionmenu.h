@@ -48,9 +48,11 @@ MenuPlan PlanMenu(int operatorType, bool moduleUnitronik, bool schemesForType2, 
 std::optional<Section> DisabledGroupSection(int g);
 
 // The left menu's auto-hide: the new width of the menu panel for the cursor position (x, y) in
-// the window's client area, or nothing when it stays. Collapsed (width 1): opens to 180 when
-// 0 <= x <= 9 and 90 <= y <= clientHeight - 20. Open (2 or more): collapses to 1 when the cursor is
-// outside 0 <= x <= 180, 90 <= y <= clientHeight - 20.
-std::optional<int> MenuAutoHideWidth(int width, int x, int y, int clientHeight);
+// the window's client area, or nothing when it stays. Collapsed (width 1): opens to openWidth
+// when 0 <= x <= 9 and 90 <= y <= clientHeight - 20. Open (2 or more): collapses to 1 when the
+// cursor is outside 0 <= x <= openWidth, 90 <= y <= clientHeight - 20. openWidth is the menu's
+// width: 180, or more where the captions need it at the current font.
+constexpr int kMenuWidth = 180;
+std::optional<int> MenuAutoHideWidth(int width, int x, int y, int clientHeight, int openWidth = kMenuWidth);
 
 } // namespace vessar::mainwindow

@@ -428,6 +428,10 @@ TEST_F(MainWindowTest, MenuHidesItselfOnlyWhileNotPinned)
         const auto r = MenuAutoHideWidth(c.width, c.x, c.y, 700);
         EXPECT_EQ(r.value_or(0), c.result) << c.width << " " << c.x << " " << c.y;
     }
+    // A menu widened for its captions opens to its width and keeps the cursor's band as wide.
+    EXPECT_EQ(MenuAutoHideWidth(1, 5, 300, 700, 236).value_or(0), 236);
+    EXPECT_FALSE(MenuAutoHideWidth(236, 220, 300, 700, 236).has_value());
+    EXPECT_EQ(MenuAutoHideWidth(236, 237, 300, 700, 236).value_or(0), 1);
 
     MainWindow* w = open(1);
     EXPECT_TRUE(w->menuPinBox()->isChecked());
@@ -437,12 +441,15 @@ TEST_F(MainWindowTest, MenuHidesItselfOnlyWhileNotPinned)
     EXPECT_TRUE(w->menuAutoHideRunning());
     w->menuHideTimer->stop(); // the test moves the "cursor" itself
 
-    EXPECT_TRUE(w->menuAutoHideTick(QPoint(181, 300)));
+    // The menu is as wide as its longest caption: the cursor just right of it closes it.
+    EXPECT_FALSE(w->menuAutoHideTick(QPoint(w->menuOpenWidth(), 300)));
+    EXPECT_TRUE(w->menuAutoHideTick(QPoint(w->menuOpenWidth() + 1, 300)));
     EXPECT_EQ(w->menuPanel->width(), 1);
     EXPECT_FALSE(w->menuAutoHideTick(QPoint(5, 300))); // resting after the change
     QTest::qWait(600);
     EXPECT_TRUE(w->menuAutoHideTick(QPoint(5, 300)));
-    EXPECT_EQ(w->menuPanel->width(), 180);
+    EXPECT_EQ(w->menuPanel->width(), w->menuOpenWidth());
+    EXPECT_GE(w->menuOpenWidth(), 180);
 
     w->menuPinBox()->setChecked(true);
     EXPECT_FALSE(w->menuAutoHideRunning());

@@ -20,6 +20,8 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 #ifdef VESSAR_HAVE_XLSXWRITER
@@ -314,6 +316,76 @@ TEST(StringGrid, BulkFillAndTheCappedLiveAppend)
     EXPECT_EQ(g.Cells(0, 99), "102");
     EXPECT_EQ(g.Row(), 99);
     EXPECT_EQ(g.SelectedRows(), QList<int>({99}));
+}
+
+// The grid sizes its columns: whole titles, cells up to the cap (the rest in the tooltip), empty
+// columns at their title's width; a reload narrows, a single new row only widens; widths the
+// operator dragged or a saved layout restored stay.
+TEST(StringGrid, ColumnsFitTitlesAndCellsAndKeepTheOperatorsWidths)
+{
+    StringGrid g;
+    g.resize(1400, 300);
+    g.SetHeaders({"Тип учетной записи", "Должность", "Свойство #1", "Комментарий", "Код"});
+    for (int c = 0; c < 5; ++c)
+        g.SetColWidth(c, 60);
+    g.show();
+    const QString longText = QString(400, QChar(0x0436));
+    g.AddRow({"Администратор", "Менеджер по продажам", "", longText, "1700000009123"});
+    QApplication::processEvents();
+    const QFontMetrics fm = g.fontMetrics();
+    const int margin = g.horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g.horizontalHeader());
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GE(g.ColWidths(c), fm.horizontalAdvance(g.Header(c)) + 2 * margin) << c;
+    EXPECT_GT(g.ColWidths(1), fm.horizontalAdvance(QStringLiteral("Менеджер по продажам")));
+    EXPECT_GT(g.ColWidths(4), fm.horizontalAdvance(QStringLiteral("1700000009123")));
+    EXPECT_EQ(g.ColWidths(2), g.HeaderWidthNeeded(2)); // nothing in it: its title's width
+    EXPECT_EQ(g.ColWidths(3), g.ColumnCap());
+
+    // The capped text shows whole in the tooltip; a whole one has none.
+    auto tip = [&](int col) {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        const QRect r = g.visualRect(g.model()->index(0, col));
+        QHelpEvent e(QEvent::ToolTip, r.center(), g.viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(g.viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tip(3), longText);
+    EXPECT_EQ(tip(1), QString());
+
+    // A new list: every column sized afresh; then a single row widens, a changed cell never narrows.
+    g.BeginUpdate();
+    g.Clear();
+    g.AddRow({"А", "Б", "", "В", "1"});
+    g.EndUpdate();
+    QApplication::processEvents();
+    EXPECT_EQ(g.ColWidths(3), g.HeaderWidthNeeded(3));
+    EXPECT_EQ(g.ColWidths(1), g.HeaderWidthNeeded(1));
+    g.AddRow({"", "Менеджер по продажам", "", "", ""});
+    QApplication::processEvents();
+    const int widened = g.ColWidths(1);
+    EXPECT_GT(widened, fm.horizontalAdvance(QStringLiteral("Менеджер по продажам")));
+    g.SetCells(1, 2, "Б");
+    QApplication::processEvents();
+    EXPECT_EQ(g.ColWidths(1), widened);
+
+    // A saved layout's width and a border the operator dragged stay through a reload.
+    g.KeepColWidth(3, 50);
+    QHeaderView* h = g.horizontalHeader();
+    const QPoint border(h->sectionViewportPosition(0) + h->sectionSize(0) - 1, h->height() / 2);
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, border);
+    h->resizeSection(0, 70); // the drag
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, border);
+    EXPECT_TRUE(g.IsColWidthKept(0));
+    EXPECT_TRUE(g.IsColWidthKept(3));
+    g.BeginUpdate();
+    g.Clear();
+    g.AddRow({"Администратор", "Д", "", longText, "1"});
+    g.EndUpdate();
+    QApplication::processEvents();
+    EXPECT_EQ(g.ColWidths(0), 70);
+    EXPECT_EQ(g.ColWidths(3), 50);
+    EXPECT_EQ(g.ColWidths(1), g.HeaderWidthNeeded(1));
 }
 
 TEST(StringGrid, SelectionClicksAndRowChanges)

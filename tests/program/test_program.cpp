@@ -61,9 +61,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTabWidget>
@@ -74,6 +76,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -637,6 +640,81 @@ const std::vector<std::pair<Section, const char*>> kFilledGridsOfAll = {
     {Section::Reports, "AdvStringGrid11"},
 };
 
+// The texts an operator cannot read whole under `root`: every title of a shown horizontal header
+// (grids, trees) narrower than its text at the header's font, with its margins, picture and sort
+// mark. `checked` counts the titles looked at.
+QStringList elidedHeaderTitles(QWidget* root, int* checked)
+{
+    QStringList cut;
+    for (QHeaderView* h : root->findChildren<QHeaderView*>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisible() || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm = h->fontMetrics();
+        for (int col = 0; col < h->count(); ++col) {
+            if (h->isSectionHidden(col))
+                continue;
+            const QString text = h->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            ++*checked;
+            int need = margin + fm.horizontalAdvance(text) + margin;
+            if (!h->model()->headerData(col, Qt::Horizontal, Qt::DecorationRole).isNull())
+                need += h->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, h) + margin;
+            if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col)
+                need += fm.height() + 3 * margin; // the mark takes a square of the title's height
+            if (h->sectionSize(col) < need)
+                cut << QStringLiteral("%1 / %2: \"%3\" (%4 of %5 px)")
+                           .arg(h->window()->objectName(), h->parentWidget() ? h->parentWidget()->objectName() : QString(), text)
+                           .arg(h->sectionSize(col))
+                           .arg(need);
+        }
+    }
+    return cut;
+}
+
+// The captions of the left menu whose button shows less than it needs (a narrow button, or one
+// clipped by the menu's edge); every group is opened in turn.
+QStringList elidedMenuCaptions(vessar::ui::MenuBar* menu, int* checked)
+{
+    QStringList cut;
+    const int open = menu->OpenedGroup();
+    auto check = [&](QAbstractButton* b) {
+        if (!b || !b->isVisible())
+            return;
+        ++*checked;
+        const int shown = b->visibleRegion().boundingRect().width();
+        if (shown < b->sizeHint().width())
+            cut << QStringLiteral("menu: \"%1\" (%2 of %3 px)").arg(b->text()).arg(shown).arg(b->sizeHint().width());
+    };
+    for (int g = 0; g < menu->GroupCount(); ++g) {
+        if (!menu->IsGroupVisible(g))
+            continue;
+        menu->OpenGroup(g);
+        QApplication::processEvents();
+        check(menu->GroupButton(g));
+        for (int i = 0; i < menu->ItemCount(g); ++i)
+            check(menu->ItemButton(g, i));
+    }
+    menu->OpenGroup(open);
+    return cut;
+}
+
+// The same for a section just shown: lists read on a worker fill, and grids size their columns, a
+// few turns of the event loop later.
+QStringList elidedHeaderTitlesOnceFitted(QWidget* section, int* checked)
+{
+    int count = 0;
+    QStringList cut;
+    testsupport::waitUntil([&] {
+        count = 0;
+        cut = elidedHeaderTitles(section, &count);
+        return cut.isEmpty();
+    }, 1500);
+    *checked += count;
+    return cut;
+}
+
 class WholeProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { g_program = new Program; }
@@ -673,6 +751,9 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
         // without an error.
         vessar::ui::MenuBar* menu = w->sectionMenu();
         QStringList walked;
+        // No menu caption or header title is cut at the program's font (the lists filled).
+        int captions = 0, titles = 0;
+        QStringList cut = elidedMenuCaptions(menu, &captions);
         for (int g = 0; g < menu->GroupCount(); ++g) {
             if (!menu->IsGroupVisible(g))
                 continue;
@@ -711,11 +792,16 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                         EXPECT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000))
                             << grid << " stays empty";
                     }
+                cut += elidedHeaderTitlesOnceFitted(shown, &titles);
                 EXPECT_TRUE(p().script.records().empty()) << p().script.lastText().toStdString();
                 p().script.clear();
             }
         }
         EXPECT_FALSE(walked.isEmpty());
+        std::printf("[ elision  ] %s: %d menu captions, %d header titles in %lld sections\n", account.login, captions,
+                    titles, static_cast<long long>(walked.size()));
+        EXPECT_GT(captions, walked.size()); // the groups' captions and every item walked
+        EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
 
         // The openers of the sections this operator has.
         for (const Opener& row : openers()) {

@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // No window of its own: it runs without a display too (the demo on a machine without one).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the pictures are drawn with fonts
     QCoreApplication::setApplicationName(QStringLiteral("vessar-videosim"));
     QCommandLineParser parser;

@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace vessar::session;
 
 using vessar::db::DbError;
@@ -184,7 +186,6 @@ MainWindow::MainWindow(LinkTimings timings, QWidget* parent) : QMainWindow(paren
     body->setSpacing(0);
     menuPanel = new QFrame(central);
     menuPanel->setObjectName(QStringLiteral("AdvPanel2"));
-    menuPanel->setFixedWidth(180);
     menuPanel->setStyleSheet(QStringLiteral("#AdvPanel2 { background: #E8F1F8; border-right: 1px solid #9DB9D3; }"));
     auto* menuLay = new QVBoxLayout(menuPanel);
     menuLay->setContentsMargins(2, 2, 2, 2);
@@ -214,6 +215,10 @@ MainWindow::MainWindow(LinkTimings timings, QWidget* parent) : QMainWindow(paren
     pinRow->addWidget(m_menuPinBox);
     pinRow->addWidget(menuPinLabel, 1);
     menuLay->addLayout(pinRow);
+    // As wide as the longest caption needs, and never narrower than the designed 180.
+    const QMargins menuMargins = menuLay->contentsMargins();
+    m_menuOpenWidth = std::max(kMenuWidth, m_sectionMenu->WidthNeeded() + menuMargins.left() + menuMargins.right());
+    menuPanel->setFixedWidth(m_menuOpenWidth);
     body->addWidget(menuPanel);
 
     panelHost = new QWidget(central);
@@ -721,7 +726,7 @@ bool MainWindow::menuAutoHideTick(const QPoint& pos)
 {
     if (m_menuPaused)
         return false;
-    const auto w = MenuAutoHideWidth(menuPanel->width(), pos.x(), pos.y(), height());
+    const auto w = MenuAutoHideWidth(menuPanel->width(), pos.x(), pos.y(), height(), m_menuOpenWidth);
     if (!w)
         return false;
     menuPanel->setFixedWidth(*w);

@@ -77,6 +77,8 @@ public:
     // changed (the next poll then waits 500 ms).
     bool menuAutoHideTick(const QPoint& pos);
     bool menuAutoHideRunning() const;
+    // The open menu's width: 180, wider where a caption needs it to show whole.
+    int menuOpenWidth() const { return m_menuOpenWidth; }
 
     // ---- close
     // "Вы действительно хотите закрыть программу?"; true for Yes.
@@ -155,6 +157,7 @@ private:
     bool m_closed = false;
     bool m_byeSent = false;
     bool m_menuPaused = false;
+    int m_menuOpenWidth = kMenuWidth;
 };
 
 } // namespace vessar::mainwindow

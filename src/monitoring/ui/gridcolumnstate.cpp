@@ -30,7 +30,7 @@ bool ApplyGridColumnState(vessar::ui::StringGrid& grid, const QString& state)
     if (!columns)
         return false;
     for (int c = 0; c < n; ++c) {
-        grid.SetColWidth(c, columns->widths.at(c));
+        grid.KeepColWidth(c, columns->widths.at(c)); // the operator's saved widths win over sizing to the contents
         if (columns->shown.at(c))
             grid.UnHideColumn(c);
         else

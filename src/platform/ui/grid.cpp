@@ -9,7 +9,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QFont>
+#include <QStyleOptionHeader>
+#include <QToolTip>
 #include <QtDebug>
 
 #include <algorithm>
@@ -366,6 +369,34 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridMo
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { emitRowChangedIfNeeded(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { emitRowChangedIfNeeded(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { emitRowChangedIfNeeded(); });
+
+    // Column sizing follows the data: replaced rows size every column afresh, added or changed
+    // rows only widen.
+    // Replaced rows: a clear, a new row count (SetRowCount), the first rows of an empty grid.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scheduleFit(Fit::Full); });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { scheduleFit(Fit::Full); });
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, [this] { scheduleFit(Fit::Full); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        scheduleFit(last - first + 1 == m_model->rowCount() ? Fit::Full : Fit::Grow, first, last);
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleFit(Fit::Grow); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        // A change of many rows (the end of a bulk update) counts by the rows in view.
+        if (to.row() - from.row() > 200)
+            scheduleFit(Fit::Grow);
+        else
+            scheduleFit(Fit::Grow, from.row(), to.row());
+    });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { scheduleFit(Fit::Grow); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { scheduleFit(Fit::Grow); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
+        // A border the operator drags keeps its width from then on.
+        if (m_headerPressed && !m_fitting && !m_keptCols.contains(col))
+            m_keptCols << col;
+    });
+    horizontalHeader()->viewport()->installEventFilter(this);
+    // Rows scrolled into view may need more room.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleFit(Fit::Grow); });
 }
 
 StringGrid::~StringGrid() = default;
@@ -373,7 +404,11 @@ StringGrid::~StringGrid() = default;
 // --- size ---------------------------------------------------------------------------------
 
 int StringGrid::RowCount() const { return int(m_model->rows.size()) + 1; }
-void StringGrid::SetRowCount(int rows) { m_model->setDataRows(std::max(rows, 1) - 1); }
+void StringGrid::SetRowCount(int rows)
+{
+    m_model->setDataRows(std::max(rows, 1) - 1);
+    scheduleFit(Fit::Full); // a new row count is a new list
+}
 int StringGrid::ColCount() const { return m_model->cols; }
 void StringGrid::SetColCount(int cols) { m_model->setCols(std::max(cols, 0)); }
 
@@ -505,8 +540,10 @@ void StringGrid::HideColumn(int col)
 
 void StringGrid::UnHideColumn(int col)
 {
-    if (col >= 0 && col < m_model->cols)
+    if (col >= 0 && col < m_model->cols && isColumnHidden(col)) {
         setColumnHidden(col, false);
+        scheduleFit(Fit::Grow);
+    }
 }
 
 bool StringGrid::IsHiddenColumn(int col) const { return isColumnHidden(col); }
@@ -530,6 +567,190 @@ void StringGrid::SetColWidth(int col, int width)
         setColumnWidth(col, width);
 }
 void StringGrid::SetStretchLastColumn(bool on) { horizontalHeader()->setStretchLastSection(on); }
+
+void StringGrid::KeepColWidth(int col, int width)
+{
+    if (col < 0 || col >= m_model->cols)
+        return;
+    if (!m_keptCols.contains(col))
+        m_keptCols << col;
+    setColumnWidth(col, width);
+}
+
+bool StringGrid::IsColWidthKept(int col) const { return m_keptCols.contains(col); }
+
+void StringGrid::SetAutoFitColumns(bool on)
+{
+    m_autoFit = on;
+    if (on)
+        scheduleFit(Fit::Full);
+}
+
+int StringGrid::ColumnCap() const { return std::max(240, fontMetrics().averageCharWidth() * 40); }
+
+int StringGrid::HeaderWidthNeeded(int col) const
+{
+    if (col < 0 || col >= m_model->cols)
+        return 0;
+    const QHeaderView* h = horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.orientation = Qt::Horizontal;
+    opt.section = col;
+    opt.text = m_model->header[col];
+    opt.icon = m_model->headerIcons.value(col);
+    opt.fontMetrics = h->fontMetrics();
+    // Room for the sort mark where it shows or may show after a click on the title.
+    const bool marked = h->isSortIndicatorShown() && h->sortIndicatorSection() == col;
+    const bool sortable = m_sortOnClick && ColumnSortType(col) != SortType::None;
+    opt.sortIndicator = marked || sortable ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+}
+
+int StringGrid::cellWidthNeeded(const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt;
+    const_cast<StringGrid*>(this)->initViewItemOption(&opt);
+    const QAbstractItemDelegate* d = itemDelegateForIndex(index);
+    return d ? d->sizeHint(opt, index).width() + (showGrid() ? 1 : 0) : 0;
+}
+
+void StringGrid::FitColumns()
+{
+    m_fitKind = Fit::None;
+    m_fitViewRows = false;
+    m_fitFirst = m_fitLast = -1;
+    fitColumns(true, -1, -1);
+}
+
+void StringGrid::scheduleFit(Fit kind, int firstRow, int lastRow)
+{
+    if (!m_autoFit)
+        return;
+    if (kind == Fit::Full) {
+        m_fitKind = Fit::Full;
+    } else {
+        if (m_fitKind == Fit::None)
+            m_fitKind = Fit::Grow;
+        if (firstRow < 0) {
+            m_fitViewRows = true;
+        } else {
+            m_fitFirst = m_fitFirst < 0 ? firstRow : std::min(m_fitFirst, firstRow);
+            m_fitLast = std::max(m_fitLast, lastRow);
+        }
+    }
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_fitQueued = false;
+        if (isVisible() && !IsUpdating())
+            runFit(); // a hidden grid is sized when it shows, an updating one at EndUpdate
+    }, Qt::QueuedConnection);
+}
+
+void StringGrid::runFit()
+{
+    const Fit kind = m_fitKind;
+    const bool viewRows = m_fitViewRows;
+    const int first = m_fitFirst, last = m_fitLast;
+    m_fitKind = Fit::None;
+    m_fitViewRows = false;
+    m_fitFirst = m_fitLast = -1;
+    if (kind == Fit::Full)
+        fitColumns(true, -1, -1);
+    else if (kind == Fit::Grow) {
+        if (viewRows)
+            fitColumns(false, -1, -1);
+        if (first >= 0)
+            fitColumns(false, first, last);
+    }
+}
+
+void StringGrid::fitColumns(bool full, int firstRow, int lastRow)
+{
+    const int rowCount = m_model->rowCount();
+    if (firstRow < 0) {
+        // The rows in view; before the grid is laid out, the first screenful.
+        firstRow = std::max(0, rowAt(0));
+        const int bottom = rowAt(viewport()->height() - 1);
+        lastRow = bottom >= 0 ? bottom : std::min(rowCount, firstRow + 60) - 1;
+    }
+    lastRow = std::min(lastRow, rowCount - 1);
+    // Rows added far below the view do not count; neither do more than a few screenfuls at once.
+    lastRow = std::min(lastRow, firstRow + 200);
+    const int cap = ColumnCap();
+    m_fitting = true;
+    for (int col = 0; col < m_model->cols; ++col) {
+        if (isColumnHidden(col) || m_keptCols.contains(col))
+            continue;
+        int content = 0;
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const Cell& c = m_model->rows[size_t(r)][size_t(col)];
+            if (c.text.isEmpty() && !(c.flags & HasCheck))
+                continue;
+            content = std::max(content, cellWidthNeeded(m_model->index(r, col)));
+        }
+        const int width = std::max(HeaderWidthNeeded(col), std::min(content, cap));
+        if (full ? width != columnWidth(col) : width > columnWidth(col))
+            setColumnWidth(col, width);
+    }
+    m_fitting = false;
+}
+
+bool StringGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A text cut by its column shows whole in the tooltip.
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        const QModelIndex i = indexAt(pos);
+        if (i.isValid()) {
+            const QString text = i.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty() && cellWidthNeeded(i) > columnWidth(i.column())) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, viewport(), visualRect(i));
+                return true;
+            }
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_headerPressed = true; break;
+        case QEvent::MouseButtonRelease: m_headerPressed = false; break;
+        case QEvent::ToolTip: {
+            // A title cut by a width the operator chose shows whole in the tooltip.
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int col = horizontalHeader()->logicalIndexAt(help->pos());
+            if (col >= 0 && HeaderWidthNeeded(col) > columnWidth(col)) {
+                QToolTip::showText(help->globalPos(), m_model->header[col], horizontalHeader()->viewport());
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    scheduleFit(Fit::Full);
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // More rows in view may need more room.
+    if (event->size().height() > event->oldSize().height())
+        scheduleFit(Fit::Grow);
+}
 
 // --- tick cells ---------------------------------------------------------------------------
 
@@ -751,6 +972,7 @@ void StringGrid::SortByColumn(int col, Qt::SortOrder order)
     m_model->sortRows(col, order);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(col, order);
+    scheduleFit(Fit::Grow); // the sort mark takes room in its title
 }
 
 void StringGrid::ClearSortIndicator()
@@ -800,6 +1022,8 @@ void StringGrid::EndUpdate()
         m_model->quiet = false;
         m_model->allChanged();
         setUpdatesEnabled(m_updatesWereEnabled);
+        if (m_fitKind != Fit::None && !m_fitQueued)
+            scheduleFit(m_fitKind == Fit::Full ? Fit::Full : Fit::Grow);
     }
 }
 

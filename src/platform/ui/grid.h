@@ -11,6 +11,13 @@
 // view is refreshed once at EndUpdate(). Rows added or removed inside the block are announced
 // once per call, so appending a row and dropping the oldest keeps the selection and scroll
 // position (the monitoring grid relies on this).
+//
+// Column widths: the grid sizes its shown columns itself, to the whole header title and to the
+// cells in view (a cell counts up to ColumnCap(); a longer text shows whole in its tooltip). When
+// its rows are replaced (a reload, a clear, a bulk update) every column is sized afresh, so a
+// column with nothing in view narrows to its title; single rows and cells only widen columns, so
+// a live list does not jump. A width the operator drags, and a width KeepColWidth() restores from
+// a saved layout, stay as they are. SetColWidth() gives the width until the grid is first sized.
 #include <QColor>
 #include <QIcon>
 #include <QList>
@@ -64,6 +71,18 @@ public:
     int ColWidths(int col) const;
     void SetColWidth(int col, int width);
     void SetStretchLastColumn(bool on);          // the last shown column fills the grid's width
+    // A width the grid must keep (a saved layout): sizing to the contents leaves the column alone.
+    void KeepColWidth(int col, int width);
+    bool IsColWidthKept(int col) const;
+    // Sizing to header and contents (on unless a window sizes its columns itself).
+    void SetAutoFitColumns(bool on);
+    bool AutoFitColumns() const { return m_autoFit; }
+    // Sizes every shown column not kept now, from the header and the rows in view.
+    void FitColumns();
+    // The most room a cell's text gets from the sizing.
+    int ColumnCap() const;
+    // The width the column's title needs to show whole (margins, picture and sort mark included).
+    int HeaderWidthNeeded(int col) const;
 
     // --- tick cells ---------------------------------------------------------------------
     void AddCheckBox(int col, int row, bool state);
@@ -130,8 +149,17 @@ signals:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Fit { None, Grow, Full };
+    void scheduleFit(Fit kind, int firstRow = -1, int lastRow = -1); // model rows; -1: rows in view
+    void runFit();
+    void fitColumns(bool full, int firstRow, int lastRow);
+    int cellWidthNeeded(const QModelIndex& index) const;
     bool rowChangeAllowed(const QModelIndex& target);
     void emitRowChangedIfNeeded();
     void onHeaderClicked(int col);
@@ -144,6 +172,15 @@ private:
     bool m_updatesWereEnabled = true;
     int m_lastRow = -1;
     std::function<bool(int)> m_rowGuard;
+    // Column sizing.
+    bool m_autoFit = true;
+    bool m_fitQueued = false;
+    bool m_fitting = false;
+    bool m_headerPressed = false;
+    Fit m_fitKind = Fit::None;
+    bool m_fitViewRows = false;        // a grow over the rows in view is due
+    int m_fitFirst = -1, m_fitLast = -1; // a grow over these model rows is due
+    QList<int> m_keptCols;
 };
 
 } // namespace vessar::ui

@@ -2,8 +2,12 @@
 
 #include <QButtonGroup>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vessar::ui {
 
@@ -180,6 +184,20 @@ void MenuBar::SetSelectedItem(int group, int item)
 }
 
 int MenuBar::SelectedItem(int group) const { return validGroup(group) ? m_groups[size_t(group)].buttons->checkedId() : -1; }
+
+int MenuBar::WidthNeeded() const
+{
+    int inner = 0;
+    for (const Group& g : m_groups) {
+        inner = std::max(inner, g.header->sizeHint().width());
+        const QMargins m = g.itemLayout->contentsMargins();
+        const int bar = g.body->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g.body->verticalScrollBar());
+        for (const Item& it : g.items)
+            inner = std::max(inner, it.button->sizeHint().width() + m.left() + m.right() + bar + 2 * g.body->frameWidth());
+    }
+    const QMargins m = m_layout->contentsMargins();
+    return inner + m.left() + m.right() + 2 * frameWidth();
+}
 
 QAbstractButton* MenuBar::GroupButton(int group) const { return validGroup(group) ? m_groups[size_t(group)].header : nullptr; }
 

@@ -46,6 +46,10 @@ public:
     void SetSelectedItem(int group, int item);
     int SelectedItem(int group) const;
 
+    // The width at which every group caption and every item shows whole at the current font
+    // (the frame, the margins and room for an item list's scroll bar included).
+    int WidthNeeded() const;
+
     // The buttons themselves (for styling and for tests that click them).
     QAbstractButton* GroupButton(int group) const;
     QAbstractButton* ItemButton(int group, int item) const;

@@ -1,6 +1,7 @@
 // Pictures of the assembled program for a look at what the operator sees: the key batch page
-// after a key was captured at a reader (through the simulator's event link), and the person card
-// with the further properties 5 to 12 in their columns. Makes its own demo databases (with eight
+// after a key was captured at a reader (through the simulator's event link), the person card
+// with the further properties 5 to 12 in their columns, the side menu over the users table, the
+// keys sorted by number and the synchronisation status window. Makes its own demo databases (with eight
 // further person columns) in a temporary folder of the local Firebird server, starts the server
 // simulator on the loopback, registers every module as the program does and logs in as "admin".
 #include "app/modules.h"
@@ -30,11 +31,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -135,6 +138,37 @@ bool run(const QDir& out)
         return e && !e->text().isEmpty();
     }, 5000);
     save(w.get(), out, QStringLiteral("program_person_card_properties.png"));
+
+    // Whole texts: the side menu with its longest captions, the users table, the keys sorted by
+    // number (a click on the key column's title) and the synchronisation status window.
+    if (auto* edit = users->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton24")); edit && edit->isChecked())
+        edit->click();
+    w->sectionMenu()->OpenGroup(1);
+    testsupport::waitUntil([] { return false; }, 300); // the grid sizes its columns for the taller view
+    save(w.get(), out, QStringLiteral("program_users_and_menu.png"));
+    testsupport::OpenSectionByMenu(w.get(), Section::Keys);
+    keys->card->showPage(vessar::keys::KeyCard::EditPage);
+    QHeaderView* keyHeader = keys->keyGrid->horizontalHeader();
+    emit keyHeader->sectionClicked(vessar::keys::ColKey);
+    testsupport::waitUntil([&] { return keys->keyGrid->DataRowCount() > 0; }, 5000);
+    save(w.get(), out, QStringLiteral("program_keys_by_number.png"));
+    testsupport::OpenSectionByMenu(w.get(), Section::Devices);
+    // Two controllers behind on their synchronisation, one with an error.
+    sim.setReply(QStringLiteral("syncrostat"),
+                 serversim::Reply::ok(QStringLiteral("00003A1B2C01,1250,34,1,0,;00003C1B2C03,0,7,0,5,Нет связи с контроллером")));
+    QTimer::singleShot(0, [&] {
+        // The modal window: pictured once its list is filled, then closed.
+        testsupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        QWidget* status = QApplication::activeModalWidget();
+        if (!status)
+            return;
+        auto* list = status->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid10"));
+        testsupport::waitUntil([&] { return list && list->DataRowCount() > 0; }, 5000);
+        save(status, out, QStringLiteral("program_sync_status.png"));
+        status->close();
+    });
+    if (auto* sync = w->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton78")))
+        sync->click();
 
     w->shutDown();
     return true;
