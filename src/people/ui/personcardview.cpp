@@ -1100,10 +1100,15 @@ void PersonCardView::deletePerson()
         return;
 
     const DeleteEnvironment env = CurrentDeleteEnvironment();
-    const DeleteOutcome out = DeletePerson(mainDb(), imageDb(),
-                                           {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
-                                            row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
-                                           env);
+    DeleteOutcome out;
+    {
+        // The terminals' clear requests wait on a worker: the window paints and live events come in.
+        vessar::ui::WaitCursor busy;
+        out = DeletePerson(mainDb(), imageDb(),
+                           {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
+                            row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
+                           env);
+    }
     if (!out.deleted) {
         vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, m_host.panel);
