@@ -3,6 +3,7 @@
 // chooser and the hidden time edit.
 #include "journalfixture.h"
 
+#include "monitoring/holderphotoreader.h"
 #include "monitoring/journalrowdecoder.h"
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/journalpanel.h"
@@ -12,6 +13,7 @@
 #include "session/sessionstate.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -288,4 +290,45 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     script.answer(vessar::ui::Button::Yes);
     panel->onExport();
     EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
+}
+
+// The row's photo is read on a thread of its own connection: the person's photo arrives once
+// read, a row without a holder shows the default picture, and of rows passed over quickly only
+// the last one's photo is shown.
+TEST_F(JournalPanelTest, TheRowPhotoIsReadOffTheWindowsThread)
+{
+    auto png = [](Qt::GlobalColor colour) {
+        QImage img(40, 50, QImage::Format_RGB32);
+        img.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    };
+    vessar::db::Session& image = vessar::session::pFIBDatabase2();
+    image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (1001, :p)"), {{QStringLiteral("p"), png(Qt::red)}});
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (0, :p)"), {{QStringLiteral("p"), png(Qt::blue)}});
+    search();
+    const int holder = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
+    const int unknown = panel->grid->FindRow(kJcEventId, QStringLiteral("4"));
+    ASSERT_GT(holder, 0);
+    ASSERT_GT(unknown, 0);
+    panel->grid->SetRow(holder);
+    panel->onCellDoubleClicked(kJcTime, holder); // the details panel opens
+    auto shownColour = [&] { return panel->photoLabel->pixmap().toImage().pixelColor(10, 10); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+
+    QSignalSpy read(panel->photoReader, &HolderPhotoReader::photoRead);
+    panel->grid->SetRow(holder);
+    panel->onDetails();
+    panel->grid->SetRow(unknown);
+    panel->onDetails();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
+    ASSERT_EQ(read.count(), 1);
+    EXPECT_EQ(read.at(0).at(0).toLongLong(), 0);
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
 }
