@@ -82,9 +82,12 @@ std::optional<PassportRecognition> PassportReaderScan::recognize(int scannerPosi
     }
     if (!document)
         throw PassportKitError(QStringLiteral("EPassportReader"), QStringLiteral("Распознавание не вернуло документ"));
-    if (const QImage full = readerPictureField(*document, QStringLiteral("FullImage")); !full.isNull())
-        r.document = full;
-    r.portrait = readerPictureField(*document, QStringLiteral("Photo"));
+    // The pictures are decoded on a worker too.
+    vessar::session::RunOnWorkerAndWait([&] {
+        if (const QImage full = readerPictureField(*document, QStringLiteral("FullImage")); !full.isNull())
+            r.document = full;
+        r.portrait = readerPictureField(*document, QStringLiteral("Photo"));
+    });
     r.names[0] = document->namedFieldText(QStringLiteral("LastName"), 0);
     r.names[1] = document->namedFieldText(QStringLiteral("FirstName"), 0);
     r.names[2] = document->namedFieldText(QStringLiteral("MiddleName"), 0);

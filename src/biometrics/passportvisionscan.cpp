@@ -135,22 +135,25 @@ std::optional<PassportRecognition> PassportVisionScan::recognizeStarted(int scan
     }
 
     std::shared_ptr<VisionResult> result;
-    vessar::session::RunOnWorkerAndWait([&] { result = recognizer->recognize(picture, tmpl); });
-    if (!result)
-        throw PassportKitError(QStringLiteral("EPassportVision"), QStringLiteral("Распознавание не вернуло результат"));
     PassportRecognition r;
-    r.document = QImage::fromData(areaBytes(*m_service, *result, 0));
-    if (mapping.id == VisionDocumentKinds()[0].id || mapping.id == VisionDocumentKinds()[1].id) {
-        QByteArray portrait;
-        try {
-            portrait = areaBytes(*m_service, *result, 1);
-        } catch (const PassportKitError& e) {
-            // Documented behaviour: a portrait that cannot be cut out just means no portrait.
-            qCWarning(lcBiometrics) << "portrait not cut out:" << e.message();
+    // The recognition and the pictures it cuts out, decoded there too.
+    vessar::session::RunOnWorkerAndWait([&] {
+        result = recognizer->recognize(picture, tmpl);
+        if (!result)
+            throw PassportKitError(QStringLiteral("EPassportVision"), QStringLiteral("Распознавание не вернуло результат"));
+        r.document = QImage::fromData(areaBytes(*m_service, *result, 0));
+        if (mapping.id == VisionDocumentKinds()[0].id || mapping.id == VisionDocumentKinds()[1].id) {
+            QByteArray portrait;
+            try {
+                portrait = areaBytes(*m_service, *result, 1);
+            } catch (const PassportKitError& e) {
+                // Documented behaviour: a portrait that cannot be cut out just means no portrait.
+                qCWarning(lcBiometrics) << "portrait not cut out:" << e.message();
+            }
+            if (portrait.size() > kLeastPortraitBytes)
+                r.portrait = QImage::fromData(portrait);
         }
-        if (portrait.size() > kLeastPortraitBytes)
-            r.portrait = QImage::fromData(portrait);
-    }
+    });
     r.savePhoto = mapping.savePhoto;
     r.saveDocument = mapping.saveDocument;
     QVector<RecognizedText> fields;

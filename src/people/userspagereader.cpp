@@ -8,6 +8,12 @@
 
 namespace vessar::people {
 
+namespace {
+// How long a page read ahead stays good (ms): an operator paging on gets pages read moments
+// before; one who comes back later gets them read anew.
+constexpr int kFreshMs = 30000;
+} // namespace
+
 UsersPageReader::UsersPageReader(QObject* parent)
     : QObject(parent)
     , m_reader(std::make_unique<vessar::session::ConnectionThread>(&vessar::session::MainConnectionParams,

@@ -3,7 +3,7 @@
 // move would load (one page down, one page up, the last page) are read on a thread of their own
 // with its own connection, so paging through a large register shows them at once. A page read
 // ahead serves only the same conditions, sort and rows, and only for a short while: the count
-// and rows of others' changes come in at the next read.
+// and rows of others' changes come in at the next read (or after half a minute at the latest).
 #include "people/userfilters.h"
 #include "people/usersortlist.h"
 
@@ -32,9 +32,6 @@ public:
 
     explicit UsersPageReader(QObject* parent = nullptr);
     ~UsersPageReader() override;
-
-    // How long a page read ahead stays good (ms).
-    static constexpr int kFreshMs = 10000;
 
     // Reads the rows first .. last ahead (nothing when they are held or on their way).
     void readAhead(const SqlConditions& cond, const UserSortList& sort, int first, int last);

@@ -2,6 +2,7 @@
 // messages and edits, the closing messages, the details of a row, the filter window, the column
 // chooser and the hidden time edit.
 #include "journalfixture.h"
+#include "livefixture.h"
 
 #include "monitoring/holderphotoreader.h"
 #include "monitoring/journalrowdecoder.h"
@@ -13,7 +14,6 @@
 #include "session/sessionstate.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -297,19 +297,10 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
 // the last one's photo is shown.
 TEST_F(JournalPanelTest, TheRowPhotoIsReadOffTheWindowsThread)
 {
-    auto png = [](Qt::GlobalColor colour) {
-        QImage img(40, 50, QImage::Format_RGB32);
-        img.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-        return bytes;
-    };
     vessar::db::Session& image = vessar::session::pFIBDatabase2();
     image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
-    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (1001, :p)"), {{QStringLiteral("p"), png(Qt::red)}});
-    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (0, :p)"), {{QStringLiteral("p"), png(Qt::blue)}});
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (1001, :p)"), {{QStringLiteral("p"), livetest::jpeg(Qt::red)}});
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (0, :p)"), {{QStringLiteral("p"), livetest::jpeg(Qt::blue)}});
     search();
     const int holder = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
     const int unknown = panel->grid->FindRow(kJcEventId, QStringLiteral("4"));
@@ -317,9 +308,13 @@ TEST_F(JournalPanelTest, TheRowPhotoIsReadOffTheWindowsThread)
     ASSERT_GT(unknown, 0);
     panel->grid->SetRow(holder);
     panel->onCellDoubleClicked(kJcTime, holder); // the details panel opens
-    auto shownColour = [&] { return panel->photoLabel->pixmap().toImage().pixelColor(10, 10); };
+    // The pictures are JPEG: red or blue, give or take the compression.
+    auto shown = [&](Qt::GlobalColor colour) {
+        const QColor c = panel->photoLabel->pixmap().toImage().pixelColor(10, 10);
+        return colour == Qt::red ? c.red() > 200 && c.blue() < 60 : c.blue() > 200 && c.red() < 60;
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
-    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_TRUE(shown(Qt::red));
 
     QSignalSpy read(panel->photoReader, &HolderPhotoReader::photoRead);
     panel->grid->SetRow(holder);
@@ -329,6 +324,6 @@ TEST_F(JournalPanelTest, TheRowPhotoIsReadOffTheWindowsThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
     ASSERT_EQ(read.count(), 1);
     EXPECT_EQ(read.at(0).at(0).toLongLong(), 0);
-    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_TRUE(shown(Qt::blue));
     image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
 }
