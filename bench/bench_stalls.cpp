@@ -2,7 +2,8 @@
 // still while the part ran (target: under 100 ms each). Beside each, the plain work done on the
 // window's thread as it was before (the raw figure): the terminals' clear requests, the key read
 // and workbook, the kit's recognition, the camera list request.
-//   - deleting a person known to 3 Uface terminals, the server answering each request after 5 s;
+//   - "Удалить пользователя" of the person card for a person known to 3 Uface terminals, the
+//     server answering each request after 5 s;
 //   - the key export of 12 000 keys;
 //   - a passport scan with a kit that takes 3 s;
 //   - the Linia camera list, the server answering after 3 s.
@@ -16,6 +17,10 @@
 #include "keys/keytablequery.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/persondelete.h"
+#include "people/ui/personcardview.h"
+#include "people/ui/usersectionpanel.h"
+#include "people/ui/userstable.h"
+#include "people/userstablequeries.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
@@ -41,6 +46,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
@@ -129,19 +135,29 @@ int main(int argc, char** argv)
         ws.ModuleUface = true;
         biometrics::RegisterTerminalDeletion();
         sim->setTaskScript(QStringLiteral("uface"), serversim::TaskScript{});
+        // "Удалить пользователя" of the person card in the users section.
+        people::RegisterPersonCard();
+        people::UsersSectionPanel users;
+        users.resize(1400, 900);
+        users.show();
+        users.OpenSection();
+        users.editPanelButton->setChecked(true);
+        users.onEditPanelButton();
+        auto deleteThroughTheCard = [&](qint64 person) {
+            auto* grid = users.table()->grid();
+            grid->SetRow(grid->FindRow(people::ColId, QString::number(person)));
+            users.onCardTimer();
+            people::PersonCardView* card = people::PersonCardView::of(users.cardHost());
+            card->confirmDelete = [](QDialog*) { return true; };
+            card->deletePerson();
+        };
         // A first deletion on a quick server: the window's connection has its statements ready,
         // as it has in a running program.
-        people::DeletePerson(session::pFIBDatabase1(), session::pFIBDatabase2(),
-                             {QString::number(kPerson + 1), false, QStringLiteral("Петров Пётр")},
-                             people::CurrentDeleteEnvironment());
+        deleteThroughTheCard(kPerson + 1);
         session::SetJsonRequestTimeoutMs(kAnswerMs + 5000);
         sim->setAnswerDelayMs(kAnswerMs);
         const Figure f = measure(
-            [&] {
-                people::DeletePerson(session::pFIBDatabase1(), session::pFIBDatabase2(),
-                                     {QString::number(kPerson), false, QStringLiteral("Иванов Иван")},
-                                     people::CurrentDeleteEnvironment());
-            },
+            [&] { deleteThroughTheCard(kPerson); },
             [&] {
                 for (const char* ip : {"10.0.0.41", "10.0.0.42", "10.0.0.43"}) {
                     session::jsonansw a;
