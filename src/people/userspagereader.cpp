@@ -6,6 +6,8 @@
 #include "session/connectionthread.h"
 #include "session/dbconnections.h"
 
+#include <algorithm>
+
 namespace vessar::people {
 
 namespace {
@@ -28,34 +30,45 @@ UsersPageReader::~UsersPageReader()
     m_reader.reset();
 }
 
-QString UsersPageReader::keyOf(const SqlConditions& cond, const UserSortList& sort, int first, int last)
+QString UsersPageReader::queryOf(const SqlConditions& cond, const UserSortList& sort)
 {
-    QStringList parts{cond.where, sort.orderBy(), QString::number(first), QString::number(last)};
+    QStringList parts{cond.where, sort.orderBy()};
     for (const auto& [name, value] : cond.params.items())
         parts << name << QString::fromLatin1(value.typeName()) << value.toString();
     return parts.join(QChar(0x1F));
 }
 
+namespace {
+QString readingKey(const QString& query, int first, int last)
+{
+    return query + QChar(0x1E) + QString::number(first) + QLatin1Char('-') + QString::number(last);
+}
+} // namespace
+
 void UsersPageReader::readAhead(const SqlConditions& cond, const UserSortList& sort, int first, int last)
 {
     if (first < 1 || last < first)
         return;
-    // Pages nobody took in time go.
-    for (auto it = m_held.begin(); it != m_held.end();)
-        it = it->age.elapsed() < kFreshMs ? std::next(it) : m_held.erase(it);
-    const QString key = keyOf(cond, sort, first, last);
+    // Blocks nobody took in time go.
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [](const Held& h) { return h.age.elapsed() >= kFreshMs; }),
+                 m_held.end());
+    const QString query = queryOf(cond, sort);
+    const QString key = readingKey(query, first, last);
     if (m_reading.contains(key))
         return;
-    if (auto held = m_held.constFind(key); held != m_held.constEnd() && held->age.elapsed() < kFreshMs)
-        return;
+    for (const Held& h : std::as_const(m_held))
+        if (h.query == query && h.first <= first && last <= h.last)
+            return;
     m_reading.insert(key);
     UsersPageReader* target = this;
     const quint64 generation = m_generation;
     std::shared_ptr<std::atomic<quint64>> current = m_current;
-    m_reader->post([target, current, generation, key, cond, sort, first, last](vessar::db::Session& db) {
+    m_reader->post([target, current, generation, query, cond, sort, first, last](vessar::db::Session& db) {
         std::optional<Page> page;
         auto answer = [&] {
-            vessar::platform::RunQueuedOn(target, [target, generation, key, page] { target->arrived(generation, key, page); });
+            vessar::platform::RunQueuedOn(target, [target, generation, query, first, last, page] {
+                target->arrived(generation, query, first, last, page);
+            });
         };
         if (current->load() != generation) {
             answer(); // the conditions changed, or the table goes: nothing to read
@@ -74,30 +87,44 @@ void UsersPageReader::readAhead(const SqlConditions& cond, const UserSortList& s
     });
 }
 
-void UsersPageReader::arrived(quint64 generation, const QString& key, const std::optional<Page>& page)
+void UsersPageReader::arrived(quint64 generation, const QString& query, int first, int last, const std::optional<Page>& page)
 {
-    m_reading.remove(key);
+    m_reading.remove(readingKey(query, first, last));
     if (generation != m_generation || !page)
         return;
-    Held& h = m_held[key];
+    Held h;
+    h.query = query;
+    h.first = first;
+    h.last = last;
     h.page = *page;
     h.age.start();
+    m_held.push_back(std::move(h));
     emit pageRead();
 }
 
 std::optional<UsersPageReader::Page> UsersPageReader::take(const SqlConditions& cond, const UserSortList& sort, int first,
                                                            int last)
 {
-    const auto held = m_held.find(keyOf(cond, sort, first, last));
-    if (held == m_held.end())
-        return std::nullopt;
-    std::optional<Page> out;
-    if (held->age.elapsed() < kFreshMs) {
-        out = std::move(held->page);
-        ++m_served;
+    const QString query = queryOf(cond, sort);
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        const Held& h = m_held[i];
+        if (h.query != query || first < h.first || last > h.last)
+            continue;
+        std::optional<Page> out;
+        if (h.age.elapsed() < kFreshMs) {
+            // The block's rows from `first` on, as many as the page asks for (fewer where the list ends).
+            Page p;
+            p.total = h.page.total;
+            const qsizetype from = first - h.first;
+            const qsizetype count = std::min<qsizetype>(last - first + 1, std::max<qsizetype>(0, h.page.rows.size() - from));
+            p.rows = h.page.rows.mid(from, count);
+            out = std::move(p);
+            ++m_served;
+        }
+        m_held.removeAt(i);
+        return out;
     }
-    m_held.erase(held);
-    return out;
+    return std::nullopt;
 }
 
 void UsersPageReader::clear()

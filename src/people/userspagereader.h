@@ -8,7 +8,6 @@
 #include "people/usersortlist.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -33,10 +32,11 @@ public:
     explicit UsersPageReader(QObject* parent = nullptr);
     ~UsersPageReader() override;
 
-    // Reads the rows first .. last ahead (nothing when they are held or on their way).
+    // Reads the rows first .. last ahead (nothing when they are held or on their way). A block
+    // wider than a page serves every page inside it.
     void readAhead(const SqlConditions& cond, const UserSortList& sort, int first, int last);
-    // The page read ahead under the same conditions and sort, taken out; nothing when there is
-    // none or it is too old.
+    // The rows first .. last, cut from a block read ahead under the same conditions and sort
+    // that holds them (the block is used up); nothing when there is none or it is too old.
     std::optional<Page> take(const SqlConditions& cond, const UserSortList& sort, int first, int last);
     // Every page read ahead is forgotten (the conditions, the sort or the data changed); pages on
     // their way are dropped when they arrive.
@@ -52,14 +52,17 @@ signals:
 
 private:
     struct Held {
+        QString query; // the conditions and the sort
+        int first = 0;
+        int last = 0;
         Page page;
         QElapsedTimer age;
     };
-    static QString keyOf(const SqlConditions& cond, const UserSortList& sort, int first, int last);
-    void arrived(quint64 generation, const QString& key, const std::optional<Page>& page);
+    static QString queryOf(const SqlConditions& cond, const UserSortList& sort);
+    void arrived(quint64 generation, const QString& query, int first, int last, const std::optional<Page>& page);
 
     std::unique_ptr<vessar::session::ConnectionThread> m_reader;
-    QHash<QString, Held> m_held;
+    QVector<Held> m_held;
     QSet<QString> m_reading;
     quint64 m_generation = 0;
     // The generation as the reading thread sees it: reads of an older one are passed over.

@@ -31,6 +31,8 @@ namespace vessar::people {
 namespace {
 
 constexpr int kRowHeight = 20;
+// How many visible rows a page read ahead for a slide allows the grid to gain or lose.
+constexpr int kMaxVisibleRowsChange = 50;
 
 // The sort pictures of the header: a small triangle pointing up (ascending) or down.
 QIcon sortIcon(bool descending)
@@ -309,13 +311,23 @@ void UsersTable::readAheadAround()
 {
     const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
     // The moves that load a page: onto the last row (slide down), onto the first (slide up), End
-    // and Home, each worked out on a copy of the window.
+    // and Home, each worked out on a copy of the window. The page a slide loads depends on the
+    // visible rows, which a resize may change: the block read reaches a screen further on the
+    // side the page may move to.
     const int pageRows = m_grid->DataRowCount();
+    const int slack = kMaxVisibleRowsChange;
     for (int move = 0; move < 4; ++move) {
         vessar::paging::PagedWindow w = m_window;
         const Step step = move == 0 ? w.rowChanging(pageRows) : move == 1 ? w.rowChanging(1) : move == 2 ? w.end() : w.home();
-        if (step.kind == Step::Kind::Load)
-            m_ahead->readAhead(cond, m_sort, step.page.first, step.page.last);
+        if (step.kind != Step::Kind::Load)
+            continue;
+        int first = step.page.first;
+        int last = step.page.last;
+        if (move == 0)
+            first = std::max(1, first - slack);
+        else if (move == 1)
+            last += slack;
+        m_ahead->readAhead(cond, m_sort, first, last);
     }
 }
 
