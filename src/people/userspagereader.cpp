@@ -89,8 +89,11 @@ void UsersPageReader::readAhead(const SqlConditions& cond, const UserSortList& s
 
 void UsersPageReader::arrived(quint64 generation, const QString& query, int first, int last, const std::optional<Page>& page)
 {
+    // A read of an older generation is dropped; the same block may be on its way again.
+    if (generation != m_generation)
+        return;
     m_reading.remove(readingKey(query, first, last));
-    if (generation != m_generation || !page)
+    if (!page)
         return;
     Held h;
     h.query = query;
