@@ -2,12 +2,15 @@
 // levels, 100 000 keys, guests, property values): the time of each operator action from the call
 // to the painted grid, beside the raw SQL of the same page (the count and the page statement, or
 // the row number or match statement, the count and the page), run through the same database layer
-// and fetched completely. Medians of 10 runs.
+// and fetched completely. Medians of 10 runs. Each action also prints the longest time the
+// window's event loop stood still ("longest stall"); before each action the pages read ahead for
+// the next move have arrived, as they have while an operator looks at a page.
 //
 //   bench_people_table [runs]     (default 10; needs the local Firebird server)
 #include "bench.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "people/userspagereader.h"
 #include "people/userfilters.h"
 #include "people/usersortlist.h"
 #include "platform/dialogs/messages.h"
@@ -16,14 +19,17 @@
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
+#include "support/stallmeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace vessar::people;
@@ -157,6 +163,7 @@ int main(int argc, char** argv)
         std::function<void()> setup;
         std::function<void()> act;
         std::function<void()> raw;
+        bool paging = false; // a move whose stall has its target
     };
     auto painted = [&] { panel.repaint(); };
     const UserSortList bySurname(QStringLiteral("12"));
@@ -165,12 +172,12 @@ int main(int argc, char** argv)
         {"section open to first page painted", [] {}, [&] { panel.OpenSection(); painted(); },
          [&] { rawPage(db, none, {}, bySurname, 1); }},
         {"slide down (onto row 100)", [&] { panel.OpenSection(); }, [&] { t->grid()->SetRow(100); painted(); },
-         [&] { rawPage(db, none, {}, bySurname, 100 - v + 1); }},
+         [&] { rawPage(db, none, {}, bySurname, 100 - v + 1); }, true},
         {"slide up (onto row 1 at 50 000)", [&] { panel.OpenSection(); t->onScrollReleased(50000); },
          [&] { t->grid()->SetRow(1); painted(); },
-         [&] { rawPage(db, none, {}, bySurname, std::max(1, 49980 + v - 100)); }},
+         [&] { rawPage(db, none, {}, bySurname, std::max(1, 49980 + v - 100)); }, true},
         {"End", [&] { panel.OpenSection(); }, [&] { t->onEnd(); painted(); },
-         [&] { rawPage(db, none, {}, bySurname, -1); }},
+         [&] { rawPage(db, none, {}, bySurname, -1); }, true},
         {"scroll bar released at 50 000", [&] { panel.OpenSection(); }, [&] { t->onScrollReleased(50000); painted(); },
          [&] { rawPage(db, none, {}, bySurname, 49980); }},
         {"sort by position", [&] { panel.OpenSection(); }, [&] { t->sortBy(5, false); painted(); },
@@ -211,15 +218,22 @@ int main(int argc, char** argv)
     };
 
     std::printf("visible rows: %d, runs per action: %d (medians)\n", v, runs);
+    testsupport::StallMeter stall;
     for (const Action& a : actions) {
         std::vector<qint64> ours;
         std::vector<qint64> raw;
+        std::vector<qint64> stalls;
         for (int i = 0; i < runs; ++i) {
             a.setup();
             QApplication::processEvents();
+            // The operator looks at the page for a moment: the pages of his next move arrive.
+            while (t->pagesAhead()->reading() > 0) {
+                QThread::msleep(2);
+                QApplication::processEvents();
+            }
             QElapsedTimer clock;
             clock.start();
-            a.act();
+            stalls.push_back(stall.measure(a.act));
             ours.push_back(clock.elapsed());
             clock.restart();
             a.raw();
@@ -227,9 +241,13 @@ int main(int argc, char** argv)
         }
         const qint64 o = median(ours);
         const qint64 r = median(raw);
-        std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
+        const qint64 st = median(stalls);
+        std::printf("%-40s %6lld ms   raw SQL %6lld ms   longest stall: %lld ms\n", a.name, static_cast<long long>(o),
+                    static_cast<long long>(r), static_cast<long long>(st));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
         bench::figure(a.name, o, r);
+        if (a.paging)
+            bench::figureWithin((std::string(a.name) + ", longest stall").c_str(), st, r, 100);
         std::fflush(stdout);
     }
     if (!script.records().empty())

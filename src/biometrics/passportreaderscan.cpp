@@ -3,6 +3,7 @@
 #include "biometrics/log.h"
 #include "biometrics/passporttext.h"
 #include "platform/dialogs/messages.h"
+#include "session/workerwait.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -31,9 +32,12 @@ bool StartReaderEngine(PassportReaderKit& kit)
 {
     ReaderBusyCursor busy;
     try {
-        if (!kit.isEngineInitialized())
-            kit.initEngine(ReaderInitParams{});
-        kit.finishInit();
+        // The engine starts in seconds: on a worker while the window paints.
+        vessar::session::RunOnWorkerAndWait([&kit] {
+            if (!kit.isEngineInitialized())
+                kit.initEngine(ReaderInitParams{});
+            kit.finishInit();
+        });
         return true;
     } catch (const PassportKitError& e) {
         vessar::ui::error(e.kind() + QStringLiteral(" ERROR : ") + e.message());
@@ -67,17 +71,23 @@ std::optional<PassportRecognition> PassportReaderScan::recognize(int scannerPosi
             return std::nullopt;
         r.document = QImage(file);
         ReaderBusyCursor busy;
-        document = m_kit->recognizeFile(file, mapping.id);
+        // The kit works for seconds: on a worker, while the window paints and live events come in.
+        vessar::session::RunOnWorkerAndWait([&] { document = m_kit->recognizeFile(file, mapping.id); });
     } else {
         ReaderBusyCursor busy;
-        m_kit->selectScanner(scannerPosition);
-        document = m_kit->scanAndRecognize(mapping.id);
+        vessar::session::RunOnWorkerAndWait([&] {
+            m_kit->selectScanner(scannerPosition);
+            document = m_kit->scanAndRecognize(mapping.id);
+        });
     }
     if (!document)
         throw PassportKitError(QStringLiteral("EPassportReader"), QStringLiteral("Распознавание не вернуло документ"));
-    if (const QImage full = readerPictureField(*document, QStringLiteral("FullImage")); !full.isNull())
-        r.document = full;
-    r.portrait = readerPictureField(*document, QStringLiteral("Photo"));
+    // The pictures are decoded on a worker too.
+    vessar::session::RunOnWorkerAndWait([&] {
+        if (const QImage full = readerPictureField(*document, QStringLiteral("FullImage")); !full.isNull())
+            r.document = full;
+        r.portrait = readerPictureField(*document, QStringLiteral("Photo"));
+    });
     r.names[0] = document->namedFieldText(QStringLiteral("LastName"), 0);
     r.names[1] = document->namedFieldText(QStringLiteral("FirstName"), 0);
     r.names[2] = document->namedFieldText(QStringLiteral("MiddleName"), 0);

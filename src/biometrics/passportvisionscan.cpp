@@ -3,6 +3,7 @@
 #include "biometrics/log.h"
 #include "biometrics/passporttext.h"
 #include "platform/dialogs/messages.h"
+#include "session/workerwait.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -30,19 +31,22 @@ PassportVisionScan::PassportVisionScan(std::unique_ptr<PassportVisionKit> servic
 
 QStringList PassportVisionScan::connectKit(bool* diskEntry)
 {
-    m_service->startService();
-    const auto manager = m_service->scannerManager();
-    const auto tmpl = m_service->templateProvider()->templateForType(VisionTypeFor(*m_service, VisionDocumentKinds()[0].id));
     QStringList names;
     m_scannerIds.clear();
-    for (const auto& scanner : manager->listScanners(tmpl, false)) {
-        const QString name = scanner->scannerName();
-        if (name.isEmpty())
-            continue;
-        names << name;
-        m_scannerIds << scanner->scannerId();
-    }
-    m_service->stopService();
+    // Starting the service and asking the scanners take seconds: on a worker while the window paints.
+    vessar::session::RunOnWorkerAndWait([&] {
+        m_service->startService();
+        const auto manager = m_service->scannerManager();
+        const auto tmpl = m_service->templateProvider()->templateForType(VisionTypeFor(*m_service, VisionDocumentKinds()[0].id));
+        for (const auto& scanner : manager->listScanners(tmpl, false)) {
+            const QString name = scanner->scannerName();
+            if (name.isEmpty())
+                continue;
+            names << name;
+            m_scannerIds << scanner->scannerId();
+        }
+        m_service->stopService();
+    });
     *diskEntry = true;
     return names;
 }
@@ -92,7 +96,7 @@ std::optional<PassportRecognition> PassportVisionScan::recognizeStarted(int scan
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (file.isEmpty())
             return std::nullopt;
-        picture = loader->loadPicture(file);
+        vessar::session::RunOnWorkerAndWait([&] { picture = loader->loadPicture(file); });
     } else {
         const QString wanted = m_scannerIds.value(scannerPosition);
         std::shared_ptr<VisionScanner> scanner;
@@ -118,31 +122,38 @@ std::optional<PassportRecognition> PassportVisionScan::recognizeStarted(int scan
             return std::nullopt;
         }
         const int option = manager->defaultScanOption();
-        const VisionOutcome outcome = opened->scan(option);
+        // Scanning and recognition take seconds: on a worker, while the window paints and live
+        // events come in (the operator's input waits for the result).
+        VisionOutcome outcome;
+        vessar::session::RunOnWorkerAndWait([&] { outcome = opened->scan(option); });
         if (outcome.statusText != manager->successStatus()) {
             vessar::ui::warning(QStringLiteral("Сканирование не удалось. Код: ") + outcome.statusText +
                                 QStringLiteral(", сообщение: ") + outcome.message);
             return std::nullopt;
         }
-        picture = opened->scannedPicture(option);
+        vessar::session::RunOnWorkerAndWait([&] { picture = opened->scannedPicture(option); });
     }
 
-    const auto result = recognizer->recognize(picture, tmpl);
-    if (!result)
-        throw PassportKitError(QStringLiteral("EPassportVision"), QStringLiteral("Распознавание не вернуло результат"));
+    std::shared_ptr<VisionResult> result;
     PassportRecognition r;
-    r.document = QImage::fromData(areaBytes(*m_service, *result, 0));
-    if (mapping.id == VisionDocumentKinds()[0].id || mapping.id == VisionDocumentKinds()[1].id) {
-        QByteArray portrait;
-        try {
-            portrait = areaBytes(*m_service, *result, 1);
-        } catch (const PassportKitError& e) {
-            // Documented behaviour: a portrait that cannot be cut out just means no portrait.
-            qCWarning(lcBiometrics) << "portrait not cut out:" << e.message();
+    // The recognition and the pictures it cuts out, decoded there too.
+    vessar::session::RunOnWorkerAndWait([&] {
+        result = recognizer->recognize(picture, tmpl);
+        if (!result)
+            throw PassportKitError(QStringLiteral("EPassportVision"), QStringLiteral("Распознавание не вернуло результат"));
+        r.document = QImage::fromData(areaBytes(*m_service, *result, 0));
+        if (mapping.id == VisionDocumentKinds()[0].id || mapping.id == VisionDocumentKinds()[1].id) {
+            QByteArray portrait;
+            try {
+                portrait = areaBytes(*m_service, *result, 1);
+            } catch (const PassportKitError& e) {
+                // Documented behaviour: a portrait that cannot be cut out just means no portrait.
+                qCWarning(lcBiometrics) << "portrait not cut out:" << e.message();
+            }
+            if (portrait.size() > kLeastPortraitBytes)
+                r.portrait = QImage::fromData(portrait);
         }
-        if (portrait.size() > kLeastPortraitBytes)
-            r.portrait = QImage::fromData(portrait);
-    }
+    });
     r.savePhoto = mapping.savePhoto;
     r.saveDocument = mapping.saveDocument;
     QVector<RecognizedText> fields;

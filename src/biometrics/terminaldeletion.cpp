@@ -86,7 +86,7 @@ void RegisterTerminalDeletion()
         const quint16 port = st.serverPort();
         setup.send = [host, port](const QString& json) {
             session::jsonansw answ;
-            session::jsonrequest(host, port, json, answ);
+            session::jsonrequestWaiting(host, port, json, answ);
             if (!answ.error.isEmpty() || answ.answer != QLatin1String("task")) {
                 qCWarning(lcBiometrics) << "terminal did not take the clear request of a deleted person:" << answ.error
                                         << answ.answer;

@@ -190,7 +190,7 @@ DeleteEnvironment CurrentDeleteEnvironment()
     const QString key = st.serverAccessKey();
     env.clearOnTerminal = [host, port, key](const TerminalAddress& t, const QString& personId) {
         vessar::session::jsonansw answ;
-        vessar::session::jsonrequest(host, port, ClearUserRequestText(t, personId, key), answ);
+        vessar::session::jsonrequestWaiting(host, port, ClearUserRequestText(t, personId, key), answ);
         if (!answ.error.isEmpty())
             qCWarning(lcPeople) << "terminal did not clear the person:" << t.ip << t.port << answ.error;
         return answ.error.isEmpty();

@@ -135,9 +135,9 @@ Report DisciplineLayout::make(const ResultGrid& matrix, const ReportSelection& s
     memo(b, memoName(970), {0, 176, 45, 6}, QStringLiteral("Ответственное лицо"), 11, false, HAlign::Left);
     const char* const under[] = {"(должность)", "(личная подпись)", "(расшифровка подписи)"};
     for (int j = 0; j < 3; ++j) {
-        Memo& line = memo(b, memoName(971 + j), {50 + j * 70, 176, 60, 6});
+        Memo& line = memo(b, memoName(971 + j), {50.0 + j * 70, 176, 60, 6});
         line.frame.bottom = true;
-        memo(b, memoName(975 + j), {50 + j * 70, 182, 60, 4}, QString::fromUtf8(under[j]), 8);
+        memo(b, memoName(975 + j), {50.0 + j * 70, 182, 60, 4}, QString::fromUtf8(under[j]), 8);
     }
 
     // mReport15ManualBuild

@@ -185,9 +185,9 @@ Report TimesheetLayout::make(const ResultGrid& matrix, const ReportSelection& se
         text(sign, memoName(800 + i * 10), {0, y, 80, 5}, QString::fromUtf8(roles[i]), 9);
         const char* const under[] = {"(должность)", "(личная подпись)", "(расшифровка подписи)"};
         for (int j = 0; j < 3; ++j) {
-            Memo& line = text(sign, memoName(801 + i * 10 + j), {85 + j * 55, y, 50, 5}, QString(), 9);
+            Memo& line = text(sign, memoName(801 + i * 10 + j), {85.0 + j * 55, y, 50, 5}, QString(), 9);
             line.frame.bottom = true;
-            text(sign, memoName(804 + i * 10 + j), {85 + j * 55, y + 5, 50, 4}, QString::fromUtf8(under[j]), 7,
+            text(sign, memoName(804 + i * 10 + j), {85.0 + j * 55, y + 5, 50, 4}, QString::fromUtf8(under[j]), 7,
                  HAlign::Center);
         }
     }

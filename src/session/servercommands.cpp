@@ -323,6 +323,13 @@ void finishAsyncRequestsAtExit()
 
 } // namespace
 
+void jsonrequestWaiting(const QString& host, quint16 port, const QString& json, jsonansw& answ, bool raw)
+{
+    jsonansw result;
+    RunOnWorkerAndWait([&] { jsonrequest(host, port, json, result, raw); });
+    answ = result;
+}
+
 void jsonrequestAsync(QObject* context, const QString& host, quint16 port, const QString& json, bool raw,
                       std::function<void(const jsonansw&)> done)
 {

@@ -51,6 +51,12 @@ void jsonrequest(const QString& host, quint16 port, const QString& json, jsonans
 int JsonRequestTimeoutMs();
 void SetJsonRequestTimeoutMs(int ms);
 
+// jsonrequest for a caller on the user-interface thread that needs the answer before it goes on:
+// the exchange runs on a worker while the caller waits in a loop that keeps painting and handling
+// timers and the event link's frames (the operator's input waits until it returns). Elsewhere the
+// same as jsonrequest.
+void jsonrequestWaiting(const QString& host, quint16 port, const QString& json, jsonansw& answ, bool raw = false);
+
 // Runs jsonrequest on a worker thread and hands the record to `done` on the thread of `context`
 // (normally the UI thread). Nothing is delivered when `context` is gone by then.
 void jsonrequestAsync(QObject* context, const QString& host, quint16 port, const QString& json, bool raw,

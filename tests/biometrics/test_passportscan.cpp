@@ -7,6 +7,8 @@
 #include "people/ui/photoframingdialog.h"
 #include "platform/dialogs/messages.h"
 #include "session/settings.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,3 +348,37 @@ TEST_F(PassportScan, OkByTickCombinations)
 }
 
 } // namespace
+
+// A kit that takes 3 s per recognition: the window keeps turning meanwhile (a live frame sent
+// during the scan is handled before it ends) and the texts and the messages are those of a quick
+// kit, in each window.
+TEST_F(PassportScan, ASlowKitLeavesTheWindowTurning)
+{
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    QJsonObject config;
+    config.insert(QStringLiteral("recognizeMs"), 3000);
+    configureKits(config);
+    MessageScript script;
+    PersonCardView* card = openCard(peopletest::kIvanov);
+    for (PassportKitKind kind : {PassportKitKind::Reader, PassportKitKind::Vision}) {
+        SCOPED_TRACE(kind == PassportKitKind::Reader ? "reader" : "vision");
+        withWindow(card, kind, [&](PassportScanWindow& w) {
+            choose(w.templates, kind == PassportKitKind::Reader ? QStringLiteral("Паспорт гражданина [RUS_PASSPORT]")
+                                                                : QStringLiteral("Внутренний паспорт РФ"));
+            w.scanners->setCurrentIndex(0);
+            const auto live = probe.run(QStringLiteral("passport scan with a 3 s kit"), testsupport::LiveProbe::atOnce(),
+                                        [&] { w.onScanAndRecognize(); });
+            EXPECT_TRUE(live.frameHandledDuring);
+            EXPECT_GT(live.ticksDuring, 0);
+            EXPECT_TRUE(script.records().empty()) << script.lastText().toStdString();
+            EXPECT_EQ(w.texts[0]->text(), QStringLiteral("Солнцева"));
+            EXPECT_EQ(w.texts[1]->text(), QStringLiteral("Дарина"));
+            EXPECT_EQ(w.portrait().size(), QSize(300, 400));
+            EXPECT_TRUE(w.okButton->isEnabled());
+        });
+        PassportScanWindow::releaseAll();
+    }
+    linktest::resetLink();
+}

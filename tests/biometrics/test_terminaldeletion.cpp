@@ -1,7 +1,8 @@
 // A deleted person leaves the Uface and Tank terminals: one clearuser per terminal of each family
 // whose module is on, a terminal that does not take the request named, the families' face rows
-// removed with the person.
+// removed with the person; a slow or stopped server never holds the window.
 #include "tankfixture.h"
+#include "support/liveprobe.h"
 #include "support/qstringprint.h"
 
 #include "biometrics/terminaldeletion.h"
@@ -9,6 +10,7 @@
 #include "session/sessionstate.h"
 #include "serversim/serversim.h"
 #include "serversim/tank_behaviour.h"
+#include "session/servercommands.h"
 
 #include <QJsonDocument>
 
@@ -134,4 +136,49 @@ TEST_F(TerminalDeletion, ModulesOffSendNothingButTheRowsStillGo)
     EXPECT_EQ(fx.faces(QStringLiteral("TANK_FACES"), terminaltest::kPerson2), 0);
     EXPECT_EQ(fx.faces(QStringLiteral("UFACE_FACES"), terminaltest::kPerson2), 0);
     EXPECT_EQ(fx.faces(QStringLiteral("TANK_FACES"), terminaltest::kPerson1), 1);
+}
+
+// The clear requests wait on a worker: with the server answering after 5 s, or taking the
+// requests and never answering, the window keeps turning (a live frame sent meanwhile is handled
+// before the deletion returns) and the outcome is the one a quick server gives.
+TEST_F(TerminalDeletion, ASlowOrStoppedServerLeavesTheWindowTurning)
+{
+    DeletionFixture fx;
+    auto& ws = vessar::session::state().workstation();
+    ws.ModuleUface = true;
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    struct Case {
+        const char* what;
+        QString person;
+        bool stopped;
+    };
+    const Case cases[] = {{"server answering after 5 s", terminaltest::kPerson1, false},
+                          {"server stopped", terminaltest::kPerson2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->clearRequests();
+        if (c.stopped) {
+            sim->setAnswerDelayMs(0);
+            sim->setSlow(true);
+            vessar::session::SetJsonRequestTimeoutMs(1500);
+        } else {
+            sim->setAnswerDelayMs(5000);
+            vessar::session::SetJsonRequestTimeoutMs(10000);
+        }
+        vessar::people::DeleteOutcome out;
+        const auto live = probe.run(QStringLiteral("deletion, %1").arg(QString::fromLatin1(c.what)),
+                                    probe.requestArrived(QStringLiteral("uface")), [&] { out = deletePerson(fx, c.person); });
+        sim->setSlow(false);
+        sim->setAnswerDelayMs(0);
+        EXPECT_TRUE(live.frameHandledDuring);
+        EXPECT_GT(live.ticksDuring, 0);
+        ASSERT_TRUE(out.deleted) << out.error.toStdString();
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(sent(QStringLiteral("uface")).size(), 2);
+        const QVector<TerminalAddress> both{{QStringLiteral("10.0.0.41"), QStringLiteral("8090")},
+                                            {QStringLiteral("10.0.0.42"), QStringLiteral("8090")}};
+        EXPECT_EQ(out.unconfirmed, c.stopped ? both : QVector<TerminalAddress>{});
+        EXPECT_EQ(fx.faces(QStringLiteral("UFACE_FACES"), c.person), 0);
+    }
 }

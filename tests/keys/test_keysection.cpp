@@ -18,6 +18,8 @@
 #include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "session/sessionstate.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -603,4 +605,28 @@ TEST_F(KeySection, TypingIntoTheKeyFieldAndTheLimitHistory)
     card->editNormal->limitHistoryButton->click();
     EXPECT_EQ(card->editNormal->limitSpin->value(), 4);
     EXPECT_FALSE(script.contains(u8("Дата и время прохода повлекшего изменение лимита: 01.03.2026 08:00:00")));
+}
+
+// The export of 12 000 keys reads the directory and writes the workbook on a worker: the window
+// keeps turning (a live frame sent meanwhile is handled before the export ends) and the message
+// counts every key, as before.
+TEST_F(KeySection, ExportOfALargeDirectoryLeavesTheWindowTurning)
+{
+    db().exec(QStringLiteral("INSERT INTO fb_key (id,uid,expd,descr,fblock,gdate,tip,guid,inhex,flag1,expt,flag2,flag3,flag4,odo,"
+                             "extcode,cid) SELECT FIRST 11750 100000 + ROW_NUMBER() OVER (),'','1900-01-01','',0,'1900-01-01',1,0,'',"
+                             "255,-1,0,0,1,0,0,0 FROM rdb$types a CROSS JOIN rdb$types b"));
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    QTemporaryDir dir;
+    MessageScript script;
+    script.file(dir.path() + QStringLiteral("/all"));
+    const auto live = probe.run(QStringLiteral("key export of 12 000 keys"), testsupport::LiveProbe::atOnce(),
+                                [&] { panel->onExport(); });
+    EXPECT_TRUE(live.frameHandledDuring);
+    EXPECT_GT(live.ticksDuring, 0);
+    EXPECT_EQ(script.lastText(), u8("12000 ключей сохранено в файл ") + dir.path() + QStringLiteral("/all.xlsx"));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/all.xlsx")));
+    EXPECT_TRUE(panel->isEnabled());
+    linktest::resetLink();
 }

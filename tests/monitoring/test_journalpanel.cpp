@@ -2,7 +2,9 @@
 // messages and edits, the closing messages, the details of a row, the filter window, the column
 // chooser and the hidden time edit.
 #include "journalfixture.h"
+#include "livefixture.h"
 
+#include "monitoring/holderphotoreader.h"
 #include "monitoring/journalrowdecoder.h"
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/journalpanel.h"
@@ -289,4 +291,40 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     script.answer(vessar::ui::Button::Yes);
     panel->onExport();
     EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
+}
+
+// The row's photo is read on a thread of its own connection: the person's photo arrives once
+// read, a row without a holder shows the default picture, and of rows passed over quickly only
+// the last one's photo is shown.
+TEST_F(JournalPanelTest, TheRowPhotoIsReadOffTheWindowsThread)
+{
+    vessar::db::Session& image = vessar::session::pFIBDatabase2();
+    image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (1001, :p)"), {{QStringLiteral("p"), livetest::jpeg(Qt::red)}});
+    image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (0, :p)"), {{QStringLiteral("p"), livetest::jpeg(Qt::blue)}});
+    search();
+    const int holder = panel->grid->FindRow(kJcEventId, QStringLiteral("1"));
+    const int unknown = panel->grid->FindRow(kJcEventId, QStringLiteral("4"));
+    ASSERT_GT(holder, 0);
+    ASSERT_GT(unknown, 0);
+    panel->grid->SetRow(holder);
+    panel->onCellDoubleClicked(kJcTime, holder); // the details panel opens
+    // The pictures are JPEG: red or blue, give or take the compression.
+    auto shown = [&](Qt::GlobalColor colour) {
+        const QColor c = panel->photoLabel->pixmap().toImage().pixelColor(10, 10);
+        return colour == Qt::red ? c.red() > 200 && c.blue() < 60 : c.blue() > 200 && c.red() < 60;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
+    EXPECT_TRUE(shown(Qt::red));
+
+    QSignalSpy read(panel->photoReader, &HolderPhotoReader::photoRead);
+    panel->grid->SetRow(holder);
+    panel->onDetails();
+    panel->grid->SetRow(unknown);
+    panel->onDetails();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000));
+    ASSERT_EQ(read.count(), 1);
+    EXPECT_EQ(read.at(0).at(0).toLongLong(), 0);
+    EXPECT_TRUE(shown(Qt::blue));
+    image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (0, 1001)"));
 }

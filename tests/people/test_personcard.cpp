@@ -21,6 +21,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/linkfixture.h"
+#include "support/liveprobe.h"
 #include "support/shellfixture.h"
 
 #include <QBuffer>
@@ -764,6 +765,39 @@ protected:
     {
         return s.scalar(sql, Params{{QStringLiteral("u"), kIvanov}}).toInt();
     }
+    // "Удалить пользователя" of the card with the server answering each clear request after 5 s,
+    // or taking it and never answering: the window keeps turning meanwhile (a live frame sent
+    // during the requests is handled before the deletion ends) and the person, the messages and
+    // their order are those a quick server gives.
+    void deleteWithSlowServer(bool stopped)
+    {
+        auto sim = linktest::startLoggedIn();
+        vessar::session::state().setOperatorLogin(QStringLiteral("Oper"));
+        vessar::session::state().workstation().ModuleHikvision = true;
+        testsupport::LiveProbe probe(*sim);
+        ASSERT_TRUE(probe.open());
+        sim->setAnswerDelayMs(stopped ? 0 : 5000);
+        sim->setSlow(stopped);
+        vessar::session::SetJsonRequestTimeoutMs(stopped ? 1500 : 10000);
+        PersonCardView* card = openCard(kIvanov);
+        card->confirmDelete = [](QDialog*) { return true; };
+        MessageScript script;
+        const auto live = probe.run(stopped ? QStringLiteral("card deletion, server stopped")
+                                            : QStringLiteral("card deletion, server answering after 5 s"),
+                                    probe.requestArrived(QStringLiteral("hikvision")), [&] { card->deletePerson(); });
+        sim->setSlow(false);
+        sim->setAnswerDelayMs(0);
+        EXPECT_TRUE(live.frameHandledDuring);
+        EXPECT_GT(live.ticksDuring, 0);
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id=:u")), 0);
+        EXPECT_EQ(sim->requestsOf(QStringLiteral("hikvision")).size(), 2);
+        QStringList expected;
+        if (stopped)
+            expected << QStringLiteral("Терминалы не подтвердили удаление пользователя: 10.0.0.5:80, 10.0.0.6:8080");
+        expected << QStringLiteral("Пользователь удален!");
+        EXPECT_EQ(script.texts(), expected);
+        linktest::resetLink();
+    }
 };
 
 } // namespace
@@ -1296,3 +1330,7 @@ TEST_F(PersonCard, PassPageAndTheGuestOfficeButtons)
     EXPECT_TRUE(shown->isChecked());
     EXPECT_FALSE(card->passPage->previewTimer()->isActive());
 }
+
+TEST_F(PersonDelete, ASlowServerLeavesTheWindowTurning) { deleteWithSlowServer(false); }
+
+TEST_F(PersonDelete, AStoppedServerLeavesTheWindowTurning) { deleteWithSlowServer(true); }

@@ -9,6 +9,7 @@
 #include "people/ui/peoplehooks.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "people/userspagereader.h"
 #include "people/userstablequeries.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/dialogs/messages.h"
@@ -17,6 +18,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
+#include "support/stallmeter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,9 +35,12 @@
 #include <QTreeWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace vessar::people;
@@ -87,6 +92,23 @@ protected:
         return QStringLiteral("<P align=\"right\"><b>%1</b> из <b>%2</b></p>").arg(position).arg(total);
     }
     vessar::db::Session& db() { return vessar::session::pFIBDatabase1(); }
+    // 993 more people, so the list has 1000: numbered surnames sort after the register's own.
+    // They go again at the end of the test.
+    void addNumberedPeople()
+    {
+        vessar::db::Transaction t(db());
+        for (int i = 1; i <= 993; ++i)
+            db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, GUEST) VALUES (:id, :tab, :lname, "
+                                     "'Тест', 0)"),
+                      {{QStringLiteral("id"), 1800000000000LL + i},
+                       {QStringLiteral("tab"), QStringLiteral("T%1").arg(i)},
+                       {QStringLiteral("lname"), QStringLiteral("Я%1").arg(i, 4, 10, QLatin1Char('0'))}});
+        t.commit();
+    }
+    struct NumberedPeopleCleanup {
+        vessar::db::Session& db;
+        ~NumberedPeopleCleanup() { db.exec(QStringLiteral("DELETE FROM FB_USR WHERE ID > 1800000000000")); }
+    };
 
     std::unique_ptr<UsersSectionPanel> panel;
     static testsupport::TestDatabases* s_dbs;
@@ -604,21 +626,8 @@ TEST_F(UsersSection, VehicleGridSearch)
 
 TEST_F(UsersSection, LongListPagedByTheScrollBar)
 {
-    // 993 more people, so the list has 1000: numbered surnames sort after the register's own.
-    {
-        vessar::db::Transaction t(db());
-        for (int i = 1; i <= 993; ++i)
-            db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, GUEST) VALUES (:id, :tab, :lname, "
-                                     "'Тест', 0)"),
-                      {{QStringLiteral("id"), 1800000000000LL + i},
-                       {QStringLiteral("tab"), QStringLiteral("T%1").arg(i)},
-                       {QStringLiteral("lname"), QStringLiteral("Я%1").arg(i, 4, 10, QLatin1Char('0'))}});
-        t.commit();
-    }
-    struct Cleanup {
-        vessar::db::Session& db;
-        ~Cleanup() { db.exec(QStringLiteral("DELETE FROM FB_USR WHERE ID > 1800000000000")); }
-    } cleanup{db()};
+    addNumberedPeople();
+    NumberedPeopleCleanup cleanup{db()};
     panel->OpenSection();
     UsersTable* t = panel->table();
     const int v = t->visibleRows();
@@ -685,4 +694,53 @@ TEST_F(UsersSection, FurtherPropertyColumnsAndCaptions)
     PeopleFilterDialog dialog;
     EXPECT_EQ(dialog.propertyLabels[0]->text(), QStringLiteral("Пропуск:"));
     vessar::session::state().setPropCaption1(QStringLiteral("Свойство #1"));
+}
+
+// While the operator looks at a page, the pages of his next move (one page down, one up, End,
+// Home) are read ahead on a thread of their own: each move shows the rows a direct read gives,
+// taken from the pages read ahead; a change of the register reaches the next load.
+TEST_F(UsersSection, ThePagesOfTheNextMoveAreReadAhead)
+{
+    addNumberedPeople();
+    NumberedPeopleCleanup cleanup{db()};
+    panel->OpenSection();
+    UsersTable* t = panel->table();
+    UsersPageReader* ahead = t->pagesAhead();
+    auto settled = [&] { return QTest::qWaitFor([&] { return ahead->reading() == 0; }, 20000); };
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Move moves[] = {
+        {"one page down", [&] { grid()->SetRow(100); }},
+        {"one more page down", [&] { grid()->SetRow(100); }},
+        {"one page up", [&] { grid()->SetRow(1); }},
+        {"End", [&] { t->onEnd(); }},
+        {"Home", [&] { t->onHome(); }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        ASSERT_TRUE(settled());
+        const int served = ahead->served();
+        testsupport::StallMeter stall;
+        stall.measure(m.act);
+        std::printf("users table, %s: %s\n", m.what, qPrintable(stall.line()));
+        EXPECT_EQ(ahead->served(), served + 1);
+        const QVector<QStringList> direct =
+            LoadUsersPage(db(), BuildUserConditions(t->filters(), QString()), t->sortList(), t->window().firstRow(),
+                          t->window().lastRow());
+        QStringList ids;
+        for (const QStringList& row : direct)
+            ids << row.value(ColId);
+        EXPECT_EQ(column(ColId), ids);
+        EXPECT_EQ(label(), positionText(t->window().position(), 1000));
+    }
+    // A person added, then a load that is no move (a new sort, a jump, the first page): End shows him.
+    db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, GUEST) VALUES (1800000000999, 'T999', 'Я9999', 'Тест', 0)"));
+    ASSERT_TRUE(settled());
+    t->loadFirstPage();
+    ASSERT_TRUE(settled());
+    t->onEnd();
+    EXPECT_EQ(t->window().total(), 1001);
+    EXPECT_EQ(t->selectedId(), QStringLiteral("1800000000999"));
 }

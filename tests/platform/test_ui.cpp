@@ -344,7 +344,7 @@ TEST(StringGrid, ColumnsFitTitlesAndCellsAndKeepTheOperatorsWidths)
     // The capped text shows whole in the tooltip; a whole one has none.
     auto tip = [&](int col) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         const QRect r = g.visualRect(g.model()->index(0, col));
         QHelpEvent e(QEvent::ToolTip, r.center(), g.viewport()->mapToGlobal(r.center()));
         QApplication::sendEvent(g.viewport(), &e);

@@ -53,6 +53,7 @@
 #include "support/fbfixture.h"
 #include "support/programsession.h"
 #include "support/shellfixture.h"
+#include "support/stallmeter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -68,6 +69,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -762,7 +765,11 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                     continue;
                 const int n = menu->ItemSection(g, i);
                 SCOPED_TRACE(vessar::mainwindow::SectionTitle(n).toStdString());
-                w->onMenuItemClicked(n, g, i);
+                // How long the window stood still while the section opened (printed, not asserted).
+                testsupport::StallMeter stall;
+                stall.measure([&] { w->onMenuItemClicked(n, g, i); });
+                std::printf("%s, section \"%s\": %s\n", account.login, qPrintable(vessar::mainwindow::SectionTitle(n)),
+                            qPrintable(stall.line()));
                 walked << QString::number(n);
                 ASSERT_EQ(w->visibleSection(), n);
                 QWidget* shown = w->sectionPanel(Section(n));

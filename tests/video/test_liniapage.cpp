@@ -15,6 +15,8 @@
 #include "video/ui/liniawindow.h"
 
 #include "liniasuite.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -315,3 +317,46 @@ TEST_F(LiniaPageTest, APopUpNeverHidesAnOpenQuestionNorTakesTheKeyboard)
 }
 
 } // namespace
+
+// The server's camera list is read on a worker: with the server answering after 3 s, or never
+// (the request times out), the window keeps turning (a live frame sent meanwhile is handled
+// before the list is shown) and the list or the message is the one a quick server gives.
+TEST_F(LiniaPageTest, ASlowOrSilentServerLeavesTheWindowTurning)
+{
+    auto server = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*server);
+    ASSERT_TRUE(probe.open());
+    MessageScript script;
+    struct Case {
+        const char* what;
+        int delayMs;
+        int cameras;
+        QString message;
+    };
+    const Case cases[] = {
+        {"server answering after 3 s", 3000, 2, QString()},
+        {"server stopped", 60000, 0, QStringLiteral("Не удалось подключиться к серверу СВН Линия. Ошибка: 500")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        videosim::DigestDocument doc;
+        doc.body = kCameraList;
+        doc.login = QStringLiteral("op");
+        doc.password = QStringLiteral("pw");
+        doc.answerDelayMs = c.delayMs;
+        sim.setDocument(QStringLiteral("/cameras"), doc);
+        script.clear();
+        page->onAddCamera();
+        D* d = connect();
+        const auto live = probe.run(QStringLiteral("Linia camera list, %1").arg(QString::fromLatin1(c.what)),
+                                    testsupport::LiveProbe::atOnce(), [&] { d->onConnectionNext(); });
+        EXPECT_TRUE(live.frameHandledDuring);
+        EXPECT_GT(live.ticksDuring, 0);
+        EXPECT_EQ(d->cameraList->count(), c.cameras);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        else
+            EXPECT_EQ(script.lastText(), c.message);
+    }
+    linktest::resetLink();
+}

@@ -5,6 +5,8 @@
 //   scanners      [{id, name, document (a picture file; empty: the invented demo page),
 //                   openError (bool), scanStatus, scanMessage}]
 //   templates     ABBYY templates [{id, name, fields: [{id, caption}]}]
+//   recognizeMs   number: each recognition (of a scan or a picture file) takes this long, as a
+//                 real kit does
 // A picture file recognises as the description it carries (inventedpassport.h); one without a
 // description yields only its picture.
 #include "biometrics/passportreaderkit.h"
@@ -16,6 +18,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <atomic>
 
 using namespace vessar::biometrics;
 
@@ -45,6 +50,15 @@ struct SimConfig {
 
 const QString kSuccess = QStringLiteral("OK");
 
+// The time one recognition takes (recognizeMs of the last configuration read).
+std::atomic<int> g_recognizeMs{0};
+
+void recognitionTakesItsTime()
+{
+    if (const int ms = g_recognizeMs.load(); ms > 0)
+        QThread::msleep(ms);
+}
+
 QVector<VisionFieldDesc> passportFields()
 {
     return {{QStringLiteral("LastName"), QStringLiteral("Фамилия")},
@@ -70,6 +84,7 @@ SimConfig readConfig()
                      {QStringLiteral("Number"), QStringLiteral("Номер")}}},
                    {QString(), QStringLiteral("Шаблон без идентификатора"), {}}};
     const QByteArray path = qgetenv("PASSPORTSIM_CONFIG");
+    g_recognizeMs.store(0);
     if (path.isEmpty())
         return c;
     QFile f(QString::fromLocal8Bit(path));
@@ -78,6 +93,7 @@ SimConfig readConfig()
     const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
     c.engineError = o.value(QStringLiteral("engineError")).toString();
     c.serviceError = o.value(QStringLiteral("serviceError")).toString();
+    g_recognizeMs.store(o.value(QStringLiteral("recognizeMs")).toInt());
     if (o.contains(QStringLiteral("scanners"))) {
         c.scanners.clear();
         for (const QJsonValue& v : o.value(QStringLiteral("scanners")).toArray()) {
@@ -257,6 +273,7 @@ public:
     std::shared_ptr<ReaderDocument> recognizeFile(const QString& fileName, const QString& templateId) override
     {
         templateById(templateId);
+        recognitionTakesItsTime();
         return std::make_shared<SimReaderDocument>(loadPage(fileName));
     }
     std::shared_ptr<ReaderDocument> scanAndRecognize(const QString& templateId) override
@@ -268,6 +285,7 @@ public:
         if (!s.scanStatus.isEmpty() && s.scanStatus != kSuccess)
             throw PassportKitError(QStringLiteral("EScan"), QStringLiteral("Сканирование не удалось. Код: ") + s.scanStatus +
                                                                 QStringLiteral(", сообщение: ") + s.scanMessage);
+        recognitionTakesItsTime();
         return std::make_shared<SimReaderDocument>(loadPage(s.document));
     }
 
@@ -474,6 +492,7 @@ public:
         const auto* t = dynamic_cast<const SimVisionTemplate*>(tmpl.get());
         if (!dynamic_cast<const SimPicture*>(picture.get()) || !t)
             throw PassportKitError(QStringLiteral("ERecognize"), QStringLiteral("Нечего распознавать"));
+        recognitionTakesItsTime();
         return std::make_shared<SimResult>(picture, t->id);
     }
 };

@@ -94,6 +94,7 @@ struct ServerSim::Impl {
     QSet<QString> keys;
     QString monopoly;
     bool slow = false;
+    int answerDelayMs = 0;
     bool firmwareUpdating = false;
     QString serverVersion = QStringLiteral("3.2.60.1.0");
     int clockOffsetMinutes = 0;
@@ -311,7 +312,22 @@ private:
         }
         p.handled = true;
         const QByteArray body = p.data.mid(bodyStart, contentLength);
-        respond(s, handle(body));
+        const Reply reply = handle(body);
+        int delayMs = 0;
+        {
+            QMutexLocker l(&m_d->lock);
+            delayMs = m_d->answerDelayMs;
+        }
+        if (delayMs <= 0) {
+            respond(s, reply);
+            return;
+        }
+        // A slow server: the request is taken at once (and recorded), the answer leaves later.
+        QPointer<QTcpSocket> guard(s);
+        QTimer::singleShot(delayMs, s, [this, guard, reply] {
+            if (guard)
+                respond(guard, reply);
+        });
     }
 
     // One JSON line on a plain connection, answered by lines.
@@ -747,6 +763,12 @@ void ServerSim::setSlow(bool on)
 {
     QMutexLocker l(&d->lock);
     d->slow = on;
+}
+
+void ServerSim::setAnswerDelayMs(int ms)
+{
+    QMutexLocker l(&d->lock);
+    d->answerDelayMs = ms;
 }
 
 void ServerSim::setFirmwareUpdating(bool on)

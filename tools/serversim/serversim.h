@@ -50,6 +50,9 @@ public:
     bool setReachable(bool on);
     // Requests are read and never answered while set.
     void setSlow(bool on);
+    // Every HTTP answer leaves this long after its request was handled (0: at once), as a server
+    // under load answers; the request itself is recorded on arrival.
+    void setAnswerDelayMs(int ms);
 
     // ---- answers of the session commands
     void setFirmwareUpdating(bool on);                 // firmware: "yes" / "no"

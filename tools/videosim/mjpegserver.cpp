@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -128,9 +129,20 @@ bool MjpegServer::serveDocument(QTcpSocket* s, const QString& path, const QByteA
         }
         answer = "HTTP/1.1 401 Unauthorized\r\n" + challenge + "Content-Length: 0\r\nConnection: close\r\n\r\n";
     }
-    s->write(answer);
-    s->flush();
-    s->disconnectFromHost();
+    const auto send = [answer](QTcpSocket* to) {
+        to->write(answer);
+        to->flush();
+        to->disconnectFromHost();
+    };
+    if (doc.answerDelayMs > 0) {
+        QPointer<QTcpSocket> guard(s);
+        QTimer::singleShot(doc.answerDelayMs, s, [guard, send] {
+            if (guard)
+                send(guard);
+        });
+    } else {
+        send(s);
+    }
     return true;
 }
 

@@ -34,6 +34,7 @@ struct DigestDocument {
     QString realm = QStringLiteral("Linia");
     QString opaque;          // sent in the challenge when not empty
     bool withoutChallenge = false; // a 401 with no Digest challenge at all
+    int answerDelayMs = 0;   // every answer leaves this long after its request (a slow server)
 };
 
 class MjpegServer : public QObject {

@@ -89,7 +89,10 @@ void FingerprintDialog::scanWithUsb()
         vessar::ui::message(failure + QStringLiteral("FPEngineVersion"), windowTitle(), Icon::Critical);
         return;
     }
-    if (scanner->initEngine() != 0 || !scanner->active()) {
+    int started = -1;
+    // Opening the USB device may take seconds: on a worker while the window paints.
+    vessar::session::RunOnWorkerAndWait([&] { started = scanner->initEngine(); });
+    if (started != 0 || !scanner->active()) {
         vessar::ui::message(QStringLiteral("Не удается подключиться к сканеру!"), windowTitle(), Icon::Warning);
         return;
     }

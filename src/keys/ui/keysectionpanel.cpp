@@ -16,6 +16,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "platform/db/operatorerror.h"
+#include "session/workerwait.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -432,30 +433,39 @@ void KeySectionPanel::onExport()
     setEnabled(false);
     {
         ui::WaitCursor wait;
+        KeyTableFilter f = Filter();
+        const KeyCondition condition = BuildKeyCondition(f, true, false);
+        const QString orderBy = KeyOrderBy(m_sortColumn, m_sortDescending);
+        const bool wiegand = WiegandView();
+        const db::ConnectionParams params = session::MainConnectionParams();
+        // The read and the workbook take seconds on a large directory: they run on a worker with
+        // its own connection while the window paints and live events come in.
+        int written = 0;
+        QString error;
+        bool ok = false;
         try {
-            KeyTableFilter f = Filter();
-            const KeyCondition condition = BuildKeyCondition(f, true, false);
-            // One read: the rows written are the rows counted.
-            const QVector<KeyListRow> rows = ReadKeys(sectionDb(), condition, KeyOrderBy(m_sortColumn, m_sortDescending));
-            ui::StringGrid exportGrid;
-            exportGrid.setObjectName(QStringLiteral("AdvStringGrid5_export"));
-            exportGrid.SetHeaders({QString::fromUtf8("Ключ"), QString::fromUtf8("Срок действия"), QString::fromUtf8("Заблокирован"),
-                                   QString::fromUtf8("Выдан"), QString::fromUtf8("Пользователь"), QString::fromUtf8("Комментарий")});
-            exportGrid.BeginUpdate();
-            exportGrid.SetRowCount(int(rows.size()) + 1);
-            for (int i = 0; i < rows.size(); ++i)
-                exportGrid.SetRowCells(i + 1, KeyExportCells(rows[i], WiegandView()));
-            exportGrid.EndUpdate();
-            QString error;
-            // The validity and issue dates as dates a spreadsheet sorts; the key numbers stay text.
-            if (ui::ExportGridToXlsx(exportGrid, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}}))
-                ui::message(QString::number(exportGrid.DataRowCount()) + QString::fromUtf8(" ключей сохранено в файл ") + file,
-                            QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
-            else
-                showSectionError(error, this);
+            session::RunOnWorkerAndWait([&] {
+                // One read: the rows written are the rows counted.
+                const QVector<KeyListRow> keys = ReadKeys(*session::OpenWorkerSession(params), condition, orderBy);
+                QVector<QStringList> rows;
+                rows.reserve(keys.size() + 1);
+                rows.push_back({QString::fromUtf8("Ключ"), QString::fromUtf8("Срок действия"), QString::fromUtf8("Заблокирован"),
+                                QString::fromUtf8("Выдан"), QString::fromUtf8("Пользователь"), QString::fromUtf8("Комментарий")});
+                for (const KeyListRow& k : keys)
+                    rows.push_back(KeyExportCells(k, wiegand));
+                written = int(keys.size());
+                // The validity and issue dates as dates a spreadsheet sorts; the key numbers stay text.
+                ok = ui::ExportRowsToXlsx(rows, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}});
+            });
         } catch (const db::DbError& e) {
-            showSectionError(vessar::db::OperatorDbErrorText(e), this);
+            ok = false;
+            error = vessar::db::OperatorDbErrorText(e);
         }
+        if (ok)
+            ui::message(QString::number(written) + QString::fromUtf8(" ключей сохранено в файл ") + file,
+                        QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
+        else
+            showSectionError(error, this);
     }
     setEnabled(true);
 }

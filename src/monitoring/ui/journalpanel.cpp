@@ -2,6 +2,7 @@
 #include "monitoring/ui/buttonproperties.h"
 
 #include "monitoring/holderphoto.h"
+#include "monitoring/holderphotoreader.h"
 #include "monitoring/journaltimeedit.h"
 #include "monitoring/log.h"
 #include "monitoring/ui/gridcolumnstate.h"
@@ -191,6 +192,9 @@ JournalPanel::JournalPanel(QWidget* parent) : QWidget(parent)
     detailsTimer->setObjectName(QStringLiteral("journalphoto"));
     detailsTimer->setInterval(300);
     detailsTimer->setSingleShot(true);
+    photoReader = new HolderPhotoReader(this);
+    connect(photoReader, &HolderPhotoReader::photoRead, this,
+            [this](qint64, const QByteArray& photo) { showPhoto(photo); });
 
     connect(filterButton, &QToolButton::clicked, this, &JournalPanel::onFilter);
     connect(showButton, &QToolButton::clicked, this, &JournalPanel::onShowEvents);
@@ -428,24 +432,19 @@ void JournalPanel::onDetails()
     photoArchiveButton->setEnabled(grid->Cells(kJcSource, row) == QLatin1String("1")
                                    || !grid->Cells(kJcFrame, row).isEmpty());
     const QString uid = grid->Cells(kJcUid, row);
-    std::optional<QByteArray> photo;
-    try {
-        vessar::session::WithLinkHook([&] {
-            vessar::db::Session& image = vessar::session::pFIBDatabase2();
-            bool ok = false;
-            const qint64 id = uid.toLongLong(&ok);
-            if (ok && id != 0)
-                photo = LoadPersonPhoto(image, id);
-            if (!photo)
-                photo = LoadDefaultPhoto(image);
-        });
-    } catch (const vessar::db::DbError& e) {
-        // The photo is an extra: the row's texts stay shown without it.
-        qCWarning(lcMonitoring) << "journal: photo not read:" << e.message();
-    }
+    bool ok = false;
+    const qint64 id = uid.toLongLong(&ok);
+    // No earlier person's face beside this row's name while the photo is read.
+    photoLabel->clear();
+    photoReader->request(ok ? id : 0);
+}
+
+void JournalPanel::showPhoto(const QByteArray& photo)
+{
+    // A photo that cannot be read leaves the picture empty: the row's texts stay shown without it.
     QPixmap pix;
-    if (photo)
-        pix.loadFromData(*photo);
+    if (!photo.isEmpty())
+        pix.loadFromData(photo);
     photoLabel->setPixmap(pix.isNull() ? QPixmap()
                                        : pix.scaled(photoLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -7,6 +7,7 @@
 #include "monitoring/journalsearch.h"
 #include "monitoring/ui/photoarchivedialog.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ namespace vessar::monitoring {
 
 class JournalFilterDialog;
 class PhotoArchiveDialog;
+class HolderPhotoReader;
 
 class JournalPanel : public QWidget {
     Q_OBJECT
@@ -89,6 +91,7 @@ public:
     QPushButton* liniaButton;      // AdvGlowButton174
     QPushButton* trassirButton;    // AdvGlowButton213
     QTimer* detailsTimer;          // journalphoto
+    HolderPhotoReader* photoReader; // reads the row's photo off the window's thread
 
 signals:
     void searchFinished();
@@ -102,6 +105,7 @@ private:
 
     void showVideoServerFrames(int row);
     void showEventImage(int row);
+    void showPhoto(const QByteArray& photo);
 
     QPointer<JournalFilterDialog> m_filter;
     QPointer<PhotoArchiveDialog> m_archiveViewer;

@@ -27,6 +27,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "session/workerwait.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/ui/menubar.h"
@@ -1100,10 +1101,27 @@ void PersonCardView::deletePerson()
         return;
 
     const DeleteEnvironment env = CurrentDeleteEnvironment();
-    const DeleteOutcome out = DeletePerson(mainDb(), imageDb(),
-                                           {id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
-                                            row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)},
-                                           env);
+    const DeleteRequest request{id, ArchiveChoice(ws.DeleteArchiveMode, dialog->archive->isChecked()),
+                                row.value(ColSurname) + QLatin1Char(' ') + row.value(ColFirstName)};
+    const vessar::db::ConnectionParams mainParams = vessar::session::MainConnectionParams();
+    const vessar::db::ConnectionParams imageParams = vessar::session::ImageConnectionParams();
+    DeleteOutcome out;
+    {
+        // The deletion with the terminals' clear requests runs on a worker with its own
+        // connections: the window paints and live events come in; the operator's input waits
+        // for the outcome, which decides the messages and the next row.
+        vessar::ui::WaitCursor busy;
+        try {
+            vessar::session::RunOnWorkerAndWait([&] {
+                const auto main = vessar::session::OpenWorkerSession(mainParams);
+                const auto image = vessar::session::OpenWorkerSession(imageParams);
+                out = DeletePerson(*main, *image, request, env);
+            });
+        } catch (const vessar::db::DbError& e) {
+            qCWarning(lcPeople) << "person not deleted, no connection:" << e.message();
+            out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не удален"));
+        }
+    }
     if (!out.deleted) {
         vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, m_host.panel);

@@ -4,6 +4,7 @@
 #include "people/log.h"
 #include "platform/dialogs/messages.h"
 #include "platform/threadhandover.h"
+#include "session/workerwait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +107,10 @@ void ScanDialog::readDevices()
     m_scanned = QImage();
     if (!m_scanner)
         m_scanner = scannerFactory()();
-    const QStringList names = m_scanner->devices();
+    // SANE asks every back end, network scanners too, which may take seconds: on a worker while
+    // the window paints.
+    QStringList names;
+    vessar::session::RunOnWorkerAndWait([&] { names = m_scanner->devices(); });
     devices->clear();
     if (names.isEmpty()) {
         vessar::ui::message(QStringLiteral("Сканер не обнаружен!"), {}, vessar::ui::Icon::Warning, {vessar::ui::Button::Ok},
@@ -124,7 +128,10 @@ void ScanDialog::onDeviceChanged()
     scanButton->setEnabled(false);
     ScannerSettings s;
     QString error;
-    if (!m_scanner->open(devices->currentText(), &s, &error)) {
+    bool opened = false;
+    const QString device = devices->currentText();
+    vessar::session::RunOnWorkerAndWait([&] { opened = m_scanner->open(device, &s, &error); });
+    if (!opened) {
         vessar::ui::error(error, this);
         return;
     }

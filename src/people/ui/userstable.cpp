@@ -3,6 +3,7 @@
 
 #include "people/log.h"
 #include "people/ui/sortnumberheader.h"
+#include "people/userspagereader.h"
 #include "people/userstablequeries.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -30,6 +31,8 @@ namespace vessar::people {
 namespace {
 
 constexpr int kRowHeight = 20;
+// How many visible rows a page read ahead for a slide allows the grid to gain or lose.
+constexpr int kMaxVisibleRowsChange = 50;
 
 // The sort pictures of the header: a small triangle pointing up (ascending) or down.
 QIcon sortIcon(bool descending)
@@ -75,6 +78,7 @@ UsersTable::UsersTable(QWidget* parent)
     , m_scrollBar(new QScrollBar(Qt::Vertical, this))
     , m_positionLabel(new QLabel(this))
     , m_timeLabel(new QLabel(this))
+    , m_ahead(new UsersPageReader(this))
 {
     m_grid->setObjectName(QStringLiteral("AdvStringGrid4"));
     m_grid->setToolTip(QString());
@@ -220,6 +224,16 @@ void UsersTable::loadFirstPage()
 
 void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
 {
+    showPage(request, targetId, false);
+}
+
+void UsersTable::movePage(const PageRequest& request)
+{
+    showPage(request, {}, true);
+}
+
+void UsersTable::showPage(const PageRequest& request, const QString& targetId, bool moved)
+{
     m_window.setVisibleRows(visibleRows());
     showSortPictures();
     // The person to select again: the one at the asked-for row of the page loaded so far, or the
@@ -229,6 +243,8 @@ void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
         wantedId = m_grid->Cells(ColId, request.keyOfRow);
     else if (request.keyOfTarget)
         wantedId = targetId;
+    if (!moved)
+        m_ahead->clear();
 
     QElapsedTimer clock;
     clock.start();
@@ -236,11 +252,17 @@ void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
     QVector<QStringList> rows;
     int total = 0;
     QString failure;
-    {
+    const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
+    std::optional<UsersPageReader::Page> ahead;
+    if (moved)
+        ahead = m_ahead->take(cond, m_sort, request.first, request.last);
+    if (ahead) {
+        total = ahead->total;
+        rows = std::move(ahead->rows);
+    } else {
         vessar::ui::WaitCursor wait;
         m_grid->setEnabled(false);
         try {
-            const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
             total = CountUsers(db(), cond);
             rows = LoadUsersPage(db(), cond, m_sort, request.first, request.last);
         } catch (const vessar::db::DbError& e) {
@@ -280,7 +302,33 @@ void UsersTable::loadPage(const PageRequest& request, const QString& targetId)
     m_timeLabel->setText(QString::number(m_loadMs) + QStringLiteral("мс"));
     if (!failure.isEmpty())
         showLoadFailure(failure);
+    else
+        readAheadAround();
     emit pageLoaded(m_grid->DataRowCount() > 0);
+}
+
+void UsersTable::readAheadAround()
+{
+    const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
+    // The moves that load a page: onto the last row (slide down), onto the first (slide up), End
+    // and Home, each worked out on a copy of the window. The page a slide loads depends on the
+    // visible rows, which a resize may change: the block read reaches a screen further on the
+    // side the page may move to.
+    const int pageRows = m_grid->DataRowCount();
+    const int slack = kMaxVisibleRowsChange;
+    for (int move = 0; move < 4; ++move) {
+        vessar::paging::PagedWindow w = m_window;
+        const Step step = move == 0 ? w.rowChanging(pageRows) : move == 1 ? w.rowChanging(1) : move == 2 ? w.end() : w.home();
+        if (step.kind != Step::Kind::Load)
+            continue;
+        int first = step.page.first;
+        int last = step.page.last;
+        if (move == 0)
+            first = std::max(1, first - slack);
+        else if (move == 1)
+            last += slack;
+        m_ahead->readAhead(cond, m_sort, first, last);
+    }
 }
 
 void UsersTable::showLoadFailure(const QString& reason)
@@ -315,7 +363,7 @@ void UsersTable::applyStep(const Step& step)
 {
     switch (step.kind) {
     case Step::Kind::Load:
-        loadPage(step.page);
+        movePage(step.page);
         break;
     case Step::Kind::Select:
         m_grid->SetRow(step.row);
@@ -332,7 +380,7 @@ void UsersTable::onRowChanged(int row)
     m_window.setVisibleRows(visibleRows());
     const Step step = m_window.rowChanging(row);
     if (step.kind == Step::Kind::Load) {
-        loadPage(step.page);
+        movePage(step.page);
         return;
     }
     showScrollBar();

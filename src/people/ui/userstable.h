@@ -19,6 +19,7 @@ namespace vessar::ui { class StringGrid; }
 namespace vessar::people {
 
 class SortNumberHeader;
+class UsersPageReader;
 
 class UsersTable : public QWidget {
     Q_OBJECT
@@ -44,7 +45,10 @@ public:
     // Loads the first page with its first row on top (opening, new conditions, new sort).
     void loadFirstPage();
     // Loads the page of the request; `targetId` is the person a jump or a match asks to select.
+    // The conditions, the sort or the register may have changed: pages read ahead are dropped.
     void loadPage(const vessar::paging::PageRequest& request, const QString& targetId = {});
+    // The pages the operator's next move would load, read ahead on a thread of their own.
+    UsersPageReader* pagesAhead() const { return m_ahead; }
     // Shows the page that holds the person, selected at the bottom of the visible rows; tells
     // the operator when the person is not in the list. Nothing for an empty id.
     void jumpTo(const QString& personId);
@@ -88,6 +92,10 @@ protected:
 
 private:
     void applyStep(const vessar::paging::Step& step);
+    // A page the operator moved to: taken from the pages read ahead when it is there.
+    void movePage(const vessar::paging::PageRequest& request);
+    void showPage(const vessar::paging::PageRequest& request, const QString& targetId, bool moved);
+    void readAheadAround();
     void showScrollBar();
     void showPositionLabel();
     void showLoadFailure(const QString& reason);
@@ -100,6 +108,7 @@ private:
     vessar::paging::PagedWindow m_window{100};
     UserFilters m_filters;
     UserSortList m_sort{UserSortList::defaultText()};
+    UsersPageReader* m_ahead;
     qint64 m_loadMs = 0;
     qint64 m_lastFoundId = 0; // the person of the window's last found number
     bool m_loading = false;

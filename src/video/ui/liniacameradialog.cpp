@@ -4,6 +4,7 @@
 #include "platform/text/timeidsource.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
+#include "session/workerwait.h"
 #include "video/liniacameras.h"
 #include "video/liniadigest.h"
 #include "video/ui/liniaclient.h"
@@ -178,8 +179,13 @@ void LiniaCameraDialog::onConnectionNext()
     int status = 0;
     {
         vessar::ui::WaitCursor wait;
-        status = HttpGetDigest(serverEdit->text() + QLatin1Char(':') + webPortSpin->text(), QStringLiteral("/cameras"),
-                               loginEdit->text(), passwordEdit->text(), &body);
+        const QString server = serverEdit->text() + QLatin1Char(':') + webPortSpin->text();
+        const QString login = loginEdit->text();
+        const QString password = passwordEdit->text();
+        // The server may take seconds to answer: the request runs on a worker while the window
+        // paints and live events come in; the operator's input waits for the list.
+        vessar::session::RunOnWorkerAndWait(
+            [&] { status = HttpGetDigest(server, QStringLiteral("/cameras"), login, password, &body); });
     }
     if (status != 200) {
         SayInLiniaDialog(QStringLiteral("Не удалось подключиться к серверу СВН Линия. Ошибка: ") + QString::number(status), this);

@@ -1,0 +1,39 @@
+#pragma once
+// A thread of its own with its own database connection, for reads a window asks for again and
+// again (the next page of a table, the photo of a row) that must never hold the window: the work
+// is queued to the thread, runs there with the connection, and its answer is handed back to the
+// asking object's thread. The connection is made on first use and made anew after a database
+// error. The destructor waits for the work already queued.
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace vessar::db {
+class Session;
+struct ConnectionParams;
+} // namespace vessar::db
+
+namespace vessar::session {
+
+class ConnectionThread {
+public:
+    // `params` taken at each connect (the main or image connection's, say).
+    explicit ConnectionThread(std::function<vessar::db::ConnectionParams()> params, const QString& name);
+    ~ConnectionThread();
+    ConnectionThread(const ConnectionThread&) = delete;
+    ConnectionThread& operator=(const ConnectionThread&) = delete;
+
+    // Runs `work` on the thread with the connection. A DbError it throws is logged and closes the
+    // connection (the next work connects again); `work` is then not retried.
+    void post(std::function<void(vessar::db::Session&)> work);
+
+private:
+    class Worker;
+    QThread* m_thread = nullptr;
+    Worker* m_worker = nullptr;
+};
+
+} // namespace vessar::session
