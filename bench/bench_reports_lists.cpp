@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         std::printf("passes over whole days: %ld rows\n", rows);
         measure("first entry-last exit", s, raw, BuildFirstEntryLastExit,
                 [&](const ReportResult& r) { return WorkingDayLayouts::firstEntryLastExit(r.matrix, s); });
-        measure("presence by days (cross-tab)", s, raw, BuildPresenceByDays,
+        measure("presence by days (cross-tab)", s, raw, BuildWorkingDaysByDays,
                 [&](const ReportResult& r) { return WorkingDayLayouts::presenceByDays(r.matrix, s); });
         measure("pass counts by days", s, raw, BuildPassCounts, [&](const ReportResult& r) {
             return PassCountLayouts::make(r.matrix, s, true, {"1", "2", "3", "4"});

@@ -85,7 +85,7 @@ ReportResult BuildFirstEntryLastExit(ReportWork& work)
     return buildWorkingDays(work, [](const ReportPerson& p) { return QStringList{p.tabNumber(), p.fullName()}; });
 }
 
-ReportResult BuildPresenceByDays(ReportWork& work)
+ReportResult BuildWorkingDaysByDays(ReportWork& work)
 {
     return buildWorkingDays(work, [](const ReportPerson& p) {
         return QStringList{p.cells.value(PeoplePosition), p.fullName(), p.cells.value(PeopleDepartment)};
@@ -103,7 +103,7 @@ void RegisterWorkingDayReports()
     RegisterReportBuilder(15, std::move(first));
 
     ReportBuilder days;
-    days.build = BuildPresenceByDays;
+    days.build = BuildWorkingDaysByDays;
     days.progressMaximum = people;
     days.layout = [](const ReportResult& r, const ReportSelection& s) { return WorkingDayLayouts::presenceByDays(r.matrix, s); };
     days.previewTitle = QStringLiteral("Отчет \"приход, уход, время присутствия (с разбивкой на дни)\"");

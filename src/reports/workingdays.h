@@ -48,7 +48,7 @@ private:
 QString WorkingDayTimeText(const QDateTime& t);
 
 ReportResult BuildFirstEntryLastExit(ReportWork& work); // makeReport14
-ReportResult BuildPresenceByDays(ReportWork& work);     // makeReport16
+ReportResult BuildWorkingDaysByDays(ReportWork& work);     // makeReport16
 
 // Registers the positions 15 and 17.
 void RegisterWorkingDayReports();

@@ -116,7 +116,7 @@ TEST_F(PassCountsWeek, AFailedReadThrows)
 {
     const ReportSelection s = WeekSelection(kMonday, kMonday);
     vessar::db::Session& db = vessar::session::pFIBDatabase1();
-    for (const auto& build : {BuildPassCounts, BuildPassStatistics, BuildFirstEntryLastExit, BuildPresenceByDays}) {
+    for (const auto& build : {BuildPassCounts, BuildPassStatistics, BuildFirstEntryLastExit, BuildWorkingDaysByDays}) {
         ReportWork work{db, s, {QStringLiteral("ARCH_FB_EVN_20991231000000")}, QDateTime::currentDateTime(), {}};
         EXPECT_THROW(build(work), vessar::db::DbError);
     }

@@ -303,9 +303,11 @@ TEST_F(ReportPageWeek, TheReportListEnablesTheControls)
     auto* model = qobject_cast<QStandardItemModel*>(page->reportList->model());
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->item(0)->isEnabled()); // "Время присутствия" has its builder
-    for (int i = 1; i < kBuiltInReportCount; ++i)
-        if (!ReportBuilderAt(i))
+    for (int i = 1; i < kBuiltInReportCount; ++i) {
+        if (!ReportBuilderAt(i)) {
             EXPECT_FALSE(model->item(i)->isEnabled()) << i;
+        }
+    }
     EXPECT_EQ(page->reportList->currentIndex(), -1);
 
     const auto enabled = [&] {

@@ -129,7 +129,7 @@ TEST_F(WorkingDaysWeek, FirstEntryLastExitOfTheWeek)
     EXPECT_EQ(r.people, ids);
 
     // makeReport16 keeps position and department around the same days.
-    const ReportResult r16 = RunBuilder(BuildPresenceByDays, s);
+    const ReportResult r16 = RunBuilder(BuildWorkingDaysByDays, s);
     ASSERT_EQ(r16.matrix.rowCount(), 7);
     for (int row = 1; row < 7; ++row) {
         EXPECT_EQ(r16.matrix.cell(1, row), expected[row][1]);
@@ -187,7 +187,7 @@ TEST_F(WorkingDaysWeek, FirstEntryLastExitLayout)
 TEST_F(WorkingDaysWeek, PresenceByDaysCrossTab)
 {
     const ReportSelection s = Only(WeekSelection(), {"001", "002"});
-    vessar::report::Report layout = WorkingDayLayouts::presenceByDays(RunBuilder(BuildPresenceByDays, s).matrix, s);
+    vessar::report::Report layout = WorkingDayLayouts::presenceByDays(RunBuilder(BuildWorkingDaysByDays, s).matrix, s);
     const CrossTabGrid g = crossGrid(layout);
     ASSERT_EQ(g.headerRows, 2);
     EXPECT_EQ(rowTexts(g, 0), "ФИО|Должность|Подразделение|04.03|~|~|05.03|~|~|06.03|~|~|07.03|~|~|08.03|~|~|09.03|~|~|"
@@ -203,7 +203,7 @@ TEST_F(WorkingDaysWeek, PresenceByDaysCrossTab)
     EXPECT_NE(g.cells[2][3].fill, QColor(255, 255, 192));
 
     const ReportSelection feb = Only(WeekSelection(QDate(2024, 2, 25), QDate(2024, 3, 3)), {"001"});
-    vessar::report::Report febLayout = WorkingDayLayouts::presenceByDays(RunBuilder(BuildPresenceByDays, feb).matrix, feb);
+    vessar::report::Report febLayout = WorkingDayLayouts::presenceByDays(RunBuilder(BuildWorkingDaysByDays, feb).matrix, feb);
     const CrossTabGrid fg = crossGrid(febLayout);
     QStringList heads;
     for (const QString& h : QString::fromStdString(rowTexts(fg, 0)).split('|'))
