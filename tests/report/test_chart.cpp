@@ -4,6 +4,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
 #include "reporttools.h"
+#include "support/childprogram.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,4 +109,35 @@ TEST(BarChart, SeveralSeriesWithLegendAndFrameAndNoValues) {
     const auto back = rep.objectsNamed(0, QStringLiteral("C.Back"));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_GT(static_cast<const Shape&>(*back[0]->object).lineWidth, 0) << "the frame";
+}
+
+TEST(BarChart, TheSpreadsheetHoldsTheValuesAndAChartOfThem) {
+    std::vector<double> counts(24, 0);
+    counts[8] = 120;
+    counts[17] = 117;
+    Report r = hoursChart(counts);
+    const PreparedReport rep = PrepareReport(r);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chart.xlsx"));
+    ASSERT_EQ(ExportXlsx(rep, file), QString());
+    const auto part = [&](const char* name) {
+        const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromUtf8(name)});
+        EXPECT_EQ(unzip.exitCode, 0) << name << unzip.errors.toStdString();
+        return QString::fromUtf8(unzip.output);
+    };
+    // The body keeps its title; the values stand on a sheet of their own, as numbers.
+    EXPECT_TRUE(part("xl/sharedStrings.xml").contains(QStringLiteral("статистика проходов")));
+    const QString data = part("xl/worksheets/sheet2.xml");
+    EXPECT_TRUE(data.contains(QLatin1String("<c r=\"B10\"><v>120</v></c>"))) << data.toStdString();
+    EXPECT_TRUE(data.contains(QLatin1String("<c r=\"B19\"><v>117</v></c>")));
+    EXPECT_TRUE(part("xl/workbook.xml").contains(QStringLiteral("Диаграмма1")));
+    // A column chart over those cells, red, with its values shown and no legend, on the body's sheet.
+    const QString chart = part("xl/charts/chart1.xml");
+    EXPECT_TRUE(chart.contains(QLatin1String("<c:barChart>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("'Диаграмма1'!$B$2:$B$25")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("'Диаграмма1'!$A$2:$A$25")));
+    EXPECT_TRUE(chart.contains(QLatin1String("FF0000")));
+    EXPECT_TRUE(chart.contains(QLatin1String("<c:showVal val=\"1\"/>")));
+    EXPECT_FALSE(chart.contains(QLatin1String("<c:legend>")));
+    EXPECT_TRUE(part("xl/drawings/drawing1.xml").contains(QLatin1String("chart")));
 }

@@ -63,7 +63,7 @@ void drawPicture(QPainter& painter, const Picture& p) {
 
 void RenderObject(QPainter& painter, const PlacedObject& placed) {
     const ReportObject& o = *placed.object;
-    if (!o.visible) return;
+    if (!o.visible || o.kind == ObjectKind::Chart) return; // a chart is drawn by its pieces
     if (o.kind == ObjectKind::Shape) {
         drawShape(painter, static_cast<const Shape&>(o));
         return;

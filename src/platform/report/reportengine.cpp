@@ -227,7 +227,12 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
             auto copy = o->clone();
             if (m_report.beforePrint) m_report.beforePrint(*copy);
             if (!copy->visible) continue;
-            for (auto& piece : ChartPieces(static_cast<const BarChart&>(*copy))) {
+            const auto& chart = static_cast<const BarChart&>(*copy);
+            std::vector<std::unique_ptr<ReportObject>> pieces = ChartPieces(chart);
+            // The chart itself goes along with its pieces: it draws nothing, but the spreadsheet
+            // export makes a chart of its own from the chart's values.
+            pieces.insert(pieces.begin(), std::move(copy));
+            for (auto& piece : pieces) {
                 PlacedObject p;
                 p.object = std::shared_ptr<ReportObject>(std::move(piece));
                 p.role = PlacedRole::Chart;

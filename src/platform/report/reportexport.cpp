@@ -1,5 +1,6 @@
 #include "platform/report/reportexport.h"
 
+#include "platform/report/chart.h"
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 
@@ -362,6 +363,49 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
             }
             ++row;
         }
+        // Charts: their values on a sheet of their own and a column chart of the spreadsheet's
+        // own below the body, so the workbook shows the bars and they follow the numbers.
+        int chartNumber = 0;
+        for (const auto& page : report.pages)
+            for (const auto& placed : page.objects) {
+                if (placed.object->kind != ObjectKind::Chart || !placed.object->visible) continue;
+                const auto& chart = static_cast<const BarChart&>(*placed.object);
+                ++chartNumber;
+                const QByteArray sheetName = (QStringLiteral("Диаграмма") + QString::number(chartNumber)).toUtf8();
+                lxw_worksheet* data = workbook_add_worksheet(wb, sheetName.constData());
+                if (!data) return false;
+                const int n = int(chart.categories.size());
+                for (int c = 0; c < n; ++c)
+                    worksheet_write_string(data, lxw_row_t(c + 1), 0, chart.categories.at(c).toUtf8().constData(), nullptr);
+                lxw_chart* xc = workbook_add_chart(wb, LXW_CHART_COLUMN);
+                for (size_t k = 0; k < chart.series.size(); ++k) {
+                    const ChartSeries& series = chart.series[k];
+                    const lxw_col_t col = lxw_col_t(k + 1);
+                    worksheet_write_string(data, 0, col, series.name.toUtf8().constData(), nullptr);
+                    for (int c = 0; c < n; ++c)
+                        worksheet_write_number(data, lxw_row_t(c + 1), col, c < int(series.values.size()) ? series.values[size_t(c)] : 0.0, nullptr);
+                    if (n == 0) continue;
+                    lxw_chart_series* xs = chart_add_series(xc, nullptr, nullptr);
+                    chart_series_set_categories(xs, sheetName.constData(), 1, 0, lxw_row_t(n), 0);
+                    chart_series_set_values(xs, sheetName.constData(), 1, col, lxw_row_t(n), col);
+                    chart_series_set_name_range(xs, sheetName.constData(), 0, col);
+                    lxw_chart_fill fill{};
+                    fill.color = series.color.rgb() & 0xFFFFFF;
+                    chart_series_set_fill(xs, &fill);
+                    if (chart.showValues) chart_series_set_labels(xs);
+                }
+                if (!chart.showLegend) chart_legend_set_position(xc, LXW_CHART_LEGEND_NONE);
+                if (chart.labelRotation == 90) {
+                    lxw_chart_font font{};
+                    font.rotation = -90; // read upwards, as in the report
+                    chart_axis_set_num_font(xc->x_axis, &font);
+                }
+                // The chart's size in the report (mm) over the default chart of 480 x 288 pixels.
+                lxw_chart_options options{};
+                options.x_scale = std::max(0.2, chart.rect.width() * 96 / 25.4 / 480);
+                options.y_scale = std::max(0.2, chart.rect.height() * 96 / 25.4 / 288);
+                worksheet_insert_chart_opt(ws, lxw_row_t(row + 1), 0, xc, &options);
+            }
         // Column widths from the layout (a character of the default font is about 1.9 mm).
         for (size_t c = 0; c < edgeList.size(); ++c) {
             const double mm = (c + 1 < edgeList.size() ? edgeList[c + 1] / 2.0 : std::max(right, edgeList[c] / 2.0 + 5)) - edgeList[c] / 2.0;
