@@ -1,29 +1,17 @@
-// Pictures of the cross-tab reports by days for a look at their layout: the previews of
-// "Время присутствия (с разбивкой на дни)" in both number formats, "Приход-уход (с разбивкой на
-// дни)", "Опоздания, ранние уходы (с разбивкой на дни)" and the special lateness report per
-// department, from a made-up fortnight over two months. Needs no database.
-//
-//   daycrosstabsscreenshot <output folder>
-//
-// Run with QT_QPA_PLATFORM=offscreen (or under xvfb-run) where there is no display.
+// Pictures of the cross-tab reports by days: the previews of "Время присутствия (с разбивкой на
+// дни)" in both number formats, "Приход-уход (с разбивкой на дни)", "Опоздания, ранние уходы (с
+// разбивкой на дни)" and the special lateness report per department, from a made-up fortnight over
+// two months. Needs no database.
 #include "platform/report/reportengine.h"
 #include "platform/report/ui/previewwindow.h"
 #include "reports/daycrosstablayouts.h"
+#include "shots.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QDir>
-#include <QTextStream>
 
 using namespace vessar::reports;
 
 namespace {
-
-void save(const QPixmap& picture, const QDir& dir, const QString& name)
-{
-    picture.save(dir.filePath(name + QStringLiteral(".png")));
-    QTextStream(stdout) << dir.filePath(name + QStringLiteral(".png")) << '\n';
-}
 
 const char* const kPeople[] = {"Дневной|Иван|Иванович", "Ночной|Пётр|Петрович", "Обратный|Олег|Олегович",
                                "Двойнов|Дмитрий|Дмитриевич", "Безграфиков|Борис|Борисович"};
@@ -49,15 +37,8 @@ bool workday(QDate d) { return d.dayOfWeek() < 6; }
 
 } // namespace
 
-int main(int argc, char** argv)
+TEST(DayCrossTabs, PreviewsOfAFortnight)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: daycrosstabsscreenshot <output folder>\n";
-        return 2;
-    }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
-    dir.mkpath(QStringLiteral("."));
     auto tab = [](int p) { return QStringLiteral("00%1").arg(p + 1); };
     auto name = [](int p) { return QString::fromUtf8(kPeople[p]).replace(QLatin1Char('|'), QLatin1Char(' ')); };
     const QString period = QStringLiteral("период c 26.02.2024 00:00 по 10.03.2024 23:59");
@@ -102,7 +83,7 @@ int main(int argc, char** argv)
         departments.addRow(row);
     }
 
-    const std::pair<const char*, vessar::report::Report> shots[] = {
+    const std::pair<const char*, vessar::report::Report> previews[] = {
         {"mreport3-decimal-preview", DayCrossTabLayouts::presence({hours, period}, kDecimalHours)},
         {"mreport3-clock-preview", DayCrossTabLayouts::presence({hours, period}, kClockHours)},
         {"mreport4-preview",
@@ -110,13 +91,11 @@ int main(int argc, char** argv)
         {"mreport5-preview", DayCrossTabLayouts::lateness({lateness, period})},
         {"mreporttarvel-preview", DayCrossTabLayouts::latenessByDepartment({tarvel, period, true}, departments)},
     };
-    for (auto [file, report] : shots) {
+    for (auto [file, report] : previews) {
         auto prepared = std::make_shared<const vessar::report::PreparedReport>(vessar::report::PrepareReport(report));
         vessar::report::PreviewWindow* w = vessar::report::PreviewWindow::show(prepared, QString::fromLatin1(file));
         w->resize(1400, 900);
-        QCoreApplication::processEvents();
-        save(w->grab(), dir, QString::fromLatin1(file));
+        shots::save(w, QStringLiteral("daycrosstabs-") + QString::fromLatin1(file) + QStringLiteral(".png"));
         w->close();
     }
-    return 0;
 }
