@@ -59,9 +59,9 @@ ControllerCommandsBinder::ControllerCommandsBinder(DevicesSectionPanel& panel) :
     deleteButton = new QPushButton(QStringLiteral("Удалить"), editButtons);
     deleteButton->setObjectName(QStringLiteral("AdvGlowButton3"));
     eb->addWidget(deleteButton);
-    if (settings && settings->bitCalculatorButton) {
+    if (settings && settings->tabReaders) {
         // The calculator belongs to the reader tab of the settings pages.
-        bitCalculatorButton = settings->bitCalculatorButton;
+        bitCalculatorButton = settings->tabReaders->bitCalculatorButton;
         controllerPageHooks().bitCalculator = [this](QWidget*) { OpenBitCalculator(&m_panel); };
     } else {
         bitCalculatorButton = new QPushButton(QStringLiteral("Битовый калькулятор"), editButtons);
@@ -75,10 +75,10 @@ ControllerCommandsBinder::ControllerCommandsBinder(DevicesSectionPanel& panel) :
     const QStringList gsmLinks{QString(), QStringLiteral("Только Ethernet"), QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 1"),
                                QStringLiteral("Основной: Ethernet, Резервный: GPRS. Вариант 2")};
     QFormLayout* gl = nullptr;
-    if (settings && settings->tabGsm && settings->gsmAddressEdit && settings->gsmChannelCombo) {
+    if (settings && settings->tabGsm) {
         // The GSM tab of the settings pages (shown for GSM controllers) carries the command.
-        gsmAddress = settings->gsmAddressEdit;
-        gsmLink = settings->gsmChannelCombo;
+        gsmAddress = settings->tabGsm->gsmAddressEdit;
+        gsmLink = settings->tabGsm->gsmChannelCombo;
         gsmLink->clear();
         gl = qobject_cast<QFormLayout*>(settings->tabGsm->layout());
     }

@@ -1,12 +1,22 @@
 #pragma once
 // The settings of the passage point on the page " Изменить / удалить выбранный контроллер " of the
 // pager AdvOfficePager1: the settings tabs (or the CAN page for a CAN device), "Изменить",
-// "Экспорт параметров" and "Количество ключей *". The widgets only show a loaded fb_dvs row and give
-// back the edited one; the rules, the encoding and the save are the module's logic
-// (controllerpagerules.h, readersettings.h, controllersave.h).
+// "Экспорт параметров" and "Количество ключей *". Each tab is a class of its own that shows its
+// part of a loaded fb_dvs row and gives back its part of the edited one; this page composes them,
+// carries out what a choice on one tab does to the others and saves. The rules, the encoding and
+// the save are the module's logic (controllerpagerules.h, readersettings.h, controllersave.h).
 #include "devices/controllerpagerules.h"
 #include "devices/controllersave.h"
-#include "devices/readersettings.h"
+#include "devices/ui/accessconfirmtab.h"
+#include "devices/ui/cansettingspage.h"
+#include "devices/ui/firealarmtab.h"
+#include "devices/ui/gsmsettingstab.h"
+#include "devices/ui/guardfunctionstab.h"
+#include "devices/ui/passagepointtab.h"
+#include "devices/ui/passrulestab.h"
+#include "devices/ui/passthroughtab.h"
+#include "devices/ui/readersettingstab.h"
+#include "devices/ui/thermosensortab.h"
 
 #include <QHash>
 #include <QWidget>
@@ -15,7 +25,6 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -44,7 +53,6 @@ public:
     // Fills the pages from the controller's row (loaddvsprop's settings part).
     void loadController(const QString& id);
     void EnableAddressEditors(bool on);
-    void FillFireAlarmLinks(bool withTicks);
     void FillReaderSettings();
     QString loadedId() const { return m_row.id; }
     const DvsRow& loadedRow() const { return m_row; }
@@ -60,130 +68,60 @@ public:
     void dvstypecomboboxChange(bool atLoad = false);
     void onDoorSensorChanged();                     // ComboBox12 (door sensor) against the type
     void onReaderTypeChosen(int reader, int index); // ComboBox88 (reader 1), ComboBox89 (reader 2)
-    void onShiftChanged(int reader);
-    void onBitsChanged(int reader);
     void onSave();       // Button3
     void onExport();     // AdvGlowButton144
     void onKeyCounts();
     void onCanRead();    // AdvGlowButton254
-    void onCanStandard(); // AdvGlowButton255
-    void CAN_ComboBox4Change();
     void onOwnerPick();
     // The operator switched the pager's pages.
     void AdvOfficePager1Change(int page);
 
     // ---- widgets (documented names as objectName)
     QWidget* settingsArea = nullptr;
-    QTabWidget* settingsTabs = nullptr;
-    QWidget* tabMain = nullptr;
-    QWidget* tabExtra = nullptr;
-    QWidget* tabConfirm = nullptr;
-    QWidget* tabFire = nullptr;
-    QWidget* tabExtra2 = nullptr;
-    QWidget* tabThermo = nullptr;
-    QWidget* tabGuard = nullptr;
-    QWidget* tabReaders = nullptr;
-    QWidget* tabGsm = nullptr;
-
-    // "Основные параметры"
-    QComboBox* typeCombo = nullptr;         // "dvstypecombobox"
-    QComboBox* orientationCombo = nullptr;
-    QComboBox* exitButtonCombo = nullptr;
-    QComboBox* doorSensorCombo = nullptr;   // "ComboBox12"
-    QDoubleSpinBox* impulseSpin = nullptr;
-    QSpinBox* openWaitSpin = nullptr;
-    QSpinBox* closeWaitSpin = nullptr;
-    // "Дополнительные параметры"
-    QComboBox* repeatPassCombo = nullptr;
-    QComboBox* passesOpenCombo = nullptr;
-    QComboBox* keyLimitCombo = nullptr;
-    QComboBox* oneTimeExitCombo = nullptr;
-    QComboBox* outOfScheduleCombo = nullptr;
-    QSpinBox* peopleSpin = nullptr;
-    QComboBox* controlKeyCombo = nullptr;
-    QGroupBox* pinGroup = nullptr;          // " Контрольные ключи ", never shown
-    QCheckBox* pinChecks[3] = {};
-    QComboBox* soundCombo = nullptr;
-    QSpinBox* doorOpenMinutesSpin = nullptr;
-    QComboBox* timeOffsetCombo = nullptr;
-    QComboBox* summerTimeCombo = nullptr;   // never shown
-    // "Подтверждение доступа", per reader
-    QLabel* confirmHeads[2] = {};
-    QSpinBox* waitSpins[2] = {};
-    QLabel* waitOffLinks[2] = {};
-    QComboBox* filterCombos[2] = {};
-    QComboBox* timeoutCombos[2] = {};
-    QComboBox* buttonCombos[2] = {};
-    QComboBox* thermoCombos[2] = {};
-    QCheckBox* udpChecks[2] = {};
-    QSpinBox* udpPortSpins[2] = {};
-    QComboBox* confirmTypeCombo = nullptr;  // never shown
-    // "Пожарная тревога"
-    QComboBox* fireTriggerCombo = nullptr;
-    QLabel* fireLinksCaption = nullptr;
-    QListWidget* fireLinksList = nullptr;   // item data: the controller id
-    // " Дополнительные параметры 2 "
-    QComboBox* passThroughCombo = nullptr;
-    QGroupBox* ownerGroup = nullptr;        // " Хозяин помещения ", never shown
-    QCheckBox* ownerOnCheck = nullptr;
-    QComboBox* ownerEntryCombo = nullptr;
-    QComboBox* ownerExitCombo = nullptr;
-    QComboBox* ownerUsersCombo = nullptr;
-    QLineEdit* ownerCountEdit = nullptr;
-    QPushButton* ownerPickButton = nullptr;
-    QCheckBox* mmacoffCheck = nullptr;      // never shown
-    // " Параметры термодатчиков "
-    QSpinBox* thermoPeriodSpin = nullptr;
-    QSpinBox* thermoStepSpin = nullptr;
-    vessar::ui::RangeSlider* thermoRange = nullptr;
-    QLabel* thermoRangeLabel = nullptr;
-    // " Охранные функции"
-    QComboBox* alarmInput3Combo = nullptr;
-    QComboBox* alarmInput4Combo = nullptr;
-    QComboBox* alarmOutputCombo = nullptr;
-    QGroupBox* afterAlarmGroup = nullptr;
-    QSpinBox* afterAlarmMinutesSpin = nullptr;
-    QCheckBox* untilDisarmedCheck = nullptr;
-    // "Считыватели"
-    QGroupBox* readerGroups[2] = {};
-    QComboBox* readerTypeCombos[2] = {};    // "ComboBox88", "ComboBox89"
-    QCheckBox* readerCrcChecks[2] = {};
-    QSpinBox* readerShiftSpins[2] = {};     // "SpinEdit25", "SpinEdit27"
-    QSpinBox* readerBitsSpins[2] = {};      // "SpinEdit31", "SpinEdit32"
-    QLabel* readerShiftLabels[2] = {};
-    QLabel* readerBitsLabels[2] = {};
-    QCheckBox* readerReverseChecks[2] = {};
-    QPushButton* bitCalculatorButton = nullptr;
-    // " GSM настройки "
-    QLineEdit* gsmAddressEdit = nullptr;
-    QComboBox* gsmChannelCombo = nullptr;
-    // The CAN page
-    QWidget* canPage = nullptr;
-    QLineEdit* canNameEdit = nullptr;
-    QComboBox* canLists[CanListCount] = {}; // "CAN_ComboBox1".. ; reader mode "CAN_ComboBox4"
-    QSpinBox* canWiegandLengthSpin = nullptr;
-    QDoubleSpinBox* canImpulseSpin = nullptr;
-    QDoubleSpinBox* canCloseWaitSpin = nullptr;
-    QSpinBox* canFireGroupSpin = nullptr;
-    QPushButton* canReadButton = nullptr;     // "AdvGlowButton254"
-    QPushButton* canStandardButton = nullptr; // "AdvGlowButton255"
+    QTabWidget* settingsTabs = nullptr;       // "AdvOfficePager11", the tabs in this order:
+    PassagePointTab* tabMain = nullptr;       // "Основные параметры"
+    PassRulesTab* tabExtra = nullptr;         // "Дополнительные параметры"
+    AccessConfirmTab* tabConfirm = nullptr;   // "Подтверждение доступа"
+    FireAlarmTab* tabFire = nullptr;          // "Пожарная тревога"
+    PassThroughTab* tabExtra2 = nullptr;      // " Дополнительные параметры 2 "
+    ThermoSensorTab* tabThermo = nullptr;     // " Параметры термодатчиков "
+    GuardFunctionsTab* tabGuard = nullptr;    // " Охранные функции"
+    ReaderSettingsTab* tabReaders = nullptr;  // "Считыватели"
+    GsmSettingsTab* tabGsm = nullptr;         // " GSM настройки "
+    CanSettingsPage* canPage = nullptr;       // "CanPage", instead of the tabs for a CAN device
     // Buttons of the page
     QPushButton* saveButton = nullptr;        // "Button3"
     QPushButton* exportButton = nullptr;      // "AdvGlowButton144"
-    QPushButton* keyCountButton = nullptr;
+    QPushButton* keyCountButton = nullptr;    // "AdvGlowButton143"
+
+    // The tabs' controls that callers reach on the page itself (the same widgets as on the tabs).
+    QComboBox* typeCombo = nullptr;           // tabMain
+    QComboBox* doorSensorCombo = nullptr;
+    QDoubleSpinBox* impulseSpin = nullptr;
+    QSpinBox* peopleSpin = nullptr;           // tabExtra
+    QComboBox* controlKeyCombo = nullptr;
+    QCheckBox* pinChecks[3] = {};
+    QSpinBox* doorOpenMinutesSpin = nullptr;
+    QComboBox* timeOffsetCombo = nullptr;
+    QComboBox* filterCombos[2] = {};          // tabConfirm
+    QComboBox* thermoCombos[2] = {};
+    QCheckBox* udpChecks[2] = {};
+    QSpinBox* udpPortSpins[2] = {};
+    QComboBox* fireTriggerCombo = nullptr;    // tabFire
+    QListWidget* fireLinksList = nullptr;
+    vessar::ui::RangeSlider* thermoRange = nullptr; // tabThermo
+    QComboBox* alarmOutputCombo = nullptr;    // tabGuard
+    QSpinBox* afterAlarmMinutesSpin = nullptr;
+    QGroupBox* readerGroups[2] = {};          // tabReaders
+    QComboBox* readerTypeCombos[2] = {};
+    QLineEdit* canNameEdit = nullptr;         // canPage
+    QComboBox* canLists[CanListCount] = {};
+    QDoubleSpinBox* canImpulseSpin = nullptr;
 
 private:
-    void buildMainTab();
-    void buildExtraTab();
-    void buildConfirmTab();
-    void buildFireTab();
-    void buildExtra2Tab();
-    void buildThermoTab();
-    void buildGuardTab();
-    void buildReadersTab();
-    void buildGsmTab();
-    void buildCanPage();
+    void buildTabs();
     void buildSlots();
+    void shareTabControls();
     void setPagerNameShown(bool shown);
     void setTab(QWidget* tab, bool shown);
     bool tabShown(QWidget* tab) const;
@@ -192,23 +130,9 @@ private:
     void fillSettings();
     void applyRuleEffects(const TypeRuleEffects& e);
     void applyClass3Rule();
-    void onWaitChanged(int reader);
-    void onThermoChosen(int reader);
-    void onPeopleChanged();
-    void onControlKeyChanged();
-    void onFireTriggerChanged();
-    void onOwnerOnToggled();
-    void onOwnerUsersChanged();
-    void onAlarmOutputChanged();
-    void updateRangeLabel();
-    void showReaders();
-    void updateConfirmHeads();
-    void showCanConfig(const CanConfig& c);
-    CanConfig canConfig() const;
+    void onOrientationChanged();
     QString passThroughSummary() const;
-    QString fireSummary() const;
-    QStringList tickedFireLinks(QStringList* names = nullptr) const;
-    int typeValue() const;
+    int partnerVtype() const { return m_partner.found ? m_partner.vtype : 0; }
     void refreshSection(bool reloadPages);
     void showReport(const SaveReport& r);
 
@@ -218,11 +142,9 @@ private:
     DvsRow m_row;
     int m_class = 1;
     PartnerPoint m_partner;
-    ReaderPair m_readers;
     QString m_passSummary;
     QString m_fireSummary;
     QString m_ownerList = QStringLiteral("*");
-    QStringList m_linkedAtLoad;
     bool m_loading = false;
     bool m_reachable = true;
     QHash<int, QWidget*> m_slots; // the pager's pages filled by other modules
