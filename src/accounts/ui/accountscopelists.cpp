@@ -19,20 +19,54 @@ using namespace vessar::session;
 
 namespace vessar::accounts {
 
-AccountScopeLists::AccountScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow, const Names& names,
-                                     DepartmentPickerMode departmentMode, DevicePickerMode deviceMode,
-                                     const AccountsPageHost& host)
-    : QObject(box), m_box(box), m_departmentMode(departmentMode), m_deviceMode(deviceMode), m_host(host)
+namespace {
+
+// The objectNames of a box's lists: `prefix`_lb1 (names), `prefix`_lb2 (their ids, hidden),
+// `prefix`_add, `prefix`_del; the devices list `devices` and its button `devices`Edit.
+struct ListNames {
+    DepartmentPickerMode list;
+    DevicePickerMode deviceList;
+    const char* prefix;
+    const char* allDepartments;
+    const char* devices;
+    const char* allDevices;
+};
+
+constexpr ListNames kLists[] = {
+    {DepartmentPickerMode::AnalystAdd, DevicePickerMode::AnalystAdd, "pod_new", "CheckBox29", "ListBox20", "CheckBox65"},
+    {DepartmentPickerMode::AnalystEdit, DevicePickerMode::AnalystEdit, "pod_edt", "CheckBox30", "ListBox22", "CheckBox67"},
+    {DepartmentPickerMode::PersonnelAdd, DevicePickerMode::PersonnelAdd, "pod_kad", "CheckBox34", "ListBox21",
+     "CheckBox66"},
+    {DepartmentPickerMode::PersonnelEdit, DevicePickerMode::PersonnelEdit, "pod_ked", "CheckBox36", "ListBox23",
+     "CheckBox68"},
+};
+
+const ListNames& namesOf(DepartmentPickerMode list)
 {
-    departments = AccountsListWidget(names.prefix + QStringLiteral("_lb1"), box);
-    departmentIds = AccountsListWidget(names.prefix + QStringLiteral("_lb2"), box);
+    for (const ListNames& n : kLists)
+        if (n.list == list)
+            return n;
+    return kLists[3];
+}
+
+} // namespace
+
+AccountScopeLists::AccountScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow, DepartmentPickerMode list,
+                                     const AccountsPageHost& host)
+    : QObject(box), m_box(box), m_departmentMode(list), m_deviceMode(namesOf(list).deviceList), m_host(host)
+{
+    const ListNames& n = namesOf(list);
+    const QString prefix = QLatin1String(n.prefix);
+    const QString devicesName = QLatin1String(n.devices);
+    departments = AccountsListWidget(prefix + QStringLiteral("_lb1"), box);
+    departmentIds = AccountsListWidget(prefix + QStringLiteral("_lb2"), box);
     departmentIds->hide();
-    allDepartments = AccountsCheckBox(names.allDepartments, QStringLiteral("Все"), box);
-    departmentAdd = AccountsButton(names.prefix + QStringLiteral("_add"), QStringLiteral("Добавить"), box);
-    departmentRemove = AccountsButton(names.prefix + QStringLiteral("_del"), QStringLiteral("Удалить выбранное"), box);
-    devices = AccountsListWidget(names.devices, box);
-    allDevices = AccountsCheckBox(names.allDevices, QStringLiteral("Все"), box);
-    devicesEdit = AccountsButton(names.devices + QStringLiteral("Edit"), QStringLiteral("Редактировать список"), box);
+    allDepartments = AccountsCheckBox(QLatin1String(n.allDepartments), QStringLiteral("Все"), box);
+    departmentAdd = AccountsButton(prefix + QStringLiteral("_add"), QStringLiteral("Добавить"), box);
+    departmentRemove = AccountsButton(prefix + QStringLiteral("_del"), QStringLiteral("Удалить выбранное"), box);
+    devices = AccountsListWidget(devicesName, box);
+    allDevices = AccountsCheckBox(QLatin1String(n.allDevices), QStringLiteral("Все"), box);
+    devicesEdit = AccountsButton(devicesName + QStringLiteral("Edit"), QStringLiteral("Редактировать список"), box);
 
     auto* depHead = new QHBoxLayout;
     depHead->addWidget(AccountsLabel(QStringLiteral("Подразделения:"), box));

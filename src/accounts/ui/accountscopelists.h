@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <tuple>
+
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
@@ -22,17 +24,10 @@ enum class DevicePickerMode : quint8;
 class AccountScopeLists : public QObject {
     Q_OBJECT
 public:
-    // The objectNames: `prefix`_lb1 (names), `prefix`_lb2 (their ids, hidden), `prefix`_add,
-    // `prefix`_del; the devices list `devices` and its button `devices`Edit.
-    struct Names {
-        QString prefix;
-        QString allDepartments;
-        QString devices;
-        QString allDevices;
-    };
-    // Laid out from firstRow of the box's grid.
-    AccountScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow, const Names& names,
-                      DepartmentPickerMode departmentMode, DevicePickerMode deviceMode, const AccountsPageHost& host);
+    // The lists that DepartmentPickerMode `list` names (AnalystAdd, AnalystEdit, PersonnelAdd or
+    // PersonnelEdit), with their documented objectNames, laid out from firstRow of the box's grid.
+    AccountScopeLists(QGroupBox* box, QGridLayout* grid, int firstRow, DepartmentPickerMode list,
+                      const AccountsPageHost& host);
 
     void onAllDepartmentsClicked(); // the "Все" box of the departments
     void onAllDevicesClicked();     // the "Все" box of the devices
@@ -48,6 +43,12 @@ public:
     void LoadDevices(const QString& uDlist);
     // The department ids, the devices' "Все" box and the device ids.
     void ReadInto(AccountRightsBoxes& boxes) const;
+    // Every control, in the order of the members below.
+    auto widgets() const
+    {
+        return std::tuple(departments, departmentIds, allDepartments, departmentAdd, departmentRemove, devices,
+                          allDevices, devicesEdit);
+    }
 
     QListWidget* departments = nullptr;   // department names
     QListWidget* departmentIds = nullptr; // their ids (hidden)

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <tuple>
+
 using namespace vessar::session;
 
 using vessar::db::DbError;
@@ -119,30 +121,16 @@ void AccountsPanel::nameControls()
     addLoadProhibitionChooser = a->personnelBox->loadProhibitionChooser;
     editLoadProhibitionChooser = e->personnelBox->loadProhibitionChooser;
     editArchiveModeChooser = e->personnelBox->archiveModeChooser;
-    const AccountScopeLists* addPersonnel = a->personnelBox->lists;
-    addPersonnelDepartments = addPersonnel->departments;
-    addPersonnelDepartmentIds = addPersonnel->departmentIds;
-    addPersonnelAllDepartments = addPersonnel->allDepartments;
-    addPersonnelDepartmentAdd = addPersonnel->departmentAdd;
-    addPersonnelDevices = addPersonnel->devices;
-    addPersonnelAllDevices = addPersonnel->allDevices;
-    addPersonnelDevicesEdit = addPersonnel->devicesEdit;
-    const AccountScopeLists* editPersonnel = e->personnelBox->lists;
-    editPersonnelDepartments = editPersonnel->departments;
-    editPersonnelDepartmentIds = editPersonnel->departmentIds;
-    editPersonnelAllDepartments = editPersonnel->allDepartments;
-    editPersonnelDepartmentAdd = editPersonnel->departmentAdd;
-    editPersonnelDevices = editPersonnel->devices;
-    editPersonnelAllDevices = editPersonnel->allDevices;
-    editPersonnelDevicesEdit = editPersonnel->devicesEdit;
-    const AccountScopeLists* addAnalyst = a->analystBox->lists;
-    addAnalystDepartments = addAnalyst->departments;
-    addAnalystDepartmentIds = addAnalyst->departmentIds;
-    addAnalystAllDepartments = addAnalyst->allDepartments;
-    addAnalystDepartmentAdd = addAnalyst->departmentAdd;
-    addAnalystDepartmentRemove = addAnalyst->departmentRemove;
-    addAnalystDevices = addAnalyst->devices;
-    addAnalystAllDevices = addAnalyst->allDevices;
+    std::tie(addPersonnelDepartments, addPersonnelDepartmentIds, addPersonnelAllDepartments, addPersonnelDepartmentAdd,
+             addPersonnelDepartmentRemove, addPersonnelDevices, addPersonnelAllDevices, addPersonnelDevicesEdit)
+        = a->personnelBox->lists->widgets();
+    std::tie(editPersonnelDepartments, editPersonnelDepartmentIds, editPersonnelAllDepartments,
+             editPersonnelDepartmentAdd, editPersonnelDepartmentRemove, editPersonnelDevices, editPersonnelAllDevices,
+             editPersonnelDevicesEdit)
+        = e->personnelBox->lists->widgets();
+    std::tie(addAnalystDepartments, addAnalystDepartmentIds, addAnalystAllDepartments, addAnalystDepartmentAdd,
+             addAnalystDepartmentRemove, addAnalystDevices, addAnalystAllDevices, addAnalystDevicesEdit)
+        = a->analystBox->lists->widgets();
 
     const ObserverSettingsBox* addObserver = a->observerBox;
     const ObserverSettingsBox* editObserver = e->observerBox;

@@ -123,10 +123,12 @@ public:
     QListWidget* addPersonnelDepartmentIds = nullptr;
     QCheckBox* addPersonnelAllDepartments = nullptr;
     QPushButton* addPersonnelDepartmentAdd = nullptr;
+    QPushButton* addPersonnelDepartmentRemove = nullptr;
     QListWidget* editPersonnelDepartments = nullptr;
     QListWidget* editPersonnelDepartmentIds = nullptr;
     QCheckBox* editPersonnelAllDepartments = nullptr;
     QPushButton* editPersonnelDepartmentAdd = nullptr;
+    QPushButton* editPersonnelDepartmentRemove = nullptr;
     QListWidget* addPersonnelDevices = nullptr;
     const QString& addPersonnelDeviceIds;
     QCheckBox* addPersonnelAllDevices = nullptr;
@@ -145,6 +147,7 @@ public:
     QListWidget* addAnalystDevices = nullptr;
     const QString& addAnalystDeviceIds;
     QCheckBox* addAnalystAllDevices = nullptr;
+    QPushButton* addAnalystDevicesEdit = nullptr;
 
     // type 3 (observer)
     QComboBox* editStatusChooser = nullptr;

@@ -4,7 +4,6 @@
 #include "accounts/ui/accountscopelists.h"
 #include "accounts/ui/accountswidgets.h"
 #include "accounts/ui/departmentpickerdialog.h"
-#include "accounts/ui/devicepickerdialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,13 +34,8 @@ PersonnelSettingsBox::PersonnelSettingsBox(bool edit, const AccountsPageHost& ho
     }
     grid->addLayout(form, 0, 0, 1, 2);
 
-    const AccountScopeLists::Names names{edit ? QStringLiteral("pod_ked") : QStringLiteral("pod_kad"),
-                                         edit ? QStringLiteral("CheckBox36") : QStringLiteral("CheckBox34"),
-                                         edit ? QStringLiteral("ListBox23") : QStringLiteral("ListBox21"),
-                                         edit ? QStringLiteral("CheckBox68") : QStringLiteral("CheckBox66")};
-    lists = new AccountScopeLists(this, grid, 1, names,
-                                  edit ? DepartmentPickerMode::PersonnelEdit : DepartmentPickerMode::PersonnelAdd,
-                                  edit ? DevicePickerMode::PersonnelEdit : DevicePickerMode::PersonnelAdd, host);
+    lists = new AccountScopeLists(this, grid, 1,
+                                  edit ? DepartmentPickerMode::PersonnelEdit : DepartmentPickerMode::PersonnelAdd, host);
 }
 
 void PersonnelSettingsBox::Reset()
