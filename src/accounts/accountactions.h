@@ -2,8 +2,8 @@
 // The work behind the accounts section ("Учетные записи"): the checks of an added, changed or
 // deleted account in the order the operator meets them, the rights texts composed from the
 // settings boxes, the writes (each action in one transaction together with its journal row) and
-// the reads that fill the panel's lists. No widgets here; AccountsPanel reads its controls into
-// these records and shows what comes back.
+// the reads that fill the pages' lists. No widgets here; the section's pages read their controls
+// into these records and AccountsPanel shows what comes back.
 #include "platform/db/db.h"
 #include "accounts/operatoraccounts.h"
 
