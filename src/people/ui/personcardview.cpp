@@ -5,52 +5,46 @@
 #include "people/peopleservice.h"
 #include "people/guests.h"
 #include "people/persondelete.h"
-#include "people/photoprocessing.h"
+#include "people/ui/cardaccessgridpage.h"
+#include "people/ui/carddocumentpage.h"
+#include "people/ui/cardeventspage.h"
+#include "people/ui/cardfieldspage.h"
+#include "people/ui/cardfingerprintspage.h"
+#include "people/ui/cardmailingpage.h"
+#include "people/ui/cardpasspage.h"
+#include "people/ui/cardphotopage.h"
 #include "people/ui/cardpictureactions.h"
+#include "people/ui/cardreportschedulepage.h"
+#include "people/ui/cardvehiclespage.h"
 #include "people/ui/guestbatchdialog.h"
 #include "people/ui/persondeletedialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/vehiclepickerwindow.h"
 #include "people/ui/userstable.h"
 #include "people/userstablequeries.h"
-#include "platform/text/texts.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
-#include "printing/departmentcolors.h"
-#include "printing/passperson.h"
 #include "printing/ui/passprintdialog.h"
-#include "printing/ui/passprintpage.h"
 #include "printing/ui/peoplelistprint.h"
 #include "printing/ui/personcarddialog.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
 #include "session/workerwait.h"
-#include "mainwindow/mainwindowcreation.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/ui/menubar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QImage>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPixmap>
 #include <QPointer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace vessar::people {
 
@@ -81,35 +75,6 @@ const PageSpec kPages[PersonCardView::PageCount] = {
 const char kCardProperty[] = "personCardView";
 // The card of the users section (one per section panel); the new-person guard asks it.
 QPointer<PersonCardView> s_current;
-const char kPasswordMask[] = "********";
-
-QLineEdit* hiddenEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromUtf8(name));
-    e->setVisible(false);
-    return e;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromUtf8(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-void showPicture(QLabel* view, const QByteArray& bytes)
-{
-    QImage img;
-    if (bytes.isEmpty() || !img.loadFromData(bytes)) {
-        view->clear();
-        if (!bytes.isEmpty())
-            vessar::ui::error(QStringLiteral("Не удалось прочитать изображение."), view);
-        return;
-    }
-    view->setPixmap(QPixmap::fromImage(img).scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
 
 // The edit panel's row of buttons (the layout holding the save button).
 QBoxLayout* buttonRow(const UserCardHost& host)
@@ -198,11 +163,28 @@ PersonCardView* PersonCardView::of(const UserCardHost& host)
     return host.panel ? qobject_cast<PersonCardView*>(host.panel->property(kCardProperty).value<QObject*>()) : nullptr;
 }
 
+QWidget* PersonCardView::makePage(int index, QWidget* pager)
+{
+    switch (index) {
+    case PageProperties: return fieldsPage = new CardFieldsPage(pager);
+    case PagePhoto: return photoPage = new CardPhotoPage(pager);
+    case PageAccess: return accessPage = new CardAccessGridPage(pager);
+    case PagePass: return passPrintPage = new CardPassPage(pager);
+    case PageEvents: return eventsPage = new CardEventsPage(pager);
+    case PageReportSchedule: return reportSchedulePage = new CardReportSchedulePage(pager);
+    case PageDocument: return documentPage = new CardDocumentPage(pager);
+    case PageMailing: return mailingPage = new CardMailingPage(pager);
+    case PageFingerprints: return fingerprintsPage = new CardFingerprintsPage(pager);
+    case PageVehicles: return vehiclesPage = new CardVehiclesPage(pager);
+    default: return new QWidget(pager); // filled by its subsystem's page loader
+    }
+}
+
 void PersonCardView::buildPages()
 {
     QTabWidget* pager = m_host.pager;
     for (int i = 0; i < PageCount; ++i) {
-        auto* page = new QWidget(pager);
+        QWidget* page = makePage(i, pager);
         page->setObjectName(QStringLiteral("AdvOfficePage%1").arg(i));
         pager->addTab(page, QString::fromUtf8(kPages[i].caption));
         if (kPages[i].mark) {
@@ -211,283 +193,59 @@ void PersonCardView::buildPages()
             marks[i]->setVisible(false);
         }
     }
-    buildPropertiesPage(pager->widget(PageProperties));
 
-    // Photo.
-    {
-        auto* page = pager->widget(PagePhoto);
-        auto* v = new QVBoxLayout(page);
-        photoView = new QLabel(page);
-        photoView->setObjectName(QStringLiteral("Image4"));
-        photoView->setFixedSize(180, 240);
-        photoView->setFrameShape(QFrame::Box);
-        photoView->setAlignment(Qt::AlignCenter);
-        ownPhoto = hiddenEdit(page, "Edit29");
-        auto* buttons = new QHBoxLayout;
-        auto button = [&](const char* name, const char* text) {
-            auto* b = new QPushButton(QString::fromUtf8(text), page);
-            b->setObjectName(QString::fromUtf8(name));
-            b->setEnabled(false);
-            buttons->addWidget(b);
-            return b;
-        };
-        photoDelete = button("AdvGlowButton18", "Удалить фотографию");
-        photoRotate = button("AdvGlowButton95", "Повернуть на 90°");
-        photoSave = button("AdvGlowButton19", "Сохранить в файл");
-        buttons->addStretch(1);
-        v->addWidget(photoView);
-        v->addLayout(buttons);
-        v->addStretch(1);
-        connect(photoDelete, &QPushButton::clicked, this, [this] {
-            const PhotoState def = ReadPhoto(imageDb(), QStringLiteral("0"));
-            setPhoto({def.bytes, false});
-            m_photoChanged = true;
-        });
-    }
-    // Accesses: the grid is filled by the access page's loader.
-    {
-        auto* page = pager->widget(PageAccess);
-        auto* v = new QVBoxLayout(page);
-        accessGrid = new vessar::ui::StringGrid(page);
-        accessGrid->setObjectName(QStringLiteral("AdvStringGrid36"));
-        // Hidden: 4 the scheme lines, 5 the lines as loaded, 6 and 7 the key and control key numbers.
-        accessGrid->SetHeaders({QStringLiteral("№"), QStringLiteral("Ключ"), QStringLiteral("Контрольный ключ"),
-                                QStringLiteral("СД"), QString(), QString(), QString(), QString()});
-        for (int c = 4; c <= 7; ++c)
-            accessGrid->HideColumn(c);
-        accessDigest = hiddenEdit(page, "Edit117");
-        v->addWidget(accessGrid, 1);
-    }
-    // Pass print.
-    {
-        auto* page = pager->widget(PagePass);
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(0, 0, 0, 0);
-        passPage = new vessar::printing::PassPrintPage(page);
-        v->addWidget(passPage);
-        // The pass print window for the person of the current table row.
-        passWindowButton = new QPushButton(QStringLiteral("Напечатать пропуск на выбраного пользователя"), page);
-        passWindowButton->setObjectName(QStringLiteral("AdvGlowButton70"));
-        v->addWidget(passWindowButton, 0, Qt::AlignLeft);
-        printPasses = [](const QList<QStringList>& rows, QWidget* parent) {
-            vessar::printing::PassPrintDialog::printRows(vessar::printing::PassSource::PeopleTable, rows, parent);
-        };
-        connect(passWindowButton, &QPushButton::clicked, this, [this] {
-            if (!m_row.isEmpty() && printPasses)
-                printPasses({m_row}, m_host.panel);
-        });
-    }
-    // Events.
-    {
-        auto* page = pager->widget(PageEvents);
-        auto* v = new QVBoxLayout(page);
-        eventsButton = new QPushButton(QStringLiteral("Показать 10 последних событий"), page);
-        eventsButton->setObjectName(QStringLiteral("AdvGlowButton94"));
-        events = new vessar::ui::StringGrid(page);
-        events->setObjectName(QStringLiteral("AdvStringGrid19"));
-        events->SetHeaders({QStringLiteral("Время"), QStringLiteral("Контроллер"), QStringLiteral("Событие"),
-                            QStringLiteral("Считыватель"), QStringLiteral("Ключ")});
-        const int widths[] = {140, 220, 280, 120, 170};
-        for (int c = 0; c < 5; ++c)
-            events->setColumnWidth(c, widths[c]);
-        v->addWidget(eventsButton, 0, Qt::AlignLeft);
-        v->addWidget(events, 1);
-        connect(eventsButton, &QPushButton::clicked, this, [this] { showLastEvents(); });
-    }
-    // Report schedule.
-    {
-        auto* page = pager->widget(PageReportSchedule);
-        auto* f = new QFormLayout(page);
-        reportSchedule = new QComboBox(page);
-        reportSchedule->setObjectName(QStringLiteral("ComboBox21"));
-        f->addRow(QStringLiteral("График для отчетов:"), reportSchedule);
-    }
-    // Document.
-    {
-        auto* page = pager->widget(PageDocument);
-        auto* v = new QVBoxLayout(page);
-        documentView = new QLabel(page);
-        documentView->setObjectName(QStringLiteral("ImageEnView1"));
-        documentView->setMinimumSize(300, 200);
-        documentView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        v->addWidget(documentView, 1);
-    }
-    // Mailing.
-    {
-        auto* page = pager->widget(PageMailing);
-        auto* f = new QFormLayout(page);
-        mailingAddresses = new QPlainTextEdit(page);
-        mailingAddresses->setObjectName(QStringLiteral("Memo5"));
-        mailingUntil = new QDateEdit(page);
-        mailingUntil->setObjectName(QStringLiteral("DateTimePicker9"));
-        mailingUntil->setCalendarPopup(true);
-        mailingUntil->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        mailingExcluded = new QCheckBox(QStringLiteral("Исключить из рассылки"), page);
-        mailingExcluded->setObjectName(QStringLiteral("CheckBox57"));
-        mailingMenuButton = new QToolButton(page);
-        mailingMenuButton->setObjectName(QStringLiteral("AdvGlowButton163"));
-        mailingMenuButton->setText(QStringLiteral("..."));
-        auto* menu = new QMenu(mailingMenuButton);
-        menu->setObjectName(QStringLiteral("PopupMenu4"));
-        const char* items[] = {"сегодня", "завтра", "конец месяца", "+ 1 день", "+ 5 дней", "+ 10 дней", "+ неделя", "+ месяц"};
-        for (int i = 0; i < 8; ++i)
-            menu->addAction(QString::fromUtf8(items[i]), this, [this, i] { setMailingDate(i); });
-        connect(mailingMenuButton, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
-        auto* dateRow = new QHBoxLayout;
-        dateRow->addWidget(mailingUntil);
-        dateRow->addWidget(mailingMenuButton);
-        dateRow->addStretch(1);
-        f->addRow(QStringLiteral("Адреса рассылки (телефоны / e-mail):"), mailingAddresses);
-        f->addRow(QStringLiteral("Действительна до (включительно):"), dateRow);
-        f->addRow(QString(), mailingExcluded);
-    }
-    // Smartec fingerprints: which fingers are enrolled; enrolment itself is the reader's page.
-    {
-        auto* page = pager->widget(PageFingerprints);
-        auto* g = new QGridLayout(page);
-        for (int i = 0; i < 2; ++i)
-            fingerSlots[i] = hiddenEdit(page, i == 0 ? "fingerprint1" : "fingerprint2");
-        for (int i = 0; i < 10; ++i) {
-            fingerPictures[i] = new QLabel(page);
-            fingerPictures[i]->setObjectName(QStringLiteral("fingerprint_%1").arg(i));
-            fingerPictures[i]->setFixedSize(48, 64);
-            fingerPictures[i]->setFrameShape(QFrame::Box);
-            fingerPictures[i]->setAlignment(Qt::AlignCenter);
-            g->addWidget(fingerPictures[i], 0, i);
-        }
-        g->setRowStretch(1, 1);
-        g->setColumnStretch(10, 1);
-        showSmartecFingers({});
-    }
-    // Vehicles.
-    {
-        auto* page = pager->widget(PageVehicles);
-        auto* v = new QVBoxLayout(page);
-        vehicles = new vessar::ui::StringGrid(page);
-        vehicles->setObjectName(QStringLiteral("AdvStringGrid23"));
-        vehicles->SetHeaders({QStringLiteral("Госномер"), QStringLiteral("Марка, модель"), QStringLiteral("Цвет"),
-                              QStringLiteral("Тип ТС"), QStringLiteral("Примечание"), QStringLiteral("id")});
-        vehicles->setColumnHidden(5, true);
-        auto* bar = new QHBoxLayout;
-        auto* bind = new QToolButton(page);
-        bind->setObjectName(QStringLiteral("AdvToolBarButton85"));
-        bind->setText(QStringLiteral("Закрепить"));
-        bind->setToolTip(QStringLiteral("Закрепить автотранспорт за пользователем"));
-        auto* unbind = new QToolButton(page);
-        unbind->setObjectName(QStringLiteral("AdvToolBarButton86"));
-        unbind->setText(QStringLiteral("Открепить"));
-        unbind->setToolTip(QStringLiteral("Открепить выбранный автотранспорт от пользователя"));
-        bar->addWidget(bind);
-        bar->addWidget(unbind);
-        bar->addStretch(1);
-        v->addLayout(bar);
-        v->addWidget(vehicles, 1);
-        connect(bind, &QToolButton::clicked, this, &PersonCardView::onBindVehicle);
-        connect(unbind, &QToolButton::clicked, this, &PersonCardView::onUnbindVehicle);
-    }
-}
+    idField = fieldsPage->idField;
+    tabNumber = fieldsPage->tabNumber;
+    surname = fieldsPage->surname;
+    firstName = fieldsPage->firstName;
+    patronymic = fieldsPage->patronymic;
+    position = fieldsPage->position;
+    department = fieldsPage->department;
+    departmentId = fieldsPage->departmentId;
+    std::copy(std::begin(fieldsPage->props), std::end(fieldsPage->props), std::begin(props));
+    userType = fieldsPage->userType;
+    webLogin = fieldsPage->webLogin;
+    webPassword = fieldsPage->webPassword;
+    storedDigest = fieldsPage->storedDigest;
+    phone = fieldsPage->phone;
+    email = fieldsPage->email;
+    connect(fieldsPage, &CardFieldsPage::departmentRequested, this, [this] { onDepartmentButton(); });
 
-void PersonCardView::buildPropertiesPage(QWidget* page)
-{
-    auto* grid = new QGridLayout(page);
-    idField = hiddenEdit(page, "Edit5");
-    tabNumber = edit(page, "Edit11", 50);
-    surname = edit(page, "Edit12", 250);
-    firstName = edit(page, "Edit13", 250);
-    patronymic = edit(page, "Edit14", 250);
-    position = new QComboBox(page);
-    position->setObjectName(QStringLiteral("ComboBox1"));
-    department = edit(page, "UnitAdvEditBtn2", 32767);
-    department->setReadOnly(true);
-    departmentButton = new QToolButton(page);
-    departmentButton->setObjectName(QStringLiteral("UnitAdvEditBtn2Button"));
-    departmentButton->setText(QStringLiteral("..."));
-    departmentButton->setEnabled(static_cast<bool>(departmentPicker()));
-    connect(departmentButton, &QToolButton::clicked, this, [this] { onDepartmentButton(); });
-    departmentId = hiddenEdit(page, "Edit55");
-    const QStringList captions = PropertyCaptions();
-    for (int i = 0; i < 4; ++i) {
-        props[i] = edit(page, QStringLiteral("Edit%1").arg(36 + i).toUtf8().constData(), 254);
-        propLabels[i] = new QLabel(captions.value(i, QStringLiteral("Свойство #%1").arg(i + 1)) + QLatin1Char(':'), page);
-    }
-    userType = new QComboBox(page);
-    userType->setObjectName(QStringLiteral("ComboBox19"));
-    userType->addItems({QStringLiteral("сотрудник"), QStringLiteral("гость")});
-    webLogin = edit(page, "Edit92", 100);
-    webPassword = edit(page, "Edit93", 100);
-    webPassword->setEchoMode(QLineEdit::Password);
-    connect(webPassword, &QLineEdit::textChanged, this, [this](const QString& t) { onPasswordEdited(t); });
-    storedDigest = hiddenEdit(page, "Edit94");
-    balance = new QDoubleSpinBox(page);
-    balance->setObjectName(QStringLiteral("RxCalcEdit1"));
-    balance->setRange(-1e12, 1e12);
-    balance->setDecimals(2);
-    phone = edit(page, "Edit107", 20);
-    email = edit(page, "Edit108", 50);
+    photoView = photoPage->photoView;
+    ownPhoto = photoPage->ownPhoto;
+    photoDelete = photoPage->photoDelete;
+    photoRotate = photoPage->photoRotate;
+    photoSave = photoPage->photoSave;
 
-    int r = 0;
-    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr, int col = 0) {
-        grid->addWidget(new QLabel(caption, page), r, col);
-        if (extra) {
-            auto* h = new QHBoxLayout;
-            h->addWidget(w, 1);
-            h->addWidget(extra);
-            grid->addLayout(h, r, col + 1);
-        } else {
-            grid->addWidget(w, r, col + 1);
-        }
-        ++r;
+    accessGrid = accessPage->accessGrid;
+    accessDigest = accessPage->accessDigest;
+
+    passPage = passPrintPage->passPage;
+    printPasses = [](const QList<QStringList>& rows, QWidget* parent) {
+        vessar::printing::PassPrintDialog::printRows(vessar::printing::PassSource::PeopleTable, rows, parent);
     };
-    row(QStringLiteral("Табельный номер:"), tabNumber);
-    row(QStringLiteral("Фамилия:"), surname);
-    row(QStringLiteral("Имя:"), firstName);
-    row(QStringLiteral("Отчество:"), patronymic);
-    row(QStringLiteral("Должность:"), position);
-    row(QStringLiteral("Подразделение:"), department, departmentButton);
-    row(QStringLiteral("Тип пользователя:"), userType);
-    r = 0;
-    for (int i = 0; i < 4; ++i) {
-        grid->addWidget(propLabels[i], r, 2);
-        grid->addWidget(props[i], r++, 3);
-    }
-    row(QStringLiteral("Логин для веб-интерфейса:"), webLogin, nullptr, 2);
-    row(QStringLiteral("Пароль для веб-интерфейса:"), webPassword, nullptr, 2);
-    row(QStringLiteral("Баланс:"), balance, nullptr, 2);
-    // The further properties: read-only, one per extra DOP column, captioned "Свойство #<n>", in
-    // columns of five beside the other fields (the places of the creation's layout, taken relative
-    // to the first one).
-    const auto& ws = vessar::session::state().workstation();
-    if (!ws.UserDopEdits.isEmpty()) {
-        auto* box = new QWidget(page);
-        box->setObjectName(QStringLiteral("dopsvvobox"));
-        const QPoint origin = vessar::mainwindow::DopLabelPos(0);
-        QSize extent;
-        for (int i = 0; i < ws.UserDopEdits.size(); ++i) {
-            const int n = ws.UserDopNumbers.value(i);
-            auto* label = new QLabel(QStringLiteral("Свойство #%1").arg(n), box);
-            label->setObjectName(QStringLiteral("dopsvvolabel%1").arg(n));
-            label->move(vessar::mainwindow::DopLabelPos(i) - origin);
-            auto* e = new QLineEdit(box);
-            e->setObjectName(ws.UserDopEdits[i]);
-            e->setReadOnly(true);
-            e->setFrame(true);
-            e->setMaxLength(254);
-            e->setFixedWidth(201);
-            e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFCC; }"));
-            e->move(vessar::mainwindow::DopEditPos(i) - origin);
-            extent = extent.expandedTo(QSize(e->x() + e->width(), e->y() + e->sizeHint().height()));
-            dopEdits.push_back(e);
-        }
-        box->setMinimumSize(extent + QSize(4, 4));
-        grid->addWidget(box, 0, 4, 8, 1, Qt::AlignTop | Qt::AlignLeft);
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Телефон:"), page), 7, 0);
-    grid->addWidget(phone, 7, 1);
-    grid->addWidget(new QLabel(QStringLiteral("E-mail:"), page), 7, 2);
-    grid->addWidget(email, 7, 3);
-    grid->setRowStretch(8, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    connect(passPrintPage, &CardPassPage::passWindowRequested, this, [this] {
+        if (!m_row.isEmpty() && printPasses)
+            printPasses({m_row}, m_host.panel);
+    });
+
+    events = eventsPage->events;
+    eventsButton = eventsPage->eventsButton;
+    connect(eventsPage, &CardEventsPage::lastEventsRequested, this, [this] { showLastEvents(); });
+
+    reportSchedule = reportSchedulePage->reportSchedule;
+    documentView = documentPage->documentView;
+
+    mailingAddresses = mailingPage->mailingAddresses;
+    mailingUntil = mailingPage->mailingUntil;
+    connect(mailingPage, &CardMailingPage::dateItemChosen, this, [this](int item) { setMailingDate(item); });
+
+    std::copy(std::begin(fingerprintsPage->fingerSlots), std::end(fingerprintsPage->fingerSlots), std::begin(fingerSlots));
+    std::copy(std::begin(fingerprintsPage->fingerPictures), std::end(fingerprintsPage->fingerPictures),
+              std::begin(fingerPictures));
+
+    vehicles = vehiclesPage->vehicles;
+    connect(vehiclesPage, &CardVehiclesPage::bindRequested, this, &PersonCardView::onBindVehicle);
 }
 
 QWidget* PersonCardView::usersGrid() const
@@ -519,54 +277,24 @@ bool PersonCardView::pageLoaded(int index) const
     return marks[index] && marks[index]->isChecked();
 }
 
-void PersonCardView::fillPositions(const QString& selectedId)
-{
-    position->clear();
-    for (const Position& p : ReadPositions(mainDb()))
-        position->addItem(p.name, p.id);
-    position->setCurrentIndex(selectedId.isEmpty() ? -1 : position->findData(selectedId));
-}
-
-void PersonCardView::resetPhoto()
-{
-    // Each person starts from an empty photo page, so nothing of the previous person stays.
-    photoView->clear();
-    photoView->setText(QStringLiteral("Нет фотографии"));
-    ownPhoto->clear();
-    m_photoBytes.clear();
-    m_photoChanged = false;
-    photoDelete->setEnabled(false);
-    photoRotate->setEnabled(false);
-    photoSave->setEnabled(false);
-}
-
 void PersonCardView::takePhoto(const QImage& fullSize)
 {
-    m_photoBytes = EncodeJpeg(fullSize);
-    m_photoChanged = true;
-    ownPhoto->setText(QStringLiteral("1"));
-    photoView->setPixmap(QPixmap::fromImage(StretchBitmap(fullSize, photoView->size())));
-    photoDelete->setEnabled(true);
-    photoRotate->setEnabled(true);
-    photoSave->setEnabled(true);
+    photoPage->take(fullSize);
+}
+
+const QByteArray& PersonCardView::photoBytes() const
+{
+    return photoPage->bytes();
 }
 
 void PersonCardView::takeDocument(const QByteArray& jpeg)
 {
-    m_document = jpeg;
-    showPicture(documentView, m_document);
+    documentPage->take(jpeg);
 }
 
-void PersonCardView::setPhoto(const PhotoState& photo)
+const QByteArray& PersonCardView::documentBytes() const
 {
-    m_photoBytes = photo.bytes;
-    ownPhoto->setText(photo.bytes.isEmpty() && !photo.own ? QString() : (photo.own ? QStringLiteral("1") : QStringLiteral("0")));
-    photoDelete->setEnabled(photo.own);
-    photoRotate->setEnabled(photo.own);
-    photoSave->setEnabled(photo.own);
-    showPicture(photoView, photo.bytes);
-    if (photoView->pixmap().isNull())
-        photoView->setText(QStringLiteral("Нет фотографии"));
+    return documentPage->bytes();
 }
 
 void PersonCardView::load(const QStringList& row)
@@ -585,10 +313,9 @@ void PersonCardView::load(const QStringList& row)
     for (QCheckBox* m : marks)
         if (m)
             m->setChecked(false);
-    documentView->clear();
-    m_document.clear();
-    events->Clear();
-    resetPhoto();
+    documentPage->clear();
+    eventsPage->clear();
+    photoPage->reset();
     // The day view of the schedule page starts empty for every person.
     if (const auto loader = pageLoaders().value(PageTimetable))
         loader(m_host.pager->widget(PageTimetable), id);
@@ -599,41 +326,12 @@ void PersonCardView::load(const QStringList& row)
     m_host.saveButton->setEnabled(true);
     m_host.deleteButton->setEnabled(true);
     m_host.cardButton->setEnabled(true);
-    m_loadingPassword = true;
-    webPassword->clear();
-
-    idField->setText(id);
-    tabNumber->setText(row.value(ColTabNumber));
-    surname->setText(row.value(ColSurname));
-    firstName->setText(row.value(ColFirstName));
-    patronymic->setText(row.value(ColPatronymic));
-    for (int i = 0; i < 4; ++i)
-        props[i]->setText(row.value(ColDop1 + i));
-    const int guest = row.value(ColGuest).toInt();
-    userType->setCurrentIndex(guest == 1 ? 1 : 0);
-    webLogin->setText(row.value(ColWebLogin));
-    storedDigest->setText(row.value(ColWebPass));
-    webPassword->setText(!row.value(ColWebLogin).isEmpty() && !row.value(ColWebPass).isEmpty()
-                             ? QString::fromLatin1(kPasswordMask)
-                             : QString());
-    m_loadingPassword = false;
-    balance->setValue(row.value(ColBalance).toDouble());
-    phone->setText(row.value(ColPhone));
-    email->setText(row.value(ColEmail));
-    const bool lockGuest = vessar::session::state().workstation().TarvelpromMode && guest == 1;
-    userType->setEnabled(!lockGuest);
-    tabNumber->setEnabled(!lockGuest);
+    fieldsPage->showRow(row);
 
     try {
-        fillPositions(row.value(ColPositionId));
-        const auto& ws = vessar::session::state().workstation();
-        if (!dopEdits.isEmpty()) {
-            const auto values = ReadDopValues(mainDb(), id, ws.UserDopNumbers);
-            for (int i = 0; i < dopEdits.size(); ++i)
-                dopEdits[i]->setText(values.value(ws.UserDopNumbers.value(i)));
-        }
-        department->setText(row.value(ColDepartment));
-        departmentId->setText(row.value(ColDepartmentId));
+        fieldsPage->fillPositions(row.value(ColPositionId));
+        fieldsPage->showDopValues(id);
+        fieldsPage->setDepartment(row.value(ColDepartment), row.value(ColDepartmentId));
         const int current = m_host.pager->currentIndex();
         m_inCardLoad = true;
         if (marks[current] || current == PageAccess)
@@ -681,56 +379,34 @@ void PersonCardView::loadPage(int index)
     m_pageLoads[index] += 1;
     switch (index) {
     case PagePhoto:
-        setPhoto(ReadPhoto(imageDb(), m_personId));
+        photoPage->load(m_personId);
         break;
-    case PageReportSchedule: {
-        fillReportSchedules();
-        const auto chosen = ReadPersonReportSchedule(mainDb(), m_personId);
-        const int at = chosen ? reportSchedule->findData(*chosen) : 0;
-        reportSchedule->setCurrentIndex(at < 0 ? 0 : at);
+    case PageReportSchedule:
+        reportSchedulePage->load(m_personId);
         break;
-    }
     case PageDocument:
-        m_document = ReadDocument(imageDb(), m_personId);
-        showPicture(documentView, m_document);
+        documentPage->load(m_personId);
         break;
-    case PageMailing: {
-        const Mailing m = ReadMailing(mainDb(), m_personId, today());
-        mailingAddresses->setPlainText(m.addresses);
-        mailingExcluded->setChecked(m.excluded);
-        mailingUntil->setDate(m.until);
+    case PageMailing:
+        mailingPage->load(m_personId, today());
         break;
-    }
     case PageFingerprints:
-        showSmartecFingers(ReadSmartecFingers(mainDb(), m_personId));
+        fingerprintsPage->load(m_personId);
         // the fingerprint readers' enrolment and sync
         if (const auto loader = pageLoaders().value(index))
             loader(m_host.pager->widget(index), m_personId);
         break;
     case PageVehicles:
-        vehicles->Clear();
-        for (const VehicleRow& v : ReadPersonVehicles(mainDb(), m_personId))
-            vehicles->AddRow({v.number, v.model, v.color, v.type, v.note, v.id});
+        vehiclesPage->load(m_personId);
         break;
-    case PagePass: {
-        using vessar::printing::PersonGrid;
-        const auto person = vessar::printing::PassPersonFromRow(m_row, PersonGrid::PeopleTable);
-        const auto colors = vessar::printing::LoadDepartmentColors(mainDb());
-        // Within a card load the page shown keeps its settings: only the colour and the preview follow.
-        if (m_inCardLoad && m_passReady) {
-            passPage->selectPerson(person, colors);
-        } else {
-            passPage->resetShown();
-            passPage->loadForPerson(person, colors);
-            m_passReady = true;
-        }
+    case PagePass:
+        passPrintPage->load(m_row, m_inCardLoad);
         break;
-    }
     case PageAccess:
         accessGrid->Clear();
         if (const auto loader = pageLoaders().value(index))
             loader(m_host.pager->widget(index), m_personId);
-        accessDigest->setText(AccessGridDigest(accessGridRows()));
+        accessPage->keepDigest();
         break;
     default:
         if (const auto loader = pageLoaders().value(index))
@@ -743,99 +419,32 @@ void PersonCardView::loadPage(int index)
 
 void PersonCardView::showSmartecFingers(const QVector<SmartecFinger>& fingers)
 {
-    for (int i = 0; i < 10; ++i) {
-        fingerPictures[i]->setText(QStringLiteral("—"));
-        fingerPictures[i]->setProperty("enrolled", false);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const SmartecFinger fp = fingers.value(i);
-        fingerSlots[i]->setText(fp.templ);
-        fingerSlots[i]->setProperty("finger", fp.templ.isEmpty() ? -1 : fp.finger);
-        if (!fp.templ.isEmpty() && fp.finger >= 0 && fp.finger < 10) {
-            fingerPictures[fp.finger]->setText(QStringLiteral("✔"));
-            fingerPictures[fp.finger]->setProperty("enrolled", true);
-        }
-    }
+    fingerprintsPage->showFingers(fingers);
 }
 
 AccessGrid PersonCardView::accessGridRows() const
 {
-    AccessGrid g;
-    g.year1 = accessGrid->property("year1").toInt();
-    g.year2 = accessGrid->property("year2").toInt();
-    g.wiegandView = vessar::session::state().workstation().WiegandKeyView;
-    for (int r = 1; r <= accessGrid->DataRowCount(); ++r)
-        g.rows.push_back({accessGrid->Cells(1, r), accessGrid->Cells(2, r), accessGrid->Cells(3, r), accessGrid->Cells(4, r),
-                          accessGrid->Cells(5, r), accessGrid->CellItalic(1, r), accessGrid->Cells(6, r),
-                          accessGrid->Cells(7, r)});
-    return g;
+    return accessPage->rows();
 }
 
 void PersonCardView::showLastEvents()
 {
-    vessar::ui::WaitCursor wait;
-    events->Clear();
-    if (m_personId.isEmpty())
-        return;
-    try {
-        const auto rows = ReadLastEvents(mainDb(), m_personId.toLongLong(),
-                                         vessar::session::state().workstation().WiegandKeyView);
-        for (const EventRow& e : rows)
-            events->AddRow({e.time, e.controller, e.event, e.reader, e.key});
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcPeople) << "last events not read:" << e.message();
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать события")), m_host.panel);
-    }
+    eventsPage->showLastEvents(m_personId, m_host.panel);
 }
 
 void PersonCardView::clearCard()
 {
-    for (QLineEdit* e : {tabNumber, surname, firstName, patronymic, props[0], props[1], props[2], props[3], webLogin,
-                         webPassword, storedDigest, phone, email, department, departmentId})
-        e->clear();
-    balance->setValue(0);
-    position->setCurrentIndex(-1);
-    userType->setCurrentIndex(-1);
-    for (QLineEdit* e : dopEdits)
-        e->clear();
+    fieldsPage->clear();
 }
 
 void PersonCardView::onDepartmentButton()
 {
-    const auto& pick = departmentPicker();
-    if (!pick)
-        return;
-    const qint64 preselected = m_adding ? 0 : departmentId->text().toLongLong();
-    if (const auto chosen = pick(m_host.panel, preselected)) {
-        department->setText(chosen->name);
-        departmentId->setText(QString::number(chosen->id));
-    }
-}
-
-void PersonCardView::onPasswordEdited(const QString& text)
-{
-    if (!m_loadingPassword && text != QLatin1String(kPasswordMask))
-        storedDigest->clear();
+    fieldsPage->pickDepartment(m_host.panel, m_adding);
 }
 
 void PersonCardView::setMailingDate(int item)
 {
-    const QDate now = today();
-    QDate d = mailingUntil->date();
-    if (item >= 3 && !d.isValid())
-        d = now;
-    switch (item) {
-    case 0: d = now; break;
-    case 1: d = now.addDays(1); break;
-    case 2: d = QDate(d.year(), d.month(), d.daysInMonth()); break;
-    case 3: d = d.addDays(1); break;
-    case 4: d = d.addDays(5); break;
-    case 5: d = d.addDays(10); break;
-    case 6: d = d.addDays(7); break;
-    case 7: d = d.addMonths(1); break;
-    default: return;
-    }
-    mailingUntil->setDate(d);
+    mailingPage->applyDateItem(item, today());
 }
 
 void PersonCardView::startNewPerson(bool guest)
@@ -870,42 +479,19 @@ void PersonCardView::startNewPerson(bool guest)
     if (vessar::session::state().workstation().TarvelpromMode)
         tabNumber->setEnabled(!guest);
     try {
-        fillPositions(QString());
-        fillReportSchedules();
-        reportSchedule->setCurrentIndex(0);
-        if (!guest)
-            if (const auto def = ReadDefaultReportSchedule(mainDb()); def && reportSchedule->findData(*def) >= 0)
-                reportSchedule->setCurrentIndex(reportSchedule->findData(*def));
-        resetPhoto();
-        const PhotoState def = ReadPhoto(imageDb(), QStringLiteral("0"));
-        if (!def.bytes.isEmpty())
-            setPhoto({def.bytes, false});
+        fieldsPage->fillPositions(QString());
+        reportSchedulePage->prepareNew(guest);
+        photoPage->reset();
+        photoPage->showDefault();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "new person card not prepared:" << e.message();
         vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось подготовить карточку")), m_host.panel);
     }
-    documentView->clear();
-    m_document.clear();
-    vehicles->Clear();
-    accessGrid->Clear();
-    accessDigest->clear();
-    // The access page's scheme side waits for the new card's first access.
-    if (QWidget* page = m_host.pager->widget(PageAccess)) {
-        if (auto* schemes = page->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid37"))) {
-            schemes->Clear();
-            schemes->setEnabled(false);
-        }
-        for (const char* name : {"AdvToolBarButton91", "AdvToolBarButton92", "AdvToolBarButton94"})
-            if (auto* b = page->findChild<QWidget*>(QLatin1String(name)))
-                b->setEnabled(false);
-        for (const char* name : {"AdvToolBarButton91", "AdvToolBarButton92"}) // their hints name the access
-            if (auto* b = page->findChild<QWidget*>(QLatin1String(name)))
-                b->setToolTip(QString());
-    }
-    showSmartecFingers({});
-    mailingAddresses->clear();
-    mailingUntil->setDate(today());
-    mailingExcluded->setChecked(false);
+    documentPage->clear();
+    vehiclesPage->clear();
+    accessPage->clearForNewPerson();
+    fingerprintsPage->showFingers({});
+    mailingPage->clear(today());
     setSurroundingsEnabled(false);
     m_host.deleteButton->setVisible(false);
     cancelButton->setVisible(true);
@@ -948,15 +534,9 @@ void PersonCardView::cancelNewPerson()
 
 void PersonCardView::showField(CardField field)
 {
-    QWidget* target = nullptr;
-    switch (field) {
-    case CardField::None: return;
-    case CardField::Surname: target = surname; break;
-    case CardField::Department: target = department; break;
-    case CardField::Position: target = position; break;
-    case CardField::TabNumber: target = tabNumber; break;
-    case CardField::WebLogin: target = webLogin; break;
-    }
+    QWidget* target = fieldsPage->fieldWidget(field);
+    if (!target)
+        return;
     for (int i = 0; i < m_host.pager->count(); ++i)
         if (m_host.pager->widget(i)->isAncestorOf(target)) {
             m_host.pager->setCurrentIndex(i);
@@ -975,56 +555,30 @@ void PersonCardView::save()
     s.personId = m_personId;
     s.oldSurname = m_oldSurname;
     s.oldFirstName = m_oldFirstName;
-    PersonFields& f = s.fields;
-    f.tabNumber = tabNumber->text();
-    f.surname = surname->text();
-    f.firstName = firstName->text();
-    f.patronymic = patronymic->text();
-    if (position->currentIndex() >= 0)
-        f.positionId = position->currentData().toString();
-    f.departmentId = departmentId->text();
-    for (int i = 0; i < 4; ++i)
-        f.props[i] = props[i]->text();
-    f.guest = userType->currentIndex() == 1 ? 1 : 0;
-    f.webLogin = webLogin->text();
-    f.webPassword = webPassword->text();
-    f.storedDigest = storedDigest->text();
-    f.balance = balance->value();
-    f.phone = phone->text();
-    f.email = email->text();
-    // Control characters go from the fields too, as the operator sees what is stored.
-    for (QLineEdit* e : {tabNumber, surname, firstName, patronymic, props[0], props[1], props[2], props[3], phone, email, webLogin})
-        e->setText(vessar::text::StripControlChars(e->text()));
+    s.fields = fieldsPage->values();
+    fieldsPage->stripControlChars();
     if (m_adding || pageLoaded(PageMailing))
-        s.mailing = Mailing{mailingExcluded->isChecked(), mailingAddresses->toPlainText(), mailingUntil->date()};
+        s.mailing = mailingPage->value();
     if (m_adding || pageLoaded(PageReportSchedule)) {
-        s.reportSchedule = reportSchedule->currentIndex() > 0 ? reportSchedule->currentData().toString() : QStringLiteral("0");
-        s.reportScheduleYear = reportSchedule->currentText().mid(1, 4).toInt();
+        s.reportSchedule = reportSchedulePage->chosenId();
+        s.reportScheduleYear = reportSchedulePage->chosenYear();
     }
     if (m_adding || pageLoaded(PagePhoto)) {
-        s.photo = PhotoState{m_photoBytes, ownPhoto->text() == QLatin1String("1")};
-        s.photoChanged = m_photoChanged;
+        s.photo = photoPage->state();
+        s.photoChanged = photoPage->changed();
     }
     if (m_adding || pageLoaded(PageDocument))
-        s.document = m_document;
-    if (ws.ModuleSmartec && (m_adding || pageLoaded(PageFingerprints))) {
-        QVector<SmartecFinger> fps;
-        for (QLineEdit* slot : fingerSlots)
-            fps.push_back({slot->text(), slot->property("finger").toInt()});
-        s.smartecFingers = fps;
-    }
-    if (!m_adding && pageLoaded(PageVehicles)) {
-        QStringList ids;
-        for (int r = 1; r <= vehicles->DataRowCount(); ++r)
-            ids << vehicles->Cells(5, r);
-        s.vehicleIds = ids;
-    }
+        s.document = documentPage->bytes();
+    if (ws.ModuleSmartec && (m_adding || pageLoaded(PageFingerprints)))
+        s.smartecFingers = fingerprintsPage->fingers();
+    if (!m_adding && pageLoaded(PageVehicles))
+        s.vehicleIds = vehiclesPage->vehicleIds();
     if (!m_adding)
         for (int p : {PageHikvision, PageDahua, PageTank, PageUface})
             if (const auto c = saveContributors().value(p); c && pageLoaded(p))
                 c(m_host.pager->widget(p), s);
-    const AccessGrid grid = accessGridRows();
-    if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && AccessGridDigest(grid) != accessDigest->text())
+    const AccessGrid grid = accessPage->rows();
+    if (m_adding ? !grid.rows.isEmpty() : pageLoaded(PageAccess) && accessPage->edited())
         s.accesses = grid;
 
     SaveEnvironment env;
@@ -1058,8 +612,7 @@ void PersonCardView::save()
         marks[PagePass]->setChecked(false);
     else if (m_host.pager->currentIndex() == PagePass) {
         // The pass on view follows the saved fields.
-        passPage->previewTimer()->setInterval(50);
-        passPage->previewTimer()->start();
+        passPrintPage->refreshPreview();
     }
     for (QWidget* w = m_host.panel; w; w = w->parentWidget())
         if (auto* section = qobject_cast<UsersSectionPanel*>(w)) {
@@ -1183,18 +736,11 @@ void PersonCardView::onSectionOpened()
             break;
         }
     try {
-        fillReportSchedules();
+        reportSchedulePage->fill();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "report schedules not read:" << e.message();
         vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать графики для отчетов")), m_host.panel);
     }
-}
-
-void PersonCardView::fillReportSchedules()
-{
-    reportSchedule->clear();
-    for (const ReportSchedule& s : ReadReportSchedules(mainDb()))
-        reportSchedule->addItem(s.text, s.id);
 }
 
 void PersonCardView::onBindVehicle()
@@ -1213,9 +759,7 @@ void PersonCardView::onBindVehicle()
 
 void PersonCardView::onUnbindVehicle()
 {
-    const int row = vehicles->Row();
-    if (row >= 1 && row <= vehicles->DataRowCount())
-        vehicles->RemoveRows(row);
+    vehiclesPage->unbindSelected();
 }
 
 void PersonCardView::cloneGuest()

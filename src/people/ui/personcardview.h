@@ -1,9 +1,11 @@
 #pragma once
 // The person card in the users section's edit panel: the pager AdvOfficePager3 with its pages
-// and their loaded marks, the fields of the first page, the pages this register reads itself
-// (photo, events, report schedule, document, mailing, vehicles), the adding mode for a new
-// employee or guest, the cancel and the save. Pages of other subsystems (accesses, pass print,
-// fingerprints, terminal faces) are filled by their page hooks.
+// and their loaded marks, the adding mode for a new employee or guest, the cancel, the save and
+// the deletion. Each page this register builds is a class of its own (card*page.h: the fields,
+// photo, access grid, pass print, events, report schedule, document, mailing, fingerprints and
+// vehicles pages); the card loads a page when it is first shown for a person and gathers the
+// loaded pages for the save. Pages of other subsystems (accesses, pass print, fingerprints,
+// terminal faces) are filled by their page hooks.
 #include "people/personcard.h"
 #include "people/ui/peoplehooks.h"
 
@@ -18,17 +20,26 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDialog;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 namespace vessar::ui { class StringGrid; }
 namespace vessar::printing { class PassPrintPage; }
 
 namespace vessar::people {
+
+class CardAccessGridPage;
+class CardDocumentPage;
+class CardEventsPage;
+class CardFieldsPage;
+class CardFingerprintsPage;
+class CardMailingPage;
+class CardPassPage;
+class CardPhotoPage;
+class CardReportSchedulePage;
+class CardVehiclesPage;
 
 // A page another subsystem fills: load(page, personId) when the card shows that person's page.
 // The "Доступ" page's loader fills the grid AdvStringGrid36 (columns 0-5 as the save reads them,
@@ -73,7 +84,6 @@ public:
     void onSectionOpened();
     void onBindVehicle();             // AdvToolBarButton85: TForm64 adds to AdvStringGrid23
     void onUnbindVehicle();           // AdvToolBarButton86: the selected row leaves the grid
-    void onPasswordEdited(const QString& text); // Edit93Change
     void setMailingDate(int item);    // PopupMenu4 items 0..7
     bool adding() const { return m_adding; }
     // The number of statements each page loader ran for the card now shown, by page.
@@ -94,64 +104,59 @@ public:
     // The pictures the photo and document actions put in (cardpictureactions.h): a new own photo
     // from its full-size picture; the document's JPEG (empty: no document).
     void takePhoto(const QImage& fullSize);
-    const QByteArray& photoBytes() const { return m_photoBytes; }
+    const QByteArray& photoBytes() const;
     void takeDocument(const QByteArray& jpeg);
-    const QByteArray& documentBytes() const { return m_document; }
+    const QByteArray& documentBytes() const;
 
-    // Page 0.
+    // The pages this register builds (the others are plain pages their subsystems fill).
+    CardFieldsPage* fieldsPage;
+    CardPhotoPage* photoPage;
+    CardAccessGridPage* accessPage;
+    CardPassPage* passPrintPage;
+    CardEventsPage* eventsPage;
+    CardReportSchedulePage* reportSchedulePage;
+    CardDocumentPage* documentPage;
+    CardMailingPage* mailingPage;
+    CardFingerprintsPage* fingerprintsPage;
+    CardVehiclesPage* vehiclesPage;
+
+    // The pages' controls other windows and the subsystems' pages reach through the card.
     QLineEdit* idField;          // Edit5 (hidden)
     QLineEdit* tabNumber;        // Edit11
     QLineEdit* surname;          // Edit12
     QLineEdit* firstName;        // Edit13
     QLineEdit* patronymic;       // Edit14
-    QComboBox* position;         // ComboBox1 (ComboBox2: the ids as item data)
+    QComboBox* position;         // ComboBox1
     QLineEdit* department;       // UnitAdvEditBtn2
-    QToolButton* departmentButton;
     QLineEdit* departmentId;     // Edit55 (hidden)
-    QLineEdit* props[4];         // Edit36 .. Edit39
-    QLabel* propLabels[4];
+    QLineEdit* props[4] = {};    // Edit36 .. Edit39
     QComboBox* userType;         // ComboBox19
     QLineEdit* webLogin;         // Edit92
     QLineEdit* webPassword;      // Edit93
     QLineEdit* storedDigest;     // Edit94 (hidden)
-    QDoubleSpinBox* balance;     // RxCalcEdit1
     QLineEdit* phone;            // Edit107
     QLineEdit* email;            // Edit108
-    QVector<QLineEdit*> dopEdits; // dopsvvoedit + n
-    // Page 1.
     QLabel* photoView;           // Image4
     QLineEdit* ownPhoto;         // Edit29 (hidden)
     QPushButton* photoDelete;
     QPushButton* photoRotate;
     QPushButton* photoSave;
-    // Page 2.
     vessar::ui::StringGrid* accessGrid; // AdvStringGrid36
     QLineEdit* accessDigest;     // Edit117 (hidden)
     // The access grid as the save reads it.
     AccessGrid accessGridRows() const;
-    // Page 4.
     vessar::printing::PassPrintPage* passPage;
-    QPushButton* passWindowButton; // AdvGlowButton70: the pass print window for this person
     // Runs the pass print window over the rows (tests answer it without a modal loop).
     std::function<void(const QList<QStringList>& rows, QWidget* parent)> printPasses;
-    // Page 5.
-    vessar::ui::StringGrid* events;
+    vessar::ui::StringGrid* events; // AdvStringGrid19
     QPushButton* eventsButton;   // AdvGlowButton94
-    // Page 6.
-    QComboBox* reportSchedule;
-    // Page 7.
-    QLabel* documentView;
-    // Page 8.
-    QPlainTextEdit* mailingAddresses;
-    QDateEdit* mailingUntil;
-    QCheckBox* mailingExcluded;
-    QToolButton* mailingMenuButton; // AdvGlowButton163 with PopupMenu4
-    // Page 10: the two template slots (fingerprint1, fingerprint2; finger index in "finger") and
-    // the ten finger pictures fingerprint_0 .. fingerprint_9 ("enrolled" property).
-    QLineEdit* fingerSlots[2] = {};
-    QLabel* fingerPictures[10] = {};
+    QComboBox* reportSchedule;   // ComboBox21
+    QLabel* documentView;        // ImageEnView1
+    QPlainTextEdit* mailingAddresses; // Memo5
+    QDateEdit* mailingUntil;     // DateTimePicker9
+    QLineEdit* fingerSlots[2] = {};  // fingerprint1, fingerprint2
+    QLabel* fingerPictures[10] = {}; // fingerprint_0 .. fingerprint_9
     void showSmartecFingers(const QVector<SmartecFinger>& fingers);
-    // Page 11.
     vessar::ui::StringGrid* vehicles; // AdvStringGrid23
     // Buttons.
     QPushButton* cancelButton;   // AdvGlowButton13
@@ -160,13 +165,9 @@ public:
     QCheckBox* marks[PageCount] = {};
 
 private:
-    void buildPropertiesPage(QWidget* page);
     void buildPages();
+    QWidget* makePage(int index, QWidget* pager);
     void loadPage(int index);
-    void fillPositions(const QString& selectedId);
-    void fillReportSchedules();
-    void setPhoto(const PhotoState& photo);
-    void resetPhoto();
     void leaveAddingMode();
     void setSurroundingsEnabled(bool on);
     bool pageLoaded(int index) const;
@@ -176,13 +177,8 @@ private:
     QString m_personId;
     QStringList m_row;        // the users table's row on the card
     bool m_inCardLoad = false;
-    bool m_passReady = false; // the pass page was loaded once (its settings are on it)
     QString m_oldSurname, m_oldFirstName;
     bool m_adding = false;
-    bool m_loadingPassword = false;
-    QByteArray m_photoBytes;
-    bool m_photoChanged = false;
-    QByteArray m_document;
     QHash<int, int> m_pageLoads;
 };
 
