@@ -17,8 +17,8 @@
 #include "support/fbfixture.h"
 #include "support/linkfixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 
 #include <cstdio>
@@ -101,13 +101,19 @@ struct RunResult {
 RunResult runTank(const biometrics::TerminalRunInput& in)
 {
     std::unique_ptr<biometrics::TerminalRunnerBase> runner(biometrics::MakeTerminalRunner(biometrics::TerminalFamily::tank()));
+    // A loop that sleeps until the next event: processEvents() with a time limit never waits, and
+    // spinning here would take a core from the work being measured.
+    QEventLoop loop;
     bool done = false;
-    QObject::connect(runner.get(), &biometrics::TerminalRunnerBase::finished, [&] { done = true; });
+    QObject::connect(runner.get(), &biometrics::TerminalRunnerBase::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
     QElapsedTimer t;
     t.start();
     runner->start(in);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!done)
+        loop.exec();
     return {t.elapsed(), runner->log()};
 }
 

@@ -25,11 +25,17 @@ std::optional<LoadCounters> TankLoadCounters(const QString& params)
 QList<TankTerminalEntry> ReadTankTerminalEntries(db::Session& mainDb)
 {
     QList<TankTerminalEntry> out;
-    if (!RelationExists(mainDb, TerminalFamily::tank().terminalTable))
-        return out;
-    const db::Result r = session::DbQuery(
-        mainDb, QStringLiteral("SELECT a.dvs,a.ip,b.name,a.flag1,a.name as bioname,a.port FROM TANK_BIO_DVS a "
-                               "LEFT JOIN fb_dvs b ON (b.id=a.dvs) WHERE b.name is not null ORDER BY a.dvs"));
+    db::Result r;
+    try {
+        r = session::DbQuery(mainDb, QStringLiteral("SELECT a.dvs,a.ip,b.name,a.flag1,a.name as bioname,a.port FROM TANK_BIO_DVS a "
+                                                    "LEFT JOIN fb_dvs b ON (b.id=a.dvs) WHERE b.name is not null ORDER BY a.dvs"));
+    } catch (const db::DbError&) {
+        // The table is looked for only when the list cannot be read: one statement on every
+        // other call.
+        if (!RelationExists(mainDb, TerminalFamily::tank().terminalTable))
+            return out;
+        throw;
+    }
     for (int i = 0; i < r.size(); ++i)
         out.push_back({r.value(i, 0).toString().trimmed(), r.value(i, 1).toString().trimmed(),
                        r.value(i, 5).toString().trimmed(), r.value(i, 2).toString(), r.value(i, 3).toString(),

@@ -1,7 +1,13 @@
 #include "serversim/tank_behaviour.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace serversim {
 
@@ -18,6 +24,49 @@ QString tankCapabilityXml(const SimTerminal& t)
                           "<FaceDataMaxSize type=\"uint32\">204800</FaceDataMaxSize>\n</FDLibCap>")
         .arg(t.maxCardNumber);
 }
+
+// Persons with their photos on their way from the load to the terminal, a few at a time.
+class PhotoFeed {
+public:
+    using Sent = std::pair<QString, QByteArray>; // person, photo (empty: none)
+
+    // Waits while the terminal is behind; nothing is taken after close().
+    void put(Sent sent)
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_room.wait(l, [this] { return m_queue.size() < kDepth || m_closed; });
+        if (m_closed)
+            return;
+        m_queue.push_back(std::move(sent));
+        m_arrived.notify_one();
+    }
+    // The next person; none once the feed is closed and empty.
+    std::optional<Sent> take()
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_arrived.wait(l, [this] { return !m_queue.empty() || m_closed; });
+        if (m_queue.empty())
+            return std::nullopt;
+        Sent sent = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_room.notify_one();
+        return sent;
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_closed = true;
+        m_room.notify_all();
+        m_arrived.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kDepth = 16;
+    std::mutex m_lock;
+    std::condition_variable m_room, m_arrived;
+    std::deque<Sent> m_queue;
+    bool m_closed = false;
+};
 
 } // namespace
 
@@ -151,10 +200,12 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
             people.total = static_cast<int>(firstKeys.size());
         }
         // Each person is loaded as his photo streams in, so the counters move with the work; the
-        // people without a photo follow at the end.
-        auto loadPerson = [&](const QString& person, const QByteArray& face) {
+        // people without a photo follow at the end. The terminal takes the photos on its own side
+        // while the reading goes on, and keeps copies of its own: the bytes crossed the network.
+        auto loadPerson = [&](const QString& person, const QByteArray& sent) {
+            const bool fits = maxFaceBytes <= 0 || sent.size() <= maxFaceBytes;
+            const QByteArray face = fits ? QByteArray(sent.constData(), sent.size()) : QByteArray();
             QMutexLocker l(&load->lock);
-            const bool fits = maxFaceBytes <= 0 || face.size() <= maxFaceBytes;
             if (fits && load->result.users.size() < capacity) {
                 load->result.users.insert(person, firstKeys.value(person));
                 if (!face.isEmpty())
@@ -163,21 +214,34 @@ void TankBehaviour::Impl::startLoad(const std::shared_ptr<SimLoadOf<TankStores>>
             }
             ++people.done;
         };
-        QSet<QString> pending(firstKeys.keyBegin(), firstKeys.keyEnd());
-        if (imageParams && !firstKeys.isEmpty()) {
-            vessar::db::Session img;
-            img.open(*imageParams);
-            if (SimTableExists(img, QStringLiteral("TANK_FACES")))
-                img.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const vessar::db::Row& r) {
-                    const QString person = QString::number(r.value(0).toLongLong());
-                    if (pending.remove(person))
-                        loadPerson(person, r.value(1).toByteArray());
-                    return !load->cancel;
-                });
+        {
+            PhotoFeed feed;
+            std::thread terminal([&] {
+                while (const auto sent = feed.take())
+                    loadPerson(sent->first, sent->second);
+            });
+            // Also when the reading fails: the terminal finishes what it was given.
+            const auto handedOver = qScopeGuard([&] {
+                feed.close();
+                terminal.join();
+            });
+            QSet<QString> pending(firstKeys.keyBegin(), firstKeys.keyEnd());
+            if (imageParams && !firstKeys.isEmpty()) {
+                vessar::db::Session img;
+                img.open(*imageParams);
+                if (SimTableExists(img, QStringLiteral("TANK_FACES")))
+                    img.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {},
+                                  [&](const vessar::db::Row& r) {
+                                      QString person = QString::number(r.value(0).toLongLong());
+                                      if (pending.remove(person))
+                                          feed.put({std::move(person), r.value(1).toByteArray()});
+                                      return !load->cancel;
+                                  });
+            }
+            for (auto it = firstKeys.cbegin(); it != firstKeys.cend() && !load->cancel; ++it)
+                if (pending.contains(it.key()))
+                    feed.put({it.key(), {}});
         }
-        for (auto it = firstKeys.cbegin(); it != firstKeys.cend() && !load->cancel; ++it)
-            if (pending.contains(it.key()))
-                loadPerson(it.key(), {});
         QMutexLocker l(&load->lock);
         load->read = true;
     });
