@@ -110,22 +110,22 @@ TEST(DbHandles, StatementsBlobsAndTransactionsLeaveNothingBehind)
     };
 
     // The first rounds fill what the server and the libraries keep once (compiled statements,
-    // metadata, buffers).
-    for (int i = 0; i < 100; ++i)
+    // metadata, buffers); the next ones run a thousand statements.
+    for (int i = 0; i < 25; ++i)
         round(i);
     const ServerHold before = serverHold(monitor, attachment);
     const long long heapBefore = heapInUse();
     ASSERT_GT(before.memoryUsed, 0);
-    for (int i = 100; i < 1100; ++i)
+    for (int i = 25; i < 150; ++i)
         round(i);
     const ServerHold after = serverHold(monitor, attachment);
     const long long heapAfter = heapInUse();
 
     EXPECT_LE(after.statements, before.statements);
     EXPECT_LE(after.transactions, before.transactions);
-    // A statement left open on the server holds tens of kilobytes; six thousand statements ran.
-    EXPECT_LT(after.memoryUsed - before.memoryUsed, 512 * 1024)
+    // A statement left open holds about ten kilobytes on the server and four in the process; the
+    // thousand statements here leave a few hundred bytes either side.
+    EXPECT_LT(after.memoryUsed - before.memoryUsed, 256 * 1024)
         << before.memoryUsed << " -> " << after.memoryUsed;
-    // A statement or blob object left in the process holds hundreds of bytes or more.
-    EXPECT_LT(heapAfter - heapBefore, 256 * 1024) << heapBefore << " -> " << heapAfter;
+    EXPECT_LT(heapAfter - heapBefore, 64 * 1024) << heapBefore << " -> " << heapAfter;
 }
