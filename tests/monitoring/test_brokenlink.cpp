@@ -18,9 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace vessar::session;
 using namespace vessar::monitoring;
@@ -107,13 +112,21 @@ int serverStatements()
         .toInt();
 }
 
-long residentKb()
+// The memory the process holds. Under the sanitizers freed memory is held back before reuse (and
+// the resident size grows with it), so their allocator's count of live allocations is taken
+// there; that count leaves out the client library's own pools, which the server's count of the
+// connection's statements stands for.
+long memoryKb()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+#endif
 }
 
 } // namespace
@@ -182,15 +195,10 @@ TEST_F(BrokenLinkTest, LinkLostAndRecoveredFiftyTimesLeavesNoStatementsNorMemory
     for (int i = 0; i < 5; ++i)
         cycle();
     const int statementsBefore = serverStatements();
-    const long memoryBefore = residentKb();
+    const long memoryBefore = memoryKb();
     for (int i = 0; i < 50; ++i)
         cycle();
     EXPECT_LE(serverStatements(), statementsBefore);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Each cycle once kept two statement objects and a connection: well over a few kB a cycle.
-    // (Under the sanitizers freed memory is held back on purpose; their leak check covers it.)
-    EXPECT_LT(residentKb() - memoryBefore, 2048);
-#else
-    (void)memoryBefore;
-#endif
+    EXPECT_LT(memoryKb() - memoryBefore, 2048);
 }

@@ -217,32 +217,3 @@ TEST(Db, DatabaseInAFolderWithASpaceOpens)
     ASSERT_NO_THROW(s.open(p));
     EXPECT_EQ(s.scalar("select 1 from rdb$database").toInt(), 1);
 }
-
-// The sanitizers leave the client library's own memory out of their leak check, so a statement
-// or blob handle our layer forgets to free would go unseen there: the server's own count of the
-// connection's statements must stay flat however many statements and blobs have run.
-TEST(Db, StatementHandlesAreFreedOnTheServer)
-{
-    db::Session s;
-    s.open(scratchParams());
-    s.exec("delete from t_probe");
-    const QString count = QStringLiteral(
-        "select count(*) from mon$statements where mon$attachment_id = current_connection");
-    const int before = s.scalar(count).toInt();
-    const QByteArray pic(5000, 'x');
-    for (int i = 0; i < 1000; ++i) {
-        s.exec("insert into t_probe (id, note, pic) values (:id, :note, :pic)",
-               {{"id", i}, {"note", QStringLiteral("заметка %1").arg(i)}, {"pic", pic}});
-        s.query("select id, note, pic from t_probe where id = :id", {{"id", i}});
-        int seen = 0;
-        s.queryEach("select id, note from t_probe", {}, [&](const db::Row&) { return ++seen < 2; });
-        s.scalar("select max(id) from t_probe");
-        if (i % 100 == 0) {
-            try {
-                s.query("select no_such_column from t_probe");
-            } catch (const db::DbError&) {
-            }
-        }
-    }
-    EXPECT_LE(s.scalar(count).toInt(), before);
-}

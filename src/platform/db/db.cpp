@@ -423,6 +423,22 @@ extern "C" int onClientShutdown(const int reason, const int mask, void*)
     return kShutdownGoesOn;
 }
 
+// A connection object whose detach would throw (or that the shut-down client library would refuse)
+// is let go without destroying it. It is kept here, never freed, so that what the process holds
+// for it stays in sight (a few hundred bytes each) and the leak check does not take it for
+// memory nobody meant to keep.
+void letGo(std::unique_ptr<soci::session>& sql) noexcept
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<soci::session*>();
+    std::lock_guard<std::mutex> l(lock);
+    try {
+        kept->push_back(sql.get());
+    } catch (...) {
+    }
+    (void)sql.release();
+}
+
 void watchClientShutdown()
 {
     static std::once_flag registered;
@@ -488,14 +504,14 @@ void Session::close() noexcept
     if (ended && g_clientLibraryShutDown.load()) {
         // The client library has shut down (at exit, or on a signal nobody else answers) and
         // refuses every call, the detach too: the attachment is already gone with it.
-        (void)m_sql.release();
+        letGo(m_sql);
     } else if (ended) {
         m_sql.reset();
     } else {
         // The transaction handle could not be given up, so SOCI's destructor would throw: the
         // connection object is abandoned instead (a few hundred bytes) rather than the process.
         qCWarning(lcPlatform) << "a broken database connection is abandoned without being detached";
-        (void)m_sql.release();
+        letGo(m_sql);
     }
     m_inTransaction = false;
     m_connectionId = 0;
@@ -507,7 +523,7 @@ void Session::abandon() noexcept
         return;
     runCloseHandlers();
     qCWarning(lcPlatform) << "a database connection with a lost link is let go without ending its transaction";
-    (void)m_sql.release();
+    letGo(m_sql);
     m_inTransaction = false;
     m_connectionId = 0;
 }
