@@ -1,9 +1,13 @@
 #include "devices/devicetable.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/text/network.h"
+#include "platform/text/russiancompare.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "platform/db/russianorder.h"
+
+#include <algorithm>
+#include <array>
 
 using vessar::db::Params;
 using vessar::db::Result;
@@ -33,11 +37,27 @@ bool ControllerVisible(const QString& id)
     return vessar::session::state().operatorType() != 3 || !vessar::session::ObserverDenied(0, id);
 }
 
+namespace {
+
+// The settings are mostly small numbers: their texts are made once and shared by every row.
+QString numberText(qint64 v)
+{
+    static const std::array<QString, 257> small = [] {
+        std::array<QString, 257> t;
+        for (int i = 0; i < int(t.size()); ++i)
+            t[size_t(i)] = QString::number(i - 1);
+        return t;
+    }();
+    return v >= -1 && v < qint64(small.size()) - 1 ? small[size_t(v + 1)] : QString::number(v);
+}
+
+} // namespace
+
 QStringList DeviceRowCells(const DvsRow& d)
 {
     QStringList c;
     c.reserve(kDeviceTableColumns);
-    auto n = [](qint64 v) { return QString::number(v); };
+    auto n = numberText;
     c << QString() << vessar::text::FormatMac(d.id) << d.name << ControllerStateText(d.stat);
     // The settings the property pages read, in the order they expect them.
     c << n(d.vtype) << n(d.vor) << n(d.vgk) << n(d.vbk) << n(d.vti) << n(d.vto) << n(d.vtc) << n(d.vbt) << n(d.vsd)
@@ -53,12 +73,20 @@ QStringList DeviceRowCells(const DvsRow& d)
 QVector<QStringList> LoadDeviceTableRows(Session& session)
 {
     // The rows read decide the grid's size, so a controller added meanwhile is never cut off.
-    const Result r = DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs ORDER by %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))));
-    QVector<QStringList> rows;
-    rows.reserve(r.size());
-    for (const DvsRow& d : DvsRowsFromResult(r))
+    // The names are put in the Russian order here: the server's sort of the whole rows under the
+    // Unicode collation cost more than the read itself.
+    const QVector<DvsRow> all = DvsRowsFromResult(DbQuery(session, QStringLiteral("SELECT * FROM fb_dvs")));
+    std::vector<const DvsRow*> shown;
+    shown.reserve(size_t(all.size()));
+    for (const DvsRow& d : all)
         if (ControllerVisible(d.id))
-            rows << DeviceRowCells(d);
+            shown.push_back(&d);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const DvsRow* a, const DvsRow* b) { return vessar::text::RussianCompare(a->name, b->name) < 0; });
+    QVector<QStringList> rows;
+    rows.reserve(qsizetype(shown.size()));
+    for (const DvsRow* d : shown)
+        rows << DeviceRowCells(*d);
     return rows;
 }
 
@@ -108,15 +136,22 @@ QStringList SearchControllers(Session& session, const QString& text)
         return {};
     // CONTAINING matches without regard to letter case and takes the text as it stands: no
     // wildcard or quote of the operator's text reaches the statement.
-    const Result r = DbQuery(session,
-                             QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING :t1 OR id CONTAINING :t2 ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
+    // Ordered by name here, as the table is.
+    const Result r = DbQuery(session, QStringLiteral("SELECT id, name FROM fb_dvs WHERE name CONTAINING :t1 OR id CONTAINING :t2"),
                              {{QStringLiteral("t1"), t}, {QStringLiteral("t2"), t}});
-    QStringList ids;
+    std::vector<std::pair<QString, QString>> hits; // name, id
+    hits.reserve(size_t(r.size()));
     for (int i = 0; i < r.size(); ++i) {
         const QString id = r.value(i, 0).toString();
         if (ControllerVisible(id))
-            ids << id;
+            hits.emplace_back(r.value(i, 1).toString(), id);
     }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto& a, const auto& b) { return vessar::text::RussianCompare(a.first, b.first) < 0; });
+    QStringList ids;
+    ids.reserve(qsizetype(hits.size()));
+    for (const auto& h : hits)
+        ids << h.second;
     return ids;
 }
 

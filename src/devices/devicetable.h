@@ -34,8 +34,8 @@ bool ControllerVisible(const QString& id);
 // The 49 cells of one table row.
 QStringList DeviceRowCells(const DvsRow& row);
 
-// "SELECT * FROM fb_dvs ORDER by name", the rows of the visible controllers in that order.
-// Throws DbError.
+// The rows of the visible controllers ("SELECT * FROM fb_dvs"), by name in the Russian order
+// (vessar::text::RussianCompare). Throws DbError.
 QVector<QStringList> LoadDeviceTableRows(vessar::db::Session& session);
 
 // "<P align=\"right\">Показано контроллеров: <b>N</b></p>"

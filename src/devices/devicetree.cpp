@@ -35,8 +35,8 @@ QVector<TVSTDvsRecord> LoadSectionChildren(Session& session, qint64 sectionId)
 {
     QVector<TVSTDvsRecord> out;
     const Params p{{QStringLiteral("parent"), sectionId}};
-    const Result dirs = DbQuery(session,
-        QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:parent ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))), p);
+    // The tree puts every node list in its order (SortedTreeNodes): no sort by the server.
+    const Result dirs = DbQuery(session, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:parent"), p);
     for (int i = 0; i < dirs.size(); ++i) {
         TVSTDvsRecord n;
         n.name = dirs.value(i, 0).toString();

@@ -36,8 +36,9 @@ inline constexpr int kSectionNameMax = 100;
 // The top node "ОРГАНИЗАЦИЯ" (loaded).
 TVSTDvsRecord TreeTopNode();
 
-// The children of a section (0 = the top node): its subsections by name, then the visible
-// controllers filed in it (group_id 0 or NULL for the top). Not sorted beyond that. Throws DbError.
+// The children of a section (0 = the top node): its subsections, then the visible controllers
+// filed in it (group_id 0 or NULL for the top), in no order (SortedTreeNodes orders them).
+// Throws DbError.
 QVector<TVSTDvsRecord> LoadSectionChildren(vessar::db::Session& session, qint64 sectionId);
 
 // Order of nodes under one parent: sections before controllers; within a kind by name, letter

@@ -61,9 +61,10 @@ ReportResult BuildWhoCame(ReportWork& work)
     // list row holding the id decides: an unticked one keeps the person out.
     QList<qint64> ids = first.keys();
     std::sort(ids.begin(), ids.end());
+    const QHash<QString, const ReportPerson*> rows = work.selection.firstRows();
     ReportResult out;
     for (qint64 id : ids)
-        if (const ReportPerson* p = work.selection.firstRowOf(QString::number(id)))
+        if (const ReportPerson* p = rows.value(QString::number(id)))
             out.list.addRow({p->tabNumber(), p->fullName(), ReportDateTimeText(first.value(id)), QString()});
     return out;
 }

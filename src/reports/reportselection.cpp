@@ -1,5 +1,7 @@
 #include "reports/reportselection.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace vessar::reports {
@@ -29,13 +31,28 @@ QString ReportSelection::periodLine() const
         + QLatin1Char(':') + period.endMinute;
 }
 
-const ReportPerson* ReportSelection::firstRowOf(const QString& id) const
+QHash<QString, const ReportPerson*> ReportSelection::firstRows() const
 {
-    const qsizetype at = listIds.indexOf(id);
+    QHash<QString, const ReportPerson*> out;
+    if (listIds.isEmpty()) {
+        for (const ReportPerson& p : people)
+            if (!out.contains(p.idText()))
+                out.insert(p.idText(), &p);
+        return out;
+    }
+    QHash<int, const ReportPerson*> byRow;
     for (const ReportPerson& p : people)
-        if (listIds.isEmpty() ? p.idText() == id : p.row == at + 1)
-            return &p;
-    return nullptr;
+        if (!byRow.contains(p.row))
+            byRow.insert(p.row, &p);
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < listIds.size(); ++i) {
+        if (seen.contains(listIds[i]))
+            continue;
+        seen.insert(listIds[i]);
+        if (const ReportPerson* p = byRow.value(int(i) + 1))
+            out.insert(listIds[i], p);
+    }
+    return out;
 }
 
 QString PadReportTimeEdit(const QString& text)

@@ -11,6 +11,7 @@
 //   run builder with *c.selection
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,9 +81,9 @@ struct ReportSelection {
     int report = -1;
     std::any builderOptions;   // what the report's own options dialog chose (typed per report)
 
-    // The ticked person of the first list row holding the id (the id as the list shows it); null
-    // when that row is not ticked or no row holds it. Without listIds: the first ticked row.
-    const ReportPerson* firstRowOf(const QString& id) const;
+    // For each id (as the list shows it): the ticked person of the first list row holding it; no
+    // entry when that row is not ticked. Without listIds: the first ticked row of each id.
+    QHash<QString, const ReportPerson*> firstRows() const;
     // "период c dd.mm.yyyy hh:mm по dd.mm.yyyy hh:mm" (the "c" is the Latin letter).
     QString periodLine() const;
 };

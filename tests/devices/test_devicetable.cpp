@@ -152,6 +152,29 @@ TEST_F(DeviceTable, SearchMatchesNamesAndIdsWithTheTextBound)
     EXPECT_EQ(SearchControllers(d(), QStringLiteral("3B")), QStringList{QStringLiteral("0011CA3B0005")});
 }
 
+// The table and the search hits come in the Russian reader's order of the names, whatever order
+// the rows were stored in: letter case ignored, Ё among the Е.
+TEST_F(DeviceTable, TableAndSearchFollowTheRussianOrderOfNames)
+{
+    controller({.id = "00113A000001", .name = "ёлка 3B"});
+    controller({.id = "00113A000002", .name = "Ящик 3B"});
+    controller({.id = "00113A000003", .name = "ель 3B"});
+    controller({.id = "00113A000004", .name = "Ежевика 3B"});
+    controller({.id = "00113A000005", .name = "альфа 3B"});
+    controller({.id = "00113A000006", .name = "Zeta 3B"});
+    controller({.id = "00113A000007", .name = "Ёж 3B"});
+    // Zeta, альфа, Ёж, Ежевика, ёлка, ель, Ящик.
+    const QStringList order = {"00113A000006", "00113A000005", "00113A000007", "00113A000004",
+                               "00113A000001", "00113A000003", "00113A000002"};
+    DevicesSectionPanel& p = shownPanel();
+    p.FillDeviceTable(QString(), false);
+    QStringList shown = shownIds(p);
+    for (QString& id : shown)
+        id.remove(QLatin1Char(':'));
+    EXPECT_EQ(shown, order);
+    EXPECT_EQ(SearchControllers(d(), QStringLiteral("3b")), order);
+}
+
 TEST(DeviceSearchSteps, NextAndPreviousWrapAround)
 {
     ControllerSearch s;

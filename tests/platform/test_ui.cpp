@@ -318,6 +318,56 @@ TEST(StringGrid, BulkFillAndTheCappedLiveAppend)
     EXPECT_EQ(g.SelectedRows(), QList<int>({99}));
 }
 
+// Rows given whole keep their texts without touching the caller's list; ticks and colours hold
+// on every column, the 64th and past it too; fewer columns drop what lay past them for good.
+TEST(StringGrid, WholeRowsTicksAndColoursAcrossColumnCountChanges)
+{
+    StringGrid g;
+    g.SetColCount(70);
+    g.SetRowCount(3);
+    QStringList cells;
+    for (int c = 0; c < 72; ++c)
+        cells << QStringLiteral("c%1").arg(c);
+    g.SetRowCells(1, cells); // two texts past the last column
+    EXPECT_EQ(g.RowCells(1), cells.first(70));
+    g.SetCells(0, 1, "x");
+    EXPECT_EQ(cells[0], "c0");
+    EXPECT_EQ(g.Cells(0, 1), "x");
+    g.SetRowCells(2, {"a", "b"});
+    EXPECT_EQ(g.RowCells(2).size(), 70);
+    EXPECT_EQ(g.Cells(69, 2), "");
+
+    const int cols[] = {0, 1, 62, 63, 64, 65, 69};
+    for (int c : cols)
+        g.AddCheckBox(c, 2, c % 2 == 1);
+    g.SetCellColor(69, 2, QColor(Qt::red));
+    for (int c : cols) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(g.HasCheckBox(c, 2));
+        EXPECT_EQ(g.GetCheckBoxState(c, 2), c % 2 == 1);
+        EXPECT_EQ(g.model()->index(1, c).data(Qt::CheckStateRole), QVariant(c % 2 == 1 ? Qt::Checked : Qt::Unchecked));
+        EXPECT_FALSE(g.HasCheckBox(c, 1));
+    }
+    EXPECT_FALSE(g.HasCheckBox(66, 2));
+    g.SetCheckBoxState(65, 2, false);
+    EXPECT_FALSE(g.GetCheckBoxState(65, 2));
+    g.RemoveCheckBox(64, 2);
+    EXPECT_FALSE(g.HasCheckBox(64, 2));
+    EXPECT_EQ(g.CellColor(69, 2), QColor(Qt::red));
+
+    g.SetColCount(63);
+    g.SetColCount(72);
+    EXPECT_TRUE(g.HasCheckBox(62, 2));
+    for (int c : {63, 65, 69}) {
+        EXPECT_FALSE(g.HasCheckBox(c, 2)) << c;
+        EXPECT_FALSE(g.GetCheckBoxState(c, 2)) << c;
+    }
+    EXPECT_EQ(g.CellColor(69, 2), QColor());
+    EXPECT_EQ(g.Cells(70, 1), "");
+    EXPECT_EQ(g.Cells(62, 1), "c62");
+    EXPECT_EQ(g.Cells(63, 1), "");
+}
+
 // The grid sizes its columns: whole titles, cells up to the cap (the rest in the tooltip), empty
 // columns at their title's width; a reload narrows, a single new row only widens; widths the
 // operator dragged or a saved layout restored stay.

@@ -26,14 +26,79 @@ namespace {
 
 enum CellFlag : quint8 { HasBg = 1, HasFg = 2, HasCheck = 4, Checked = 8, Bold = 16, Italic = 32 };
 
-struct Cell {
-    QString text;
+// What a cell shows besides its text.
+struct CellLook {
     QRgb bg = 0;
     QRgb fg = 0;
     quint8 flags = 0;
 };
 
-using CellRow = std::vector<Cell>;
+// One data row, built for lists of a hundred thousand rows: the texts stay the list they were
+// given in (a bulk fill shares the caller's lists and copies nothing; texts past the list's end
+// are empty), looks are made only for rows that have one, and the ticks of the first 64 columns
+// are two bit masks, so a tick on every row costs no memory of its own.
+struct GridRow {
+    QStringList text;
+    std::vector<CellLook> look;    // empty, or one per column
+    quint64 hasTick = 0, ticked = 0; // columns 0..63; the others keep their tick in `look`
+
+    static constexpr int kMaskedTicks = 64;
+
+    const QString& textAt(int col) const
+    {
+        static const QString empty;
+        return col < text.size() ? text.at(col) : empty;
+    }
+    void setText(int col, const QString& t)
+    {
+        if (col >= text.size()) {
+            if (t.isEmpty())
+                return;
+            text.resize(col + 1);
+        }
+        text[col] = t;
+    }
+    quint8 flags(int col) const
+    {
+        quint8 f = look.empty() ? quint8(0) : look[size_t(col)].flags;
+        if (col < kMaskedTicks) {
+            const quint64 bit = quint64(1) << col;
+            f |= (hasTick & bit ? HasCheck : 0) | (ticked & bit ? Checked : 0);
+        }
+        return f;
+    }
+    CellLook& lookAt(int col, int cols)
+    {
+        if (look.empty())
+            look.resize(size_t(cols));
+        return look[size_t(col)];
+    }
+    void setTick(int col, int cols, bool has, bool on)
+    {
+        on = on && has;
+        if (col < kMaskedTicks) {
+            const quint64 bit = quint64(1) << col;
+            hasTick = has ? hasTick | bit : hasTick & ~bit;
+            ticked = on ? ticked | bit : ticked & ~bit;
+        } else if (has || !look.empty()) {
+            CellLook& l = lookAt(col, cols);
+            l.flags = quint8((l.flags & ~(HasCheck | Checked)) | (has ? HasCheck : 0) | (on ? Checked : 0));
+        }
+    }
+    // Fewer columns: what lay past them is dropped.
+    void truncate(int cols)
+    {
+        if (text.size() > cols)
+            text.resize(cols);
+        if (!look.empty())
+            look.resize(size_t(cols));
+        if (cols < kMaskedTicks) {
+            const quint64 keep = (quint64(1) << cols) - 1;
+            hasTick &= keep;
+            ticked &= keep;
+        }
+    }
+};
 
 // The value a cell sorts by: numbers and dates sort by value; texts that are not a number or a
 // date sort before all that are, among themselves by text.
@@ -117,8 +182,7 @@ int compareKeys(const SortKey& a, const SortKey& b)
 
 } // namespace
 
-// The grid's data: the header titles and one vector of cells per data row. Model row i is grid
-// row i + 1.
+// The grid's data: the header titles and one GridRow per data row. Model row i is grid row i + 1.
 class GridModel : public QAbstractTableModel {
 public:
     GridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
@@ -130,30 +194,35 @@ public:
     {
         if (!index.isValid())
             return {};
-        const Cell& c = rows[size_t(index.row())][size_t(index.column())];
+        const GridRow& r = rows[size_t(index.row())];
+        const int col = index.column();
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return c.text;
-        case Qt::CheckStateRole:
-            if (c.flags & HasCheck)
-                return (c.flags & Checked) ? Qt::Checked : Qt::Unchecked;
+        case Qt::EditRole: return r.textAt(col);
+        case Qt::CheckStateRole: {
+            const quint8 flags = r.flags(col);
+            if (flags & HasCheck)
+                return (flags & Checked) ? Qt::Checked : Qt::Unchecked;
             return {};
+        }
         case Qt::BackgroundRole:
-            if (c.flags & HasBg)
-                return QBrush(QColor::fromRgba(c.bg));
+            if (!r.look.empty() && (r.look[size_t(col)].flags & HasBg))
+                return QBrush(QColor::fromRgba(r.look[size_t(col)].bg));
             return {};
         case Qt::ForegroundRole:
-            if (c.flags & HasFg)
-                return QBrush(QColor::fromRgba(c.fg));
+            if (!r.look.empty() && (r.look[size_t(col)].flags & HasFg))
+                return QBrush(QColor::fromRgba(r.look[size_t(col)].fg));
             return {};
-        case Qt::FontRole:
-            if (c.flags & (Bold | Italic)) {
+        case Qt::FontRole: {
+            const quint8 flags = r.look.empty() ? quint8(0) : r.look[size_t(col)].flags;
+            if (flags & (Bold | Italic)) {
                 QFont f = m_grid->font();
-                f.setBold(c.flags & Bold);
-                f.setItalic(c.flags & Italic);
+                f.setBold(flags & Bold);
+                f.setItalic(flags & Italic);
                 return f;
             }
             return {};
+        }
         default: return {};
         }
     }
@@ -163,8 +232,7 @@ public:
         if (!index.isValid())
             return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        const Cell& c = rows[size_t(index.row())][size_t(index.column())];
-        if ((c.flags & HasCheck) && (!guard || guard(index.column(), index.row() + 1)))
+        if ((rows[size_t(index.row())].flags(index.column()) & HasCheck) && (!guard || guard(index.column(), index.row() + 1)))
             f |= Qt::ItemIsUserCheckable;
         return f;
     }
@@ -175,16 +243,17 @@ public:
         // the grid's own calls.
         if (!index.isValid() || role != Qt::CheckStateRole)
             return false;
-        Cell& c = rows[size_t(index.row())][size_t(index.column())];
-        if (!(c.flags & HasCheck))
-            return false;
+        GridRow& r = rows[size_t(index.row())];
         const int col = index.column(), row = index.row() + 1;
+        const quint8 flags = r.flags(col);
+        if (!(flags & HasCheck))
+            return false;
         if (guard && !guard(col, row))
             return false;
         const bool state = value.toInt() == Qt::Checked;
-        if (bool(c.flags & Checked) == state)
+        if (bool(flags & Checked) == state)
             return true;
-        c.flags = state ? (c.flags | Checked) : (c.flags & ~Checked);
+        r.setTick(col, cols, true, state);
         emit dataChanged(index, index, {Qt::CheckStateRole});
         emit m_grid->checkBoxToggled(col, row, state);
         return true;
@@ -206,13 +275,14 @@ public:
     // --- mutation used by the grid ---
     bool validCell(int col, int row) const { return col >= 0 && col < cols && row >= 0 && row <= int(rows.size()); }
 
-    Cell* cellAt(int col, int row)
+    // The data row of a cell, or null outside the data rows and columns.
+    GridRow* rowAt(int col, int row)
     {
         if (col < 0 || col >= cols || row < 1 || row > int(rows.size()))
             return nullptr;
-        return &rows[size_t(row - 1)][size_t(col)];
+        return &rows[size_t(row - 1)];
     }
-    const Cell* cellAt(int col, int row) const { return const_cast<GridModel*>(this)->cellAt(col, row); }
+    const GridRow* rowAt(int col, int row) const { return const_cast<GridModel*>(this)->rowAt(col, row); }
 
     void cellChanged(int col, int row)
     {
@@ -247,7 +317,7 @@ public:
         const int cur = int(rows.size());
         if (n > cur) {
             beginInsertRows({}, cur, n - 1);
-            rows.resize(size_t(n), CellRow(size_t(cols)));
+            rows.resize(size_t(n));
             endInsertRows();
         } else if (n < cur) {
             beginRemoveRows({}, n, cur - 1);
@@ -263,26 +333,34 @@ public:
             cols = n;
             header.resize(n);
             sortTypes.resize(size_t(n), SortType::None);
-            for (CellRow& r : rows)
-                r.resize(size_t(n));
+            for (GridRow& r : rows)
+                if (!r.look.empty())
+                    r.look.resize(size_t(n));
             endInsertColumns();
         } else if (n < cols) {
             beginRemoveColumns({}, n, cols - 1);
             cols = n;
             header.resize(n);
             sortTypes.resize(size_t(n));
-            for (CellRow& r : rows)
-                r.resize(size_t(n));
+            for (GridRow& r : rows)
+                r.truncate(n);
             for (auto it = headerIcons.begin(); it != headerIcons.end();)
                 it = it.key() >= n ? headerIcons.erase(it) : std::next(it);
             endRemoveColumns();
         }
     }
 
+    // A row's texts from a list given whole: the list is kept as it is (shared, not copied)
+    // unless it runs past the last column.
+    void setRowTexts(GridRow& r, const QStringList& cells) const
+    {
+        r.text = cells.size() > cols ? cells.first(cols) : cells;
+    }
+
     void insertDataRows(int at, int count) // at: model row
     {
         beginInsertRows({}, at, at + count - 1);
-        rows.insert(rows.begin() + at, size_t(count), CellRow(size_t(cols)));
+        rows.insert(rows.begin() + at, size_t(count), GridRow());
         endInsertRows();
     }
 
@@ -310,8 +388,8 @@ public:
             return;
         std::vector<SortKey> keys;
         keys.reserve(n);
-        for (const CellRow& r : rows)
-            keys.push_back(makeKey(type, r[size_t(col)].text));
+        for (const GridRow& r : rows)
+            keys.push_back(makeKey(type, r.textAt(col)));
         std::vector<int> perm(n);
         std::iota(perm.begin(), perm.end(), 0);
         std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
@@ -321,7 +399,7 @@ public:
 
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<int> newPos(n);
-        std::vector<CellRow> sorted;
+        std::vector<GridRow> sorted;
         sorted.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             newPos[size_t(perm[i])] = int(i);
@@ -338,7 +416,7 @@ public:
     }
 
     StringGrid* m_grid;
-    std::vector<CellRow> rows;
+    std::vector<GridRow> rows;
     QStringList header;
     int cols = 0;
     QHash<int, QIcon> headerIcons;
@@ -418,8 +496,8 @@ QString StringGrid::Cells(int col, int row) const
 {
     if (row == 0)
         return col >= 0 && col < m_model->cols ? m_model->header[col] : QString();
-    const Cell* c = m_model->cellAt(col, row);
-    return c ? c->text : QString();
+    const GridRow* r = m_model->rowAt(col, row);
+    return r ? r->textAt(col) : QString();
 }
 
 void StringGrid::SetCells(int col, int row, const QString& text)
@@ -433,17 +511,19 @@ void StringGrid::SetCells(int col, int row, const QString& text)
         m_model->cellChanged(col, 0);
         return;
     }
-    Cell* c = m_model->cellAt(col, row);
-    if (!c) {
+    GridRow* r = m_model->rowAt(col, row);
+    if (!r) {
         qWarning("StringGrid %s: cell (%d,%d) out of range", qPrintable(objectName()), col, row);
         return;
     }
-    c->text = text;
+    r->setText(col, text);
     m_model->cellChanged(col, row);
 }
 
 QStringList StringGrid::RowCells(int row) const
 {
+    if (row >= 1 && row < RowCount() && m_model->rows[size_t(row - 1)].text.size() == m_model->cols)
+        return m_model->rows[size_t(row - 1)].text;
     QStringList out;
     out.reserve(m_model->cols);
     for (int c = 0; c < m_model->cols; ++c)
@@ -462,9 +542,7 @@ void StringGrid::SetRowCells(int row, const QStringList& cells)
     }
     if (row < 1 || row >= RowCount())
         return;
-    CellRow& r = m_model->rows[size_t(row - 1)];
-    for (int c = 0; c < m_model->cols; ++c)
-        r[size_t(c)].text = c < cells.size() ? cells[c] : QString();
+    m_model->setRowTexts(m_model->rows[size_t(row - 1)], cells);
     m_model->rowChanged(row);
 }
 
@@ -491,7 +569,7 @@ int StringGrid::FindRow(int col, const QString& text, Qt::CaseSensitivity cs) co
     if (col < 0 || col >= m_model->cols)
         return -1;
     for (size_t i = 0; i < m_model->rows.size(); ++i)
-        if (QString::compare(m_model->rows[i][size_t(col)].text, text, cs) == 0)
+        if (QString::compare(m_model->rows[i].textAt(col), text, cs) == 0)
             return int(i) + 1;
     return -1;
 }
@@ -503,9 +581,7 @@ int StringGrid::AddRow(const QStringList& cells)
     const int row = RowCount();
     m_model->insertDataRows(row - 1, 1);
     if (!cells.isEmpty()) {
-        CellRow& r = m_model->rows.back();
-        for (int c = 0; c < m_model->cols && c < cells.size(); ++c)
-            r[size_t(c)].text = cells[c];
+        m_model->setRowTexts(m_model->rows.back(), cells);
         m_model->rowChanged(row);
     }
     return row;
@@ -686,8 +762,8 @@ void StringGrid::fitColumns(bool full, int firstRow, int lastRow)
             continue;
         int content = 0;
         for (int r = firstRow; r <= lastRow; ++r) {
-            const Cell& c = m_model->rows[size_t(r)][size_t(col)];
-            if (c.text.isEmpty() && !(c.flags & HasCheck))
+            const GridRow& gr = m_model->rows[size_t(r)];
+            if (gr.textAt(col).isEmpty() && !(gr.flags(col) & HasCheck))
                 continue;
             content = std::max(content, cellWidthNeeded(m_model->index(r, col)));
         }
@@ -756,41 +832,40 @@ void StringGrid::resizeEvent(QResizeEvent* event)
 
 void StringGrid::AddCheckBox(int col, int row, bool state)
 {
-    Cell* c = m_model->cellAt(col, row);
-    if (!c)
+    GridRow* r = m_model->rowAt(col, row);
+    if (!r)
         return;
-    c->flags |= HasCheck;
-    c->flags = state ? (c->flags | Checked) : (c->flags & ~Checked);
+    r->setTick(col, m_model->cols, true, state);
     m_model->cellChanged(col, row);
 }
 
 void StringGrid::RemoveCheckBox(int col, int row)
 {
-    Cell* c = m_model->cellAt(col, row);
-    if (!c)
+    GridRow* r = m_model->rowAt(col, row);
+    if (!r)
         return;
-    c->flags &= ~(HasCheck | Checked);
+    r->setTick(col, m_model->cols, false, false);
     m_model->cellChanged(col, row);
 }
 
 bool StringGrid::HasCheckBox(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & HasCheck);
+    const GridRow* r = m_model->rowAt(col, row);
+    return r && (r->flags(col) & HasCheck);
 }
 
 bool StringGrid::GetCheckBoxState(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & HasCheck) && (c->flags & Checked);
+    const GridRow* r = m_model->rowAt(col, row);
+    return r && (r->flags(col) & Checked);
 }
 
 void StringGrid::SetCheckBoxState(int col, int row, bool state)
 {
-    Cell* c = m_model->cellAt(col, row);
-    if (!c || !(c->flags & HasCheck))
+    GridRow* r = m_model->rowAt(col, row);
+    if (!r || !(r->flags(col) & HasCheck))
         return;
-    c->flags = state ? (c->flags | Checked) : (c->flags & ~Checked);
+    r->setTick(col, m_model->cols, true, state);
     m_model->cellChanged(col, row);
 }
 
@@ -799,13 +874,17 @@ void StringGrid::SetCheckBoxGuard(std::function<bool(int, int)> guard) { m_model
 // --- colours ------------------------------------------------------------------------------
 
 namespace {
-void setColour(Cell& c, quint8 flag, QRgb& slot, const QColor& colour)
+// Background (HasBg) or font (HasFg) colour of a cell; an invalid colour clears it.
+void setColour(GridRow& r, int col, int cols, quint8 flag, const QColor& colour)
 {
+    if (!colour.isValid() && r.look.empty())
+        return;
+    CellLook& l = r.lookAt(col, cols);
     if (colour.isValid()) {
-        slot = colour.rgba();
-        c.flags |= flag;
+        (flag == HasBg ? l.bg : l.fg) = colour.rgba();
+        l.flags |= flag;
     } else {
-        c.flags &= ~flag;
+        l.flags &= ~flag;
     }
 }
 } // namespace
@@ -814,66 +893,73 @@ void StringGrid::SetRowColor(int row, const QColor& background)
 {
     if (row < 1 || row >= RowCount())
         return;
-    for (Cell& c : m_model->rows[size_t(row - 1)])
-        setColour(c, HasBg, c.bg, background);
+    for (int c = 0; c < m_model->cols; ++c)
+        setColour(m_model->rows[size_t(row - 1)], c, m_model->cols, HasBg, background);
     m_model->rowChanged(row);
 }
 
 void StringGrid::SetCellColor(int col, int row, const QColor& background)
 {
-    if (Cell* c = m_model->cellAt(col, row)) {
-        setColour(*c, HasBg, c->bg, background);
+    if (GridRow* r = m_model->rowAt(col, row)) {
+        setColour(*r, col, m_model->cols, HasBg, background);
         m_model->cellChanged(col, row);
     }
 }
 
 QColor StringGrid::CellColor(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & HasBg) ? QColor::fromRgba(c->bg) : QColor();
+    const GridRow* r = m_model->rowAt(col, row);
+    if (!r || r->look.empty() || !(r->look[size_t(col)].flags & HasBg))
+        return {};
+    return QColor::fromRgba(r->look[size_t(col)].bg);
 }
 
 void StringGrid::SetRowFontColor(int row, const QColor& color)
 {
     if (row < 1 || row >= RowCount())
         return;
-    for (Cell& c : m_model->rows[size_t(row - 1)])
-        setColour(c, HasFg, c.fg, color);
+    for (int c = 0; c < m_model->cols; ++c)
+        setColour(m_model->rows[size_t(row - 1)], c, m_model->cols, HasFg, color);
     m_model->rowChanged(row);
 }
 
 void StringGrid::SetCellFontColor(int col, int row, const QColor& color)
 {
-    if (Cell* c = m_model->cellAt(col, row)) {
-        setColour(*c, HasFg, c->fg, color);
+    if (GridRow* r = m_model->rowAt(col, row)) {
+        setColour(*r, col, m_model->cols, HasFg, color);
         m_model->cellChanged(col, row);
     }
 }
 
 QColor StringGrid::CellFontColor(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & HasFg) ? QColor::fromRgba(c->fg) : QColor();
+    const GridRow* r = m_model->rowAt(col, row);
+    if (!r || r->look.empty() || !(r->look[size_t(col)].flags & HasFg))
+        return {};
+    return QColor::fromRgba(r->look[size_t(col)].fg);
 }
 
 void StringGrid::SetCellFontStyle(int col, int row, bool bold, bool italic)
 {
-    if (Cell* c = m_model->cellAt(col, row)) {
-        c->flags = quint8((c->flags & ~(Bold | Italic)) | (bold ? Bold : 0) | (italic ? Italic : 0));
+    if (GridRow* r = m_model->rowAt(col, row)) {
+        if (r->look.empty() && !bold && !italic)
+            return;
+        CellLook& l = r->lookAt(col, m_model->cols);
+        l.flags = quint8((l.flags & ~(Bold | Italic)) | (bold ? Bold : 0) | (italic ? Italic : 0));
         m_model->cellChanged(col, row);
     }
 }
 
 bool StringGrid::CellBold(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & Bold);
+    const GridRow* r = m_model->rowAt(col, row);
+    return r && (r->flags(col) & Bold);
 }
 
 bool StringGrid::CellItalic(int col, int row) const
 {
-    const Cell* c = m_model->cellAt(col, row);
-    return c && (c->flags & Italic);
+    const GridRow* r = m_model->rowAt(col, row);
+    return r && (r->flags(col) & Italic);
 }
 
 // --- selection ----------------------------------------------------------------------------
