@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace vessar::report {
 
@@ -223,10 +224,32 @@ double MeasureTextWidth(const QFont& font, const QString& text) {
 double MeasureMemoHeight(const Memo& memo, const QString& text) {
     const bool sideways = memo.rotation == 90 || memo.rotation == 270;
     if (sideways) return MeasureTextWidth(memo.font, text) + 2 * memo.padding;
+    const double width = memo.wordWrap ? std::max(0.0, memo.rect.width() - 2 * memo.padding) * kScale : 1e9;
+    // Long lists measure the same texts (an event, a door) in the same columns over and over: the
+    // heights found are kept per font, width and text.
+    struct Key {
+        QFont font;
+        double width;
+        bool markup, wrap;
+        HAlign align;
+        QString text;
+        bool operator==(const Key& o) const {
+            return width == o.width && markup == o.markup && wrap == o.wrap && align == o.align && text == o.text && font == o.font &&
+                   font.resolveMask() == o.font.resolveMask();
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.text, k.width, k.markup, k.font.pixelSize(), k.font.bold()); }
+    };
+    thread_local std::unordered_map<Key, double, KeyHash> heights;
+    Key key{memo.font, width, memo.markup, memo.wordWrap, memo.hAlign, text};
+    if (const auto it = heights.find(key); it != heights.end()) return it->second + 2 * memo.padding;
     QTextLayout layout;
     prepare(layout, memo, text);
-    const double width = std::max(0.0, memo.rect.width() - 2 * memo.padding) * kScale;
-    return layoutLines(layout, memo.wordWrap ? width : 1e9) / kScale + 2 * memo.padding;
+    const double used = layoutLines(layout, width) / kScale;
+    if (heights.size() >= 50000) heights.clear();
+    heights.emplace(std::move(key), used);
+    return used + 2 * memo.padding;
 }
 
 void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect) {
