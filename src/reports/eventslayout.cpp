@@ -55,6 +55,14 @@ Report EventsLayout::make(const ResultGrid& list, const ReportSelection& selecti
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [list, skipEmpty, passesOnly](ReportEngine& e) {
         Report& rep = e.report();
+        // The memos of the bands, found once: they get new texts on every row.
+        Memo* const personMemo = rep.findAs<Memo>(QStringLiteral("Memo6"));
+        Memo* const rowMemos[4] = {rep.findAs<Memo>(QStringLiteral("Memo3")), rep.findAs<Memo>(QStringLiteral("Memo5")),
+                                   rep.findAs<Memo>(QStringLiteral("Memo4")), rep.findAs<Memo>(QStringLiteral("Memo10"))};
+        const auto setText = [](Memo* m, const QString& text) {
+            if (m)
+                m->text = text;
+        };
         const auto isPerson = [&](int row) { return list.cell(2, row) == QLatin1String(kPersonRowMark); };
         std::optional<QDateTime> lastPass;
         for (int row = 0; row < list.rowCount(); ++row) {
@@ -63,7 +71,7 @@ Report EventsLayout::make(const ResultGrid& list, const ReportSelection& selecti
                 lastPass.reset();
                 if (skipEmpty && !(hasNext && !isPerson(row + 1)))
                     continue;
-                SetMemoText(rep, "Memo6", list.cell(1, row) + QStringLiteral(" (таб.№") + list.cell(0, row) + QLatin1Char(')'));
+                setText(personMemo, list.cell(1, row) + QStringLiteral(" (таб.№") + list.cell(0, row) + QLatin1Char(')'));
                 e.showBand(QStringLiteral("MasterData2"));
                 continue;
             }
@@ -77,10 +85,9 @@ Report EventsLayout::make(const ResultGrid& list, const ReportSelection& selecti
                 if (burst)
                     continue;
             }
-            SetMemoText(rep, "Memo3", list.cell(0, row));
-            SetMemoText(rep, "Memo5", list.cell(1, row));
-            SetMemoText(rep, "Memo4", list.cell(2, row));
-            SetMemoText(rep, "Memo10", list.cell(3, row));
+            const QStringList& cells = list.row(row);
+            for (int c = 0; c < 4; ++c)
+                setText(rowMemos[c], cells.value(c));
             e.showBand(QStringLiteral("MasterData1"));
         }
     };

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <iterator>
+
 namespace vessar::reports {
 
 namespace {
@@ -47,9 +49,16 @@ EventWords ReportEventWords(int evnh, int evn, int vor)
         {207, 2, "ожидание подтверждения доступа", 1}, {207, 4, "ожидание подтверждения доступа", 2},
         {209, 2, "ожидание контрольного ключа", 1}, {209, 4, "ожидание контрольного ключа", 2},
     };
-    for (const Pair& p : pairs)
-        if (p.evnh == evnh && p.evn == evn)
-            return {QString::fromUtf8(p.text), p.reader ? direction(p.reader, vor) : QString()};
+    // The texts made once: a long journal asks for them on every row.
+    static const QList<QString> texts = [] {
+        QList<QString> out;
+        for (const Pair& p : pairs)
+            out << QString::fromUtf8(p.text);
+        return out;
+    }();
+    for (qsizetype i = 0; i < qsizetype(std::size(pairs)); ++i)
+        if (pairs[i].evnh == evnh && pairs[i].evn == evn)
+            return {texts.at(i), pairs[i].reader ? direction(pairs[i].reader, vor) : QString()};
     // Qualifiers whose code is a value.
     switch (evnh) {
     case 102: return {QStringLiteral("осталось проходов: %1").arg(evn), direction(2, vor)};
@@ -64,8 +73,36 @@ EventWords ReportEventWords(int evnh, int evn, int vor)
 
 QString ReportDateTimeText(const QDateTime& t)
 {
-    return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("dd.MM.yyyy"))
-                                   : t.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    if (!d.isValid() || !tm.isValid() || d.year() < 1000 || d.year() > 9999)
+        return tm == QTime(0, 0) ? t.toString(QStringLiteral("dd.MM.yyyy")) : t.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    // Written by hand: the format parser of toString() is slow for every row of a long journal.
+    char16_t buf[19];
+    int n = 0;
+    auto two = [&](int v) {
+        buf[n++] = char16_t(u'0' + v / 10);
+        buf[n++] = char16_t(u'0' + v % 10);
+    };
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    two(day);
+    buf[n++] = u'.';
+    two(month);
+    buf[n++] = u'.';
+    two(year / 100);
+    two(year % 100);
+    if (tm != QTime(0, 0)) {
+        buf[n++] = u' ';
+        if (tm.hour() >= 10)
+            buf[n++] = char16_t(u'0' + tm.hour() / 10);
+        buf[n++] = char16_t(u'0' + tm.hour() % 10);
+        buf[n++] = u':';
+        two(tm.minute());
+        buf[n++] = u':';
+        two(tm.second());
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 PassStatement EventsStatement(const ReportSelection& selection, const QStringList& archiveTables, bool strictControllers)

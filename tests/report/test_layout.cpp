@@ -250,3 +250,28 @@ TEST(ReportLayout, ManualBuildOpensWithTheTitleEndsWithTheSummaryAndRepeatsTheOp
         }
     }
 }
+
+TEST(ReportTexts, MeasuredHeightsFollowWidthFontAndMarkupWhenTextsRepeat) {
+    // The same text measured again and again, in a changing order, in memos that differ in one
+    // respect each: every answer is the one of its own memo.
+    const QString text = QStringLiteral("Проход через турникет главного входа<br>второй строкой");
+    Memo narrow;
+    narrow.rect = {0, 0, 20, 5};
+    Memo wide = narrow;
+    wide.rect.setWidth(200);
+    Memo big = wide;
+    big.font = Memo::defaultFont(26);
+    Memo marked = wide;
+    marked.markup = true;
+    Memo unwrapped = narrow;
+    unwrapped.wordWrap = false;
+    const Memo* memos[] = {&narrow, &wide, &big, &marked, &unwrapped};
+    std::vector<double> first;
+    for (const Memo* m : memos) first.push_back(MeasureMemoHeight(*m, text));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 4; i >= 0; --i) EXPECT_EQ(MeasureMemoHeight(*memos[i], text), first[size_t(i)]) << i;
+    EXPECT_GT(first[0], first[1]);                     // wrapped in a narrow box
+    EXPECT_GT(first[2], first[1]);                     // a larger font
+    EXPECT_NEAR(first[3], 2 * first[1] - 1, 1e-9);     // <br> breaks the line: two lines of the same font
+    EXPECT_DOUBLE_EQ(first[4], first[1]);              // not wrapped: one line at any width
+}

@@ -52,6 +52,12 @@ TEST(EventsTable, EveryPairAndItsDirection)
     }
     EXPECT_EQ(ReportDateTimeText(QDateTime(kMonday, QTime(8, 7, 15))), "04.03.2024 8:07:15");
     EXPECT_EQ(ReportDateTimeText(QDateTime(kMonday, QTime(0, 0))), "04.03.2024");
+    // The text written by hand is the one of the format: two-digit hours, a second after midnight,
+    // an early year, and no time at all.
+    EXPECT_EQ(ReportDateTimeText(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))), "31.12.2024 23:59:59");
+    EXPECT_EQ(ReportDateTimeText(QDateTime(kMonday, QTime(0, 0, 1))), "04.03.2024 0:00:01");
+    EXPECT_EQ(ReportDateTimeText(QDateTime(QDate(1999, 1, 9), QTime(10, 5))), "09.01.1999 10:05:00");
+    EXPECT_EQ(ReportDateTimeText(QDateTime()), QDateTime().toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
 }
 
 namespace {

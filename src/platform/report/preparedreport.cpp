@@ -10,11 +10,19 @@
 namespace vessar::report {
 
 namespace {
-void drawFrame(QPainter& painter, const Frame& frame, const QRectF& r) {
+// Everything below draws with the painter in layout units (kLayoutUnitsPerMm to the mm), so that a
+// page is drawn under one transform: in a PDF every change of it starts a new graphics state.
+constexpr double k = kLayoutUnitsPerMm;
+
+QRectF scaled(const QRectF& r) { return {r.x() * k, r.y() * k, r.width() * k, r.height() * k}; }
+QPointF scaled(const QPointF& p) { return p * k; }
+
+void drawFrame(QPainter& painter, const Frame& frame, const QRectF& mm) {
     if (!frame.any()) return;
-    QPen pen(frame.color, frame.width);
+    QPen pen(frame.color, frame.width * k);
     pen.setCapStyle(Qt::SquareCap);
     if (painter.pen() != pen) painter.setPen(pen);
+    const QRectF r = scaled(mm);
     if (frame.left && frame.right && frame.top && frame.bottom) {
         if (painter.brush().style() != Qt::NoBrush) painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
@@ -28,8 +36,8 @@ void drawFrame(QPainter& painter, const Frame& frame, const QRectF& r) {
 
 void drawShape(QPainter& painter, const Shape& s) {
     painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : Qt::NoBrush);
-    painter.setPen(s.lineWidth > 0 ? QPen(s.lineColor, s.lineWidth) : Qt::NoPen);
-    const QRectF r = s.rect;
+    painter.setPen(s.lineWidth > 0 ? QPen(s.lineColor, s.lineWidth * k) : Qt::NoPen);
+    const QRectF r = scaled(s.rect);
     switch (s.shape) {
     case ShapeKind::Rectangle: painter.drawRect(r); break;
     case ShapeKind::RoundRectangle: {
@@ -48,6 +56,7 @@ void drawShape(QPainter& painter, const Shape& s) {
     }
 }
 
+// Pictures and barcodes draw in mm: the transform changes for them alone.
 void drawPicture(QPainter& painter, const Picture& p) {
     if (p.image.isNull()) return;
     QRectF target = p.rect;
@@ -57,11 +66,11 @@ void drawPicture(QPainter& painter, const Picture& p) {
         if (p.center) target.moveCenter(p.rect.center());
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, p.image);
+    painter.drawImage(scaled(target), p.image);
 }
-} // namespace
 
-void RenderObject(QPainter& painter, const PlacedObject& placed) {
+// Draws one object; the painter works in layout units.
+void renderScaled(QPainter& painter, const PlacedObject& placed) {
     const ReportObject& o = *placed.object;
     if (!o.visible || o.kind == ObjectKind::Chart) return; // a chart is drawn by its pieces
     if (o.kind == ObjectKind::Shape) {
@@ -70,16 +79,19 @@ void RenderObject(QPainter& painter, const PlacedObject& placed) {
     }
     if (o.kind == ObjectKind::Line) {
         const auto& l = static_cast<const Line&>(o);
-        painter.setPen(QPen(l.lineColor, l.lineWidth));
-        painter.drawLine(l.rect.topLeft(), l.rect.bottomRight());
+        painter.setPen(QPen(l.lineColor, l.lineWidth * k));
+        painter.drawLine(scaled(l.rect.topLeft()), scaled(l.rect.bottomRight()));
         return;
     }
-    if (o.fill.isValid() && o.fill.alpha() > 0) painter.fillRect(o.rect, o.fill);
+    if (o.fill.isValid() && o.fill.alpha() > 0) painter.fillRect(scaled(o.rect), o.fill);
     switch (o.kind) {
-    case ObjectKind::Memo: DrawMemoText(painter, static_cast<const Memo&>(o), placed.text, o.rect); break;
+    case ObjectKind::Memo: DrawMemoTextScaled(painter, static_cast<const Memo&>(o), placed.text, o.rect); break;
     case ObjectKind::Picture: drawPicture(painter, static_cast<const Picture&>(o)); break;
     case ObjectKind::Barcode: {
+        const QTransform saved = painter.worldTransform();
+        painter.scale(k, k);
         const QString err = DrawBarcode(painter, static_cast<const Barcode&>(o), o.rect);
+        painter.setWorldTransform(saved);
         if (!err.isEmpty()) qCWarning(lcReport) << "barcode" << o.name << "not drawn:" << err;
         break;
     }
@@ -87,12 +99,21 @@ void RenderObject(QPainter& painter, const PlacedObject& placed) {
     }
     drawFrame(painter, o.frame, o.rect);
 }
+} // namespace
+
+void RenderObject(QPainter& painter, const PlacedObject& placed) {
+    const QTransform saved = painter.worldTransform();
+    painter.scale(1.0 / k, 1.0 / k);
+    renderScaled(painter, placed);
+    painter.setWorldTransform(saved);
+}
 
 void PreparedReport::renderPage(QPainter& painter, int index) const {
     if (index < 0 || index >= pageCount()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& placed : pages[index].objects) RenderObject(painter, placed);
+    painter.scale(1.0 / k, 1.0 / k);
+    for (const auto& placed : pages[index].objects) renderScaled(painter, placed);
     painter.restore();
 }
 

@@ -93,6 +93,8 @@ void ReportEngine::startPage() {
     const ReportPage& p = *m_design;
     PreparedPage page;
     page.size = p.size();
+    // Pages of a list hold about as many objects as the one before.
+    if (!m_out.pages.empty()) page.objects.reserve(m_out.pages.back().objects.size());
     if (p.endless) page.size.setHeight(kEndlessHeight);
     m_out.pages.push_back(std::move(page));
     m_open = true;
@@ -243,7 +245,9 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
             continue;
         }
         PlacedObject p;
-        p.object = std::shared_ptr<ReportObject>(o->clone());
+        // A memo's copy with its count in one allocation: a long list places many of them.
+        p.object = o->kind == ObjectKind::Memo ? std::make_shared<Memo>(static_cast<const Memo&>(*o))
+                                               : std::shared_ptr<ReportObject>(o->clone());
         if (o->kind == ObjectKind::Memo) {
             auto& m = static_cast<Memo&>(*p.object);
             if (!m.literal) {

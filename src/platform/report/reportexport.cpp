@@ -177,7 +177,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
     // cross-tab is put together again from the pieces its pages show.
     struct Item {
         const PlacedObject* placed;
-        QString text;
+        size_t line; // its band line in the flow
     };
     struct TableCell {
         const PlacedObject* placed;
@@ -193,21 +193,33 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
         int page = 0;
         double y = 0;
         int table = -1;
-        std::vector<Item> items;
+        size_t first = 0, count = 0; // a band line's items
+    };
+    // The text as it goes into a cell.
+    auto textOf = [](const PlacedObject& p) {
+        QString text = static_cast<const Memo&>(*p.object).markup ? ParseMarkup(p.text).plain : p.text;
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
     };
     auto key = [](double mm) { return qRound(mm * 2); }; // half millimetres
     std::map<int, Table> tables;
     std::vector<FlowRow> flow;
+    size_t objectCount = 0;
+    for (const auto& page : report.pages) objectCount += page.objects.size();
+    flow.reserve(objectCount);
+    // The items of all band lines in one list, a line's items side by side in their order.
+    std::vector<Item> items, pageItems;
+    items.reserve(objectCount);
     for (int i = 0; i < report.pageCount(); ++i) {
         std::map<int, size_t> lineOfTop; // band lines of this page by their top edge
+        pageItems.clear();
         for (const auto& p : report.pages[i].objects) {
             if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.pageNumber) continue;
             if (p.role == PlacedRole::PageFooter || p.role == PlacedRole::Repeated || p.role == PlacedRole::Chart) continue;
             if (p.role == PlacedRole::PageHeader && i > 0) continue;
             const auto& m = static_cast<const Memo&>(*p.object);
-            QString text = m.markup ? ParseMarkup(p.text).plain : p.text;
-            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
             if (p.cell.table >= 0) {
+                const QString text = textOf(p);
                 auto [it, fresh] = tables.try_emplace(p.cell.table);
                 Table& t = it->second;
                 if (fresh) {
@@ -224,17 +236,23 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
                 t.cells.try_emplace({p.cell.row, p.cell.col}, TableCell{&p, text});
                 continue;
             }
-            if (text.isEmpty()) continue;
+            if (p.text.isEmpty() || (m.markup && textOf(p).isEmpty())) continue;
             const int top = key(m.rect.top());
             auto it = lineOfTop.find(top);
             if (it == lineOfTop.end()) {
                 FlowRow f;
                 f.page = i;
                 f.y = m.rect.top();
-                flow.push_back(std::move(f));
+                flow.push_back(f);
                 it = lineOfTop.emplace(top, flow.size() - 1).first;
             }
-            flow[it->second].items.push_back({&p, text});
+            pageItems.push_back({&p, it->second});
+        }
+        std::stable_sort(pageItems.begin(), pageItems.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
+        for (const Item& item : pageItems) {
+            FlowRow& f = flow[item.line];
+            if (f.count++ == 0) f.first = items.size();
+            items.push_back(item);
         }
     }
     std::stable_sort(flow.begin(), flow.end(), [](const FlowRow& a, const FlowRow& b) {
@@ -259,15 +277,18 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
         tableLefts.emplace(id, std::move(lefts));
     }
     double right = 0;
-    for (const auto& f : flow)
-        for (const auto& it : f.items) {
-            edges.insert(key(it.placed->object->rect.left()));
-            right = std::max(right, it.placed->object->rect.right());
-        }
+    for (const auto& it : items) {
+        edges.insert(key(it.placed->object->rect.left()));
+        right = std::max(right, it.placed->object->rect.right());
+    }
     for (const auto& [id, lefts] : tableLefts) right = std::max(right, lefts.back());
     std::vector<int> edgeList(edges.begin(), edges.end());
-    std::map<int, int> colOf;
-    for (int e : edgeList) colOf.emplace(e, static_cast<int>(colOf.size()));
+    // The column of a left edge (every edge asked for is in the list).
+    auto colOf = [&](int edge) {
+        const auto it = std::lower_bound(edgeList.begin(), edgeList.end(), edge);
+        Q_ASSERT(it != edgeList.end() && *it == edge);
+        return static_cast<int>(it - edgeList.begin());
+    };
     // The last column whose left edge lies before `rightMm`.
     auto lastColBefore = [&](double rightMm, int first) {
         const auto it = std::lower_bound(edgeList.begin(), edgeList.end(), key(rightMm) - 1);
@@ -341,24 +362,26 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
                 const auto& lefts = tableLefts.at(f.table);
                 for (const auto& [rc, cell] : t.cells) {
                     const auto& ref = cell.placed->cell;
-                    const int c0 = colOf.at(key(lefts[ref.col]));
+                    const int c0 = colOf(key(lefts[ref.col]));
                     const int c1 = lastColBefore(lefts[std::min(ref.col + ref.colSpan, t.cols)], c0);
                     put(row + ref.row, c0, row + ref.row + ref.rowSpan - 1, c1, static_cast<const Memo&>(*cell.placed->object), cell.text);
                 }
                 row += t.rows;
                 continue;
             }
-            std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) {
+            const auto line = items.begin() + static_cast<std::ptrdiff_t>(f.first);
+            std::sort(line, line + static_cast<std::ptrdiff_t>(f.count), [](const Item& a, const Item& b) {
                 return a.placed->object->rect.left() < b.placed->object->rect.left();
             });
             int nextFree = 0;
-            for (size_t k = 0; k < f.items.size(); ++k) {
-                const auto& m = static_cast<const Memo&>(*f.items[k].placed->object);
-                const int c0 = std::max(nextFree, colOf.at(key(m.rect.left())));
+            for (size_t k = 0; k < f.count; ++k) {
+                const PlacedObject& placed = *items[f.first + k].placed;
+                const auto& m = static_cast<const Memo&>(*placed.object);
+                const int c0 = std::max(nextFree, colOf(key(m.rect.left())));
                 int c1 = lastColBefore(m.rect.right(), c0);
-                if (k + 1 < f.items.size())
-                    c1 = std::min(c1, std::max(c0, colOf.at(key(f.items[k + 1].placed->object->rect.left())) - 1));
-                put(row, c0, row, c1, m, f.items[k].text);
+                if (k + 1 < f.count)
+                    c1 = std::min(c1, std::max(c0, colOf(key(items[f.first + k + 1].placed->object->rect.left())) - 1));
+                put(row, c0, row, c1, m, textOf(placed));
                 nextFree = c1 + 1;
             }
             ++row;

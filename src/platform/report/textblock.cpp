@@ -7,11 +7,12 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace vessar::report {
 
 namespace {
-constexpr double kScale = 100.0; // layout units per mm
+constexpr double kScale = kLayoutUnitsPerMm;
 
 bool isPageToken(const QString& name) {
     return name.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0 ||
@@ -193,11 +194,21 @@ FormattedText ParseMarkup(const QString& text) {
 }
 
 QFont LayoutFont(const QFont& font) {
+    // Reports use a handful of fonts: the scaled copies are kept, so that a font, and the font
+    // engine behind it, is resolved once and not for every memo.
+    struct Scaled {
+        QFont from, to;
+    };
+    thread_local std::vector<Scaled> known;
+    for (const Scaled& s : known)
+        if (s.from == font && s.from.resolveMask() == font.resolveMask()) return s.to;
     QFont f(font);
     const double mm = (font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75) * 25.4 / 72.0;
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(mm * kScale))));
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::ForceOutline | QFont::NoSubpixelAntialias));
+    if (known.size() >= 32) known.erase(known.begin());
+    known.push_back({font, f});
     return f;
 }
 
@@ -213,28 +224,64 @@ double MeasureTextWidth(const QFont& font, const QString& text) {
 double MeasureMemoHeight(const Memo& memo, const QString& text) {
     const bool sideways = memo.rotation == 90 || memo.rotation == 270;
     if (sideways) return MeasureTextWidth(memo.font, text) + 2 * memo.padding;
+    const double width = memo.wordWrap ? std::max(0.0, memo.rect.width() - 2 * memo.padding) * kScale : 1e9;
+    // Long lists measure the same texts (an event, a door) in the same columns over and over: the
+    // heights found are kept per font, width and text.
+    struct Key {
+        QFont font;
+        double width;
+        bool markup, wrap;
+        HAlign align;
+        QString text;
+        bool operator==(const Key& o) const {
+            return width == o.width && markup == o.markup && wrap == o.wrap && align == o.align && text == o.text && font == o.font &&
+                   font.resolveMask() == o.font.resolveMask();
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.text, k.width, k.markup, k.font.pixelSize(), k.font.bold()); }
+    };
+    thread_local std::unordered_map<Key, double, KeyHash> heights;
+    Key key{memo.font, width, memo.markup, memo.wordWrap, memo.hAlign, text};
+    if (const auto it = heights.find(key); it != heights.end()) return it->second + 2 * memo.padding;
     QTextLayout layout;
     prepare(layout, memo, text);
-    const double width = std::max(0.0, memo.rect.width() - 2 * memo.padding) * kScale;
-    return layoutLines(layout, memo.wordWrap ? width : 1e9) / kScale + 2 * memo.padding;
+    const double used = layoutLines(layout, width) / kScale;
+    if (heights.size() >= 50000) heights.clear();
+    heights.emplace(std::move(key), used);
+    return used + 2 * memo.padding;
 }
 
 void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect) {
     if (text.isEmpty()) return;
-    // Only the transform, the pen and a clip change: saving the whole painter state per memo
-    // makes long PDFs slow.
     const QTransform saved = painter.worldTransform();
-    // Move to the box's centre, turn, and work in a box whose sides follow the text.
-    painter.translate(rect.center());
-    painter.rotate(-memo.rotation);
+    painter.scale(1.0 / kScale, 1.0 / kScale);
+    DrawMemoTextScaled(painter, memo, text, rect);
+    painter.setWorldTransform(saved);
+}
+
+void DrawMemoTextScaled(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect) {
+    if (text.isEmpty()) return;
+    // An upright text is drawn where it stands; only a turned one changes the transform (every
+    // change of it starts a new graphics state in a PDF, which makes long PDFs slow and large).
+    const bool turned = memo.rotation != 0;
+    QTransform saved;
+    QPointF centre(rect.center().x() * kScale, rect.center().y() * kScale);
+    if (turned) {
+        // Move to the box's centre, turn, and work in a box whose sides follow the text.
+        saved = painter.worldTransform();
+        painter.translate(centre);
+        painter.rotate(-memo.rotation);
+        centre = {};
+    }
     const bool sideways = memo.rotation == 90 || memo.rotation == 270;
     const QSizeF box = sideways ? QSizeF(rect.height(), rect.width()) : rect.size();
-    painter.scale(1.0 / kScale, 1.0 / kScale);
     const double pad = memo.padding * kScale;
-    const QRectF inner(-box.width() * kScale / 2 + pad, -box.height() * kScale / 2 + pad,
+    const QRectF inner(centre.x() - box.width() * kScale / 2 + pad, centre.y() - box.height() * kScale / 2 + pad,
                        std::max(0.0, box.width() * kScale - 2 * pad), std::max(0.0, box.height() * kScale - 2 * pad));
     QTextLayout layout;
     prepare(layout, memo, text);
+    layout.setCacheEnabled(true); // the glyphs shaped for the lines are drawn, not shaped again
     const double used = layoutLines(layout, memo.wordWrap ? inner.width() : 1e9);
     double top = inner.top();
     if (memo.vAlign == VAlign::Center) top += (inner.height() - used) / 2;
@@ -260,7 +307,7 @@ void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, cons
     } else {
         layout.draw(&painter, QPointF(inner.left(), top));
     }
-    painter.setWorldTransform(saved);
+    if (turned) painter.setWorldTransform(saved);
 }
 
 } // namespace vessar::report

@@ -46,5 +46,9 @@ double LineHeight(const QFont& font);
 // Draws the text inside rect (mm) with the memo's font, alignment, wrap and rotation; the painter
 // works in mm.
 void DrawMemoText(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect);
+// Layout units (font pixels) per mm.
+inline constexpr double kLayoutUnitsPerMm = 100.0;
+// The same with the painter working in layout units: no change of transform for an upright text.
+void DrawMemoTextScaled(QPainter& painter, const Memo& memo, const QString& text, const QRectF& rect);
 
 } // namespace vessar::report
