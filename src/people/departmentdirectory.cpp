@@ -1,10 +1,10 @@
 #include "people/departmentdirectory.h"
-#include "platform/db/russianorder.h"
 
 #include "mainwindow/departmenttree.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/db/db.h"
 #include "platform/text/colortext.h"
+#include "platform/text/russiancompare.h"
 #include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
@@ -67,13 +67,17 @@ void DeletePosition(Session& db, qint64 id)
 
 QVector<Department> LoadDepartments(Session& db)
 {
-    const auto r = DbQuery(db, QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY ")
-                                      + vessar::db::RussianOrder(QStringLiteral("a.name")));
+    // The names are put in the Russian order here: the server's sort under the Unicode collation
+    // cost twice the read itself.
+    const auto r = DbQuery(db, QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a"));
     QVector<Department> out;
     out.reserve(r.size());
     for (const auto& row : r.rows)
         out.push_back({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toString(),
                        row.value(3).toString(), vessar::text::ColorFromTextOrWhite(row.value(4).toString())});
+    std::stable_sort(out.begin(), out.end(), [](const Department& a, const Department& b) {
+        return vessar::text::RussianCompare(a.name, b.name) < 0;
+    });
     return out;
 }
 

@@ -30,8 +30,8 @@ struct Department {
     QString sname;
     QColor color = Qt::white;
 };
-// Every department by name ("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY
-// a.name"), colour read from its text (white when empty).
+// Every department in the Russian order of names (sorted in memory, case-blind, Ё among Е),
+// colour read from its text (white when empty).
 QVector<Department> LoadDepartments(vessar::db::Session& db);
 // The departments below the organisation's root depth first, each with the index of its parent in
 // the result (-1 for the root); orphans (no chain to the root) are left out.
