@@ -7,6 +7,7 @@
 #include "session/dbconnections.h"
 #include "session/journal.h"
 #include "platform/db/russianorder.h"
+#include "platform/text/russiancompare.h"
 
 #include <QSet>
 
@@ -318,7 +319,8 @@ QStringList ControllerKeyExportLines(Session& s, const QString& controllerId, co
 
 QVector<ControllerScheme> LoadControllerSchemes(Session& s, const QString& controllerId)
 {
-    const Result all = DbQuery(s, QStringLiteral("SELECT id,name FROM fb_odo ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))));
+    // Sorted here, in the Russian order, rather than by the server's collation.
+    const Result all = DbQuery(s, QStringLiteral("SELECT id,name FROM fb_odo"));
     const Result mine = DbQuery(s, QStringLiteral("SELECT ob FROM fb_odo2 WHERE kont=:dvs"), {{QStringLiteral("dvs"), controllerId}});
     QSet<qint64> member;
     for (int i = 0; i < mine.size(); ++i)
@@ -328,6 +330,9 @@ QVector<ControllerScheme> LoadControllerSchemes(Session& s, const QString& contr
         const qint64 id = all.value(i, 0).toLongLong();
         list.append(ControllerScheme{id, all.value(i, 1).toString(), member.contains(id)});
     }
+    std::stable_sort(list.begin(), list.end(), [](const ControllerScheme& a, const ControllerScheme& b) {
+        return text::RussianCompare(a.name, b.name) < 0;
+    });
     return list;
 }
 

@@ -4,7 +4,9 @@
 #include "devices/readersettings.h"
 #include "platform/text/network.h"
 #include "session/dbconnections.h"
-#include "platform/db/russianorder.h"
+#include "platform/text/russiancompare.h"
+
+#include <algorithm>
 
 namespace vessar::devices {
 
@@ -180,7 +182,9 @@ QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, co
     const bool editedBD = model == QLatin1String("3B") || model == QLatin1String("3D");
     if (!edited3C && !editedBD)
         return out;
-    session.queryEach(QStringLiteral("select name,id,vtype from fb_dvs where id<>:v0 and tpn<>2 ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))),
+    // Read unsorted and put in the Russian order here: the server's collation sort of every
+    // controller's name costs more than the rest of the pages' load.
+    session.queryEach(QStringLiteral("select name,id,vtype from fb_dvs where id<>:v0 and tpn<>2"),
                       {{"v0", id}}, [&](const vessar::db::Row& row) {
                           const QString other = row.value(1).toString();
                           const QString m = other.mid(4, 2).toUpper();
@@ -193,6 +197,9 @@ QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, co
                               out.append({row.value(0).toString(), other});
                           return true;
                       });
+    std::stable_sort(out.begin(), out.end(), [](const FireAlarmCandidate& a, const FireAlarmCandidate& b) {
+        return vessar::text::RussianCompare(a.name, b.name) < 0;
+    });
     return out;
 }
 

@@ -2,6 +2,7 @@
 // property pages read, the search by name and id with its stepping.
 #include "devicefixture.h"
 
+#include "devices/controllerpagerules.h"
 #include "devices/devicetable.h"
 #include "devices/ui/devicepropertypager.h"
 #include "platform/ui/grid.h"
@@ -154,7 +155,7 @@ TEST_F(DeviceTable, SearchMatchesNamesAndIdsWithTheTextBound)
 
 // The table and the search hits come in the Russian reader's order of the names, whatever order
 // the rows were stored in: letter case ignored, Ё among the Е.
-TEST_F(DeviceTable, TableAndSearchFollowTheRussianOrderOfNames)
+TEST_F(DeviceTable, TableSearchAndFireAlarmListFollowTheRussianOrderOfNames)
 {
     controller({.id = "00113A000001", .name = "ёлка 3B"});
     controller({.id = "00113A000002", .name = "Ящик 3B"});
@@ -173,6 +174,11 @@ TEST_F(DeviceTable, TableAndSearchFollowTheRussianOrderOfNames)
         id.remove(QLatin1Char(':'));
     EXPECT_EQ(shown, order);
     EXPECT_EQ(SearchControllers(d(), QStringLiteral("3b")), order);
+    // The fire-alarm list of a 3B controller on its pages, in the same order.
+    QStringList candidates;
+    for (const FireAlarmCandidate& c : FireAlarmCandidates(d(), QStringLiteral("00113B000099")))
+        candidates << c.id;
+    EXPECT_EQ(candidates, order);
 }
 
 TEST(DeviceSearchSteps, NextAndPreviousWrapAround)
