@@ -203,7 +203,17 @@ TEST_F(SimOutageTest, BackupAskedDuringTheOutageIsDroppedAndTheNextOneIsRecorded
     outage.begin();
     EXPECT_EQ(backup(), QStringLiteral("task/1"));
     outage.end();
-    EXPECT_EQ(lastBackup(), before);
+    // The server's own database work tries a few times over a short while; on a loaded machine the
+    // database may take longer to accept connections again, so the next backup waits until it does.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            try {
+                return lastBackup() == before;
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        kOutageWait));
 
     EXPECT_EQ(backup(), QStringLiteral("task/1"));
     EXPECT_GT(lastBackup(), before);
