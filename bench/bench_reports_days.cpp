@@ -26,26 +26,6 @@ namespace {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-ReportSelection selectionOf(const reportsbench::ReportData& d)
-{
-    ReportSelection s;
-    s.period = {d.first, "00", "00", d.last, "23", "59"};
-    s.start = QDateTime(d.first, QTime(0, 0));
-    s.end = QDateTime(d.last, QTime(23, 59, 59));
-    for (qint64 id : d.personIds) {
-        QStringList cells(PeopleColumnCount);
-        cells[PeopleId] = QString::number(id);
-        cells[PeopleTabNumber] = QString::number(id);
-        cells[PeopleSurname] = QStringLiteral("Сменов");
-        cells[PeopleFirstName] = QStringLiteral("Иван");
-        cells[PeopleTick] = QStringLiteral("+");
-        s.people << ReportPerson{cells};
-    }
-    s.peopleRows = int(s.people.size());
-    s.controllerIds = d.controllerIds;
-    return s;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,7 +54,7 @@ int main(int argc, char** argv)
     testsupport::UseTestSession(dbs, settings.path());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
 
-    const ReportSelection s = selectionOf(data);
+    const ReportSelection s = reportsbench::SelectionOf(data, {{PeopleSurname, QStringLiteral("Сменов")}, {PeopleFirstName, QStringLiteral("Иван")}});
     // The raw SQL: the builders' per-person statement fetched to the end.
     auto rawRun = [&]() {
         PassStatement st = BuildPassStatement(PassQuery{}, s, {});

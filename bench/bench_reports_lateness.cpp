@@ -32,28 +32,6 @@ namespace {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-ReportSelection selectionOf(const reportsbench::ReportData& d)
-{
-    ReportSelection s;
-    s.period = {d.first, "00", "00", d.last, "23", "59"};
-    s.start = QDateTime(d.first, QTime(0, 0));
-    s.end = QDateTime(d.last, QTime(23, 59, 59));
-    int row = 0;
-    for (qint64 id : d.personIds) {
-        QStringList cells(PeopleColumnCount);
-        cells[PeopleId] = QString::number(id);
-        cells[PeopleTabNumber] = QString::number(id);
-        cells[PeopleSurname] = QStringLiteral("Сменов");
-        cells[PeopleFirstName] = QStringLiteral("Иван");
-        cells[PeoplePatronymic] = QStringLiteral("Петрович");
-        cells[PeopleTick] = QStringLiteral("+");
-        s.people << ReportPerson{cells, ++row};
-    }
-    s.peopleRows = int(s.people.size());
-    s.controllerIds = d.controllerIds;
-    return s;
-}
-
 // A weekday mode 09:00-18:00 with a break 13:00-14:00, in both schedule sets; every person holds
 // both, the access row on a scheme of every controller.
 void fillSchedules(vessar::db::Session& db, const reportsbench::ReportData& d)
@@ -171,7 +149,10 @@ int main(int argc, char** argv)
     testsupport::UseTestSession(dbs, settings.path());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     vessar::db::Session& main = vessar::session::pFIBDatabase1();
-    const ReportSelection s = selectionOf(data);
+    const ReportSelection s = reportsbench::SelectionOf(
+        data,
+        {{PeopleSurname, QStringLiteral("Сменов")}, {PeopleFirstName, QStringLiteral("Иван")}, {PeoplePatronymic, QStringLiteral("Петрович")}},
+        true);
     auto work = [&](const ReportSelection& sel) { return ReportWork{main, sel, {}, QDateTime::currentDateTime(), {}}; };
 
     // Lateness by days on each basis.

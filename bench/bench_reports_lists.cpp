@@ -41,29 +41,6 @@ namespace {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-ReportSelection selectionOf(const reportsbench::ReportData& d)
-{
-    ReportSelection s;
-    s.period = {d.first, "00", "00", d.last, "23", "59"};
-    s.start = QDateTime(d.first, QTime(0, 0));
-    s.end = QDateTime(d.last, QTime(23, 59, 59));
-    int row = 0;
-    for (qint64 id : d.personIds) {
-        QStringList cells(PeopleColumnCount);
-        cells[PeopleId] = QString::number(id);
-        cells[PeopleTabNumber] = QString::number(id);
-        cells[PeopleSurname] = QStringLiteral("Сменов");
-        cells[PeopleFirstName] = QStringLiteral("Семён");
-        cells[PeoplePosition] = QStringLiteral("Оператор");
-        cells[PeopleDepartment] = QStringLiteral("Цех");
-        cells[PeopleTick] = QStringLiteral("+");
-        s.people << ReportPerson{cells, ++row};
-    }
-    s.peopleRows = int(s.people.size());
-    s.controllerIds = d.controllerIds;
-    return s;
-}
-
 // The statement fetched to the end (once per person when `perPerson` is set).
 double rawMs(vessar::db::Session& db, PassStatement st, const QList<qint64>& perPerson, long* rows = nullptr)
 {
@@ -129,7 +106,13 @@ int main(int argc, char** argv)
     std::printf("journal rows: %lld\n", static_cast<long long>(data.events));
     testsupport::UseTestSession(dbs, settings.path());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
-    const ReportSelection s = selectionOf(data);
+    const ReportSelection s = reportsbench::SelectionOf(
+        data,
+        {{PeopleSurname, QStringLiteral("Сменов")},
+         {PeopleFirstName, QStringLiteral("Семён")},
+         {PeoplePosition, QStringLiteral("Оператор")},
+         {PeopleDepartment, QStringLiteral("Цех")}},
+        true);
 
     // Events and their file.
     {

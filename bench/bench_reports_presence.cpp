@@ -32,20 +32,7 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 ReportSelection selectionOf(const reportsbench::ReportData& d, bool archive)
 {
-    ReportSelection s;
-    s.period = {d.first, "00", "00", d.last, "23", "59"};
-    s.start = QDateTime(d.first, QTime(0, 0));
-    s.end = QDateTime(d.last, QTime(23, 59, 59));
-    for (qint64 id : d.personIds) {
-        QStringList cells(PeopleColumnCount);
-        cells[PeopleId] = QString::number(id);
-        cells[PeopleTabNumber] = QString::number(id);
-        cells[PeopleSurname] = QStringLiteral("Сменов");
-        cells[PeopleTick] = QStringLiteral("+");
-        s.people << ReportPerson{cells};
-    }
-    s.peopleRows = int(s.people.size());
-    s.controllerIds = d.controllerIds;
+    ReportSelection s = reportsbench::SelectionOf(d, {{PeopleSurname, QStringLiteral("Сменов")}});
     s.options.useArchive = archive;
     return s;
 }

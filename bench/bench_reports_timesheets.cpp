@@ -33,23 +33,10 @@ namespace {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// The whole month of the data, as the timesheets take it.
 ReportSelection selectionOf(const reportsbench::ReportData& d)
 {
-    ReportSelection s;
-    s.period = {d.first, "00", "00", d.last, "23", "59"};
-    s.start = QDateTime(d.first, QTime(0, 0));
-    s.end = QDateTime(d.last, QTime(23, 59, 59));
-    for (qint64 id : d.personIds) {
-        QStringList cells(PeopleColumnCount);
-        cells[PeopleId] = QString::number(id);
-        cells[PeopleTabNumber] = QString::number(id);
-        cells[PeopleSurname] = QStringLiteral("Сменов");
-        cells[PeopleDepartment] = QStringLiteral("Цех отчетов");
-        cells[PeopleTick] = QStringLiteral("+");
-        s.people << ReportPerson{cells};
-    }
-    s.peopleRows = int(s.people.size());
-    s.controllerIds = d.controllerIds;
+    ReportSelection s = reportsbench::SelectionOf(d, {{PeopleSurname, QStringLiteral("Сменов")}, {PeopleDepartment, QStringLiteral("Цех отчетов")}});
     ForceWholeMonth(s);
     return s;
 }

@@ -4,6 +4,8 @@
 #include "access/timemoderules.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QTime>
 #include <cstring>
 
 namespace reportsbench {
@@ -132,6 +134,29 @@ void FillLargeRegister(vessar::db::Session& db, int count)
                            "'L' || LPAD(n, 7, '0'), 'Списков' || n, 'Анна', 'Сергеевна', 1950000000002, 1950000000001, "
                            "'свойство', MOD(n, 7) / 6 FROM ")
             + upTo(count));
+}
+
+vessar::reports::ReportSelection SelectionOf(const ReportData& data, const QList<std::pair<int, QString>>& cells,
+                                             bool numbered)
+{
+    using namespace vessar::reports;
+    ReportSelection s;
+    s.period = {data.first, "00", "00", data.last, "23", "59"};
+    s.start = QDateTime(data.first, QTime(0, 0));
+    s.end = QDateTime(data.last, QTime(23, 59, 59));
+    int row = 0;
+    for (qint64 id : data.personIds) {
+        QStringList person(PeopleColumnCount);
+        person[PeopleId] = QString::number(id);
+        person[PeopleTabNumber] = QString::number(id);
+        for (const auto& [column, text] : cells)
+            person[column] = text;
+        person[PeopleTick] = QStringLiteral("+");
+        s.people << ReportPerson{person, numbered ? ++row : 0};
+    }
+    s.peopleRows = int(s.people.size());
+    s.controllerIds = data.controllerIds;
+    return s;
 }
 
 } // namespace reportsbench

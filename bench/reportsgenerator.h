@@ -9,10 +9,13 @@
 //   ReportData d = FillReportData(db, ReportDataSpec{});
 //   ... d.controllerIds, d.peopleIds(), d.first .. d.last, d.archiveTable
 #include "platform/db/db.h"
+#include "reports/reportselection.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace reportsbench {
 
@@ -46,6 +49,11 @@ void FillReportSchedules(vessar::db::Session& db, const ReportData& data);
 
 // A register of `count` people (with one department and one position) for the people list.
 void FillLargeRegister(vessar::db::Session& db, int count);
+
+// The report page's selection over the whole period of `data`: every person ticked, his id also
+// his tab number, with the given cells (column, text) and, when `numbered`, his row number.
+vessar::reports::ReportSelection SelectionOf(const ReportData& data, const QList<std::pair<int, QString>>& cells,
+                                             bool numbered = false);
 
 // VESSAR_BENCH_SMALL=1 or "--small" among the arguments.
 bool SmallRun(int argc, char** argv);
