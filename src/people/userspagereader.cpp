@@ -65,8 +65,12 @@ void UsersPageReader::readAhead(const SqlConditions& cond, const UserSortList& s
     std::shared_ptr<std::atomic<quint64>> current = m_current;
     m_reader->post([target, current, generation, query, cond, sort, first, last](vessar::db::Session& db) {
         std::optional<Page> page;
+        // The conditions and the sort ride back with the answer, so that the last copy sharing
+        // their lists goes on the table's thread: the table changes those lists in place once
+        // they are unshared, and Qt's check of that does not order the change after this
+        // thread's reads.
         auto answer = [&] {
-            vessar::platform::RunQueuedOn(target, [target, generation, query, first, last, page] {
+            vessar::platform::RunQueuedOn(target, [target, generation, query, first, last, page, cond, sort] {
                 target->arrived(generation, query, first, last, page);
             });
         };
