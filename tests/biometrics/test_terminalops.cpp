@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ QStringList gridRow(const QString& name, const QString& ip, const QString& port,
             QStringLiteral("02.12.2026 11:30:00"), ip, kind, port};
 }
 
+// The module page the operations start from, as in the program: the runner window becomes its
+// child on first use and goes with it at the end of the suite.
+QWidget* g_page = nullptr;
+
 // Presses "Закрыть" of the runner once its run has ended with the window open; remembers the log.
 struct RunnerCloser {
     QTimer timer;
@@ -43,7 +48,7 @@ struct RunnerCloser {
     RunnerCloser()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            TerminalRunnerWindow* w = TerminalRunnerWindow::instance(hik());
+            TerminalRunnerWindow* w = TerminalRunnerWindow::instance(hik(), g_page);
             if (w->isVisible() && w->closeButton->isEnabled()) {
                 log = w->logView->toPlainText().split(QLatin1Char('\n'));
                 ++closed;
@@ -55,7 +60,21 @@ struct RunnerCloser {
 };
 
 struct OpsTag;
-using TerminalOpsTest = TerminalSimTest<OpsTag>;
+class TerminalOpsTest : public TerminalSimTest<OpsTag> {
+protected:
+    static void SetUpTestSuite()
+    {
+        TerminalSimTest::SetUpTestSuite();
+        g_page = new QWidget;
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_page;
+        g_page = nullptr;
+        TerminalSimTest::TearDownTestSuite();
+    }
+    static QWidget* page() { return g_page; }
+};
 
 } // namespace
 
@@ -81,14 +100,14 @@ TEST_F(TerminalOpsTest, ClearAllAsksAndReports)
     MessageScript script;
     const QStringList fingerOnly = gridRow("Вход А", kIp1, "80", "1");
     script.answer(Button::No);
-    RunTerminalOperation(nullptr, hik(), fingerOnly, TerminalOperation::ClearAll);
+    RunTerminalOperation(page(), hik(), fingerOnly, TerminalOperation::ClearAll);
     EXPECT_EQ(script.records().back().text, QStringLiteral("Вы действительно хотите удалить все данные с терминала \"Вход А\""));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Удалить все данные"));
     EXPECT_TRUE(sent().isEmpty());
 
     s->terminals->setStores(kIp1, 80, serversim::TerminalStores{{{"5", "1"}}, {{"1", "J"}}, {{"1", {{1, "T"}}}}, 0});
     script.answer(Button::Yes);
-    RunTerminalOperation(nullptr, hik(), fingerOnly, TerminalOperation::ClearAll);
+    RunTerminalOperation(page(), hik(), fingerOnly, TerminalOperation::ClearAll);
     EXPECT_EQ(sent(), (QStringList{"clearfinger", "clearcard"}));
     EXPECT_EQ(script.lastText(), QStringLiteral("Данные успешно удалены"));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Выполнено"));
@@ -100,36 +119,36 @@ TEST_F(TerminalOpsTest, ClockRestartAndCapabilities)
 {
     MessageScript script;
     const QStringList row = gridRow("Вход А", kIp1, "80", "0");
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::GetTime);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::GetTime);
     EXPECT_TRUE(QDateTime::fromString(script.lastText(), "yyyy-MM-dd HH:mm:ss").isValid()) << script.lastText().toStdString();
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::SetTime);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::SetTime);
     EXPECT_EQ(script.lastText(), QStringLiteral("Команда отправлена"));
 
     script.answer(Button::No);
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::Restart);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::Restart);
     EXPECT_EQ(s->terminals->stores(kIp1, 80).restarts, 0);
     script.answer(Button::Yes);
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::Restart);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::Restart);
     EXPECT_EQ(s->terminals->stores(kIp1, 80).restarts, 1);
     EXPECT_EQ(script.lastText(), QStringLiteral("Команда отправлена"));
 
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::Capabilities);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::Capabilities);
     auto* viewer = vessar::mainwindow::XmlViewerDialog::instance();
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->textView->toPlainText().contains(QStringLiteral("3000")));
     serversim::SimTerminal t = *s->terminals->terminal(kIp1, 80);
     t.maxCardNumber = 5000;
     s->terminals->addTerminal(t);
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::Capabilities);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::Capabilities);
     EXPECT_TRUE(viewer->textView->toPlainText().contains(QStringLiteral("5000")));
     viewer->close();
 
     // A failure reaches the operator as the runner's error.
     s->terminals->setReachable(kIp1, 80, false);
-    RunTerminalOperation(nullptr, hik(), row, TerminalOperation::GetTime);
+    RunTerminalOperation(page(), hik(), row, TerminalOperation::GetTime);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("lib_error")));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
-    RunTerminalOperation(nullptr, hik(), gridRow("Пустой", "", "80", "0"), TerminalOperation::SetTime);
+    RunTerminalOperation(page(), hik(), gridRow("Пустой", "", "80", "0"), TerminalOperation::SetTime);
     EXPECT_EQ(script.lastText(), QStringLiteral("Пустой IP-адрес"));
 }
 
@@ -137,16 +156,16 @@ TEST_F(TerminalOpsTest, FullSyncOfTheSelectedTerminal)
 {
     MessageScript script;
     const QStringList row = gridRow("Вход А", kIp1, "80", "0");
-    RunTerminalFullSync(nullptr, hik(), row, true, &s_fx->main);
+    RunTerminalFullSync(page(), hik(), row, true, &s_fx->main);
     EXPECT_EQ(script.lastText(), QStringLiteral("Необходимо сохранить изменения перед началом синхронизации"));
     script.answer(Button::No);
-    RunTerminalFullSync(nullptr, hik(), row, false, &s_fx->main);
+    RunTerminalFullSync(page(), hik(), row, false, &s_fx->main);
     EXPECT_EQ(script.lastText(), QStringLiteral("Вы действительно хотите выполнить полную синхронизацию с терминалом \"Вход А\""));
     EXPECT_TRUE(sent().isEmpty());
 
     RunnerCloser closer;
     script.answer(Button::Yes);
-    RunTerminalFullSync(nullptr, hik(), row, false, &s_fx->main);
+    RunTerminalFullSync(page(), hik(), row, false, &s_fx->main);
     EXPECT_EQ(closer.closed, 1);
     EXPECT_TRUE(closer.log.last().endsWith(QStringLiteral("] Синхронизация завершена")));
     EXPECT_EQ(s->terminals->stores(kIp1, 80).cards.size(), 3);
@@ -157,7 +176,7 @@ TEST_F(TerminalOpsTest, FullSyncOfTheSelectedTerminal)
     t.maxCardNumber = 1;
     s->terminals->addTerminal(t);
     script.answer(Button::Yes);
-    RunTerminalFullSync(nullptr, hik(), row, false, &s_fx->main);
+    RunTerminalFullSync(page(), hik(), row, false, &s_fx->main);
     EXPECT_EQ(script.lastText(), QStringLiteral("Емкость терминала (1) меньше количества ключей предназначенных для загрузки (2)"));
 }
 
@@ -165,21 +184,21 @@ TEST_F(TerminalOpsTest, PersonSynchronisation)
 {
     MessageScript script;
     PersonSyncInput p{kPerson2, false, false, true, true};
-    SyncPersonWithTerminals(nullptr, hik(), p, &s_fx->main); // module off: nothing
+    SyncPersonWithTerminals(page(), hik(), p, &s_fx->main); // module off: nothing
     EXPECT_TRUE(script.records().empty());
     p.moduleOn = true;
     p.faceUnsaved = true;
-    SyncPersonWithTerminals(nullptr, hik(), p, &s_fx->main);
+    SyncPersonWithTerminals(page(), hik(), p, &s_fx->main);
     EXPECT_EQ(script.lastText(), QStringLiteral("Необходимо сохранить изменения перед началом синхронизации"));
     p.faceUnsaved = false;
     p.personId = QStringLiteral("1000000000077");
-    SyncPersonWithTerminals(nullptr, hik(), p, &s_fx->main);
+    SyncPersonWithTerminals(page(), hik(), p, &s_fx->main);
     EXPECT_EQ(script.lastText(), QStringLiteral("Отсутствуют данные для синхронизации"));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Синхронизация"));
 
     RunnerCloser closer;
     p.personId = kPerson2;
-    SyncPersonWithTerminals(nullptr, hik(), p, &s_fx->main);
+    SyncPersonWithTerminals(page(), hik(), p, &s_fx->main);
     ASSERT_EQ(closer.closed, 1);
     EXPECT_TRUE(closer.log.last().endsWith(QStringLiteral("] Синхронизация выполнена")));
     EXPECT_EQ(s->terminals->stores(kIp1, 80).cards.value("201"), kPerson2);
