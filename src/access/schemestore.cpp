@@ -330,9 +330,7 @@ QVector<ControllerScheme> LoadControllerSchemes(Session& s, const QString& contr
         const qint64 id = all.value(i, 0).toLongLong();
         list.append(ControllerScheme{id, all.value(i, 1).toString(), member.contains(id)});
     }
-    std::stable_sort(list.begin(), list.end(), [](const ControllerScheme& a, const ControllerScheme& b) {
-        return text::RussianCompare(a.name, b.name) < 0;
-    });
+    text::SortInRussianOrder(list, [](const ControllerScheme& c) -> const QString& { return c.name; });
     return list;
 }
 

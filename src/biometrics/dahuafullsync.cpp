@@ -1,17 +1,20 @@
 #include "biometrics/dahuafullsync.h"
-#include "platform/db/russianorder.h"
 
 #include "biometrics/log.h"
 #include "biometrics/terminalsync.h"
 #include "biometrics/terminaltaskwait.h"
 #include "platform/text/cp1251.h"
+#include "platform/text/russiancompare.h"
 #include "platform/threadhandover.h"
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 #include "session/sessionstate.h"
 
 #include <QFile>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <algorithm>
 
 namespace vessar::biometrics {
 
@@ -73,25 +76,36 @@ void StoreDahuaLastUpdId(db::Session& mainDb, const QString& ip, const QString& 
 
 QStringList DahuaSyncErrorLines(db::Session& mainDb, const QString& taskId)
 {
-    const db::Result r = session::DbQuery(mainDb,
-                                          QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l "
-                                                         "LEFT JOIN fb_usr u ON u.id=l.uid "
-                                                         "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, ")
-                                              // the whole name: three columns of 250 and two blanks
-                                              + db::RussianOrder(QStringLiteral("u.fio"), 752),
-                                          {{QStringLiteral("t"), taskId}});
+    // Read unsorted and put in order here (by operation, then the name in the Russian order): the
+    // server's sort under the Unicode collation cost half again the read itself.
+    struct Failed {
+        int operation;
+        qint64 person;
+        QString name;
+    };
+    QVector<Failed> failed;
+    session::WithLinkHook([&] {
+        failed.clear();
+        mainDb.queryEach(QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l LEFT JOIN fb_usr u ON u.id=l.uid "
+                                        "WHERE l.task_id=:t AND l.result=0"),
+                         {{QStringLiteral("t"), taskId}}, [&](const db::Row& row) {
+                             failed.push_back({row.value(0).toInt(), row.value(1).toLongLong(), row.value(2).toString()});
+                             return true;
+                         });
+    });
+    text::SortInRussianOrder(failed, [](const Failed& f) -> const QString& { return f.name; });
+    std::stable_sort(failed.begin(), failed.end(), [](const Failed& a, const Failed& b) { return a.operation < b.operation; });
     QStringList out;
-    for (int i = 0; i < r.size(); ++i) {
-        const int operation = r.value(i, 0).toInt();
+    out.reserve(failed.size());
+    for (const Failed& f : failed) {
         QString kind;
-        switch (operation) {
+        switch (f.operation) {
         case 1000: kind = QStringLiteral("пользователь"); break;
         case 1001: kind = QStringLiteral("ключ"); break;
         case 1002: kind = QStringLiteral("фото"); break;
-        default: kind = QString::number(operation); break; // a kind the server added later: its number
+        default: kind = QString::number(f.operation); break; // a kind the server added later: its number
         }
-        out << kind + QLatin1Char(';') + QString::number(r.value(i, 1).toLongLong()) + QLatin1Char(';')
-                   + r.value(i, 2).toString();
+        out << kind + QLatin1Char(';') + QString::number(f.person) + QLatin1Char(';') + f.name;
     }
     return out;
 }

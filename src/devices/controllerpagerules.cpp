@@ -197,9 +197,7 @@ QVector<FireAlarmCandidate> FireAlarmCandidates(vessar::db::Session& session, co
                               out.append({row.value(0).toString(), other});
                           return true;
                       });
-    std::stable_sort(out.begin(), out.end(), [](const FireAlarmCandidate& a, const FireAlarmCandidate& b) {
-        return vessar::text::RussianCompare(a.name, b.name) < 0;
-    });
+    vessar::text::SortInRussianOrder(out, [](const FireAlarmCandidate& c) -> const QString& { return c.name; });
     return out;
 }
 

@@ -81,8 +81,7 @@ QVector<QStringList> LoadDeviceTableRows(Session& session)
     for (const DvsRow& d : all)
         if (ControllerVisible(d.id))
             shown.push_back(&d);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const DvsRow* a, const DvsRow* b) { return vessar::text::RussianCompare(a->name, b->name) < 0; });
+    vessar::text::SortInRussianOrder(shown, [](const DvsRow* d) -> const QString& { return d->name; });
     QVector<QStringList> rows;
     rows.reserve(qsizetype(shown.size()));
     for (const DvsRow* d : shown)
@@ -146,8 +145,7 @@ QStringList SearchControllers(Session& session, const QString& text)
         if (ControllerVisible(id))
             hits.emplace_back(r.value(i, 1).toString(), id);
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto& a, const auto& b) { return vessar::text::RussianCompare(a.first, b.first) < 0; });
+    vessar::text::SortInRussianOrder(hits, [](const auto& h) -> const QString& { return h.first; });
     QStringList ids;
     ids.reserve(qsizetype(hits.size()));
     for (const auto& h : hits)

@@ -18,5 +18,7 @@ struct TreePlacement {
 // even if the parent links loop.
 QVector<TreePlacement> PlaceUnderRoot(const QVector<QString>& ids, const QVector<QString>& parents,
                                       const QString& rootId);
+// The same over numeric ids, which a tree of thousands of departments places several times faster.
+QVector<TreePlacement> PlaceUnderRoot(const QVector<qint64>& ids, const QVector<qint64>& parents, qint64 rootId);
 
 } // namespace vessar::mainwindow

@@ -8,8 +8,10 @@
 #include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 
 #include <algorithm>
+#include <vector>
 
 using vessar::db::Session;
 using vessar::db::Transaction;
@@ -69,34 +71,35 @@ QVector<Department> LoadDepartments(Session& db)
 {
     // The names are put in the Russian order here: the server's sort under the Unicode collation
     // cost twice the read itself.
-    const auto r = DbQuery(db, QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a"));
     QVector<Department> out;
-    out.reserve(r.size());
-    for (const auto& row : r.rows)
-        out.push_back({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toString(),
-                       row.value(3).toString(), vessar::text::ColorFromTextOrWhite(row.value(4).toString())});
-    std::stable_sort(out.begin(), out.end(), [](const Department& a, const Department& b) {
-        return vessar::text::RussianCompare(a.name, b.name) < 0;
+    vessar::session::WithLinkHook([&] {
+        out.clear();
+        db.queryEach(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a"), {}, [&](const vessar::db::Row& row) {
+            out.push_back({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toString(),
+                           row.value(3).toString(), vessar::text::ColorFromTextOrWhite(row.value(4).toString())});
+            return true;
+        });
     });
+    vessar::text::SortInRussianOrder(out, [](const Department& d) -> const QString& { return d.name; });
     return out;
 }
 
 QVector<PlacedDepartment> PlaceDepartments(const QVector<Department>& byName)
 {
-    QVector<QString> ids, parents;
+    QVector<qint64> ids, parents;
     ids.reserve(byName.size());
     parents.reserve(byName.size());
     for (const Department& d : byName) {
-        ids.push_back(QString::number(d.id));
-        parents.push_back(QString::number(d.parent));
+        ids.push_back(d.id);
+        parents.push_back(d.parent);
     }
-    const auto placed = vessar::mainwindow::PlaceUnderRoot(ids, parents, QString::number(kOrganisationId));
+    const auto placed = vessar::mainwindow::PlaceUnderRoot(ids, parents, kOrganisationId);
     QVector<PlacedDepartment> out;
     out.reserve(placed.size());
-    QHash<int, int> indexOfRow;
+    std::vector<int> indexOfRow(size_t(byName.size()), -1);
     for (const auto& p : placed) {
-        indexOfRow.insert(p.row, int(out.size()));
-        out.push_back({byName.at(p.row), p.parentRow < 0 ? -1 : indexOfRow.value(p.parentRow, -1)});
+        indexOfRow[size_t(p.row)] = int(out.size());
+        out.push_back({byName.at(p.row), p.parentRow < 0 ? -1 : indexOfRow[size_t(p.parentRow)]});
     }
     return out;
 }

@@ -1,8 +1,14 @@
 // Small text helpers: Base64, control characters, capitals, transliteration, search masks.
 #include "platform/text/texts.h"
+#include "platform/text/russiancompare.h"
 #include "utf8text.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 using namespace vessar::text;
 
@@ -56,4 +62,30 @@ TEST(Texts, TextHelpers)
     };
     for (const auto& c : masks)
         EXPECT_EQ(makesearchmask(Q(c.in)), Q(c.out)) << c.in;
+}
+
+// Lists built in memory are sorted on folded keys; the order must be exactly the comparison's,
+// ties on Ё and case included, and rows of one name keep the order they came in.
+TEST(Texts, ListsSortedOnFoldedNamesKeepTheRussianOrder)
+{
+    struct Row { QString name; int n; };
+    const QStringList names = {"Ершов", "Ёлкин", "елка", "Smith", "Ежов", "ёлкин", "", "Елкин", "Ель", "абаев",
+                               "Абрамов", "Ёлкин", "Я", "яковлев", "smith", "Е", "ё"};
+    QVector<Row> rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows.push_back({names[i], i});
+    QVector<Row> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Row& a, const Row& b) { return RussianCompare(a.name, b.name) < 0; });
+    SortInRussianOrder(rows, [](const Row& r) -> const QString& { return r.name; });
+    QStringList got, want;
+    for (int i = 0; i < rows.size(); ++i) {
+        got << QStringLiteral("%1#%2").arg(rows[i].name).arg(rows[i].n);
+        want << QStringLiteral("%1#%2").arg(expected[i].name).arg(expected[i].n);
+    }
+    EXPECT_EQ(got, want);
+    // The two rows named "Ёлкин" stay in their first order.
+    EXPECT_LT(got.indexOf("Ёлкин#1"), got.indexOf("Ёлкин#11"));
+    EXPECT_EQ(got.first(), "#6");
+    EXPECT_EQ(got.mid(got.indexOf("Е#15"), 2), (QStringList{"Е#15", "ё#16"}));
 }

@@ -41,4 +41,13 @@ int RussianCompare(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseSensitive);
 }
 
+QString RussianSortKey(const QString& text)
+{
+    QString key(text.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = QChar(primary(text.at(i)));
+    return key;
+}
+
 } // namespace vessar::text
