@@ -202,17 +202,20 @@ TEST(Db, ConnectionValuesAreNeverSplit)
 
 TEST(Db, DatabaseInAFolderWithASpaceOpens)
 {
-    QTemporaryDir dir(QStringLiteral("/tmp/vessar test-XXXXXX"));
-    ASSERT_TRUE(dir.isValid());
-    // The server runs as its own user and must be able to write here.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    std::unique_ptr<QTemporaryDir> dir;
     db::ConnectionParams p;
-    p.location = QStringLiteral("127.0.0.1:") + dir.path();
     p.file = QStringLiteral("SPACED.FDB");
     p.password = testsupport::fbPassword();
-    testsupport::runIsql(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2';\n")
-                             .arg(p.databasePath(), testsupport::fbPassword()));
+    testsupport::CreateRetryingRefusedFiles([&](int) {
+        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vessar test-XXXXXX"));
+        ASSERT_TRUE(dir->isValid());
+        // The server runs as its own user and must be able to write here.
+        QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        p.location = QStringLiteral("127.0.0.1:") + dir->path();
+        testsupport::runIsql(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2';\n")
+                                 .arg(p.databasePath(), testsupport::fbPassword()));
+    });
     db::Session s;
     ASSERT_NO_THROW(s.open(p));
     EXPECT_EQ(s.scalar("select 1 from rdb$database").toInt(), 1);

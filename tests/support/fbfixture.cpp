@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <deque>
 #include <stdexcept>
@@ -126,19 +127,27 @@ TestDatabases::TestDatabases(bool withDemoData, const QString& extraMainSql) : m
     if (!extraMainSql.isEmpty())
         main += QStringLiteral("\n") + extraMainSql + QStringLiteral("\nCOMMIT;\n");
     const QString image = readSchemaFile(QStringLiteral("gbase.sql"));
-    for (int attempt = 1;; ++attempt) {
-        try {
-            runIsql(createDatabaseSql(mainParams().databasePath()) + main);
-            runIsql(createDatabaseSql(imageParams().databasePath()) + image);
-            return;
-        } catch (const std::runtime_error& e) {
-            // Now and then, with several test programs at once, the server refuses to create a
-            // file in a brand-new folder with "File exists": a fresh folder is tried.
-            if (attempt == 3 || !QString::fromUtf8(e.what()).contains(QLatin1String("File exists")))
-                throw;
+    CreateRetryingRefusedFiles([&](int attempt) {
+        if (attempt > 1) {
             m_dir->setAutoRemove(false);
             leftFolders().add(m_dir->path());
             m_dir = newFolder();
+        }
+        runIsql(createDatabaseSql(mainParams().databasePath()) + main);
+        runIsql(createDatabaseSql(imageParams().databasePath()) + image);
+    });
+}
+
+void CreateRetryingRefusedFiles(const std::function<void(int attempt)>& create)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            create(attempt);
+            return;
+        } catch (const std::runtime_error& e) {
+            if (attempt == 5 || !QString::fromUtf8(e.what()).contains(QLatin1String("File exists")))
+                throw;
+            QThread::msleep(250 * attempt);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -35,6 +36,11 @@ private:
 // Runs an SQL script with isql-fb against the local server; returns isql's output.
 // Throws std::runtime_error with the output when isql fails.
 QString runIsql(const QString& script);
+// Runs `create`, which makes a database in a folder of its own, again while the server refuses the
+// new file with "File exists" (now and then, with several test programs at once, and sometimes
+// several times running), after a pause that grows each time; `create` is told the attempt (from
+// 1) so that a later one takes a fresh folder. Other failures, and the fifth refusal, are thrown.
+void CreateRetryingRefusedFiles(const std::function<void(int attempt)>& create);
 QString readSchemaFile(const QString& name);
 
 // gfix on a database of the local server: "-shut full -force 0" throws every attachment out and
