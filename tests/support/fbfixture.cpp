@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -33,7 +34,11 @@ QString runIsql(const QString& script)
                                   script.toUtf8());
     const QString out = QString::fromUtf8(run.output + run.errors);
     if (run.exitCode != 0)
-        throw std::runtime_error("isql-fb failed: " + out.toStdString());
+        throw std::runtime_error(QStringLiteral("isql-fb failed (exit code %1%2): ")
+                                     .arg(run.exitCode)
+                                     .arg(run.timedOut ? QStringLiteral(", timed out") : QString())
+                                     .toStdString()
+                                 + out.toStdString());
     return out;
 }
 
@@ -145,8 +150,13 @@ void CreateRetryingRefusedFiles(const std::function<void(int attempt)>& create)
             create(attempt);
             return;
         } catch (const std::runtime_error& e) {
-            if (attempt == 5 || !QString::fromUtf8(e.what()).contains(QLatin1String("File exists")))
+            const QString what = QString::fromUtf8(e.what());
+            const bool refused = what.contains(QLatin1String("File exists"))
+                                 || what.contains(QLatin1String("user name and password are not defined"))
+                                 || what.endsWith(QLatin1String("): "));
+            if (attempt == 5 || !refused)
                 throw;
+            std::fprintf(stderr, "test databases: creation failed (%s); trying again\n", e.what());
             QThread::msleep(250 * attempt);
         }
     }
