@@ -109,6 +109,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(5, 2)));
+    // The cases of a few milliseconds take the best of more runs: one run's pause of the machine
+    // is as long as the work itself.
+    const int quick = runs * 4;
     vessar::ui::MessageScript quiet; // no box may wait for an answer
     std::printf("preparing %d controllers in 300 sections and %d people with keys ...\n", kControllers, kPeople);
     testsupport::TestDatabases dbs(false, dataSql());
@@ -136,16 +139,16 @@ int main(int argc, char** argv)
     QStringList quoted;
     for (const QString& id : inView)
         quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
-    const double tick = best(runs * 4, [&] { panel.wathdogTimer(); });
-    const double tickRaw = best(runs * 4, [&] {
+    const double tick = best(quick, [&] { panel.wathdogTimer(); });
+    const double tickRaw = best(quick, [&] {
         rawRows(raw, QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + quoted.join(QLatin1Char(','))
                          + QStringLiteral(") ORDER by name"));
     });
     report("poll tick (rows in view)", tick, tickRaw);
 
     // Search "3B".
-    const double search = best(runs, [&] { SearchControllers(db, QStringLiteral("3B")); });
-    const double searchRaw = best(runs, [&] {
+    const double search = best(quick, [&] { SearchControllers(db, QStringLiteral("3B")); });
+    const double searchRaw = best(quick, [&] {
         rawRows(raw, QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING '3B' OR id CONTAINING '3B' ORDER BY name"));
     });
     std::printf("search hits: %lld\n", static_cast<long long>(SearchControllers(db, QStringLiteral("3B")).size()));
@@ -153,14 +156,14 @@ int main(int argc, char** argv)
 
     // The tree, and the opening of the section of 500 controllers.
     panel.viewSwitchButton->setChecked(true);
-    const double tree = best(runs, [&] { panel.FillDeviceTree(QString()); });
-    const double treeRaw = best(runs, [&] {
+    const double tree = best(quick, [&] { panel.FillDeviceTree(QString()); });
+    const double treeRaw = best(quick, [&] {
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
     });
     report("FillDeviceTree", tree, treeRaw, 1.3);
     double open = 1e18;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < quick; ++i) {
         panel.FillDeviceTree(QString());
         DeviceTreeModel* m = panel.treeModel();
         const QModelIndex big = m->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
@@ -169,7 +172,7 @@ int main(int argc, char** argv)
         panel.tree->expand(big);
         open = std::min(open, t.nsecsElapsed() / 1e6);
     }
-    const double openRaw = best(runs, [&] {
+    const double openRaw = best(quick, [&] {
         const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
@@ -207,11 +210,11 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     ControllerSettingsPage* settings = ControllerSettingsPage::of(pagesPanel.pager);
     const QString edited = QStringLiteral("00003B000001");
-    const double pages = best(runs, [&] {
+    const double pages = best(quick, [&] {
         pagesPanel.pager->loaddvsprop(edited, QString(), 0);
         settings->AdvOfficePager1Change(static_cast<int>(DevicePage::Schemes));
     });
-    const double pagesRaw = best(runs, [&] {
+    const double pagesRaw = best(quick, [&] {
         const vessar::db::Params p{{QStringLiteral("v0"), edited}};
         rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs WHERE id=:v0"), p);
         rawRows(raw, QStringLiteral("SELECT name, vtype, rfid FROM fb_dvs WHERE id='00003B000002'"));
