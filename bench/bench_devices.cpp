@@ -78,25 +78,38 @@ QString dataSql()
         .arg(kPeople);
 }
 
-// The best of `runs` runs in milliseconds (fractions kept).
-double best(int runs, const std::function<void()>& work)
+// One run of `work` in milliseconds (fractions kept).
+double timed(const std::function<void()>& work)
 {
-    double b = 1e18;
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Pair {
+    double ours = 1e18;
+    double raw = 1e18;
+};
+
+// Our work and the raw SQL taken in turns, the best of each: a pause of the machine or the server
+// of a few milliseconds falls on both sides alike instead of on the one running at the time.
+Pair bestInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw)
+{
+    Pair b;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        b = std::min(b, t.nsecsElapsed() / 1e6);
+        b.ours = std::min(b.ours, timed(ours));
+        b.raw = std::min(b.raw, timed(raw));
     }
     return b;
 }
 
-void report(const char* what, double ours, double raw, double target = 1.5)
+void report(const char* what, const Pair& p, double target = 1.5)
 {
-    std::printf("%-44s %9.2f ms\n", what, ours);
-    std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", raw);
-    std::printf("%s / raw SQL: %.2fx\n", what, raw > 0 ? ours / raw : 0.0);
-    bench::figure(what, ours, raw, target);
+    std::printf("%-44s %9.2f ms\n", what, p.ours);
+    std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", p.raw);
+    std::printf("%s / raw SQL: %.2fx\n", what, p.raw > 0 ? p.ours / p.raw : 0.0);
+    bench::figure(what, p.ours, p.raw, target);
 }
 
 // Reads every row and column into memory, as the raw side of each figure.
@@ -127,10 +140,11 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     // The table.
-    const double table = best(runs, [&] { panel.FillDeviceTable(QString(), false); });
-    const double tableRaw = best(runs, [&] { rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs ORDER by name")); });
+    const Pair table = bestInTurns(
+        runs, [&] { panel.FillDeviceTable(QString(), false); },
+        [&] { rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs ORDER by name")); });
     std::printf("table rows: %d\n", panel.grid->DataRowCount());
-    report("FillDeviceTable", table, tableRaw);
+    report("FillDeviceTable", table);
 
     // A poll tick of the rows in view.
     QStringList inView;
@@ -139,64 +153,60 @@ int main(int argc, char** argv)
     QStringList quoted;
     for (const QString& id : inView)
         quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
-    const double tick = best(quick, [&] { panel.wathdogTimer(); });
-    const double tickRaw = best(quick, [&] {
+    const Pair tick = bestInTurns(quick, [&] { panel.wathdogTimer(); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + quoted.join(QLatin1Char(','))
                          + QStringLiteral(") ORDER by name"));
     });
-    report("poll tick (rows in view)", tick, tickRaw);
+    report("poll tick (rows in view)", tick);
 
     // Search "3B".
-    const double search = best(quick, [&] { SearchControllers(db, QStringLiteral("3B")); });
-    const double searchRaw = best(quick, [&] {
+    const Pair search = bestInTurns(quick, [&] { SearchControllers(db, QStringLiteral("3B")); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING '3B' OR id CONTAINING '3B' ORDER BY name"));
     });
     std::printf("search hits: %lld\n", static_cast<long long>(SearchControllers(db, QStringLiteral("3B")).size()));
-    report("search \"3B\"", search, searchRaw);
+    report("search \"3B\"", search);
 
     // The tree, and the opening of the section of 500 controllers.
     panel.viewSwitchButton->setChecked(true);
-    const double tree = best(quick, [&] { panel.FillDeviceTree(QString()); });
-    const double treeRaw = best(quick, [&] {
+    const Pair tree = bestInTurns(quick, [&] { panel.FillDeviceTree(QString()); }, [&] {
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
     });
-    report("FillDeviceTree", tree, treeRaw, 1.3);
-    double open = 1e18;
+    report("FillDeviceTree", tree, 1.3);
+    Pair open;
     for (int i = 0; i < quick; ++i) {
         panel.FillDeviceTree(QString());
         DeviceTreeModel* m = panel.treeModel();
         const QModelIndex big = m->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
-        QElapsedTimer t;
-        t.start();
-        panel.tree->expand(big);
-        open = std::min(open, t.nsecsElapsed() / 1e6);
+        open.ours = std::min(open.ours, timed([&] { panel.tree->expand(big); }));
+        open.raw = std::min(open.raw, timed([&] {
+            const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
+            rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
+            rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
+        }));
     }
-    const double openRaw = best(quick, [&] {
-        const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
-        rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
-        rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
-    });
     std::printf("children of the big section: %d\n",
                 panel.treeModel()->rowCount(panel.treeModel()->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; })));
-    report("opening the section of 500 controllers", open, openRaw, 1.3);
+    report("opening the section of 500 controllers", open, 1.3);
 
     // The capacity pass of the group load: the work list, every key count, every capacity.
     int fits = 0;
-    const double capacity = best(runs, [&] {
-        const QVector<dvsforload> list = LoadGroupWorkList(db, 0);
-        const QHash<QString, qint64> counts = ControllerKeyCounts(db);
-        fits = 0;
-        for (const dvsforload& d : list)
-            fits += ControllerKeyCapacity(d.id, d.kcap, d.tpn, false) >= counts.value(d.id, 0) ? 1 : 0;
-    });
-    const double capacityRaw = best(runs, [&] {
-        rawRows(raw, QStringLiteral(
-            "select c.kont, count(a.id) from fb_odo2 c join fb_tdg b on (b.td=c.ob) join fb_key a on (a.guid=b.userid) "
-            "where a.flag3=0 and b.flag1=a.dn group by c.kont"));
-    });
+    const Pair capacity = bestInTurns(
+        runs,
+        [&] {
+            const QVector<dvsforload> list = LoadGroupWorkList(db, 0);
+            const QHash<QString, qint64> counts = ControllerKeyCounts(db);
+            fits = 0;
+            for (const dvsforload& d : list)
+                fits += ControllerKeyCapacity(d.id, d.kcap, d.tpn, false) >= counts.value(d.id, 0) ? 1 : 0;
+        },
+        [&] {
+            rawRows(raw, QStringLiteral(
+                "select c.kont, count(a.id) from fb_odo2 c join fb_tdg b on (b.td=c.ob) join fb_key a on (a.guid=b.userid) "
+                "where a.flag3=0 and b.flag1=a.dn group by c.kont"));
+        });
     std::printf("controllers whose keys fit: %d\n", fits);
-    report("capacity pass of the group load", capacity, capacityRaw);
+    report("capacity pass of the group load", capacity);
 
     // The property pages of a two-point 3B controller: its row and partner, the fire-alarm links
     // among 2 000 controllers, and the page " Cхемы доступа " with 500 schemes.
@@ -210,11 +220,13 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     ControllerSettingsPage* settings = ControllerSettingsPage::of(pagesPanel.pager);
     const QString edited = QStringLiteral("00003B000001");
-    const double pages = best(quick, [&] {
-        pagesPanel.pager->loaddvsprop(edited, QString(), 0);
-        settings->AdvOfficePager1Change(static_cast<int>(DevicePage::Schemes));
-    });
-    const double pagesRaw = best(quick, [&] {
+    const Pair pages = bestInTurns(
+        quick,
+        [&] {
+            pagesPanel.pager->loaddvsprop(edited, QString(), 0);
+            settings->AdvOfficePager1Change(static_cast<int>(DevicePage::Schemes));
+        },
+        [&] {
         const vessar::db::Params p{{QStringLiteral("v0"), edited}};
         rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs WHERE id=:v0"), p);
         rawRows(raw, QStringLiteral("SELECT name, vtype, rfid FROM fb_dvs WHERE id='00003B000002'"));
@@ -222,9 +234,9 @@ int main(int argc, char** argv)
         rawRows(raw, QStringLiteral("select cdvs from fb_fal where mdvs=:v0"), p);
         rawRows(raw, QStringLiteral("SELECT id,name FROM fb_odo ORDER BY name"));
         rawRows(raw, QStringLiteral("SELECT ob FROM fb_odo2 WHERE kont=:v0"), p);
-    });
+        });
     std::printf("fire-alarm candidates: %d\n", settings->fireLinksList->count());
-    report("property pages of a controller", pages, pagesRaw, 1.3);
+    report("property pages of a controller", pages, 1.3);
     pagesPanel.hide();
 
     panel.hide();
