@@ -127,26 +127,32 @@ int main(int argc, char** argv)
         req.filter = c.filter;
         req.terminal = true;
         req.bounds = c.bounds;
-        // Warm the cache, then measure.
+        // Warm the cache, then measure: the search and the raw SQL in turns, the best of each, so a
+        // slow spell of the machine falls on both sides alike. The 30 days run once.
         RunJournalSearch(db, req, {});
-        QElapsedTimer t;
-        t.start();
-        int rows = 0;
-        JournalSearchCallbacks cb;
-        cb.rows = [&](const QList<QStringList>& batch) { rows += batch.size(); };
-        const JournalSearchOutcome out = RunJournalSearch(db, req, cb);
-        const double ours = ms(t);
-
         JournalSources sources;
         sources.terminal = true;
         const JournalFilter* f = c.filter ? &*c.filter : nullptr;
         const JournalStatement count = JournalCountStatement(f, sources, c.bounds);
         const JournalStatement stmt = JournalRowsStatement(f, sources, c.bounds);
-        t.restart();
-        db.scalar(count.sql, count.params);
-        int raw = 0;
-        db.queryEach(stmt.sql, stmt.params, [&](const vessar::db::Row&) { ++raw; return true; });
-        const double rawMs = ms(t);
+        const int turns = bench::small() || c.bounds.end.date() != day ? 1 : 3;
+        double ours = 1e18, rawMs = 1e18;
+        int rows = 0, raw = 0;
+        JournalSearchOutcome out;
+        for (int turn = 0; turn < turns; ++turn) {
+            QElapsedTimer t;
+            t.start();
+            rows = 0;
+            JournalSearchCallbacks cb;
+            cb.rows = [&](const QList<QStringList>& batch) { rows += batch.size(); };
+            out = RunJournalSearch(db, req, cb);
+            ours = std::min(ours, ms(t));
+            t.restart();
+            db.scalar(count.sql, count.params);
+            raw = 0;
+            db.queryEach(stmt.sql, stmt.params, [&](const vessar::db::Row&) { ++raw; return true; });
+            rawMs = std::min(rawMs, ms(t));
+        }
         std::printf("%-32s %6d rows shown (%d read raw), key histories read %d: %.1f ms\n", c.name, rows, raw,
                     out.historyReads, ours);
         std::printf("%-32s / raw SQL: %.2fx\n", c.name, ours / rawMs);
