@@ -1,10 +1,17 @@
 // The Firebird layer against the real local server.
 #include "platform/db/db.h"
+#include "support/childprogram.h"
 #include "support/fbfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 
 using namespace vessar;
 
@@ -197,6 +204,55 @@ TEST(Db, ConnectionValuesAreNeverSplit)
             EXPECT_THROW(s.open(p), db::DbError) << c.password.toStdString();
             EXPECT_FALSE(s.isOpen());
         }
+    }
+}
+
+// The fixture's scripts reach isql on its input. A child that is already reading when its starter
+// goes on must not be rewound by it (isql then ran a script's first statements twice, and the test
+// databases failed with "File exists" or a token cut in two). The starter here runs only when its
+// core is idle, and the core is kept busy for a while, so that its child reads ten bytes first; the
+// child then waits and reads the rest.
+TEST(TestChildren, AChildReadsItsInputOnceAndWhole)
+{
+    QByteArray input;
+    for (int i = 0; input.size() < 100000; ++i)
+        input += QByteArray::number(i) + ' ';
+    // The starter and one busy thread share one core; the child, started there too, takes its
+    // turns with the busy thread while the starter waits for an idle moment. The scheduler does not
+    // always play it that way, so it is tried five times.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int core = 0;
+    while (core < CPU_SETSIZE - 1 && !CPU_ISSET(core, &allowed))
+        ++core;
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    CPU_SET(core, &first);
+    for (int attempt = 0; attempt < 5 && !HasFailure(); ++attempt) {
+        std::atomic<bool> started{false};
+        std::thread busy([&] {
+            EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof first, &first), 0);
+            while (!started.load()) {
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+        testsupport::ChildRun r;
+        std::thread starter([&] {
+            sched_param none{};
+            EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof first, &first), 0);
+            EXPECT_EQ(pthread_setschedparam(pthread_self(), SCHED_IDLE | SCHED_RESET_ON_FORK, &none), 0);
+            started = true;
+            r = testsupport::RunChild(QStringLiteral("sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("dd bs=10 count=1 2>/dev/null; sleep 0.4; cat")},
+                                      60000, {}, input);
+        });
+        starter.join();
+        busy.join();
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_EQ(r.output.size(), input.size());
+        EXPECT_TRUE(r.output == input);
     }
 }
 

@@ -84,17 +84,26 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
     std::vector<char*> argv = pointersTo(argStore);
     std::vector<std::string> envStore = toStrings(environment.isEmpty() ? EnvironmentWith({}) : environment);
     std::vector<char*> envp = pointersTo(envStore);
-    const int inFd = in.handle();
+    // The child reads its input through a file description of its own: the temporary file's, which
+    // QTemporaryFile seeks back to the start when it is closed, would rewind the child in the middle
+    // of its reading (isql then ran the first statements of its script twice).
+    const int inFd = ::open(QFile::encodeName(in.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    if (inFd < 0) {
+        m_startError = "no temporary files for " + program.toUtf8();
+        return false;
+    }
     const int outFd = m_output->handle();
     const int errFd = m_errors ? m_errors->handle() : outFd;
     // The exec's failure comes back through a pipe that a successful exec closes.
     int failure[2];
     if (::pipe2(failure, O_CLOEXEC) != 0) {
+        ::close(inFd);
         m_startError = "no pipe for " + program.toUtf8();
         return false;
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
+        ::close(inFd);
         ::close(failure[0]);
         ::close(failure[1]);
         m_startError = "fork failed for " + program.toUtf8();
@@ -107,6 +116,7 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
         [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);
         ::_exit(127);
     }
+    ::close(inFd);
     ::close(failure[1]);
     int error = 0;
     ssize_t got;

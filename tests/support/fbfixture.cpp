@@ -151,10 +151,7 @@ void CreateRetryingRefusedFiles(const std::function<void(int attempt)>& create)
             return;
         } catch (const std::runtime_error& e) {
             const QString what = QString::fromUtf8(e.what());
-            const bool refused = what.contains(QLatin1String("File exists"))
-                                 || what.contains(QLatin1String("user name and password are not defined"))
-                                 || what.endsWith(QLatin1String("): "));
-            if (attempt == 5 || !refused)
+            if (attempt == 5 || !what.contains(QLatin1String("File exists")))
                 throw;
             std::fprintf(stderr, "test databases: creation failed (%s); trying again\n", e.what());
             QThread::msleep(250 * attempt);

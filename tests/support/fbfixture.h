@@ -36,11 +36,10 @@ private:
 // Runs an SQL script with isql-fb against the local server; returns isql's output.
 // Throws std::runtime_error with the output when isql fails.
 QString runIsql(const QString& script);
-// Runs `create`, which makes a database in a folder of its own, again when the creation fails the
-// way the local server now and then fails it with several test programs at once (the new file
-// refused with "File exists", the SYSDBA login refused, isql ending with no word), after a pause
-// that grows each time; `create` is told the attempt (from 1) so that a later one takes a fresh
-// folder. Other failures, and the fifth failure, are thrown.
+// Runs `create`, which makes a database in a folder of its own, again when the server refuses the
+// new file with "File exists", after a pause that grows each time; `create` is told the attempt
+// (from 1) so that a later one takes a fresh folder. Other failures, and the fifth failure, are
+// thrown.
 void CreateRetryingRefusedFiles(const std::function<void(int attempt)>& create);
 QString readSchemaFile(const QString& name);
 
