@@ -9,11 +9,14 @@
 // Figure line: "BENCH-FIGURE<TAB>benchmark<TAB>case<TAB>ours ms<TAB>raw ms<TAB>target", the target
 // "1.5x" (ratio to the raw SQL of the same work), "100ms" (ours at most that long) or "-" (shown
 // only). Each benchmark still prints its own "<case> / raw SQL: 1.23x" line for people.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -88,6 +91,31 @@ inline void figureWithin(const char* what, double oursMs, double rawMs, double l
     char t[32];
     std::snprintf(t, sizeof t, "%gms", limitMs);
     printFigure(what, oursMs, rawMs, t);
+}
+
+// One run of `work` in milliseconds (fractions kept).
+inline double timed(const std::function<void()>& work)
+{
+    const auto from = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+struct Pair {
+    double ours = 1e18;
+    double raw = 1e18;
+};
+
+// Our work and the raw SQL taken in turns, the best of each: a pause of the machine or the server
+// falls on both sides alike instead of on the one running at the time.
+inline Pair bestInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw)
+{
+    Pair b;
+    for (int i = 0; i < runs; ++i) {
+        b.ours = std::min(b.ours, timed(ours));
+        b.raw = std::min(b.raw, timed(raw));
+    }
+    return b;
 }
 
 } // namespace bench

@@ -78,33 +78,7 @@ QString dataSql()
         .arg(kPeople);
 }
 
-// One run of `work` in milliseconds (fractions kept).
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-struct Pair {
-    double ours = 1e18;
-    double raw = 1e18;
-};
-
-// Our work and the raw SQL taken in turns, the best of each: a pause of the machine or the server
-// of a few milliseconds falls on both sides alike instead of on the one running at the time.
-Pair bestInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw)
-{
-    Pair b;
-    for (int i = 0; i < runs; ++i) {
-        b.ours = std::min(b.ours, timed(ours));
-        b.raw = std::min(b.raw, timed(raw));
-    }
-    return b;
-}
-
-void report(const char* what, const Pair& p, double target = 1.5)
+void report(const char* what, const bench::Pair& p, double target = 1.5)
 {
     std::printf("%-44s %9.2f ms\n", what, p.ours);
     std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", p.raw);
@@ -140,7 +114,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     // The table.
-    const Pair table = bestInTurns(
+    const bench::Pair table = bench::bestInTurns(
         runs, [&] { panel.FillDeviceTable(QString(), false); },
         [&] { rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs ORDER by name")); });
     std::printf("table rows: %d\n", panel.grid->DataRowCount());
@@ -153,14 +127,14 @@ int main(int argc, char** argv)
     QStringList quoted;
     for (const QString& id : inView)
         quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
-    const Pair tick = bestInTurns(quick, [&] { panel.wathdogTimer(); }, [&] {
+    const bench::Pair tick = bench::bestInTurns(quick, [&] { panel.wathdogTimer(); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + quoted.join(QLatin1Char(','))
                          + QStringLiteral(") ORDER by name"));
     });
     report("poll tick (rows in view)", tick);
 
     // Search "3B".
-    const Pair search = bestInTurns(quick, [&] { SearchControllers(db, QStringLiteral("3B")); }, [&] {
+    const bench::Pair search = bench::bestInTurns(quick, [&] { SearchControllers(db, QStringLiteral("3B")); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING '3B' OR id CONTAINING '3B' ORDER BY name"));
     });
     std::printf("search hits: %lld\n", static_cast<long long>(SearchControllers(db, QStringLiteral("3B")).size()));
@@ -168,18 +142,18 @@ int main(int argc, char** argv)
 
     // The tree, and the opening of the section of 500 controllers.
     panel.viewSwitchButton->setChecked(true);
-    const Pair tree = bestInTurns(quick, [&] { panel.FillDeviceTree(QString()); }, [&] {
+    const bench::Pair tree = bench::bestInTurns(quick, [&] { panel.FillDeviceTree(QString()); }, [&] {
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
     });
     report("FillDeviceTree", tree, 1.3);
-    Pair open;
+    bench::Pair open;
     for (int i = 0; i < quick; ++i) {
         panel.FillDeviceTree(QString());
         DeviceTreeModel* m = panel.treeModel();
         const QModelIndex big = m->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
-        open.ours = std::min(open.ours, timed([&] { panel.tree->expand(big); }));
-        open.raw = std::min(open.raw, timed([&] {
+        open.ours = std::min(open.ours, bench::timed([&] { panel.tree->expand(big); }));
+        open.raw = std::min(open.raw, bench::timed([&] {
             const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
             rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
             rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
@@ -191,7 +165,7 @@ int main(int argc, char** argv)
 
     // The capacity pass of the group load: the work list, every key count, every capacity.
     int fits = 0;
-    const Pair capacity = bestInTurns(
+    const bench::Pair capacity = bench::bestInTurns(
         runs,
         [&] {
             const QVector<dvsforload> list = LoadGroupWorkList(db, 0);
@@ -220,7 +194,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     ControllerSettingsPage* settings = ControllerSettingsPage::of(pagesPanel.pager);
     const QString edited = QStringLiteral("00003B000001");
-    const Pair pages = bestInTurns(
+    const bench::Pair pages = bench::bestInTurns(
         quick,
         [&] {
             pagesPanel.pager->loaddvsprop(edited, QString(), 0);

@@ -5,7 +5,7 @@
 //  (b) a per-person synchronisation over 500 Tank terminals (250 controllers, two terminals each,
 //      all reached by the person) with the poll period shortened to 10 ms: the terminal list
 //      beside its raw SQL, and the whole run beside the same 1 000 requests (clearuser, adduser)
-//      and their gettask polls made directly at the same period.
+//      and their gettask polls made directly at the same rhythm (the first poll as the task starts).
 #include "bench.h"
 #include "biometrics/tanksync.h"
 #include "biometrics/terminalrunnerbase.h"
@@ -140,7 +140,8 @@ int RunTankBench()
     tank.setShortTaskPolls(0);
     tank.setFullSyncPace(1, true);
 
-    // (a) the full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth.
+    // (a) the full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth,
+    // taken in turns with the raw SELECTs.
     const int count = biometrics::CountFullSyncPersons(main, kTankCtrl);
     biometrics::TerminalRunInput in;
     in.runMode = QStringLiteral("fullsync");
@@ -149,30 +150,39 @@ int RunTankBench()
     in.ctrlId = kTankCtrl;
     in.loadCount = count;
     in.timeoutMs = 10000;
-    const RunResult fullRun = runTank(in);
-    std::printf("tank full sync of %d people: %lld ms; terminal holds %lld people, %lld faces\n", count,
-                static_cast<long long>(fullRun.ms), static_cast<long long>(tank.stores(full.ip, 80).users.size()),
-                static_cast<long long>(tank.stores(full.ip, 80).faces.size()));
-    for (const QString& l : fullRun.log)
-        std::printf("  %s\n", qPrintable(l));
-    QElapsedTimer t;
-    t.start();
+    RunResult fullRun;
     int rows = 0;
     qint64 bytes = 0;
-    main.queryEach(QStringLiteral("SELECT k.GUID, MIN(k.ID) FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                  "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 GROUP BY k.GUID"),
-                   {{QStringLiteral("c"), kTankCtrl}}, [&](const db::Row&) { return ++rows, true; });
-    image.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const db::Row& r) {
-        bytes += r.value(1).toByteArray().size();
-        return ++rows, true;
-    });
-    const qint64 rawLoad = t.elapsed();
+    // The run and the raw SELECTs in turns, the best of each: the database's reading speed moves
+    // by a tenth from one read of the 300 MB to the next, on both sides alike.
+    const int turns = bench::sized(3, 1);
+    const bench::Pair best = bench::bestInTurns(
+        turns,
+        [&] {
+            fullRun = runTank(in);
+            std::printf("tank full sync of %d people: %lld ms; terminal holds %lld people, %lld faces\n", count,
+                        static_cast<long long>(fullRun.ms), static_cast<long long>(tank.stores(full.ip, 80).users.size()),
+                        static_cast<long long>(tank.stores(full.ip, 80).faces.size()));
+            for (const QString& l : fullRun.log)
+                std::printf("  %s\n", qPrintable(l));
+        },
+        [&] {
+            rows = 0;
+            bytes = 0;
+            main.queryEach(QStringLiteral("SELECT k.GUID, MIN(k.ID) FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
+                                          "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 GROUP BY k.GUID"),
+                           {{QStringLiteral("c"), kTankCtrl}}, [&](const db::Row&) { return ++rows, true; });
+            image.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const db::Row& r) {
+                bytes += r.value(1).toByteArray().size();
+                return ++rows, true;
+            });
+            std::printf("raw SELECTs of the load: %d rows, %lld MB\n", rows, static_cast<long long>(bytes >> 20));
+        });
     const qint64 poll = 1000;
-    std::printf("raw SELECTs of the load: %lld ms (%d rows, %lld MB)\n", static_cast<long long>(rawLoad), rows,
-                static_cast<long long>(bytes >> 20));
-    std::printf("tank full sync / raw SQL: %.2fx\n", ratio(fullRun.ms, rawLoad));
-    std::printf("tank full sync less one poll period / raw SQL: %.2fx\n", ratio(fullRun.ms - poll, rawLoad));
-    bench::figure("tank full sync", fullRun.ms, rawLoad);
+    std::printf("best of %d: tank full sync %.0f ms, raw SELECTs %.0f ms\n", turns, best.ours, best.raw);
+    std::printf("tank full sync / raw SQL: %.2fx\n", best.raw > 0 ? best.ours / best.raw : 0.0);
+    std::printf("tank full sync less one poll period / raw SQL: %.2fx\n", best.raw > 0 ? (best.ours - poll) / best.raw : 0.0);
+    bench::figure("tank full sync", best.ours, best.raw);
 
     // (b) the per-person synchronisation over 500 terminals, polls every 10 ms.
     for (int i = 0; i < 2 * kTankControllers; ++i) {
@@ -189,7 +199,8 @@ int RunTankBench()
     constexpr int rounds = 5;
     // One untimed list first: both sides then run on prepared metadata and warm pages.
     QStringList lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (int i = 0; i < rounds; ++i)
         lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
     const qint64 listMs = t.elapsed();
@@ -245,8 +256,9 @@ int RunTankBench()
                                  answ);
             ++requests;
             const QString task = answ.params;
-            for (;;) {
-                QThread::msleep(10);
+            for (bool first = true;; first = false) {
+                if (!first)
+                    QThread::msleep(10);
                 session::jsonansw poll;
                 session::jsonrequest(host, port, biometrics::GetTaskText(task, key), poll);
                 const auto a = biometrics::DecodeTaskAnswer(family, poll);

@@ -78,6 +78,9 @@ void TerminalTaskWait::onStartReply(const session::jsonansw& reply)
     m_turns = 0;
     m_clock.start();
     m_tick.start(m_timing.tickMs);
+    // A turn comes first and the pause after it: the first turn is taken at once, so gettask goes
+    // out on the tenth turn, nine pauses after the task started, and every ten turns after that.
+    onTick();
 }
 
 void TerminalTaskWait::onTick()

@@ -7,6 +7,7 @@
 #include "biometrics/terminaltaskwait.h"
 #include "platform/text/texts.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -155,6 +156,38 @@ TEST(TerminalBase, InitlibOkLibErrorAndTimeOut)
     const QList<QJsonObject> polls = s.sim->requestsOf(QStringLiteral("gettask"));
     ASSERT_FALSE(polls.isEmpty());
     EXPECT_EQ(polls.first().value("accesskey").toString(), key());
+}
+
+// A turn is taken first and the pause follows it: gettask goes out on the n-th turn, n - 1 pauses
+// after the task started (with the window's timing, 900 ms rather than a whole second).
+TEST(TerminalBase, TheFirstTurnIsTakenAsTheTaskStarts)
+{
+    terminaltest::SimWithTerminals s;
+    s.terminals->setShortTaskPolls(0);
+    const QString initlib = TerminalCommandBody(hik(), QStringLiteral("initlib"), std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt, key());
+    struct Case {
+        int tickMs;
+        int pollEveryTicks;
+        qint64 atLeastMs, belowMs; // from the command to "ok"
+    };
+    // Timers may fire a little early or, on a busy machine, late: the bounds leave room for both
+    // and still tell n - 1 pauses from n.
+    for (const Case c : {Case{3000, 1, 0, 1500}, Case{1000, 2, 900, 1600}}) {
+        TerminalTaskWait wait(hik());
+        vessar::session::TaskTiming timing;
+        timing.tickMs = c.tickMs;
+        timing.pollEveryTicks = c.pollEveryTicks;
+        wait.setTiming(timing);
+        bool ok = false;
+        QObject::connect(&wait, &TerminalTaskWait::succeeded, [&] { ok = true; });
+        QElapsedTimer t;
+        t.start();
+        wait.start(initlib, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok; }, 10000)) << c.pollEveryTicks;
+        EXPECT_GE(t.elapsed(), c.atLeastMs) << c.pollEveryTicks;
+        EXPECT_LT(t.elapsed(), c.belowMs) << c.pollEveryTicks;
+    }
 }
 
 TEST(TerminalBase, IdentityCredentialsAndUnreachableTerminals)
