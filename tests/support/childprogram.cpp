@@ -74,7 +74,7 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
     m_output = std::make_unique<QTemporaryFile>();
     m_errors = m_errorsApart ? std::make_unique<QTemporaryFile>() : nullptr;
     if (!in.open() || !m_output->open() || (m_errors && !m_errors->open()) || in.write(input) != input.size()
-        || !in.flush() || !in.seek(0)) {
+        || !in.flush()) {
         m_startError = "no temporary files for " + program.toUtf8();
         return false;
     }
