@@ -17,6 +17,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -397,6 +398,10 @@ void clickTab(QTabWidget* pager, int index)
 {
     ASSERT_NE(pager, nullptr);
     QTabBar* bar = pager->tabBar();
+    // A pager whose tabs stand in a scrolling row of their own: the operator clicks there.
+    if (pager->parentWidget())
+        if (QTabBar* strip = vessar::ui::TabStripBar(pager->parentWidget()->findChild<QWidget*>(pager->objectName() + QStringLiteral("Tabs"))))
+            bar = strip;
     ASSERT_TRUE(pager->isTabVisible(index)) << pager->tabText(index).toStdString() << " is hidden";
     ASSERT_TRUE(pager->isTabEnabled(index)) << pager->tabText(index).toStdString() << " is disabled";
     if (bar->isVisible() && !bar->tabRect(index).isEmpty())
