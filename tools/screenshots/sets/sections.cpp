@@ -78,14 +78,17 @@ QString fileWord(QString text)
     return text.left(40);
 }
 
-// The top-level window shown now that is none of `known`.
+// The top-level window shown now that is none of `known` (the wait panel of a build is passed over).
 QWidget* newWindow(const QList<QWidget*>& known)
 {
-    if (QWidget* m = QApplication::activeModalWidget(); m && !known.contains(m))
+    auto wanted = [&](QWidget* w) {
+        return w && w->isVisible() && !known.contains(w) && w->objectName() != QLatin1String("TForm19")
+               && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+    };
+    if (QWidget* m = QApplication::activeModalWidget(); wanted(m))
         return m;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->isWindow() && !known.contains(top) && top->windowType() != Qt::Popup
-            && top->windowType() != Qt::ToolTip)
+        if (top->isWindow() && wanted(top))
             return top;
     return nullptr;
 }
@@ -216,7 +219,7 @@ bool run(const QDir& out)
         });
         poll.start();
         reports->buildButton->click();
-        testsupport::waitUntil([&] { return step >= 100; }, 30000);
+        testsupport::waitUntil([&] { return step >= 100; }, 60000);
         poll.stop();
         for (QWidget* top : shownWindows())
             if (!before.contains(top))
