@@ -45,7 +45,7 @@ namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
 // module, the fingerprint readers and the four terminal modules switched on, a deleted person of a department that is no
-// more, and eight further person properties.
+// more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
@@ -53,6 +53,7 @@ INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLI
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
 UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'hikvision', 'dahua', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
+INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
 INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
   VALUES (1700000009004, '0904', _UTF8 'Павел', _UTF8 'Зуев', _UTF8 'Олегович', 1690000000101, 1690000000999,
           _UTF8 'Генеральный директор', _UTF8 'Склад готовой продукции', 0, 0, CURRENT_DATE - 5, 'admin', CURRENT_DATE - 400);
