@@ -1,8 +1,9 @@
 #include "programfixture.h"
+#include "wholetexts.h"
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
-#include "app/ui/startupwindows.h"
+#include "app/programstart.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/usersectionpanel.h"
@@ -88,7 +89,7 @@ Program::~Program()
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
 
-MainWindow* Program::login(const Account& account)
+vessar::app::StartupEnd Program::start(const Account& account, QString* status)
 {
     logout();
     vessar::session::state().reset();
@@ -97,28 +98,35 @@ MainWindow* Program::login(const Account& account)
     vessar::session::state().setSettingsDir(settings.path());
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
-    // The offscreen screen is smaller than 1024 x 768.
-    testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
+    vessar::app::StartedWindows started;
+    const vessar::app::StartupEnd end = testsupport::StartThroughTheLoginWindow(
+        started, QString::fromUtf8(account.login), QString::fromUtf8(account.password), status);
+    if (end == vessar::app::StartupEnd::Running) {
+        window.reset(qobject_cast<MainWindow*>(started.mainWindow.release()));
+        for (auto& w : started.others)
+            startupWindows.push_back(std::move(w));
+        started.others.clear();
+        if (window)
+            window->show();
+    }
+    return end;
+}
+
+MainWindow* Program::login(const Account& account)
+{
     QString status;
-    if (!testsupport::LogInThroughTheWindow(QString::fromUtf8(account.login), QString::fromUtf8(account.password), &status)) {
+    switch (start(account, &status)) {
+    case vessar::app::StartupEnd::LoginEnded:
         ADD_FAILURE() << account.login << " was not logged in: " << status.toStdString();
         return nullptr;
-    }
-    vessar::session::state().setEventPort(sim->eventPort());
-    using vessar::app::StartupWindow;
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleDelete);
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleFilter);
-    window.reset(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(StartupWindow::MainWindow)));
-    if (!window) {
+    case vessar::app::StartupEnd::NoMainWindow:
         ADD_FAILURE() << "the main window was not made: " << script.lastText().toStdString();
         return nullptr;
+    case vessar::app::StartupEnd::Running:
+        break;
     }
-    vessar::app::ApplyMainWindowMinimumSize(window.get());
-    for (StartupWindow w : {StartupWindow::PrintForm1, StartupWindow::PrintForm2, StartupWindow::PrintForm3,
-                            StartupWindow::PrintForm22})
-        if (QWidget* made = vessar::app::CreateStartupWindow(w))
-            startupWindows.emplace_back(made);
-    window->show();
+    if (!window)
+        ADD_FAILURE() << "the start-up made no main window of the program";
     return window.get();
 }
 
@@ -172,6 +180,7 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             if (QWidget* w = lookup()) {
                 seen = true;
                 busy = true;
+                expectWholeTexts(w);
                 if (inside)
                     inside(w);
                 busy = false;
@@ -193,6 +202,7 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
     if (!seen) {
         if (QWidget* w = lookup()) {
             seen = true;
+            expectWholeTexts(w);
             if (inside)
                 inside(w);
             closeIt(w);
@@ -373,33 +383,15 @@ const std::vector<Opener>& openers()
 
 QStringList elidedHeaderTitles(QWidget* root, int* checked)
 {
-    QStringList cut;
-    for (QHeaderView* h : root->findChildren<QHeaderView*>()) {
-        if (h->orientation() != Qt::Horizontal || !h->isVisible() || !h->model())
-            continue;
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics fm = h->fontMetrics();
-        for (int col = 0; col < h->count(); ++col) {
-            if (h->isSectionHidden(col))
-                continue;
-            const QString text = h->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (text.isEmpty())
-                continue;
-            ++*checked;
-            int need = margin + fm.horizontalAdvance(text) + margin;
-            if (!h->model()->headerData(col, Qt::Horizontal, Qt::DecorationRole).isNull())
-                need += h->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, h) + margin;
-            if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col)
-                need += fm.height() + 3 * margin; // the mark takes a square of the title's height
-            if (h->sectionSize(col) < need)
-                cut << QStringLiteral("%1 / %2: \"%3\" (%4 of %5 px)")
-                           .arg(h->window()->objectName(), h->parentWidget() ? h->parentWidget()->objectName() : QString(), text)
-                           .arg(h->sectionSize(col))
-                           .arg(need);
-        }
-    }
-    return cut;
+    return testsupport::CutHeaderTitles(root, checked);
 }
+
+void expectWholeTexts(QWidget* window)
+{
+    const QStringList cut = testsupport::CutTextsOnceSettled(window);
+    EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
 QStringList elidedMenuCaptions(vessar::ui::MenuBar* menu, int* checked)
 {
     QStringList cut;

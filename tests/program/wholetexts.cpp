@@ -56,6 +56,16 @@ QString plainText(const QString& text, Qt::TextFormat format)
     return doc.toPlainText();
 }
 
+// Whether `w` sits in a pane the operator has folded away (a parent one pixel or less high or
+// wide, such as the users section's edit panel when closed): nothing of it is shown.
+bool inFoldedPane(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (p->width() <= 1 || p->height() <= 1)
+            return true;
+    return false;
+}
+
 struct Cut {
     QStringList& lines;
     int* checked;
@@ -190,7 +200,7 @@ QStringList CutTexts(QWidget* window, int* checked)
         cut(window, "caption", window->windowTitle(), window->width(), need);
     }
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->window() != window->window())
+        if (!w->isVisible() || w->window() != window->window() || inFoldedPane(w))
             continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             checkButton(b, cut);
@@ -203,6 +213,16 @@ QStringList CutTexts(QWidget* window, int* checked)
         else if (auto* h = qobject_cast<QHeaderView*>(w))
             checkHeader(h, cut);
     }
+    return lines;
+}
+
+QStringList CutHeaderTitles(QWidget* root, int* checked)
+{
+    QStringList lines;
+    Cut cut{lines, checked};
+    for (QHeaderView* h : root->findChildren<QHeaderView*>())
+        if (h->isVisible())
+            checkHeader(h, cut);
     return lines;
 }
 

@@ -14,7 +14,10 @@ namespace testsupport {
 // shown and needed. `checked` (when given) counts the texts looked at.
 QStringList CutTexts(QWidget* window, int* checked = nullptr);
 
-// The same, looked at again for a short while until nothing is cut (grids size their columns and
+// Only the titles of the shown horizontal headers (grids, trees) under `root`.
+QStringList CutHeaderTitles(QWidget* root, int* checked = nullptr);
+
+// The same as CutTexts, looked at again for a short while until nothing is cut (grids size their columns and
 // lists fill a few turns of the event loop after a window shows).
 QStringList CutTextsOnceSettled(QWidget* window, int* checked = nullptr, int waitMs = 1500);
 

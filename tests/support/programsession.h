@@ -32,8 +32,6 @@ ALTER TABLE FB_USR ADD DOP12 VARCHAR(254);
 COMMIT;
 )SQL";
 
-// The operator logs in through the login window on the server 127.0.0.1 of the session state.
-// True when the window ended with OK; else `status` says why.
 // Types the server, login and password into the login window and presses "ОК" (the login's pauses
 // shortened).
 inline void TypeLogin(vessar::session::LoginDialog& w, const QString& login, const QString& password)
@@ -43,16 +41,6 @@ inline void TypeLogin(vessar::session::LoginDialog& w, const QString& login, con
     w.loginEdit->setText(login);
     w.passwordEdit->setText(password);
     w.okButton->click();
-}
-
-inline bool LogInThroughTheWindow(const QString& login, const QString& password, QString* status = nullptr)
-{
-    vessar::session::LoginDialog w;
-    TypeLogin(w, login, password);
-    const bool ended = waitUntil([&] { return !w.process()->running(); });
-    if (status)
-        *status = ended ? w.statusText() : QStringLiteral("the login did not end");
-    return ended && w.result() == QDialog::Accepted;
 }
 
 // The program's start-up (vessar::app::StartProgram, as main() runs it) with the operator logging
