@@ -8,7 +8,9 @@
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "monitoring/eventsounds.h"
 #include "platform/db/db.h"
+#include "platform/media/recordingsoundplayer.h"
 #include "platform/ui/grid.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
@@ -19,6 +21,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -79,6 +83,17 @@ Program::Program()
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
     };
     vessar::session::SetJsonRequestTimeoutMs(15000);
+    // The event sounds play on a stand-in of the audio output (the test machine has none), from
+    // a sound folder of their own.
+    const QString programDir = settings.filePath(QStringLiteral("program"));
+    QDir().mkpath(programDir + QStringLiteral("/sound"));
+    for (const vessar::monitoring::EventSoundInfo& i : vessar::monitoring::EventSoundKinds()) {
+        QFile f(programDir + QStringLiteral("/sound/") + QLatin1String(i.stem) + QStringLiteral(".mp3"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("ID3");
+    }
+    vessar::monitoring::EventSounds::instance().setProgramDir(programDir);
+    vessar::monitoring::EventSounds::instance().setPlayer(std::make_shared<vessar::media::RecordingSoundPlayer>());
     vessar::app::RegisterModules();
 }
 
@@ -195,6 +210,9 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             closeIt(m);
         }
     });
+    // The window comes from the opener: it was not open before.
+    if (lookup())
+        ADD_FAILURE() << expected.toStdString() << " was open before its opener ran";
     poll.start();
     trigger();
     // A window that is not modal is open now (or comes with the next turns of the loop).
@@ -384,6 +402,34 @@ const std::vector<Opener>& openers()
 QStringList elidedHeaderTitles(QWidget* root, int* checked)
 {
     return testsupport::CutHeaderTitles(root, checked);
+}
+
+::testing::AssertionResult messagesWere(const std::vector<vessar::ui::MessageRecord>& records, const std::vector<QString>& expected)
+{
+    std::vector<bool> met(expected.size(), false);
+    QStringList stray;
+    for (const auto& r : records) {
+        bool known = false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (r.text.contains(expected[i]) || r.caption.contains(expected[i])) {
+                met[i] = true;
+                known = true;
+            }
+        if (!known)
+            stray << QStringLiteral("\"%1\": %2").arg(r.caption, r.text);
+    }
+    QStringList missing;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (!met[i])
+            missing << expected[i];
+    if (stray.isEmpty() && missing.isEmpty())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    if (!stray.isEmpty())
+        failure << "unexpected messages: " << stray.join(QStringLiteral("; ")).toStdString() << ". ";
+    if (!missing.isEmpty())
+        failure << "messages that did not come: " << missing.join(QStringLiteral("; ")).toStdString();
+    return failure;
 }
 
 void expectWholeTexts(QWidget* window)

@@ -166,7 +166,15 @@ struct Opener {
     std::function<void()> trigger;           // does it
     const char* expected;                    // the window (or panel) that then shows
     std::function<void(QWidget*)> inside {}; // while that window is open
+    // The message boxes the row brings (a part of each text or caption, in any order); any other
+    // message box fails the row. The row answers them with p().script.answer() where needed.
+    std::vector<QString> messages {};
 };
+
+// Whether the message boxes of `records` are exactly those named by `expected` (a part of the text
+// or the caption each): every record matches one, every one is met.
+::testing::AssertionResult messagesWere(const std::vector<vessar::ui::MessageRecord>& records,
+                                        const std::vector<QString>& expected);
 
 // Adds rows to the walk: a file of rows holds one `const OpenerRows rows{{...}};`.
 struct OpenerRows {

@@ -93,7 +93,9 @@ const OpenerRows rows{{
          EXPECT_TRUE(expectWindow([&] { print->click(); }, QStringLiteral("TPrintForm3")));
      }},
     {A | C | O, Section::EventJournal, "\"Включить / выключить фильтр\" (AdvToolBarButton97)",
-     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177"},
+     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177",
+     // Its controller list holds the installation's controllers.
+     [](QWidget* filter) { EXPECT_TRUE(shows(filter, QStringLiteral("Главный вход"))); }},
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
      [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61"},
     // The report people list offers the client-side filter dialog on its grid.
@@ -139,7 +141,7 @@ const OpenerRows rows{{
          clickButton(QStringLiteral("AdvGlowButton73"));
          clickButton(QStringLiteral("AdvGlowButton60")); // the question's default is Yes
      },
-     "ReportPreviewWindow"},
+     "ReportPreviewWindow", {}, {QStringLiteral("Построение данного отчет может занять большое количество времени")}},
     // "Табель Т-13" over the month of the demo passes: its options, then its preview.
     {A, Section::Reports, "\"Построить отчет\" of \"Табель Т-13\" (AdvGlowButton60) through TForm26",
      [] {
@@ -167,7 +169,7 @@ const OpenerRows rows{{
          ASSERT_NE(build, nullptr);
          build->click();
      },
-     "TForm22"},
+     "TForm22", {}, {QStringLiteral("Построение данного отчет может занять большое количество времени")}},
     // Report schedules: the modes list, and the people bound to the open report schedule.
     {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
      [] {
@@ -230,7 +232,7 @@ const OpenerRows rows{{
          g_program->script.answer(Button::Yes);
          clickButton(QStringLiteral("AdvToolBarButton20"));
      },
-     "TForm8"},
+     "TForm8", {}, {QStringLiteral("Для открытия фотомонитора необходимо запустить мониторинг")}},
     {A, Section::Monitoring, "\"Открыть видеомонитор\" (AdvToolBarButton45)",
      [] {
          auto* b = find<QToolButton>(QStringLiteral("AdvToolBarButton45"));
@@ -370,8 +372,12 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
             SCOPED_TRACE(row.how);
             ASSERT_TRUE(p().open(row.section)) << "section " << vessar::mainwindow::SectionNumber(row.section) << " not offered";
             QString unexpected;
+            p().script.clear();
             EXPECT_TRUE(expectWindow(row.trigger, QString::fromUtf8(row.expected), row.inside, &unexpected))
                 << row.expected << " did not open" << (unexpected.isEmpty() ? std::string() : ", instead " + unexpected.toStdString());
+            // Every message box of the row is one it names.
+            EXPECT_TRUE(messagesWere(p().script.records(), row.messages));
+            p().script.clear();
         }
         p().logout();
     }

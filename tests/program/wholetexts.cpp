@@ -1,5 +1,6 @@
 #include "wholetexts.h"
 
+#include "platform/ui/windows.h"
 #include "support/shellfixture.h"
 
 #include <QAbstractScrollArea>
@@ -20,8 +21,7 @@ namespace testsupport {
 
 namespace {
 
-// What the title bar takes beside the caption: the window's icon and its three buttons.
-constexpr int kTitleBarExtra = 120;
+constexpr int kTitleBarExtra = vessar::ui::kTitleBarAllowance;
 
 // The part of `w` its parents leave in sight, in w's coordinates; inside a scrolled view its own
 // rectangle (scrolling shows the rest).

@@ -6,6 +6,10 @@ class QWidget;
 
 namespace vessar::ui {
 
+// What a window's title bar takes beside its caption (the window's icon and its three buttons): a
+// window at least this much wider than its caption shows the caption whole.
+inline constexpr int kTitleBarAllowance = 120;
+
 // True when a top-level window with exactly that objectName exists (shown or not).
 bool isformopen(const QString& name);
 
