@@ -3,6 +3,8 @@
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
+#include "biometrics/passportprovider.h"
+#include "devices/networksearch.h"
 #include "app/programstart.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
@@ -11,6 +13,8 @@
 #include "monitoring/eventsounds.h"
 #include "platform/db/db.h"
 #include "platform/media/recordingsoundplayer.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
@@ -27,6 +31,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -43,13 +49,13 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module switched on, and eight further person properties.
+// module and the four terminal modules switched on, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME='unitronik496';
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'hikvision', 'dahua', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
 COMMIT;
 )SQL";
@@ -78,6 +84,19 @@ Program::Program()
     QString error;
     if (!sim->start(&error))
         ADD_FAILURE() << "simulator did not start: " << error.toStdString();
+    // The controllers that wait to be added: one answering the broadcast search, one GSM and one
+    // CAN controller, on ports of their own.
+    controllers = std::make_unique<serversim::ControllerStandIns>(*sim);
+    controllers->add({.id = QStringLiteral("00113A000077"), .kind = serversim::ControllerStandIns::Kind::Network});
+    controllers->add({.id = QStringLiteral("00113AA00078"), .kind = serversim::ControllerStandIns::Kind::Gsm,
+                      .listField2 = QStringLiteral("10.20.30.40"), .listField3 = QStringLiteral("12:00")});
+    controllers->add({.id = QStringLiteral("00CA3B000079"), .kind = serversim::ControllerStandIns::Kind::Can,
+                      .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
+    // The broadcast search's twenty seconds pass in a few hundred milliseconds.
+    vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
+    // The passport kits are the stand-in provider.
+    vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Reader, QStringLiteral(PASSPORTSIM_LIBRARY));
+    vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Vision, QStringLiteral(PASSPORTSIM_LIBRARY));
     // The database server and the client library of the test machine may differ: go on.
     script.onMessage = [](const vessar::ui::MessageRecord& r) {
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
@@ -100,6 +119,7 @@ Program::Program()
 Program::~Program()
 {
     logout();
+    controllers.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
@@ -186,6 +206,16 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                 return top;
         return nullptr;
     };
+    bool handled = false;
+    auto handle = [&](QWidget* w) {
+        busy = true;
+        expectWholeTexts(w);
+        if (inside)
+            inside(w);
+        busy = false;
+        closeIt(w);
+        handled = true;
+    };
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -195,11 +225,15 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             if (QWidget* w = lookup()) {
                 seen = true;
                 busy = true;
-                expectWholeTexts(w);
-                if (inside)
-                    inside(w);
-                busy = false;
-                closeIt(w);
+                // `inside` runs from the window's own loop, not from this timer: timers started
+                // while a timer is handled (a list the window fills a turn later) fire only once
+                // that handling is over.
+                QMetaObject::invokeMethod(qApp, [&handle, window = QPointer<QWidget>(w), &handled] {
+                    if (window)
+                        handle(window);
+                    else
+                        handled = true;
+                }, Qt::QueuedConnection);
                 return;
             }
         }
@@ -217,14 +251,11 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
     trigger();
     // A window that is not modal is open now (or comes with the next turns of the loop).
     testsupport::waitUntil([&] { return seen || lookup(); }, seen ? 0 : 3000);
-    if (!seen) {
-        if (QWidget* w = lookup()) {
-            seen = true;
-            expectWholeTexts(w);
-            if (inside)
-                inside(w);
-            closeIt(w);
-        }
+    if (seen)
+        testsupport::waitUntil([&] { return handled; }, 120000);
+    else if (QWidget* w = lookup()) {
+        seen = true;
+        handle(w);
     }
     poll.stop();
     QCoreApplication::processEvents();
@@ -352,6 +383,10 @@ QStringList shownTexts(QWidget* root)
             texts << pe->toPlainText();
         else if (auto* v = qobject_cast<QAbstractItemView*>(w))
             model(v->model());
+        else if (auto* preview = qobject_cast<vessar::report::ReportPreview*>(w); preview && preview->report()) {
+            for (int page = 0; page < preview->report()->pageCount(); ++page)
+                texts << preview->report()->pageTexts(page);
+        }
     }
     texts.removeAll(QString());
     return texts;
@@ -382,6 +417,54 @@ void clickTab(QTabWidget* pager, int index)
     ASSERT_EQ(pager->currentIndex(), index) << pager->tabText(index).toStdString();
 }
 
+void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item)
+{
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->contextMenuPolicy(), Qt::CustomContextMenu) << grid->objectName().toStdString() << " has no menu";
+    // The grid's first row (1) is the model's row 0: the titles stand in its header.
+    const QModelIndex cell = grid->model()->index(row - 1, col);
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    emit grid->customContextMenuRequested(at);
+    QMenu* menu = nullptr;
+    testsupport::waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    }, 3000);
+    ASSERT_NE(menu, nullptr) << "no menu opened on " << grid->objectName().toStdString();
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String(item))
+            chosen = a;
+    menu->close();
+    ASSERT_NE(chosen, nullptr) << item << " is not in " << menu->objectName().toStdString();
+    ASSERT_TRUE(chosen->isVisible() && chosen->isEnabled()) << item;
+    chosen->trigger();
+}
+
+::testing::AssertionResult messagesWere(const std::vector<const char*>& expected)
+{
+    // The file dialogs are recorded too: only the boxes count.
+    std::vector<vessar::ui::MessageRecord> records;
+    for (const auto& r : g_program->script.records())
+        if (r.kind == QLatin1String("message"))
+            records.push_back(r);
+    bool same = records.size() == expected.size();
+    for (size_t i = 0; same && i < expected.size(); ++i)
+        same = records[i].text.contains(QString::fromUtf8(expected[i])) || records[i].caption.contains(QString::fromUtf8(expected[i]));
+    if (same)
+        return ::testing::AssertionSuccess();
+    auto result = ::testing::AssertionFailure() << "message boxes shown:";
+    for (const auto& r : records)
+        result << "\n  \"" << r.caption.toStdString() << "\": " << r.text.toStdString();
+    result << "\nexpected:";
+    for (const char* e : expected)
+        result << "\n  " << e;
+    return result;
+}
+
 static std::vector<Opener>& openerRegistry()
 {
     static std::vector<Opener> rows;
@@ -402,34 +485,6 @@ const std::vector<Opener>& openers()
 QStringList elidedHeaderTitles(QWidget* root, int* checked)
 {
     return testsupport::CutHeaderTitles(root, checked);
-}
-
-::testing::AssertionResult messagesWere(const std::vector<vessar::ui::MessageRecord>& records, const std::vector<QString>& expected)
-{
-    std::vector<bool> met(expected.size(), false);
-    QStringList stray;
-    for (const auto& r : records) {
-        bool known = false;
-        for (size_t i = 0; i < expected.size(); ++i)
-            if (r.text.contains(expected[i]) || r.caption.contains(expected[i])) {
-                met[i] = true;
-                known = true;
-            }
-        if (!known)
-            stray << QStringLiteral("\"%1\": %2").arg(r.caption, r.text);
-    }
-    QStringList missing;
-    for (size_t i = 0; i < expected.size(); ++i)
-        if (!met[i])
-            missing << expected[i];
-    if (stray.isEmpty() && missing.isEmpty())
-        return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure();
-    if (!stray.isEmpty())
-        failure << "unexpected messages: " << stray.join(QStringLiteral("; ")).toStdString() << ". ";
-    if (!missing.isEmpty())
-        failure << "messages that did not come: " << missing.join(QStringLiteral("; ")).toStdString();
-    return failure;
 }
 
 void expectWholeTexts(QWidget* window)

@@ -66,7 +66,7 @@ TEST_F(WholeProgram, MonitoringFilterButtonShowsTheFilterPanel)
     ASSERT_TRUE(testsupport::waitUntil([&] { return filter->isVisible(); }, 3000));
     EXPECT_TRUE(shows(filter, QStringLiteral("Главный вход")));
     expectWholeTexts(w);
-    EXPECT_TRUE(messagesWere(p().script.records(), {}));
+    EXPECT_TRUE(messagesWere({}));
     p().logout();
 }
 

@@ -81,26 +81,25 @@ struct Position {
     int index;
     const char* what;            // the report, for the failure message
     const char* file = nullptr;  // a report that writes a file: its name
-    std::vector<QString> messages {}; // the message boxes it brings
+    std::vector<const char*> messages {}; // the message boxes it brings, in their order
     // What it must show (in its pages or its file) on the demo month.
     std::function<QStringList(const Figures&)> shows {};
 };
 
-const QString kLong = QStringLiteral("Построение данного отчет может занять большое количество времени");
-const QString kSaved = QStringLiteral("Файл успешно сохранен");
-const QString kSaveAs = QStringLiteral("Сохранить как");
+constexpr const char* kLong = "Построение данного отчет может занять большое количество времени";
+constexpr const char* kSaved = "Файл успешно сохранен";
 const QString kName = QStringLiteral("Соколов Андрей Викторович");
 
 const Position kPositions[] = {
     {0, "Время присутствия", nullptr, {}, [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + hoursMinutes(f.presenceSeconds)}; }},
     {1, "Приход, уход, время присутствия (с разбивкой на дни)", nullptr, {},
      [](const Figures& f) { return QStringList{QString::number(f.firstDayPresenceSeconds / 3600.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))}; }},
-    {2, "Время присутствия (с разбивкой на дни) в текстовый файл", "presence.txt", {kSaveAs, kSaved},
+    {2, "Время присутствия (с разбивкой на дни) в текстовый файл", "presence.txt", {kSaved},
      [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("dd.MM.yyyy"))}; }},
-    {3, "Время присутствия (с разбивкой на дни) в XML", "presence.xml", {kSaveAs, kSaved},
+    {3, "Время присутствия (с разбивкой на дни) в XML", "presence.xml", {kSaved},
      [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("yyyy-MM-dd"))}; }},
     {4, "События", nullptr, {}, [](const Figures& f) { return QStringList{f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
-    {5, "События CSV", "events.csv", {kSaveAs, kSaved},
+    {5, "События CSV", "events.csv", {kSaved},
      [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.toString(QStringLiteral("h:mm:ss"))}; }},
     {6, "Приход-уход (с разбивкой на дни)", nullptr, {kLong},
      [](const Figures& f) {
@@ -220,7 +219,7 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             preview->close();
             QCoreApplication::processEvents();
         }
-        EXPECT_TRUE(messagesWere(p().script.records(), pos.messages));
+        EXPECT_TRUE(messagesWere(pos.messages));
     }
     p().logout();
 }

@@ -21,7 +21,6 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kTitleBarExtra = vessar::ui::kTitleBarAllowance;
 
 // The part of `w` its parents leave in sight, in w's coordinates; inside a scrolled view its own
 // rectangle (scrolling shows the rest).
@@ -196,7 +195,7 @@ QStringList CutTexts(QWidget* window, int* checked)
     Cut cut{lines, checked};
     if (window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint)
         && !window->windowTitle().isEmpty()) {
-        const int need = window->fontMetrics().horizontalAdvance(window->windowTitle()) + kTitleBarExtra;
+        const int need = vessar::ui::CaptionWidth(window);
         cut(window, "caption", window->windowTitle(), window->width(), need);
     }
     for (QWidget* w : window->findChildren<QWidget*>()) {
