@@ -20,6 +20,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,14 +51,19 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module and the four terminal modules switched on, and eight further person properties.
+// module, the fingerprint readers and the four terminal modules switched on, a deleted person of a department that is no
+// more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'hikvision', 'dahua', 'uface', 'tank');
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'hikvision', 'dahua', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
+INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
+INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
+  VALUES (1700000009004, '0904', _UTF8 'Павел', _UTF8 'Зуев', _UTF8 'Олегович', 1690000000101, 1690000000999,
+          _UTF8 'Генеральный директор', _UTF8 'Склад готовой продукции', 0, 0, CURRENT_DATE - 5, 'admin', CURRENT_DATE - 400);
 COMMIT;
 )SQL";
 
@@ -94,7 +101,10 @@ Program::Program()
                       .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
-    // The passport kits are the stand-in provider.
+    // The fingerprint readers answer through the simulated provider, the passport kits are the
+    // stand-in provider.
+    vessar::session::clientConfig().readerProvider = QStringLiteral(READERSIM_LIBRARY);
+    qputenv("VESSAR_READERSIM_CONFIG", READERSIM_CONFIG);
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Reader, QStringLiteral(PASSPORTSIM_LIBRARY));
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Vision, QStringLiteral(PASSPORTSIM_LIBRARY));
     // The database server and the client library of the test machine may differ: go on.
@@ -185,6 +195,12 @@ int Program::journalRows(const QString& login, const QString& text)
 }
 
 
+bool insideScreen(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    return screen && screen->availableGeometry().contains(w->frameGeometry());
+}
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside, QString* unexpected)
 {
@@ -198,12 +214,21 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
         else
             w->close();
     };
+    auto found = [&](QWidget* w) {
+        // Every window opens inside the screen's available area.
+        if (w && w->isWindow()) {
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(insideScreen(w)) << expected.toStdString() << " opens at " << frame.x() << "," << frame.y() << " "
+                                         << frame.width() << "x" << frame.height();
+        }
+        return w;
+    };
     auto lookup = [&]() -> QWidget* {
         if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == expected)
-            return m;
+            return found(m);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == expected && top->isVisible())
-                return top;
+                return found(top);
         return nullptr;
     };
     bool handled = false;
@@ -408,6 +433,10 @@ void clickTab(QTabWidget* pager, int index)
 {
     ASSERT_NE(pager, nullptr);
     QTabBar* bar = pager->tabBar();
+    // A pager whose tabs stand in a scrolling row of their own: the operator clicks there.
+    if (pager->parentWidget())
+        if (QTabBar* strip = vessar::ui::TabStripBar(pager->parentWidget()->findChild<QWidget*>(pager->objectName() + QStringLiteral("Tabs"))))
+            bar = strip;
     ASSERT_TRUE(pager->isTabVisible(index)) << pager->tabText(index).toStdString() << " is hidden";
     ASSERT_TRUE(pager->isTabEnabled(index)) << pager->tabText(index).toStdString() << " is disabled";
     if (bar->isVisible() && !bar->tabRect(index).isEmpty())

@@ -1,6 +1,6 @@
 // The windows of the integration sections opened through their openers in the program's own
 // window: the pages of "Модули и интеграция" (terminals, fingerprint readers, passport templates,
-// cameras) and the watch list of "Уведомления".
+// cameras; the readers of the Smartec page: test_windows_biometrics.cpp) and the watch list of "Уведомления".
 #include "programfixture.h"
 
 #include "integration/modulepages.h"
@@ -58,10 +58,6 @@ const OpenerRows rows{{
     {A, Section::Modules, "\"Добавить терминал\" of the Tank page (AdvGlowButton88)",
      [] { clickOnModulePage(ModulePage::Tank, "AdvGlowButton88"); }, "TForm90",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
-    // The fingerprint readers of the Smartec page.
-    {A, Section::Modules, "\"Редактировать\" of the Smartec page's first reader (AdvGlowButton183)",
-     [] { clickOnModulePage(ModulePage::Smartec, "AdvGlowButton183", true); }, "TForm51",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Проходная, вход (OV9)"))); }},
     // The passport templates of both kits.
     {A, Section::Modules, "\"Редактировать шаблон\" of the Abbyy page (AdvGlowButton195)",
      [] { clickOnModulePage(ModulePage::Abbyy, "AdvGlowButton195", true); }, "TForm57",
