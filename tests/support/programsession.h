@@ -43,6 +43,19 @@ inline void TypeLogin(vessar::session::LoginDialog& w, const QString& login, con
     w.okButton->click();
 }
 
+// The operator logs in through a login window of its own on the server 127.0.0.1 of the session
+// state (without the rest of the start-up). True when the window ended with OK; else `status`
+// says why.
+inline bool LogInThroughTheWindow(const QString& login, const QString& password, QString* status = nullptr)
+{
+    vessar::session::LoginDialog w;
+    TypeLogin(w, login, password);
+    const bool ended = waitUntil([&] { return !w.process()->running(); });
+    if (status)
+        *status = ended ? w.statusText() : QStringLiteral("the login did not end");
+    return ended && w.result() == QDialog::Accepted;
+}
+
 // The program's start-up (vessar::app::StartProgram, as main() runs it) with the operator logging
 // in through the login window it shows. `status` gets the login window's last status line; a
 // refused login ends the start-up (LoginEnded).
