@@ -65,10 +65,8 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
             if (selection.options.useArchive)
                 work.archiveTables = vessar::session::ReadArchiveTables(*db);
             *result = build(work);
-        } catch (const vessar::db::DbError& e) {
-            *failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
-            *failure = QString::fromUtf8(e.what());
+            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("Данные отчета не прочитаны, ничего не изменено"));
         } catch (...) {
             *failure = QStringLiteral("неизвестная ошибка");
         }
