@@ -164,7 +164,8 @@ TEST_F(DeletedMeanwhileTest, DeletingWhatIsAlreadyDeleted)
     expectNothingWritten();
 
     const qint64 zone = AddZone(s, QStringLiteral("Проходная"), {});
-    SaveZone(s, zone, QStringLiteral("Проходная"), {QStringLiteral("0000AA000001")}, QStringLiteral("Проходная"));
+    SaveZone(s, zone, QStringLiteral("Проходная"), {QStringLiteral("0000AA000001"), QStringLiteral("0000AA000002")},
+             QStringLiteral("Проходная"));
     otherWorkstationDeletes("fb_gzn", zone);
     EXPECT_EQ(refusal([&] { DeleteZone(s, zone, QStringLiteral("Проходная")); }),
               QStringLiteral("Зона прохода \"Проходная\" уже удалена на другом рабочем месте."));

@@ -227,7 +227,8 @@ TEST_F(PersonAccessTest, SchemesOfAnAccessInTheRussianOrder)
     for (int i = 0; i < names.size(); ++i) {
         const Params p{{"id", 601 + i}, {"name", names[i]}};
         s().exec(QStringLiteral("INSERT INTO fb_odo (id,name,flag1,flag2) VALUES (:id,:name,0,0)"), p);
-        s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES (1700000001002,:id,2024,8888,2025,8888,2)"), p);
+        s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES (1700000001002,:id,2024,8888,2025,8888,2)"),
+                 Params{{"id", 601 + i}});
     }
     const QVector<PersonAccess> accesses = LoadPersonAccesses(s(), QStringLiteral("1700000001002"), 2024, false);
     ASSERT_EQ(accesses.size(), 1);

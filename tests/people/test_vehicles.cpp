@@ -390,10 +390,11 @@ TEST_F(Vehicles, ListsComeInTheRussianOrder)
     db.exec(QStringLiteral("DELETE FROM FB_GRA_R"));
     db.exec(QStringLiteral("DELETE FROM FB_GRA WHERE VYEAR=2031"));
     for (int i = 0; i < names.size(); ++i) {
-        const vessar::db::Params p{{"id", 701 + i}, {"name", names[i]}, {"rn", QStringLiteral("А%1").arg(i)}};
+        const vessar::db::Params p{{"id", 701 + i}, {"name", names[i]}};
         db.exec(QStringLiteral("INSERT INTO FB_CARS_MAKE (ID, NAME) VALUES (:id, :name)"), p);
         db.exec(QStringLiteral("INSERT INTO FB_CARS_MODELS (ID, MAKE, NAME) VALUES (:id, 701, :name)"), p);
-        db.exec(QStringLiteral("INSERT INTO FB_CARS (ID, RN, MAKE, MODEL, COLOR, TTC, DESCR) VALUES (:id, :rn, :id, 0, :name, :name, :name)"), p);
+        db.exec(QStringLiteral("INSERT INTO FB_CARS (ID, RN, MAKE, MODEL, COLOR, TTC, DESCR) VALUES (:id, :rn, :make, 0, :c, :t, :d)"),
+                {{"id", 701 + i}, {"rn", QStringLiteral("А%1").arg(i)}, {"make", 701 + i}, {"c", names[i]}, {"t", names[i]}, {"d", names[i]}});
         db.exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR) VALUES (:id, :name, 2031)"), p);
         db.exec(QStringLiteral("INSERT INTO FB_GRA (ID, NAME, VYEAR) VALUES (:id, :name, 2031)"), p);
     }
