@@ -4,8 +4,11 @@
 #include "platform/threadhandover.h"
 #include "session/dbconnections.h"
 #include "session/log.h"
+#include "session/workerwait.h"
 
 #include <QThread>
+
+#include <exception>
 
 namespace vessar::session {
 
@@ -14,7 +17,9 @@ class ConnectionThread::Worker : public QObject {
 public:
     explicit Worker(std::function<vessar::db::ConnectionParams()> params) : m_params(std::move(params)) {}
 
-    void run(const std::function<void(vessar::db::Session&)>& work)
+    // What work throws is kept in `error`; a DbError (the connect's too) is logged and closes the
+    // connection.
+    void run(const std::function<void(vessar::db::Session&)>& work, std::exception_ptr& error)
     {
         try {
             if (!m_db)
@@ -23,6 +28,10 @@ public:
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcSession) << "read on a worker connection failed, the connection is made anew:" << e.message();
             m_db.reset();
+            error = std::current_exception();
+        } catch (const std::exception& e) {
+            qCWarning(lcSession) << "work on a worker connection failed:" << e.what();
+            error = std::current_exception();
         }
     }
     void close() { m_db.reset(); }
@@ -54,10 +63,29 @@ ConnectionThread::~ConnectionThread()
     delete m_thread;
 }
 
+void ConnectionThread::call(const std::function<void(vessar::db::Session&)>& work)
+{
+    Worker* worker = m_worker;
+    std::exception_ptr error;
+    // A worker of the pool waits for the thread, while this thread waits with its loop running.
+    RunOnWorkerAndWait([&] { vessar::platform::RunBlockingOn(worker, [&] { worker->run(work, error); }); });
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void ConnectionThread::closeLater()
+{
+    Worker* worker = m_worker;
+    vessar::platform::RunQueuedOn(worker, [worker] { worker->close(); });
+}
+
 void ConnectionThread::post(std::function<void(vessar::db::Session&)> work)
 {
     Worker* worker = m_worker;
-    vessar::platform::RunQueuedOn(worker, [worker, work = std::move(work)] { worker->run(work); });
+    vessar::platform::RunQueuedOn(worker, [worker, work = std::move(work)] {
+        std::exception_ptr error; // logged; nobody waits for it
+        worker->run(work, error);
+    });
 }
 
 } // namespace vessar::session

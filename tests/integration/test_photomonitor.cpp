@@ -11,12 +11,17 @@
 #include "platform/dialogs/messages.h"
 #include "integrationsuite.h"
 #include "monitoring/livefixture.h"
+#include "support/dblinkproxy.h"
+#include "support/stallmeter.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace vessar::integration;
 using vessar::monitoring::PhotoMonitorEvent;
@@ -148,8 +153,14 @@ TEST_F(PhotoMonitorSuite, EventsThroughTheHook)
     w->rebuildCells(4);
     w->bindCell(1, kDoor, QStringLiteral("Дверь (00:00:3C:1B:2C:03)"));
     ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
+    // The photos are read on the window's photo thread: their answers are awaited.
+    auto& photoHook = vessar::monitoring::monitoringHooks().photoMonitor;
+    auto hook = [&](const PhotoMonitorEvent& e) {
+        photoHook(e);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
     EXPECT_TRUE(w->hasDefaultPicture());
-    auto& hook = vessar::monitoring::monitoringHooks().photoMonitor;
     PhotoCell* cell = w->cell(1);
 
     w->setExtraLine(ExtraTabnum);
@@ -219,6 +230,50 @@ TEST_F(PhotoMonitorSuite, EventsThroughTheHook)
     EXPECT_TRUE(w->autoFont());
     w->hide();
     EXPECT_FALSE(vessar::monitoring::monitoringControlHooks().photoMonitorState().has_value());
+    delete w;
+}
+
+// With the image database silent, an event shows its person's name and bands in the cell at once
+// and the photo once the database answers; timers and further events in other cells go on
+// meanwhile, and each cell gets its own person's photo.
+TEST_F(PhotoMonitorSuite, ASilentImageDatabaseHoldsOnlyThePhotos)
+{
+    photo(0, jpeg(Qt::green));
+    photo(kPerson.toLongLong(), jpeg(Qt::red));
+    testsupport::DbLinkProxy proxy;
+    // The window's photo thread connects through the relay; the other connections do not.
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    RegisterPhotoMonitorHooks();
+    PhotoMonitorWindow* w = PhotoMonitor();
+    w->rebuildCells(4);
+    w->bindCell(0, kDoor, QStringLiteral("Дверь"));
+    w->bindCell(1, kGate, QStringLiteral("Ворота"));
+    ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
+    ASSERT_TRUE(w->hasDefaultPicture());
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    auto& hook = vessar::monitoring::monitoringHooks().photoMonitor;
+
+    proxy.holdFor(1500);
+    testsupport::StallMeter meter;
+    meter.start();
+    hook(event(kPerson, QStringLiteral("Ларина"), true));
+    PhotoMonitorEvent atGate = event(kOther, QStringLiteral("Орлов"), false);
+    atGate.dvs = kGate;
+    hook(atGate);
+    EXPECT_EQ(w->cell(0)->shownPerson(), kPerson);
+    EXPECT_TRUE(w->cell(0)->bottomText().contains(QStringLiteral("Ларина")));
+    EXPECT_EQ(w->cell(1)->shownPerson(), kOther);
+    EXPECT_EQ(w->photosReading(), 2);
+    QTest::qWait(300);
+    EXPECT_EQ(w->photosReading(), 2); // still held
+    EXPECT_GT(meter.ticks(), 0);
+    meter.stop();
+    std::printf("photo monitor, two events with the image database silent for 1.5 s: %s\n", qPrintable(meter.line()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
+    EXPECT_GT(QColor(w->cell(0)->photo().pixel(4, 4)).red(), 200);
+    EXPECT_GT(QColor(w->cell(1)->photo().pixel(4, 4)).green(), 200);
+    w->hide();
     delete w;
 }
 

@@ -3,19 +3,25 @@
 // reactions in their order.
 #include "livefixture.h"
 
+#include "monitoring/holderphotoreader.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
 #include "platform/text/keynumbers.h"
+#include "support/dblinkproxy.h"
+#include "support/stallmeter.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSplitter>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace vessar::session;
 using vessar::text::KeyToWiegandText;
@@ -46,6 +52,9 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(panel->photoPanelShown());
     }
+
+    // The photo reads asked for so far have been answered.
+    void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->photoReader->busy(); }, 10000)); }
 
     std::unique_ptr<MonitoringPanel> panel;
     vessar::ui::StringGrid* grid = nullptr;
@@ -225,14 +234,16 @@ TEST_F(PanelTest, ReactionsAreCalledInTheirOrderWithTheirData)
 
 TEST_F(PanelTest, HolderPhotoIsReadWhenThePersonChangesAndFallsBackToTheDefaultPicture)
 {
-    // Collapsed panel: no photo, no image connection.
+    QSignalSpy read(panel->photoReader, &HolderPhotoReader::photoRead);
+    // Collapsed panel: no photo asked for.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    EXPECT_EQ(EventImageDatabase(), nullptr);
+    settle();
+    EXPECT_EQ(read.count(), 0);
     EXPECT_TRUE(panel->photoView->picture().isNull());
 
     widenPhotoPanel();
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    EXPECT_NE(EventImageDatabase(), nullptr);
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
     EXPECT_EQ(panel->photoView->picture().pixelColor(5, 5).blue() > 150, true);
 
@@ -240,22 +251,30 @@ TEST_F(PanelTest, HolderPhotoIsReadWhenThePersonChangesAndFallsBackToTheDefaultP
     vessar::db::Session g;
     g.open(livetest::liveDatabases().imageParams());
     g.exec(QStringLiteral("UPDATE uph SET photo=:p WHERE userid=1800000000001"), {{"p", livetest::jpeg(Qt::red)}});
+    read.clear();
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 5, livetest::kPhotoKey));
+    settle();
+    EXPECT_EQ(read.count(), 0);
     EXPECT_GT(panel->photoView->picture().pixelColor(5, 5).blue(), 150);
 
     // A holder without a photo, a key without a holder: the default picture.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kNoPhotoKey));
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 2, 2, livetest::kFreeKey));
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     // The person again after another: read again, now the changed photo.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
     EXPECT_GT(panel->photoView->picture().pixelColor(5, 5).red(), 150);
     g.exec(QStringLiteral("UPDATE uph SET photo=:p WHERE userid=1800000000001"), {{"p", livetest::jpeg(QColor(30, 90, 200))}});
 
-    // An event without a key empties the view.
+    // An event without a key empties the view, and a photo read meanwhile is not shown after it.
+    panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kNoPhotoKey));
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 8, QString()));
+    settle();
     EXPECT_TRUE(panel->photoView->picture().isNull());
     EXPECT_TRUE(panel->photoView->shownId().isEmpty());
 }
@@ -268,23 +287,60 @@ TEST_F(PanelTest, PhotoFailuresNeverCostTheEventItsOtherReactions)
     monitoringHooks().planHint = [&](const QString&, const QString& text, const QColor&) { trace << "hint " + text; };
 
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
+    settle();
     ASSERT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
     trace.clear();
 
     // A stored photo that is not a picture: the default picture instead of the previous person.
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kBrokenPhotoKey));
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
     EXPECT_EQ(trace, (QStringList{"photomonitor Битофотов", "hint Битофотов Пётр Ильич"}));
     EXPECT_EQ(grid->Cells(2, grid->RowCount() - 1), QStringLiteral("Битофотов Пётр Ильич"));
+}
 
-    // The image connection broke: it is rebuilt, and the reactions still run.
-    trace.clear();
-    ASSERT_NE(EventImageDatabase(), nullptr);
-    EventImageDatabase()->close();
+// With the image database silent, an event's row and reactions come at once and its photo once
+// the database answers: timers and further events go on meanwhile, and the photo shown is the
+// one of the last event.
+TEST_F(PanelTest, ASilentImageDatabaseHoldsOnlyThePhoto)
+{
+    testsupport::DbLinkProxy proxy;
+    // The panel's photo reader connects through the relay; the window's and the event side's own
+    // connections do not.
+    OpenMainConnections(proxy.through(livetest::liveDatabases().mainParams()),
+                        proxy.through(livetest::liveDatabases().imageParams()));
+    panel = std::make_unique<MonitoringPanel>();
+    panel->resize(1400, 500);
+    panel->show();
+    grid = panel->eventGrid;
+    widenPhotoPanel();
+    panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kNoPhotoKey));
+    settle();
+    ASSERT_EQ(panel->photoView->shownId(), QStringLiteral("0"));
+    CloseEventsDB();
+    CloseEventsGDB();
+    livetest::openConnections();
+    QStringList trace;
+    monitoringHooks().planHint = [&](const QString&, const QString& text, const QColor&) { trace << text; };
+
+    proxy.holdFor(1500);
+    const int rows = grid->RowCount();
+    testsupport::StallMeter meter;
+    meter.start();
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
-    EXPECT_EQ(trace, (QStringList{"photomonitor Фотографов", "hint Фотографов Пётр Ильич"}));
-    ASSERT_NE(EventImageDatabase(), nullptr);
-    EXPECT_TRUE(EventImageDatabase()->isOpen());
+    EXPECT_EQ(grid->RowCount(), rows + 1);
+    EXPECT_TRUE(panel->photoReader->busy());
+    QTest::qWait(300);
+    EXPECT_TRUE(panel->photoReader->busy()); // still held
+    EXPECT_GT(meter.ticks(), 0);
+    panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kBrokenPhotoKey));
     panel->reciveevent(livetest::frame(livetest::kMainEntrance, 0, 3, livetest::kPhotoKey));
+    EXPECT_EQ(grid->RowCount(), rows + 3);
+    EXPECT_EQ(trace, (QStringList{"Фотографов Пётр Ильич", "Битофотов Пётр Ильич", "Фотографов Пётр Ильич"}));
+    meter.stop();
+    std::printf("live monitoring, three events with the image database silent for 1.5 s: %s\n", qPrintable(meter.line()));
+    settle();
     EXPECT_EQ(panel->photoView->shownId(), livetest::kPhotoPerson);
+    EXPECT_GT(panel->photoView->picture().pixelColor(5, 5).blue(), 150);
+    panel.reset();
 }

@@ -12,6 +12,9 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "support/dblinkproxy.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 #include "support/shellfixture.h"
 
 #include "support/childprogram.h"
@@ -20,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -512,6 +516,43 @@ TEST_F(GroupActionsTest, ScheduleExtensionTouchesOnlyTheTickedPeoplesAccessesOfT
     };
     wizard->onFinish();
     EXPECT_EQ(script.lastText(), QStringLiteral("Не выбраны графики."));
+}
+
+// The deletions run on a worker with connections of their own: with the database silent for a
+// while, the window keeps turning (a live frame sent meanwhile is handled before the action
+// returns, the progress moves) and the outcome and messages are those a quick database gives.
+TEST_F(GroupActionsTest, ASilentDatabaseLeavesTheWindowTurningWhileDeleting)
+{
+    const QStringList leaving{"1700000005001", "1700000005002"};
+    for (const QString& id : leaving)
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME) VALUES (:id, 'Т', 'Тихоходов', 'Т')"),
+                  {{QStringLiteral("id"), id.toLongLong()}});
+    testsupport::DbLinkProxy proxy;
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    MessageScript script;
+    listBy(GroupSurname, QStringLiteral("Тихоходов"), script);
+    tick(leaving);
+    wizard->onNext();
+    wizard->actions->setCurrentRow(GroupActionsWizard::DeleteAction);
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    int progressMoves = 0;
+    QObject::connect(wizard->progress, &QProgressBar::valueChanged, wizard.get(), [&] { ++progressMoves; });
+    script.answer(Button::Yes);
+    script.answer(Button::No); // not into the archive
+    proxy.holdFor(1500);
+    const auto live = probe.run(QStringLiteral("group deletion of two people, database silent for 1.5 s"),
+                                testsupport::LiveProbe::atOnce(), [&] { wizard->onFinish(); });
+    EXPECT_TRUE(live.frameHandledDuring);
+    EXPECT_GT(live.ticksDuring, 0);
+    EXPECT_GE(progressMoves, 2);
+    ASSERT_EQ(script.records().size(), 3u);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Действие с пользователями успешно выполнено.\n"));
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE lname = 'Тихоходов'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_usr_del WHERE lname = 'Тихоходов'"), 0);
+    linktest::resetLink();
 }
 
 } // namespace

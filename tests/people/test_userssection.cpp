@@ -18,6 +18,9 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/shellfixture.h"
+#include "support/dblinkproxy.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 #include "support/stallmeter.h"
 
 #include <QAction>
@@ -383,8 +386,14 @@ TEST_F(UsersSection, EditPanelAndCardTimer)
 
 TEST_F(UsersSection, FailedPageLoadLeavesNothing)
 {
+    // The table reads through a relay whose links are cut, as a lost network would.
+    testsupport::DbLinkProxy proxy;
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    panel = std::make_unique<UsersSectionPanel>();
+    panel->OpenSection();
+    ASSERT_EQ(grid()->DataRowCount(), 7);
     MessageScript script;
-    vessar::session::CloseMainConnections();
+    proxy.resetAll();
     panel->table()->loadFirstPage();
     EXPECT_EQ(grid()->DataRowCount(), 0);
     EXPECT_EQ(label(), positionText(0, 0));
@@ -392,6 +401,7 @@ TEST_F(UsersSection, FailedPageLoadLeavesNothing)
     EXPECT_FALSE(panel->table()->scrollBar()->isVisible());
     ASSERT_FALSE(script.records().empty());
     EXPECT_TRUE(script.records().back().text.startsWith(QStringLiteral("Не удалось загрузить список пользователей")));
+    panel.reset();
 }
 
 TEST_F(UsersSection, FilterDialogRoundTrip)
@@ -743,4 +753,66 @@ TEST_F(UsersSection, ThePagesOfTheNextMoveAreReadAhead)
     t->onEnd();
     EXPECT_EQ(t->window().total(), 1001);
     EXPECT_EQ(t->selectedId(), QStringLiteral("1800000000999"));
+}
+
+// The table's loads other than paging moves (opening, a jump by id, "next match", a sort, the
+// guest switch) read on a connection of their own: with its database silent for a while, the
+// window keeps turning (a live frame sent meanwhile is handled before the action returns, timers
+// tick), the grid waits disabled, and the rows are those a quick database gives. A load a timer
+// asks for meanwhile runs once the first has ended.
+TEST_F(UsersSection, ASilentDatabaseLeavesTheWindowTurning)
+{
+    testsupport::DbLinkProxy proxy;
+    // The table's reading connections go through the relay; the window's own does not.
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    panel = std::make_unique<UsersSectionPanel>();
+    panel->resize(1400, 900);
+    panel->show();
+    panel->OpenSection();
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    ASSERT_GT(proxy.links(), 0);
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+
+    UsersTable* t = panel->table();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"opening the section", [&] { panel->OpenSection(); }, [&] { EXPECT_EQ(column(ColId), kBySurname); }},
+        {"a jump by id", [&] { t->jumpTo(kIvanova); }, [&] { EXPECT_EQ(t->selectedId(), kIvanova); }},
+        {"next match",
+         [&] {
+             panel->searchField->setText(QStringLiteral("иван"));
+             panel->onFindNext();
+         },
+         [&] { EXPECT_EQ(t->selectedId(), kIvanov); }},
+        {"a sort", [&] { t->sortBy(2, false); }, [&] { EXPECT_EQ(column(ColId).value(0), kSidorov); }},
+        {"the guest switch", [&] { panel->onGuestSwitch(); }, [&] { EXPECT_EQ(grid()->DataRowCount(), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool waitedDisabled = false;
+        QTimer::singleShot(300, panel.get(), [&] { waitedDisabled = t->busy() && !grid()->isEnabled(); });
+        proxy.holdFor(1500);
+        const auto live = probe.run(QStringLiteral("users table, %1, database silent for 1.5 s").arg(QString::fromLatin1(c.what)),
+                                    testsupport::LiveProbe::atOnce(), c.act);
+        EXPECT_TRUE(live.frameHandledDuring);
+        EXPECT_GT(live.ticksDuring, 0);
+        EXPECT_TRUE(waitedDisabled);
+        EXPECT_TRUE(grid()->isEnabled());
+        c.check();
+    }
+
+    // A jump a timer asks for while the first page is read comes after it.
+    QTimer::singleShot(300, panel.get(), [&] { t->jumpTo(kYolkin); });
+    proxy.holdFor(1000);
+    panel->OpenSection();
+    EXPECT_EQ(column(ColId), kBySurname);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t->selectedId() == kYolkin && !t->busy(); }, 10000));
+    panel.reset();
+    linktest::resetLink();
 }

@@ -18,6 +18,9 @@
 #include "reports/ui/reportrun.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "support/dblinkproxy.h"
+#include "support/linkfixture.h"
+#include "support/liveprobe.h"
 #include "support/shellfixture.h"
 
 #include <QApplication>
@@ -30,9 +33,13 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace vessar::reports;
 using namespace weekfixture;
@@ -472,4 +479,97 @@ TEST_F(ReportPageWeek, AControllerIdWithAQuoteFindsItsRows)
     EXPECT_EQ(rows[0].dvs, "O'Q");
     EXPECT_TRUE(rows[0].entry());
     EXPECT_EQ(rows[1].dt, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+}
+
+// The people and controller lists are read on a connection of their own: with its database
+// silent for a while, the window keeps turning (a live frame sent meanwhile is handled before the
+// list is filled) and the lists are those a quick database gives.
+TEST_F(ReportPageWeek, TheListsWaitForASilentDatabaseWithTheWindowTurning)
+{
+    testsupport::DbLinkProxy proxy;
+    // The page's list connection goes through the relay; the window's own does not.
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    page = std::make_unique<ReportPagePanel>();
+    page->resize(1300, 800);
+    page->show();
+    page->OpenSection();
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"opening the section", [&] { page->OpenSection(); },
+         [&] {
+             EXPECT_EQ(column(page->peopleGrid, PeopleTabNumber), QStringList({"001", "002", "003", "004", "005", "006"}));
+             EXPECT_EQ(page->controllerGrid->DataRowCount(), 3);
+         }},
+        {"the journal-only controllers", [&] { page->journalControllers->click(); },
+         [&] { EXPECT_EQ(page->controllerGrid->Cells(ControllerName, 4), "00:00:00:00:00:D4 (архив)"); }},
+        {"the guest switch", [&] { page->peopleKindButton->click(); },
+         [&] { EXPECT_EQ(page->peopleGrid->DataRowCount(), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        proxy.holdFor(1500);
+        const auto live = probe.run(QStringLiteral("report page, %1, database silent for 1.5 s").arg(QString::fromLatin1(c.what)),
+                                    testsupport::LiveProbe::atOnce(), c.act);
+        EXPECT_TRUE(live.frameHandledDuring);
+        EXPECT_GT(live.ticksDuring, 0);
+        c.check();
+    }
+    EXPECT_TRUE(script->records().empty()) << script->lastText().toStdString();
+    page.reset();
+    linktest::resetLink();
+}
+
+// A report's layout is prepared on the run's worker while the wait panel shows and the window is
+// disabled; live frames are handled meanwhile, and the preview opens once it is ready.
+TEST_F(ReportPageWeek, TheLayoutIsPreparedBehindTheWaitPanel)
+{
+    setWeek();
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    const ReportBuilder* presence = ReportBuilderAt(0);
+    ASSERT_TRUE(presence);
+    ReportBuilder slow = *presence;
+    std::atomic<bool> offTheWindowsThread{false}, inLayout{false};
+    bool behindThePanel = false;
+    auto* panel = ReportWaitPanel(page.get());
+    slow.layout = [&, layout = presence->layout](const ReportResult& r, const ReportSelection& s) {
+        offTheWindowsThread = QThread::currentThread() != qApp->thread();
+        inLayout = true;
+        QThread::msleep(1000); // a large report's pages
+        inLayout = false;
+        return layout(r, s);
+    };
+    // Watched from the window's thread while the layout is made.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (inLayout)
+            behindThePanel = panel->isVisible() && !page->isEnabled();
+    });
+    watch.start(20);
+    const SelectionCheck c = CheckReportSelection(page->input());
+    ASSERT_TRUE(c.selection);
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    vessar::report::PreviewWindow* preview = nullptr;
+    const auto live = probe.run(QStringLiteral("report run with a layout taking 1 s"), testsupport::LiveProbe::atOnce(),
+                                [&] { preview = RunReport(slow, *c.selection, page.get()); });
+    EXPECT_TRUE(live.frameHandledDuring);
+    EXPECT_GT(live.ticksDuring, 0);
+    EXPECT_TRUE(offTheWindowsThread);
+    EXPECT_TRUE(behindThePanel);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->preview()->report()->pageTexts(0).contains("Дневной Иван Иванович"));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(page->isEnabled());
+    delete preview;
+    linktest::resetLink();
 }

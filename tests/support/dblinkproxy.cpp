@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/socket.h>
 
@@ -39,6 +40,18 @@ public:
     }
 
     int links() const { return static_cast<int>(m_pairs.size()); }
+
+    void setHeld(bool held)
+    {
+        m_held = held;
+        if (held)
+            return;
+        for (const Pair& p : std::as_const(m_pairs))
+            if (p.client && p.server) {
+                pumpOnce(p.client, p.server);
+                pumpOnce(p.server, p.client);
+            }
+    }
 
     void stop()
     {
@@ -81,12 +94,15 @@ private:
 
     // Bytes read from `from` go to `to`; an end on one side ends the other. Bytes arriving before
     // the server side is connected wait in the client socket's buffer.
+    void pumpOnce(QTcpSocket* from, QTcpSocket* to)
+    {
+        if (!m_held && to->state() == QAbstractSocket::ConnectedState && from->bytesAvailable() > 0)
+            to->write(from->readAll());
+    }
+
     void relay(QTcpSocket* from, QTcpSocket* to)
     {
-        auto pump = [from, to] {
-            if (to->state() == QAbstractSocket::ConnectedState && from->bytesAvailable() > 0)
-                to->write(from->readAll());
-        };
+        auto pump = [this, from, to] { pumpOnce(from, to); };
         connect(from, &QTcpSocket::readyRead, this, pump);
         connect(to, &QTcpSocket::connected, this, pump);
         connect(from, &QTcpSocket::disconnected, this, [this, from, to] {
@@ -98,6 +114,7 @@ private:
 
     QTcpServer* m_server = nullptr;
     QVector<Pair> m_pairs;
+    bool m_held = false;
 };
 
 DbLinkProxy::DbLinkProxy()
@@ -135,6 +152,20 @@ int DbLinkProxy::resetAll()
     int n = 0;
     vessar::platform::RunBlockingOn(m_worker, [this, &n] { n = m_worker->resetAll(); });
     return n;
+}
+
+void DbLinkProxy::setHeld(bool held)
+{
+    vessar::platform::RunBlockingOn(m_worker, [this, held] { m_worker->setHeld(held); });
+}
+
+void DbLinkProxy::holdFor(int ms)
+{
+    Worker* worker = m_worker;
+    vessar::platform::RunBlockingOn(worker, [worker, ms] {
+        worker->setHeld(true);
+        QTimer::singleShot(ms, worker, [worker] { worker->setHeld(false); });
+    });
 }
 
 int DbLinkProxy::links()

@@ -2,7 +2,9 @@
 // A TCP relay between the tests and the local Firebird server (127.0.0.1:3050), on a thread of its
 // own so that it keeps relaying while the test thread waits inside the client library. It can
 // reset every relayed link at once (an RST to both the client and the server side), as a cable
-// pulled or a router restarted would; new connections are relayed again afterwards.
+// pulled or a router restarted would; new connections are relayed again afterwards. It can also
+// hold every link (the bytes wait in the relay, as with a server that has stopped answering)
+// until it is told to let them through again.
 #include "platform/db/db.h"
 
 #include <QThread>
@@ -25,6 +27,11 @@ public:
     int resetAll();
     // Links relayed right now.
     int links();
+    // While held, nothing is relayed either way; on release what waited goes on.
+    void setHeld(bool held);
+    // Holds every link now and lets it through after `ms` (a timer of the relay's own thread, so
+    // the release comes even while the test's thread waits inside the client library).
+    void holdFor(int ms);
 
 private:
     class Worker;

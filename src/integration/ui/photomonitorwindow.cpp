@@ -6,6 +6,8 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/network.h"
+#include "platform/threadhandover.h"
+#include "session/connectionthread.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/settings.h"
@@ -103,7 +105,12 @@ PhotoMonitorWindow::PhotoMonitorWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     rebuildCells(1);
 }
 
-PhotoMonitorWindow::~PhotoMonitorWindow() { closeConnections(); }
+// The photo thread goes first and waits for the reads queued: none answers a window that is gone.
+PhotoMonitorWindow::~PhotoMonitorWindow()
+{
+    m_photos.reset();
+    closeConnections();
+}
 
 void PhotoMonitorWindow::rebuildCells(int count)
 {
@@ -280,17 +287,15 @@ void PhotoMonitorWindow::openConnections()
 {
     closeConnections();
     m_eventDb = vessar::session::OpenEventDatabase();
-    m_imageDb = vessar::session::OpenEventImageDatabase();
 }
 
 void PhotoMonitorWindow::closeConnections()
 {
     if (m_eventDb)
         m_eventDb->close();
-    if (m_imageDb)
-        m_imageDb->close();
     m_eventDb.reset();
-    m_imageDb.reset();
+    if (m_photos)
+        m_photos->closeLater();
 }
 
 void PhotoMonitorWindow::showEvent(QShowEvent* event)
@@ -299,15 +304,7 @@ void PhotoMonitorWindow::showEvent(QShowEvent* event)
     openConnections();
     m_defaultRead = false;
     m_default = QImage();
-    try {
-        if (m_imageDb && m_imageDb->isOpen()) {
-            m_default = QImage::fromData(ReadPhoto(*m_imageDb, 0));
-            m_defaultRead = true;
-        }
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcIntegration) << "photo monitor default picture:" << e.message();
-        m_imageDb = vessar::session::OpenEventImageDatabase();
-    }
+    readPhoto(-1, QString(), false);
     updateCaption();
     m_captionTimer->start();
 }
@@ -324,17 +321,66 @@ void PhotoMonitorWindow::updateCaption()
     setWindowTitle(QStringLiteral("Фотомонитор  [") + (m_clockText ? m_clockText() : QString()) + QLatin1Char(']'));
 }
 
-QImage PhotoMonitorWindow::defaultPicture()
+void PhotoMonitorWindow::readPhoto(int index, const QString& person, bool hasPhoto)
 {
-    if (m_defaultRead)
-        return m_default;
-    try {
-        if (m_imageDb && m_imageDb->isOpen())
-            return QImage::fromData(ReadPhoto(*m_imageDb, 0));
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcIntegration) << "photo monitor default picture:" << e.message();
+    if (!m_photos) {
+        m_photos = std::make_unique<vessar::session::ConnectionThread>(&vessar::session::ImageConnectionParams,
+                                                                        QStringLiteral("photomonitor"));
+        m_cellReads.fill(0, kMaxCells);
+        m_readStarted.resize(kMaxCells);
     }
-    return {};
+    const quint64 serial = ++m_readSerial;
+    if (index >= 0 && index < kMaxCells) {
+        m_cellReads[index] = serial;
+        m_readStarted[index].start();
+    }
+    ++m_photosReading;
+    PhotoMonitorWindow* target = this;
+    const qint64 userId = hasPhoto ? person.toLongLong() : 0;
+    const bool needDefault = !m_defaultRead; // read once each time the window is shown
+    m_photos->post([target, index, serial, person, userId, needDefault](vessar::db::Session& image) {
+        QImage photo;
+        bool isDefault = false;
+        auto answer = [&] {
+            vessar::platform::RunQueuedOn(target, [target, index, serial, person, photo, isDefault] {
+                target->photoRead(index, serial, person, photo, isDefault);
+            });
+        };
+        try {
+            if (userId != 0) {
+                const QByteArray bytes = ReadPhoto(image, userId);
+                photo = QImage::fromData(bytes);
+                if (!bytes.isEmpty() && photo.isNull())
+                    qCWarning(lcIntegration) << "photo of" << person << "is not a picture";
+            }
+            // Whatever became of the person's photo, the cell shows this person now: never the
+            // previous person's photo under the new name.
+            if (photo.isNull()) {
+                isDefault = true;
+                if (needDefault)
+                    photo = QImage::fromData(ReadPhoto(image, 0));
+            }
+        } catch (const vessar::db::DbError&) {
+            answer(); // no picture; the thread logs the error and connects anew
+            throw;
+        }
+        answer();
+    });
+}
+
+void PhotoMonitorWindow::photoRead(int index, quint64 serial, const QString& person, const QImage& photo, bool isDefault)
+{
+    --m_photosReading;
+    if (isDefault && !photo.isNull()) {
+        m_default = photo;
+        m_defaultRead = true;
+    }
+    PhotoCell* c = cell(index);
+    if (!c || m_cellReads.value(index) != serial || c->shownPerson() != person)
+        return;
+    c->showPhoto(isDefault ? m_default : photo, person);
+    if (m_extra == ExtraLoadTime)
+        c->setTopText(QString::number(m_readStarted[index].elapsed()) + QStringLiteral(" мс"));
 }
 
 void PhotoMonitorWindow::onCellTimer(int index)
@@ -353,30 +399,14 @@ void PhotoMonitorWindow::ShowEventInCell(int index, const PhotoMonitorEvent& ev)
         return;
     QElapsedTimer started;
     started.start();
+    bool reading = false;
     if (ev.card.id != c->shownPerson()) {
-        QImage photo;
-        bool read = false;
-        if (ev.card.pht) {
-            try {
-                if (!m_imageDb || !m_imageDb->isOpen())
-                    m_imageDb = vessar::session::OpenEventImageDatabase();
-                const QByteArray bytes = ReadPhoto(*m_imageDb, ev.card.id.toLongLong());
-                read = !bytes.isEmpty();
-                photo = QImage::fromData(bytes);
-                if (read && photo.isNull())
-                    qCWarning(lcIntegration) << "photo of" << ev.card.id << "is not a picture";
-            } catch (const vessar::db::DbError& e) {
-                qCWarning(lcIntegration) << "photo monitor photo:" << e.message();
-                m_imageDb = vessar::session::OpenEventImageDatabase();
-            }
-        }
-        // Whatever became of the person's photo, the cell shows this person now: never the
-        // previous person's photo under the new name.
-        if (photo.isNull())
-            photo = defaultPicture();
-        c->showPhoto(photo, ev.card.id);
+        // The default picture until the person's photo is read.
+        c->showPhoto(m_default, ev.card.id);
         c->timer()->stop();
         c->timer()->start();
+        readPhoto(index, ev.card.id, ev.card.pht);
+        reading = true;
     }
     QString top = c->topText();
     if (const auto text = ExtraLineText(m_extra, ev.card, c->caption()))
@@ -395,7 +425,8 @@ void PhotoMonitorWindow::ShowEventInCell(int index, const PhotoMonitorEvent& ev)
             return;
         }
     }
-    if (m_extra == ExtraLoadTime)
+    // With a photo to read, the load time comes with it.
+    if (m_extra == ExtraLoadTime && !reading)
         c->setTopText(QString::number(started.elapsed()) + QStringLiteral(" мс"));
 }
 

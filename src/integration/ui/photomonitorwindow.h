@@ -1,13 +1,16 @@
 #pragma once
 // The photo monitor TForm8 ("Фотомонитор", always on top): up to 15 cells, each bound by the
 // operator to one controller, showing the photo and name of the last key holder who passed it.
-// The live events reach it through the monitoring hooks (integrationregister.cpp); it reads photos
-// and entries through two connections of its own, opened each time it is shown.
+// The live events reach it through the monitoring hooks (integrationregister.cpp); it reads the
+// entries through a connection of its own, opened each time it is shown, and the photos on a
+// thread of its own with its own image connection, so that a slow image database never holds the
+// window: a cell shows its new person's name at once, and the photo once it is read.
 #include "integration/photomonitor.h"
 #include "monitoring/monitoringhooks.h"
 #include "monitoring/monitoringlayout.h"
 
 #include <QFont>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QVector>
 #include <QWidget>
@@ -23,6 +26,7 @@ class QMenuBar;
 class QTimer;
 
 namespace vessar::db { class Session; }
+namespace vessar::session { class ConnectionThread; }
 
 namespace vessar::integration {
 
@@ -73,6 +77,8 @@ public:
     void SetClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     void updateCaption();
     bool hasDefaultPicture() const { return m_defaultRead; }
+    // Photo reads asked for and not yet answered.
+    int photosReading() const { return m_photosReading; }
 
     QMenuBar* menuBar = nullptr;
     QMenu* viewMenu = nullptr;
@@ -96,7 +102,11 @@ private:
     void layoutCells();
     void applyFonts();
     void fillControllerMenu(QMenu* menu, const QString& sectionHint);
-    QImage defaultPicture();
+    // Reads the person's photo (the default picture when he has none or it is no picture; the
+    // default picture alone for an empty id) for the cell; the answer shows in the cell if it
+    // still shows that person and no newer read was asked for it.
+    void readPhoto(int index, const QString& person, bool hasPhoto);
+    void photoRead(int index, quint64 serial, const QString& person, const QImage& photo, bool isDefault);
     void openConnections();
     void closeConnections();
 
@@ -113,7 +123,11 @@ private:
     bool m_defaultRead = false;
     int m_menuCell = -1;
     std::unique_ptr<vessar::db::Session> m_eventDb;
-    std::unique_ptr<vessar::db::Session> m_imageDb;
+    std::unique_ptr<vessar::session::ConnectionThread> m_photos;
+    QVector<quint64> m_cellReads; // per cell: the serial of the last read asked for
+    quint64 m_readSerial = 0;
+    int m_photosReading = 0;
+    QVector<QElapsedTimer> m_readStarted; // per cell: since the event that asked for the read
     QTimer* m_captionTimer = nullptr;
     std::function<QString()> m_clockText;
     std::function<QDateTime()> m_now;

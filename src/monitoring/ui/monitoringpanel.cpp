@@ -6,7 +6,7 @@
 
 #include "monitoring/ui/gridupdateblock.h"
 
-#include "monitoring/holderphoto.h"
+#include "monitoring/holderphotoreader.h"
 #include "monitoring/log.h"
 #include "monitoring/monitoringhooks.h"
 #include "mainwindow/ui/mainwindow.h"
@@ -159,6 +159,8 @@ MonitoringPanel::MonitoringPanel(QWidget* parent) : QWidget(parent)
     auto* photoLay = new QVBoxLayout(photoPanel);
     photoLay->setContentsMargins(0, 0, 0, 0);
     photoView = new PhotoView(photoPanel);
+    photoReader = new HolderPhotoReader(this);
+    connect(photoReader, &HolderPhotoReader::photoRead, this, &MonitoringPanel::photoArrived);
     photoLay->addWidget(photoView);
     gridSplitter->addWidget(eventGrid);
     gridSplitter->addWidget(photoPanel);
@@ -352,48 +354,41 @@ void MonitoringPanel::ShowHolderPhoto(const ReceivedEvent& ev)
     if (!photoPanelShown())
         return;
     if (!ev.frame.hasKey()) {
+        m_photoWanted.clear();
         photoView->clearPicture();
         return;
     }
-    try {
-        if (!EventImageDatabase())
-            CreateEventsGDB();
-        vessar::db::Session* g = EventImageDatabase();
-        if (!g)
-            return;
-        const TUserCard& c = ev.card;
-        if (!c.id.isEmpty() && c.pht) {
-            if (photoView->shownId() == c.id)
-                return;
-            if (const std::optional<QByteArray> photo = LoadPersonPhoto(*g, c.id.toLongLong())) {
-                QImage img;
-                if (img.loadFromData(*photo)) {
-                    photoView->setPicture(img, c.id);
-                    return;
-                }
-                // A stored photo that cannot be decoded: the default picture rather than the
-                // previous person's photo.
-            }
-            loadDefaultPhoto(*g);
-        } else if (photoView->shownId() != QLatin1String("0")) {
-            loadDefaultPhoto(*g);
-        }
-    } catch (const vessar::db::DbError& e) {
-        qCWarning(lcMonitoring) << "holder photo not read, the image connection is rebuilt:" << e.message();
-        CreateEventsGDB();
-    }
+    const TUserCard& c = ev.card;
+    // The person's photo, or the default picture for a holder without one or a key without a holder.
+    const QString wanted = !c.id.isEmpty() && c.pht ? c.id : QStringLiteral("0");
+    // Shown already, or on its way: not read again (a read of another picture still on its way is
+    // not shown then).
+    const bool onItsWay = m_photoWanted == wanted && photoReader->busy();
+    m_photoWanted = wanted;
+    if (photoView->shownId() == wanted || onItsWay)
+        return;
+    photoReader->request(wanted.toLongLong());
 }
 
-void MonitoringPanel::loadDefaultPhoto(vessar::db::Session& imageDb)
+void MonitoringPanel::photoArrived(qint64 userId, const QByteArray& photo)
 {
-    const std::optional<QByteArray> photo = LoadDefaultPhoto(imageDb);
-    if (!photo)
+    const QString id = userId == 0 ? QStringLiteral("0") : QString::number(userId);
+    // An event came meanwhile that asks for another picture, or for none.
+    if (id != m_photoWanted)
         return;
     QImage img;
-    if (img.loadFromData(*photo))
-        photoView->setPicture(img, QStringLiteral("0"));
-    else
-        photoView->clearPicture();
+    if (!photo.isEmpty() && img.loadFromData(photo)) {
+        photoView->setPicture(img, id);
+        return;
+    }
+    if (userId != 0) {
+        // A stored photo that cannot be decoded: the default picture rather than the previous
+        // person's photo.
+        m_photoWanted = QStringLiteral("0");
+        photoReader->request(0);
+        return;
+    }
+    photoView->clearPicture();
 }
 
 // ---- grid interactions ----------------------------------------------------------------------

@@ -83,6 +83,8 @@ public:
     vessar::ui::StringGrid* eventGrid;
     QWidget* photoPanel;
     PhotoView* photoView;
+    // Reads the holder's photos on a thread of its own with its own image connection.
+    class HolderPhotoReader* photoReader;
     QMenu* columnMenu;
     QSplitter* planSplitter;         // the live plans above, the grid below
     class LivePlanPager* livePlans; // AdvOfficePager_Monitor
@@ -92,13 +94,16 @@ protected:
 
 private:
     void setMonitoringButton(int image, const QString& hint);
-    void loadDefaultPhoto(vessar::db::Session& imageDb);
+    // A photo read for the view arrived (the default picture for userId 0).
+    void photoArrived(qint64 userId, const QByteArray& photo);
 
     QPointer<vessar::session::EventLink> m_link;
     int m_monitoringImage = kMonitoringStoppedImage;
     int m_photoWidth = 1;
     bool m_sized = false;
     bool m_scrollPosted = false;
+    // The picture the view waits for or shows ("0": the default one); empty: none.
+    QString m_photoWanted;
 };
 
 } // namespace vessar::monitoring

@@ -19,6 +19,8 @@
 #include "printing/ui/passprintdialog.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "session/workerwait.h"
+#include "platform/threadhandover.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -617,10 +619,11 @@ std::optional<QString> GroupActionsWizard::exportList()
     progress->setMaximum(rows.size() + 1);
     progress->setValue(0);
     QString error;
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, [this](int row) {
-            progress->setValue(row + 1);
-            QApplication::processEvents();
-        })) {
+    const auto shown = [this](int row) {
+        progress->setValue(row + 1);
+        QApplication::processEvents();
+    };
+    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, shown, {}, QStringLiteral("Пользователи"))) {
         setBusy(false);
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
         return std::nullopt;
@@ -655,27 +658,48 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
                                       Icon::Question, {Button::Yes, Button::No}, Button::No, this)
                   == Button::Yes;
     const DeleteEnvironment env = CurrentDeleteEnvironment();
-    const QList<int> rows = tickedRows();
+    QVector<DeleteRequest> requests;
+    for (int r : tickedRows())
+        requests.push_back({grid->Cells(GroupColId, r), archive,
+                            grid->Cells(GroupColSurname, r) + u' ' + grid->Cells(GroupColFirstName, r)});
     progress->setMaximum(m_tickCount);
     progress->setValue(0);
     wizardChanged = true;
+    // The deletions run on a worker with connections of its own, one person after another, while
+    // the window paints, takes live events and shows the progress; the first failure stops them.
+    const vessar::db::ConnectionParams mainParams = vessar::session::MainConnectionParams();
+    const vessar::db::ConnectionParams imageParams = vessar::session::ImageConnectionParams();
     QStringList unconfirmed;
-    for (int r : rows) {
-        progress->setValue(progress->value() + 1);
-        QApplication::processEvents();
-        const DeleteOutcome out =
-            DeletePerson(mainDb(), vessar::session::pFIBDatabase2(),
-                         {grid->Cells(GroupColId, r), archive,
-                          grid->Cells(GroupColSurname, r) + u' ' + grid->Cells(GroupColFirstName, r)},
-                         env);
-        for (const TerminalAddress& t : out.unconfirmed)
-            unconfirmed << t.ip + u':' + t.port;
-        if (!out.deleted) {
-            qCWarning(lcPeople) << "group deletion stopped at" << grid->Cells(GroupColId, r) << out.error;
-            setBusy(false);
-            vessar::ui::message(out.error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
-            return std::nullopt;
-        }
+    DeleteOutcome failed;
+    QString stoppedAt;
+    try {
+        vessar::session::RunOnWorkerAndWait([&] {
+            const std::unique_ptr<vessar::db::Session> main = vessar::session::OpenWorkerSession(mainParams);
+            const std::unique_ptr<vessar::db::Session> image = vessar::session::OpenWorkerSession(imageParams);
+            int done = 0;
+            for (const DeleteRequest& request : std::as_const(requests)) {
+                ++done;
+                vessar::platform::RunQueuedOn(progress, [bar = progress, done] { bar->setValue(done); });
+                const DeleteOutcome out = DeletePerson(*main, *image, request, env);
+                for (const TerminalAddress& t : out.unconfirmed)
+                    unconfirmed << t.ip + u':' + t.port;
+                if (!out.deleted) {
+                    failed = out;
+                    stoppedAt = request.personId;
+                    return;
+                }
+            }
+        });
+    } catch (const vessar::db::DbError& e) {
+        // The worker's connections could not be made: nobody was deleted.
+        failed.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не удален"));
+        stoppedAt = requests.value(0).personId;
+    }
+    if (!stoppedAt.isEmpty()) {
+        qCWarning(lcPeople) << "group deletion stopped at" << stoppedAt << failed.error;
+        setBusy(false);
+        vessar::ui::message(failed.error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
+        return std::nullopt;
     }
     unconfirmed.removeDuplicates();
     return unconfirmed.isEmpty()

@@ -8,6 +8,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
+#include "session/connectionthread.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 
@@ -59,11 +60,6 @@ QStringList columnTitles()
             QStringLiteral("Адрес рассылки"), QStringLiteral("Срок рассылки"), QString(), QString(), QString()};
 }
 
-vessar::db::Session& db()
-{
-    return vessar::session::pFIBDatabase1();
-}
-
 QString tableDepartmentFilter()
 {
     return vessar::session::state().workstation().DepartmentFilter;
@@ -79,6 +75,8 @@ UsersTable::UsersTable(QWidget* parent)
     , m_positionLabel(new QLabel(this))
     , m_timeLabel(new QLabel(this))
     , m_ahead(new UsersPageReader(this))
+    , m_reader(std::make_unique<vessar::session::ConnectionThread>(&vessar::session::MainConnectionParams,
+                                                                    QStringLiteral("userstable")))
 {
     m_grid->setObjectName(QStringLiteral("AdvStringGrid4"));
     m_grid->setToolTip(QString());
@@ -143,6 +141,8 @@ UsersTable::UsersTable(QWidget* parent)
     m_window.setVisibleRows(visibleRows());
     showPositionLabel();
 }
+
+UsersTable::~UsersTable() = default;
 
 int UsersTable::visibleRows() const
 {
@@ -232,8 +232,43 @@ void UsersTable::movePage(const PageRequest& request)
     showPage(request, {}, true);
 }
 
+bool UsersTable::deferWhileBusy(std::function<void()> action)
+{
+    if (!m_busy)
+        return false;
+    m_afterBusy = std::move(action);
+    return true;
+}
+
+void UsersTable::readWaiting(const std::function<void(vessar::db::Session&)>& read)
+{
+    vessar::ui::WaitCursor wait;
+    m_grid->setEnabled(false);
+    m_busy = true;
+    struct Done {
+        UsersTable* table;
+        ~Done()
+        {
+            table->m_busy = false;
+            table->m_grid->setEnabled(true);
+            // What was asked for meanwhile runs once this action has ended.
+            if (table->m_afterBusy)
+                QMetaObject::invokeMethod(
+                    table,
+                    [t = table] {
+                        if (t->m_afterBusy)
+                            std::exchange(t->m_afterBusy, {})();
+                    },
+                    Qt::QueuedConnection);
+        }
+    } done{this};
+    m_reader->call(read);
+}
+
 void UsersTable::showPage(const PageRequest& request, const QString& targetId, bool moved)
 {
+    if (deferWhileBusy([this, request, targetId, moved] { showPage(request, targetId, moved); }))
+        return;
     m_window.setVisibleRows(visibleRows());
     showSortPictures();
     // The person to select again: the one at the asked-for row of the page loaded so far, or the
@@ -260,11 +295,12 @@ void UsersTable::showPage(const PageRequest& request, const QString& targetId, b
         total = ahead->total;
         rows = std::move(ahead->rows);
     } else {
-        vessar::ui::WaitCursor wait;
-        m_grid->setEnabled(false);
+        const UserSortList sort = m_sort;
         try {
-            total = CountUsers(db(), cond);
-            rows = LoadUsersPage(db(), cond, m_sort, request.first, request.last);
+            readWaiting([&](vessar::db::Session& db) {
+                total = CountUsers(db, cond);
+                rows = LoadUsersPage(db, cond, sort, request.first, request.last);
+            });
         } catch (const vessar::db::DbError& e) {
             failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
@@ -294,7 +330,6 @@ void UsersTable::showPage(const PageRequest& request, const QString& targetId, b
         m_grid->EndUpdate();
     }
     m_loadMs = clock.elapsed();
-    m_grid->setEnabled(true);
     m_loading = false;
     m_grid->setFocus();
     showScrollBar();
@@ -441,15 +476,17 @@ void UsersTable::sortBy(int col, bool shift)
 
 void UsersTable::jumpTo(const QString& personId)
 {
-    if (personId.isEmpty())
+    if (personId.isEmpty() || deferWhileBusy([this, personId] { jumpTo(personId); }))
         return;
     bool ok = false;
     const qint64 id = personId.toLongLong(&ok);
     int number = -1;
     try {
-        vessar::ui::WaitCursor wait;
-        if (ok)
-            number = UserListNumber(db(), BuildUserConditions(m_filters, tableDepartmentFilter()), m_sort, id);
+        if (ok) {
+            const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
+            const UserSortList sort = m_sort;
+            readWaiting([&](vessar::db::Session& db) { number = UserListNumber(db, cond, sort, id); });
+        }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "row number of a person failed:" << e.message();
         vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось найти пользователя")), this);
@@ -467,7 +504,8 @@ void UsersTable::jumpTo(const QString& personId)
 
 void UsersTable::findNext(const QString& text, int searchColumn)
 {
-    if (text.isEmpty() || !IsSearchColumn(searchColumn))
+    if (text.isEmpty() || !IsSearchColumn(searchColumn)
+        || deferWhileBusy([this, text, searchColumn] { findNext(text, searchColumn); }))
         return;
     // First within the loaded page, from the selected row on.
     const int selected = std::max(1, m_grid->Row());
@@ -484,9 +522,10 @@ void UsersTable::findNext(const QString& text, int searchColumn)
     }
     UserMatchWalk walk;
     try {
-        vessar::ui::WaitCursor wait;
-        walk = FindUserMatches(db(), BuildUserConditions(m_filters, tableDepartmentFilter()), m_sort, searchColumn, text,
-                               m_window.lastFound() > 0 ? m_lastFoundId : 0);
+        const SqlConditions cond = BuildUserConditions(m_filters, tableDepartmentFilter());
+        const UserSortList sort = m_sort;
+        const qint64 after = m_window.lastFound() > 0 ? m_lastFoundId : 0;
+        readWaiting([&](vessar::db::Session& db) { walk = FindUserMatches(db, cond, sort, searchColumn, text, after); });
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "search in the users list failed:" << e.message();
         vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось выполнить поиск")), this);

@@ -11,10 +11,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QScrollBar;
 
 namespace vessar::ui { class StringGrid; }
+namespace vessar::db { class Session; }
+namespace vessar::session { class ConnectionThread; }
 
 namespace vessar::people {
 
@@ -25,6 +30,7 @@ class UsersTable : public QWidget {
     Q_OBJECT
 public:
     explicit UsersTable(QWidget* parent = nullptr);
+    ~UsersTable() override;
 
     vessar::ui::StringGrid* grid() const { return m_grid; }
     QScrollBar* scrollBar() const { return m_scrollBar; }
@@ -49,6 +55,10 @@ public:
     void loadPage(const vessar::paging::PageRequest& request, const QString& targetId = {});
     // The pages the operator's next move would load, read ahead on a thread of their own.
     UsersPageReader* pagesAhead() const { return m_ahead; }
+    // A load, a jump or a search reads on a thread of its own and waits for it with the window's
+    // loop running: true while it waits. A load asked for meanwhile (by a timer, a live event)
+    // runs after it.
+    bool busy() const { return m_busy; }
     // Shows the page that holds the person, selected at the bottom of the visible rows; tells
     // the operator when the person is not in the list. Nothing for an empty id.
     void jumpTo(const QString& personId);
@@ -92,6 +102,11 @@ protected:
 
 private:
     void applyStep(const vessar::paging::Step& step);
+    // Runs `read` with the table's reading connection, the grid disabled under the busy cursor
+    // while the window waits for it.
+    void readWaiting(const std::function<void(vessar::db::Session&)>& read);
+    // Runs `action` now, or after the read the table waits for (the last one asked for).
+    bool deferWhileBusy(std::function<void()> action);
     // A page the operator moved to: taken from the pages read ahead when it is there.
     void movePage(const vessar::paging::PageRequest& request);
     void showPage(const vessar::paging::PageRequest& request, const QString& targetId, bool moved);
@@ -109,9 +124,12 @@ private:
     UserFilters m_filters;
     UserSortList m_sort{UserSortList::defaultText()};
     UsersPageReader* m_ahead;
+    std::unique_ptr<vessar::session::ConnectionThread> m_reader;
+    std::function<void()> m_afterBusy;
     qint64 m_loadMs = 0;
     qint64 m_lastFoundId = 0; // the person of the window's last found number
     bool m_loading = false;
+    bool m_busy = false;
     bool m_settingScroll = false;
 };
 

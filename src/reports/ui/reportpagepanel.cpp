@@ -15,6 +15,7 @@
 #include "reports/reportplugin.h"
 #include "reports/ui/reportrun.h"
 #include "reports/ui/reportuitools.h"
+#include "session/connectionthread.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "platform/db/operatorerror.h"
@@ -61,6 +62,8 @@ void showError(const QString& text, QWidget* parent)
 
 ReportPagePanel::ReportPagePanel(QWidget* parent)
     : QWidget(parent)
+    , m_lists(std::make_unique<vessar::session::ConnectionThread>(&vessar::session::MainConnectionParams,
+                                                                   QStringLiteral("reportlists")))
 {
     setObjectName(QStringLiteral("Panel4_2"));
     auto* lay = new QVBoxLayout(this);
@@ -273,6 +276,8 @@ QWidget* ReportPagePanel::buildReportStep()
     return box;
 }
 
+ReportPagePanel::~ReportPagePanel() = default;
+
 // ---- the section ----------------------------------------------------------------------------
 
 void ReportPagePanel::OpenSection()
@@ -310,7 +315,9 @@ void ReportPagePanel::FillReportUserList()
     QList<QStringList> rows;
     try {
         vessar::ui::WaitCursor wait;
-        rows = ReadReportPeople(vessar::session::pFIBDatabase1(), PeopleKind(m_peopleKind), currentLimits().departmentFilter);
+        const PeopleKind kind = PeopleKind(m_peopleKind);
+        const QString departments = currentLimits().departmentFilter;
+        m_lists->call([&](vessar::db::Session& db) { rows = ReadReportPeople(db, kind, departments); });
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcReports) << "report people not read:" << e.message();
         showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список пользователей")), this);
@@ -332,9 +339,11 @@ void ReportPagePanel::FillReportDeviceLists()
     QList<ControllerRow> rows;
     try {
         vessar::ui::WaitCursor wait;
-        vessar::db::Session& db = vessar::session::pFIBDatabase1();
-        choices = ReadReportSchemes(db, limits.restrictedSchemes);
-        rows = ReadReportControllers(db, limits, journalControllers->isChecked());
+        const bool withJournalOnly = journalControllers->isChecked();
+        m_lists->call([&](vessar::db::Session& db) {
+            choices = ReadReportSchemes(db, limits.restrictedSchemes);
+            rows = ReadReportControllers(db, limits, withJournalOnly);
+        });
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcReports) << "report controllers not read:" << e.message();
         showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не удалось прочитать список контроллеров")), this);

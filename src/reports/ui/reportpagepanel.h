@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -20,6 +22,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace vessar::ui { class StringGrid; }
+namespace vessar::session { class ConnectionThread; }
 
 namespace vessar::reports {
 
@@ -27,6 +30,7 @@ class ReportPagePanel : public QWidget {
     Q_OBJECT
 public:
     explicit ReportPagePanel(QWidget* parent = nullptr);
+    ~ReportPagePanel() override;
 
     // The section loader: the first tab, TForm17's fields cleared, the three lists reloaded,
     // CheckBox18 unticked.
@@ -106,6 +110,9 @@ private:
     QWidget* buildPeopleStep();
     QWidget* buildControllerStep();
     QWidget* buildReportStep();
+    // The people and controller lists are read on a thread of its own (a scan of the whole
+    // journal for the journal-only controllers), the page waiting with the window's loop running.
+    std::unique_ptr<vessar::session::ConnectionThread> m_lists;
     int m_peopleKind = 0;
     int m_searchCol = -1; // Label182
     int m_searchRow = -1; // Label183

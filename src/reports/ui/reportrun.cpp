@@ -48,10 +48,12 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
     const QDateTime now = QDateTime::currentDateTime();
 
     auto result = std::make_shared<ReportResult>();
+    auto prepared = std::make_shared<std::shared_ptr<vessar::report::PreparedReport>>();
     auto failure = std::make_shared<QString>();
     QPointer<QWidget> target(panel);
     const auto build = builder.build;
-    QThread* thread = QThread::create([build, &selection, params, now, result, failure, target] {
+    const auto layout = builder.layout;
+    QThread* thread = QThread::create([build, layout, &selection, params, now, result, prepared, failure, target] {
         try {
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
             ReportWork work{*db, selection, {}, now, [target](int n) {
@@ -65,8 +67,14 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
             if (selection.options.useArchive)
                 work.archiveTables = vessar::session::ReadArchiveTables(*db);
             *result = build(work);
+            // The layout is prepared behind the wait panel as well: a large report's pages take
+            // seconds.
+            if (layout) {
+                vessar::report::Report report = layout(*result, selection);
+                *prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(report));
+            }
         } catch (const std::exception& e) {
-            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("Данные отчета не прочитаны, ничего не изменено"));
+            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("База данных не изменена"));
         } catch (...) {
             *failure = QStringLiteral("неизвестная ошибка");
         }
@@ -97,11 +105,9 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
     }
     if (builder.finish)
         builder.finish(*result, selection, context);
-    if (!builder.layout)
+    if (!*prepared)
         return nullptr;
-    vessar::report::Report layout = builder.layout(*result, selection);
-    auto prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(layout));
-    return vessar::report::PreviewWindow::show(prepared, builder.previewTitle, window);
+    return vessar::report::PreviewWindow::show(*prepared, builder.previewTitle, window);
 }
 
 } // namespace vessar::reports

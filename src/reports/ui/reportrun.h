@@ -1,9 +1,9 @@
 #pragma once
 // A run of a built-in report: the builder works on a worker thread with its own database session
 // while the wait panel TForm19 shows its progress and the main window stays disabled but keeps
-// painting and handling the event link. The panel always closes and the window is enabled again;
-// a failure shows its message and no report; otherwise the layout is prepared and shown in the
-// preview.
+// painting and handling the event link; the layout is prepared on the same worker, behind the
+// panel. The panel always closes and the window is enabled again; a failure shows its message and
+// no report; otherwise the prepared report is shown in the preview.
 #include "reports/reportdispatcher.h"
 
 class QWidget;

@@ -1,0 +1,231 @@
+#pragma once
+// The fixture of the whole-program test, shared by the files of its rows: one set of demo
+// databases, one simulator and the program's own RegisterModules() for the whole run, the login
+// of each operator type, the helpers that find and open windows, and the opener rows.
+//
+// How a file adds its rows:
+// - Each opener (toolbar button, menu, double click, hot key) is one line of an OpenerRows list in
+//   any .cpp file of this folder: the operator types that have it, the section, what the operator
+//   does (a short text for the failure message, and the code that does it), and the objectName of
+//   the window (or panel) that must appear. A window that appears is closed again by the walk;
+//   `inside` runs while it is open (e.g. to open a window from it, or to check what it shows).
+//   The walk (EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow) runs every row once per
+//   operator type it names, on that type's single login.
+// - A case that needs more than one window opens its own login: TEST_F(WholeProgram, ...).
+#include "mainwindow/section.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "platform/dialogs/messages.h"
+#include "platform/ui/menubar.h"
+#include "serversim/controllerstandins.h"
+#include "serversim/serversim.h"
+#include "support/fbfixture.h"
+#include "support/programsession.h"
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+class QTabWidget;
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vessar::keys {
+class KeySectionPanel;
+}
+namespace vessar::ui {
+class StringGrid;
+}
+
+namespace wholeprogram {
+
+using vessar::mainwindow::MainWindow;
+using vessar::mainwindow::Section;
+using vessar::ui::Button;
+
+inline constexpr char kSokolov[] = "1700000000001"; // holds key 1000001
+inline constexpr char kSokolovKey[] = "1000001";
+
+// Operator types as row masks.
+inline constexpr int A = 1 << 1; // administrator
+inline constexpr int C = 1 << 2; // type 2
+inline constexpr int O = 1 << 3; // type 3
+inline constexpr int R = 1 << 4; // type 4
+
+struct Account {
+    int type;
+    const char* login;
+    const char* password;
+};
+inline constexpr Account kAccounts[] = {{1, "admin", "admin"}, {2, "clerk", "clerk"}, {3, "operator", "operator"}, {4, "reporter", "reporter"}};
+
+// One set of databases, one simulator and one settings folder for the whole program; one login
+// (and one main window) per operator type at a time.
+struct Program {
+    testsupport::TestDatabases dbs;
+    std::unique_ptr<serversim::ServerSim> sim;
+    std::unique_ptr<serversim::ControllerStandIns> controllers;
+    QTemporaryDir settings;
+    std::unique_ptr<MainWindow> window;
+    std::vector<std::unique_ptr<QWidget>> startupWindows;
+    vessar::ui::MessageScript script;
+
+    Program();
+    ~Program();
+
+    // The start-up after the settings folder: the login window, then the windows of start-up in
+    // their order, the main window shown. Settings of the workstation are written before.
+    MainWindow* login(const Account& account);
+    void logout();
+
+    // The main window's section panel.
+    template <class T>
+    T* panel(Section section) const
+    {
+        return window ? qobject_cast<T*>(window->sectionPanel(section)) : nullptr;
+    }
+
+    // Opens the section as the operator does: its item of the left menu.
+    bool open(Section section) { return testsupport::OpenSectionByMenu(window.get(), section); }
+
+    // Rows of the operator journal (fb_syl) of `login` with the event text `text`.
+    int journalRows(const QString& login, const QString& text);
+};
+
+// The program of the running test suite (made once for the suite WholeProgram).
+extern Program* g_program;
+
+// A widget by objectName: in the main window first (other windows reuse documented names), then
+// in the other windows.
+template <class T = QWidget>
+T* find(const QString& name)
+{
+    if (g_program && g_program->window)
+        if (T* w = g_program->window->findChild<T*>(name))
+            return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && qobject_cast<T*>(top))
+            return qobject_cast<T*>(top);
+        else if (T* w = top->findChild<T*>(name))
+            return w;
+    return nullptr;
+}
+
+// Runs `trigger` and waits for the window named `expected` to appear, modal or not; runs `inside`
+// while it is open, then closes it. A modal window other than the expected one is closed after
+// five seconds (and reported), so that a wrong opener never hangs the run. Returns whether the
+// window appeared.
+// Whether the whole window (with its frame) lies inside the available area of its screen.
+bool insideScreen(const QWidget* w);
+
+bool expectWindow(const std::function<void()>& trigger, const QString& expected,
+                  const std::function<void(QWidget*)>& inside = {}, QString* unexpected = nullptr);
+
+// Clicks the enabled button of that objectName (see find()).
+void clickButton(const QString& name);
+
+// The person card of the users section open on Соколов.
+void openFirstPersonCard();
+
+// The key card of the keys section on the demo key held by Соколов.
+vessar::keys::KeySectionPanel* keysOnSokolovsKey();
+
+// The section's panel as the program shows it.
+QWidget* sectionPanel(Section section);
+
+// Chooses the operator type of the accounts section's add page, as the operator picks it.
+void chooseNewAccountType(int type);
+
+// Opens the first schedule of a schedules page (its pager turned to " Графики "), as a click on it does.
+void openFirstSchedule(Section section, const char* pagerName, const char* listName);
+
+// Picks the first row of a section's grid, as a click on it does.
+void pickFirstRow(Section section, const char* grid);
+
+// ---- what a window shows -------------------------------------------------------------------------
+
+// Every text `root` shows to the operator: its title, the texts of its labels, buttons, fields,
+// boxes, group boxes and tabs, and the items and cells of its lists, tables and trees.
+QStringList shownTexts(QWidget* root);
+
+// Whether one of them contains `text`; a failure names the window and what it shows.
+::testing::AssertionResult shows(QWidget* root, const QString& text);
+
+// Clicks the tab `index` of `pager` as the operator does.
+void clickTab(QTabWidget* pager, int index);
+
+// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens.
+void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item);
+
+// Whether the message boxes recorded since the last clear are those `expected` names, in order
+// (each text contains its line).
+::testing::AssertionResult messagesWere(const std::vector<const char*>& expected);
+
+// ---- the opener rows --------------------------------------------------------------------------------
+
+struct Opener {
+    int types;
+    Section section;
+    const char* how;                         // what the operator does
+    std::function<void()> trigger;           // does it
+    const char* expected;                    // the window (or panel) that then shows
+    std::function<void(QWidget*)> inside {}; // while that window is open
+    // The message boxes the row shows, in their order: each text contains its line. A row that
+    // names none must show none.
+    std::vector<const char*> messages {};
+    std::function<void()> after {};          // once the window is closed again
+};
+
+// Adds rows to the walk: a file of rows holds one `const OpenerRows rows{{...}};`.
+struct OpenerRows {
+    explicit OpenerRows(std::vector<Opener> rows);
+};
+
+// Every row of every file.
+const std::vector<Opener>& openers();
+
+// ---- texts cut short --------------------------------------------------------------------------------
+
+// The texts an operator cannot read whole under `root`: every title of a shown horizontal header
+// (grids, trees) narrower than its text at the header's font, with its margins, picture and sort
+// mark. `checked` counts the titles looked at.
+QStringList elidedHeaderTitles(QWidget* root, int* checked);
+
+// The captions of the left menu whose button shows less than it needs (a narrow button, or one
+// clipped by the menu's edge); every group is opened in turn.
+QStringList elidedMenuCaptions(vessar::ui::MenuBar* menu, int* checked);
+
+// The same for a section just shown: lists read on a worker fill, and grids size their columns, a
+// few turns of the event loop later.
+QStringList elidedHeaderTitlesOnceFitted(QWidget* section, int* checked);
+
+// ---- the suite -----------------------------------------------------------------------------------
+
+// Every case of every file is of this one suite, so that the program is made (and its modules
+// registered) once.
+class WholeProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { g_program = new Program; }
+    static void TearDownTestSuite()
+    {
+        delete g_program;
+        g_program = nullptr;
+    }
+    void TearDown() override
+    {
+        // Settings one case wrote stay out of the next.
+        for (const char* key : {"dalmarsk", "tarvelprom", "dops8756"})
+            testsupport::writeSetting(QStringLiteral("dops"), QString::fromUtf8(key), QString());
+        testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QString());
+    }
+    Program& p() { return *g_program; }
+};
+
+
+} // namespace wholeprogram
