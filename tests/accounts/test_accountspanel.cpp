@@ -1077,9 +1077,10 @@ TEST_F(AccountsSection, ListsComeInTheRussianOrder)
     const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
     const QStringList russian = {"Zeta", "Ёж", "Елка", "ёлочный", "ель"};
     for (int i = 0; i < names.size(); ++i) {
-        const vessar::db::Params p{{"id", qint64(1990000000701 + i)}, {"name", names[i]}, {"dvs", QStringLiteral("0000CD00000%1").arg(i)}};
-        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"), p);
-        db().exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR) VALUES (:id, :name, 2041)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"),
+                  {{"dvs", QStringLiteral("0000CD00000%1").arg(i)}, {"name", names[i]}});
+        db().exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR) VALUES (:id, :name, 2041)"),
+                  {{"id", qint64(1990000000701 + i)}, {"name", names[i]}});
     }
     QStringList controllers, schedules;
     for (const ControllerItem& c : LoadControllerItems(db()))

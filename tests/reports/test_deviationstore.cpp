@@ -255,12 +255,14 @@ TEST_F(DeviationSuite, ListsComeInTheRussianOrder)
     const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
     const QStringList russian = {"Zeta", "Ёж", "Елка", "ёлочный", "ель"};
     for (int i = 0; i < names.size(); ++i) {
-        const vessar::db::Params p{{"id", qint64(1890000000000 + i)}, {"name", names[i]}, {"dvs", QStringLiteral("0000AB00000%1").arg(i)}};
+        const vessar::db::Params p{{"id", qint64(1890000000000 + i)}, {"name", names[i]}};
+        const QString dvs = QStringLiteral("0000AB00000%1").arg(i);
         db().exec(QStringLiteral("INSERT INTO FB_DOT (ID, NAME, ST, FLAG1) VALUES (:id, :name, 'X', 0)"), p);
         db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, GUEST) VALUES (:id, '900', :name, 0)"), p);
-        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"),
+                  {{"dvs", dvs}, {"name", names[i]}});
         db().exec(QStringLiteral("INSERT INTO FB_ODO (ID, NAME) VALUES (:id, :name)"), p);
-        db().exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:id, :dvs)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:id, :dvs)"), {{"id", qint64(1890000000000 + i)}, {"dvs", dvs}});
     }
     QStringList types;
     for (const DeviationType& t : LoadDeviationTypes(db()))
