@@ -17,6 +17,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -130,7 +132,7 @@ MainWindow* Program::login(const Account& account)
     vessar::session::state().setSettingsDir(settings.path());
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
-    // The offscreen screen is smaller than 1024 x 768.
+    // The resolution check is left out (run outside ctest, the offscreen screen is only 800 x 600).
     testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
     QString status;
     if (!testsupport::LogInThroughTheWindow(QString::fromUtf8(account.login), QString::fromUtf8(account.password), &status)) {
@@ -175,6 +177,12 @@ int Program::journalRows(const QString& login, const QString& text)
 }
 
 
+bool insideScreen(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    return screen && screen->availableGeometry().contains(w->frameGeometry());
+}
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside, QString* unexpected)
 {
@@ -188,12 +196,21 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
         else
             w->close();
     };
+    auto found = [&](QWidget* w) {
+        // Every window opens inside the screen's available area.
+        if (w && w->isWindow()) {
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(insideScreen(w)) << expected.toStdString() << " opens at " << frame.x() << "," << frame.y() << " "
+                                         << frame.width() << "x" << frame.height();
+        }
+        return w;
+    };
     auto lookup = [&]() -> QWidget* {
         if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == expected)
-            return m;
+            return found(m);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == expected && top->isVisible())
-                return top;
+                return found(top);
         return nullptr;
     };
     bool handled = false;
@@ -396,6 +413,10 @@ void clickTab(QTabWidget* pager, int index)
 {
     ASSERT_NE(pager, nullptr);
     QTabBar* bar = pager->tabBar();
+    // A pager whose tabs stand in a scrolling row of their own: the operator clicks there.
+    if (pager->parentWidget())
+        if (QTabBar* strip = vessar::ui::TabStripBar(pager->parentWidget()->findChild<QWidget*>(pager->objectName() + QStringLiteral("Tabs"))))
+            bar = strip;
     ASSERT_TRUE(pager->isTabVisible(index)) << pager->tabText(index).toStdString() << " is hidden";
     ASSERT_TRUE(pager->isTabEnabled(index)) << pager->tabText(index).toStdString() << " is disabled";
     if (bar->isVisible() && !bar->tabRect(index).isEmpty())

@@ -123,6 +123,9 @@ T* find(const QString& name)
 // while it is open, then closes it. A modal window other than the expected one is closed after
 // five seconds (and reported), so that a wrong opener never hangs the run. Returns whether the
 // window appeared.
+// Whether the whole window (with its frame) lies inside the available area of its screen.
+bool insideScreen(const QWidget* w);
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside = {}, QString* unexpected = nullptr);
 
