@@ -1,12 +1,15 @@
 // Openers of the main window's shared small windows and of the monitoring and journal sections.
 #include "programfixture.h"
 
+#include "accounts/operatoraccounts.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "monitoring/eventsounds.h"
 #include "monitoring/ui/soundsettingsdialog.h"
 #include "platform/ui/statusbar.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -44,6 +47,28 @@ const OpenerRows rows{{
          EXPECT_TRUE(d->fileEdit(vessar::monitoring::EventSoundKind::Alarm)->text().endsWith(QStringLiteral("alarm.mp3")))
              << d->fileEdit(vessar::monitoring::EventSoundKind::Alarm)->text().toStdString();
      }},
+    // The controllers of a new personnel officer, listed one by one: the device picker offers the
+    // installation's controllers.
+    {A, Section::Accounts, "the controller list button of a new personnel officer (ListBox21Edit)",
+     [] {
+         chooseNewAccountType(vessar::accounts::OperatorPersonnel);
+         auto* all = find<QCheckBox>(QStringLiteral("CheckBox66"));
+         ASSERT_NE(all, nullptr);
+         if (all->isChecked())
+             all->click();
+         clickButton(QStringLiteral("ListBox21Edit"));
+     },
+     "Form69", [](QWidget* picker) { EXPECT_TRUE(shows(picker, QStringLiteral("Главный вход"))); }},
+    // The forced backup of the database section runs as a server task under its window.
+    {A, Section::Database, "\"Выполнить принудительное резервирование\" (BackupNowButton)",
+     [] {
+         auto* pager = sectionPanel(Section::Database)->findChild<QTabWidget*>(QStringLiteral("AdvOfficePager8"));
+         ASSERT_NE(pager, nullptr);
+         clickTab(pager, 1);
+         clickButton(QStringLiteral("BackupNowButton"));
+     },
+     "TForm31", [](QWidget* task) { EXPECT_EQ(task->windowTitle(), QStringLiteral("Выполняется")); },
+     {"Резервирование БД выполнено"}},
 }};
 
 } // namespace
