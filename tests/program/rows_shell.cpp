@@ -5,6 +5,7 @@
 #include "mainwindow/ui/calendardialog.h"
 #include "monitoring/eventsounds.h"
 #include "monitoring/ui/soundsettingsdialog.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/statusbar.h"
 
 #include <QCalendarWidget>
@@ -69,6 +70,29 @@ const OpenerRows rows{{
      },
      "TForm31", [](QWidget* task) { EXPECT_EQ(task->windowTitle(), QStringLiteral("Выполняется")); },
      {"Резервирование БД выполнено"}},
+    // The access page of the person card: the schemes a chosen access may add, those the person
+    // has not, in "Выбор схем доступа".
+    {A | C, Section::People, "\"Добавить схемы\" of the card's access page (AdvToolBarButton91)",
+     [] {
+         openFirstPersonCard();
+         auto* card = find<QTabWidget>(QStringLiteral("AdvOfficePager3"));
+         ASSERT_NE(card, nullptr);
+         QWidget* accessPage = card->findChild<QWidget*>(QStringLiteral("AdvOfficePage2"));
+         ASSERT_NE(accessPage, nullptr);
+         int index = -1;
+         for (int i = 0; i < card->count(); ++i)
+             if (card->widget(i) == accessPage || card->widget(i)->isAncestorOf(accessPage))
+                 index = i;
+         ASSERT_GE(index, 0);
+         clickTab(card, index);
+         auto* accesses = accessPage->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid36"));
+         ASSERT_NE(accesses, nullptr);
+         ASSERT_TRUE(testsupport::waitUntil([&] { return accesses->DataRowCount() > 0; }, 5000)) << "Соколов holds no access";
+         accesses->SetRow(1);
+         emit accesses->cellClicked(1, 1);
+         clickButton(QStringLiteral("AdvToolBarButton91"));
+     },
+     "TForm42", [](QWidget* picker) { EXPECT_TRUE(shows(picker, QStringLiteral("Гости"))); }},
 }};
 
 } // namespace
