@@ -2,17 +2,22 @@
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
+#include "biometrics/passportprovider.h"
+#include "devices/networksearch.h"
 #include "app/ui/startupwindows.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
 #include "platform/db/db.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "session/clientconfig.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,6 +27,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -29,6 +36,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,14 +46,19 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module switched on, and eight further person properties.
+// module, the fingerprint readers and the four terminal modules switched on, a deleted person of a department that is no
+// more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME='unitronik496';
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'hikvision', 'dahua', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
+INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
+INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
+  VALUES (1700000009004, '0904', _UTF8 'Павел', _UTF8 'Зуев', _UTF8 'Олегович', 1690000000101, 1690000000999,
+          _UTF8 'Генеральный директор', _UTF8 'Склад готовой продукции', 0, 0, CURRENT_DATE - 5, 'admin', CURRENT_DATE - 400);
 COMMIT;
 )SQL";
 
@@ -73,6 +86,22 @@ Program::Program()
     QString error;
     if (!sim->start(&error))
         ADD_FAILURE() << "simulator did not start: " << error.toStdString();
+    // The controllers that wait to be added: one answering the broadcast search, one GSM and one
+    // CAN controller, on ports of their own.
+    controllers = std::make_unique<serversim::ControllerStandIns>(*sim);
+    controllers->add({.id = QStringLiteral("00113A000077"), .kind = serversim::ControllerStandIns::Kind::Network});
+    controllers->add({.id = QStringLiteral("00113AA00078"), .kind = serversim::ControllerStandIns::Kind::Gsm,
+                      .listField2 = QStringLiteral("10.20.30.40"), .listField3 = QStringLiteral("12:00")});
+    controllers->add({.id = QStringLiteral("00CA3B000079"), .kind = serversim::ControllerStandIns::Kind::Can,
+                      .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
+    // The broadcast search's twenty seconds pass in a few hundred milliseconds.
+    vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
+    // The fingerprint readers answer through the simulated provider, the passport kits are the
+    // stand-in provider.
+    vessar::session::clientConfig().readerProvider = QStringLiteral(READERSIM_LIBRARY);
+    qputenv("VESSAR_READERSIM_CONFIG", READERSIM_CONFIG);
+    vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Reader, QStringLiteral(PASSPORTSIM_LIBRARY));
+    vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Vision, QStringLiteral(PASSPORTSIM_LIBRARY));
     // The database server and the client library of the test machine may differ: go on.
     script.onMessage = [](const vessar::ui::MessageRecord& r) {
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
@@ -84,6 +113,7 @@ Program::Program()
 Program::~Program()
 {
     logout();
+    controllers.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
@@ -97,7 +127,7 @@ MainWindow* Program::login(const Account& account)
     vessar::session::state().setSettingsDir(settings.path());
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
-    // The offscreen screen is smaller than 1024 x 768.
+    // The resolution check is left out (run outside ctest, the offscreen screen is only 800 x 600).
     testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
     QString status;
     if (!testsupport::LogInThroughTheWindow(QString::fromUtf8(account.login), QString::fromUtf8(account.password), &status)) {
@@ -142,6 +172,12 @@ int Program::journalRows(const QString& login, const QString& text)
 }
 
 
+bool insideScreen(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    return screen && screen->availableGeometry().contains(w->frameGeometry());
+}
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside, QString* unexpected)
 {
@@ -155,13 +191,31 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
         else
             w->close();
     };
+    auto found = [&](QWidget* w) {
+        // Every window opens inside the screen's available area.
+        if (w && w->isWindow()) {
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(insideScreen(w)) << expected.toStdString() << " opens at " << frame.x() << "," << frame.y() << " "
+                                         << frame.width() << "x" << frame.height();
+        }
+        return w;
+    };
     auto lookup = [&]() -> QWidget* {
         if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == expected)
-            return m;
+            return found(m);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == expected && top->isVisible())
-                return top;
+                return found(top);
         return nullptr;
+    };
+    bool handled = false;
+    auto handle = [&](QWidget* w) {
+        busy = true;
+        if (inside)
+            inside(w);
+        busy = false;
+        closeIt(w);
+        handled = true;
     };
     QTimer poll;
     poll.setInterval(10);
@@ -172,10 +226,15 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             if (QWidget* w = lookup()) {
                 seen = true;
                 busy = true;
-                if (inside)
-                    inside(w);
-                busy = false;
-                closeIt(w);
+                // `inside` runs from the window's own loop, not from this timer: timers started
+                // while a timer is handled (a list the window fills a turn later) fire only once
+                // that handling is over.
+                QMetaObject::invokeMethod(qApp, [&handle, window = QPointer<QWidget>(w), &handled] {
+                    if (window)
+                        handle(window);
+                    else
+                        handled = true;
+                }, Qt::QueuedConnection);
                 return;
             }
         }
@@ -190,13 +249,11 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
     trigger();
     // A window that is not modal is open now (or comes with the next turns of the loop).
     testsupport::waitUntil([&] { return seen || lookup(); }, seen ? 0 : 3000);
-    if (!seen) {
-        if (QWidget* w = lookup()) {
-            seen = true;
-            if (inside)
-                inside(w);
-            closeIt(w);
-        }
+    if (seen)
+        testsupport::waitUntil([&] { return handled; }, 120000);
+    else if (QWidget* w = lookup()) {
+        seen = true;
+        handle(w);
     }
     poll.stop();
     QCoreApplication::processEvents();
@@ -324,6 +381,10 @@ QStringList shownTexts(QWidget* root)
             texts << pe->toPlainText();
         else if (auto* v = qobject_cast<QAbstractItemView*>(w))
             model(v->model());
+        else if (auto* preview = qobject_cast<vessar::report::ReportPreview*>(w); preview && preview->report()) {
+            for (int page = 0; page < preview->report()->pageCount(); ++page)
+                texts << preview->report()->pageTexts(page);
+        }
     }
     texts.removeAll(QString());
     return texts;
@@ -345,6 +406,10 @@ void clickTab(QTabWidget* pager, int index)
 {
     ASSERT_NE(pager, nullptr);
     QTabBar* bar = pager->tabBar();
+    // A pager whose tabs stand in a scrolling row of their own: the operator clicks there.
+    if (pager->parentWidget())
+        if (QTabBar* strip = vessar::ui::TabStripBar(pager->parentWidget()->findChild<QWidget*>(pager->objectName() + QStringLiteral("Tabs"))))
+            bar = strip;
     ASSERT_TRUE(pager->isTabVisible(index)) << pager->tabText(index).toStdString() << " is hidden";
     ASSERT_TRUE(pager->isTabEnabled(index)) << pager->tabText(index).toStdString() << " is disabled";
     if (bar->isVisible() && !bar->tabRect(index).isEmpty())
@@ -352,6 +417,54 @@ void clickTab(QTabWidget* pager, int index)
     else
         pager->setCurrentIndex(index);
     ASSERT_EQ(pager->currentIndex(), index) << pager->tabText(index).toStdString();
+}
+
+void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item)
+{
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->contextMenuPolicy(), Qt::CustomContextMenu) << grid->objectName().toStdString() << " has no menu";
+    // The grid's first row (1) is the model's row 0: the titles stand in its header.
+    const QModelIndex cell = grid->model()->index(row - 1, col);
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    emit grid->customContextMenuRequested(at);
+    QMenu* menu = nullptr;
+    testsupport::waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    }, 3000);
+    ASSERT_NE(menu, nullptr) << "no menu opened on " << grid->objectName().toStdString();
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String(item))
+            chosen = a;
+    menu->close();
+    ASSERT_NE(chosen, nullptr) << item << " is not in " << menu->objectName().toStdString();
+    ASSERT_TRUE(chosen->isVisible() && chosen->isEnabled()) << item;
+    chosen->trigger();
+}
+
+::testing::AssertionResult messagesWere(const std::vector<const char*>& expected)
+{
+    // The file dialogs are recorded too: only the boxes count.
+    std::vector<vessar::ui::MessageRecord> records;
+    for (const auto& r : g_program->script.records())
+        if (r.kind == QLatin1String("message"))
+            records.push_back(r);
+    bool same = records.size() == expected.size();
+    for (size_t i = 0; same && i < expected.size(); ++i)
+        same = records[i].text.contains(QString::fromUtf8(expected[i])) || records[i].caption.contains(QString::fromUtf8(expected[i]));
+    if (same)
+        return ::testing::AssertionSuccess();
+    auto result = ::testing::AssertionFailure() << "message boxes shown:";
+    for (const auto& r : records)
+        result << "\n  \"" << r.caption.toStdString() << "\": " << r.text.toStdString();
+    result << "\nexpected:";
+    for (const char* e : expected)
+        result << "\n  " << e;
+    return result;
 }
 
 static std::vector<Opener>& openerRegistry()

@@ -16,6 +16,7 @@
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/menubar.h"
+#include "serversim/controllerstandins.h"
 #include "serversim/serversim.h"
 #include "support/fbfixture.h"
 #include "support/programsession.h"
@@ -37,6 +38,9 @@ class QTabWidget;
 
 namespace vessar::keys {
 class KeySectionPanel;
+}
+namespace vessar::ui {
+class StringGrid;
 }
 
 namespace wholeprogram {
@@ -66,6 +70,7 @@ inline constexpr Account kAccounts[] = {{1, "admin", "admin"}, {2, "clerk", "cle
 struct Program {
     testsupport::TestDatabases dbs;
     std::unique_ptr<serversim::ServerSim> sim;
+    std::unique_ptr<serversim::ControllerStandIns> controllers;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;
@@ -116,6 +121,9 @@ T* find(const QString& name)
 // while it is open, then closes it. A modal window other than the expected one is closed after
 // five seconds (and reported), so that a wrong opener never hangs the run. Returns whether the
 // window appeared.
+// Whether the whole window (with its frame) lies inside the available area of its screen.
+bool insideScreen(const QWidget* w);
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside = {}, QString* unexpected = nullptr);
 
@@ -152,6 +160,13 @@ QStringList shownTexts(QWidget* root);
 // Clicks the tab `index` of `pager` as the operator does.
 void clickTab(QTabWidget* pager, int index);
 
+// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens.
+void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item);
+
+// Whether the message boxes recorded since the last clear are those `expected` names, in order
+// (each text contains its line).
+::testing::AssertionResult messagesWere(const std::vector<const char*>& expected);
+
 // ---- the opener rows --------------------------------------------------------------------------------
 
 struct Opener {
@@ -161,6 +176,10 @@ struct Opener {
     std::function<void()> trigger;           // does it
     const char* expected;                    // the window (or panel) that then shows
     std::function<void(QWidget*)> inside {}; // while that window is open
+    // The message boxes the row shows, in their order: each text contains its line. A row that
+    // names none must show none.
+    std::vector<const char*> messages {};
+    std::function<void()> after {};          // once the window is closed again
 };
 
 // Adds rows to the walk: a file of rows holds one `const OpenerRows rows{{...}};`.
@@ -201,7 +220,7 @@ protected:
     void TearDown() override
     {
         // Settings one case wrote stay out of the next.
-        for (const char* key : {"dalmarsk"})
+        for (const char* key : {"dalmarsk", "tarvelprom", "dops8756"})
             testsupport::writeSetting(QStringLiteral("dops"), QString::fromUtf8(key), QString());
         testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QString());
     }

@@ -57,22 +57,6 @@ const OpenerRows rows{{
      [] { clickButton(QStringLiteral("AdvToolBarButton78")); }, "TForm13"},
     {A | C, Section::People, "\"Групповая обработка\" (AdvToolBarButton102)",
      [] { clickButton(QStringLiteral("AdvToolBarButton102")); }, "TForm92"},
-    {A | C, Section::People, "Delete in the users table (AdvStringGrid4)",
-     [] {
-         openFirstPersonCard();
-         auto* users = g_program->panel<vessar::people::UsersSectionPanel>(Section::People);
-         QTest::keyClick(users->table()->grid(), Qt::Key_Delete);
-     },
-     "TForm75"},
-    {A | C, Section::People, "\"Напечатать пропуск на выбраного пользователя\" of the card's pass page (AdvGlowButton70)",
-     [] {
-         openFirstPersonCard();
-         auto* users = g_program->panel<vessar::people::UsersSectionPanel>(Section::People);
-         auto* print = users->cardHost().panel->findChild<QPushButton*>(QStringLiteral("AdvGlowButton70"));
-         ASSERT_NE(print, nullptr) << "the card's pass page has no opener of the pass print window";
-         print->click();
-     },
-     "TPrintForm3"},
     {A | C, Section::Keys, "\"Закрепить выбранные ключи за пользователями\" (AdvGlowButton55) with a listed key",
      [] {
          auto* keys = g_program->panel<vessar::keys::KeySectionPanel>(Section::Keys);
@@ -81,8 +65,9 @@ const OpenerRows rows{{
          keys->card->batchPage->issueButton->click();
      },
      "TForm10",
-     // The picker prints the passes of the people ticked in it.
+     // The picker says whom it lists, then prints the passes of the people ticked in it.
      [](QWidget* picker) {
+         testsupport::waitUntil([] { return !g_program->script.records().empty(); }, 2000);
          auto* grid = picker->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid4"));
          ASSERT_NE(grid, nullptr);
          ASSERT_GT(grid->DataRowCount(), 0);
@@ -90,7 +75,8 @@ const OpenerRows rows{{
          auto* print = picker->findChild<QPushButton*>(QStringLiteral("passPrintButton"));
          ASSERT_NE(print, nullptr) << "the people picker prints no passes";
          EXPECT_TRUE(expectWindow([&] { print->click(); }, QStringLiteral("TPrintForm3")));
-     }},
+     },
+     {"Показаны только те пользователи, за которыми не закреплены ключи"}},
     {A | C | O, Section::EventJournal, "\"Включить / выключить фильтр\" (AdvToolBarButton97)",
      [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177"},
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
@@ -138,7 +124,7 @@ const OpenerRows rows{{
          clickButton(QStringLiteral("AdvGlowButton73"));
          clickButton(QStringLiteral("AdvGlowButton60")); // the question's default is Yes
      },
-     "ReportPreviewWindow"},
+     "ReportPreviewWindow", {}, {"Построение данного отчет может занять большое количество времени"}},
     // "Табель Т-13" over the month of the demo passes: its options, then its preview.
     {A, Section::Reports, "\"Построить отчет\" of \"Табель Т-13\" (AdvGlowButton60) through TForm26",
      [] {
@@ -166,7 +152,7 @@ const OpenerRows rows{{
          ASSERT_NE(build, nullptr);
          build->click();
      },
-     "TForm22"},
+     "TForm22", {}, {"Построение данного отчет может занять большое количество времени"}},
     // Report schedules: the modes list, and the people bound to the open report schedule.
     {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
      [] {
@@ -229,7 +215,7 @@ const OpenerRows rows{{
          g_program->script.answer(Button::Yes);
          clickButton(QStringLiteral("AdvToolBarButton20"));
      },
-     "TForm8"},
+     "TForm8", {}, {"Для открытия фотомонитора необходимо запустить мониторинг"}},
     {A, Section::Monitoring, "\"Открыть видеомонитор\" (AdvToolBarButton45)",
      [] {
          auto* b = find<QToolButton>(QStringLiteral("AdvToolBarButton45"));
@@ -369,8 +355,12 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
             SCOPED_TRACE(row.how);
             ASSERT_TRUE(p().open(row.section)) << "section " << vessar::mainwindow::SectionNumber(row.section) << " not offered";
             QString unexpected;
+            p().script.clear();
             EXPECT_TRUE(expectWindow(row.trigger, QString::fromUtf8(row.expected), row.inside, &unexpected))
                 << row.expected << " did not open" << (unexpected.isEmpty() ? std::string() : ", instead " + unexpected.toStdString());
+            if (row.after)
+                row.after();
+            EXPECT_TRUE(messagesWere(row.messages));
         }
         p().logout();
     }

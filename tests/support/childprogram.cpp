@@ -1,6 +1,7 @@
 #include "support/childprogram.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -124,6 +125,7 @@ bool ChildProgram::start(const QString& program, const QStringList& args, const 
     }
     ::close(failure[0]);
     m_pid = pid;
+    m_program = QFileInfo(path).fileName();
     m_exitCode = -1;
     m_signal = 0;
     m_pidFd = ::pidfd_open(pid, 0);
@@ -160,6 +162,7 @@ bool ChildProgram::waitForFinished(int limitMs)
 
 void ChildProgram::reap(int status)
 {
+    keepSanitizerReport();
     m_pid = -1;
     if (WIFEXITED(status))
         m_exitCode = WEXITSTATUS(status);
@@ -194,6 +197,26 @@ QByteArray contentsOf(const std::unique_ptr<QTemporaryFile>& file)
 QByteArray ChildProgram::output() const { return m_errorsApart ? contentsOf(m_output) : m_startError + contentsOf(m_output); }
 
 QByteArray ChildProgram::errors() const { return m_startError + contentsOf(m_errors); }
+
+// In a sanitizer run (scripts/test sets VESSAR_SANITIZER_LOGS), the error output of an ended child
+// that holds a sanitizer's report is kept as a file of that folder, where the run looks for reports.
+// The address and leak sanitizers write their reports there by themselves (log_path), UBSan does not:
+// GCC's runtime for it, loaded beside the address sanitizer's, hands its log_path to the address
+// sanitizer's copy of the setting and keeps writing to the standard error, which a test reads, if at
+// all, into a temporary file.
+void ChildProgram::keepSanitizerReport() const
+{
+    const QString folder = qEnvironmentVariable("VESSAR_SANITIZER_LOGS");
+    if (folder.isEmpty())
+        return;
+    const QByteArray errors = contentsOf(m_errorsApart ? m_errors : m_output);
+    if (!errors.contains("runtime error:") && !errors.contains("Sanitizer"))
+        return;
+    QFile report(QStringLiteral("%1/report.%2.%3.stderr").arg(folder, m_program).arg(m_pid));
+    // Failing that, the report goes to this program's own error output, which the run scans too.
+    if (!report.open(QIODevice::WriteOnly) || report.write(errors) != errors.size())
+        qWarning("%s (error output of %s)", errors.constData(), qPrintable(m_program));
+}
 
 ChildRun RunChild(const QString& program, const QStringList& args, int limitMs, const QStringList& environment,
                   const QByteArray& input)

@@ -50,11 +50,13 @@ public:
 
 private:
     void reap(int status);
+    void keepSanitizerReport() const;
 
     pid_t m_pid = -1;
     int m_pidFd = -1;
     int m_exitCode = -1;
     int m_signal = 0;
+    QString m_program;
     std::unique_ptr<QTemporaryFile> m_output;
     std::unique_ptr<QTemporaryFile> m_errors;
     bool m_errorsApart = false;

@@ -11,6 +11,7 @@
 #include "session/linkmonitor.h"
 #include "session/ui/servertaskdialog.h"
 #include "platform/db/operatorerror.h"
+#include "platform/ui/timespins.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,12 +158,6 @@ void DatabaseSectionPanel::buildBackupPage(QWidget* page)
         item->setCheckState(Qt::Unchecked);
     }
     weekdayList->setEnabled(false);
-    hourSpin = new QSpinBox(page);
-    hourSpin->setObjectName(QStringLiteral("AdvSpinEdit13"));
-    hourSpin->setRange(0, 23);
-    minuteSpin = new QSpinBox(page);
-    minuteSpin->setObjectName(QStringLiteral("AdvSpinEdit14"));
-    minuteSpin->setRange(0, 59);
     monthlyDayLabel = label(QStringLiteral("MonthlyDayLabel"), QString(), page);
     monthlyDayLabel->setWordWrap(true);
     monthlyDayLabel->setVisible(false);
@@ -178,9 +173,9 @@ void DatabaseSectionPanel::buildBackupPage(QWidget* page)
     grid->addWidget(weekdayList, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Время резервирования:"), page), 4, 0);
     auto* time = new QHBoxLayout;
-    time->addWidget(hourSpin);
-    time->addWidget(new QLabel(QStringLiteral(":"), page));
-    time->addWidget(minuteSpin);
+    const ui::TimeSpins spins = ui::AddTimeSpins(time, QStringLiteral("AdvSpinEdit13"), QStringLiteral("AdvSpinEdit14"), page);
+    hourSpin = spins.hour;
+    minuteSpin = spins.minute;
     time->addStretch();
     grid->addLayout(time, 4, 1, 1, 2);
     grid->addWidget(applyScheduleButton, 5, 2);

@@ -455,7 +455,8 @@ void KeySectionPanel::onExport()
                     rows.push_back(KeyExportCells(k, wiegand));
                 written = int(keys.size());
                 // The validity and issue dates as dates a spreadsheet sorts; the key numbers stay text.
-                ok = ui::ExportRowsToXlsx(rows, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}});
+                ok = ui::ExportRowsToXlsx(rows, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}},
+                                          QStringLiteral("Ключи"));
             });
         } catch (const db::DbError& e) {
             ok = false;

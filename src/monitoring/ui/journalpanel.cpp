@@ -510,7 +510,8 @@ void JournalPanel::onExport()
     QString error;
     // Times as dates and balances as numbers; keys and tab numbers stay text.
     if (!vessar::ui::ExportGridToXlsx(*grid, name, &error, {},
-                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}}))
+                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}},
+                                      QStringLiteral("Журнал событий")))
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical);
 }
 

@@ -618,10 +618,11 @@ std::optional<QString> GroupActionsWizard::exportList()
     progress->setMaximum(rows.size() + 1);
     progress->setValue(0);
     QString error;
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, [this](int row) {
-            progress->setValue(row + 1);
-            QApplication::processEvents();
-        })) {
+    const auto shown = [this](int row) {
+        progress->setValue(row + 1);
+        QApplication::processEvents();
+    };
+    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, shown, {}, QStringLiteral("Пользователи"))) {
         setBusy(false);
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
         return std::nullopt;

@@ -289,7 +289,7 @@ void PeopleExportDialog::runTable()
                 });
             // The writers touch no widget: they run here too.
             if (excel) {
-                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds);
+                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds, QStringLiteral("Пользователи"));
             } else {
                 QSaveFile out(file);
                 const QByteArray doc = RtfTable(rows);

@@ -16,6 +16,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/settings.h"
+#include "platform/ui/tabbars.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -276,6 +277,9 @@ void UsersSectionPanel::buildEditPanel()
     v->addWidget(m_host.caption);
     m_host.pager = new QTabWidget(m_editPanel);
     m_host.pager->setObjectName(QStringLiteral("AdvOfficePager3"));
+    // More pages than the panel is wide: their tabs in a row that keeps the chosen page's tab in
+    // view with its neighbours.
+    v->addWidget(vessar::ui::MakeScrollingTabStrip(m_host.pager, m_editPanel));
     v->addWidget(m_host.pager, 1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* text) {

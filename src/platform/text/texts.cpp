@@ -105,4 +105,47 @@ QString makesearchmask(const QString& text)
     return out;
 }
 
+namespace {
+
+QString titleWithout(const QString& title, const QString& refused)
+{
+    QString out;
+    out.reserve(title.size());
+    for (const QChar c : title)
+        out += (c.category() == QChar::Other_Control || refused.contains(c)) ? QLatin1Char(' ') : c;
+    return out.simplified();
+}
+
+} // namespace
+
+QString FileNameFromTitle(const QString& title, const QString& fallback)
+{
+    QString name = titleWithout(title, QStringLiteral("<>:\"/\\|?*"));
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front() == QLatin1Char(' ')))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back() == QLatin1Char(' ')))
+        name.chop(1);
+    return name.isEmpty() ? fallback : name;
+}
+
+QString SheetNameFromTitle(const QString& title)
+{
+    constexpr int kLongest = 31;
+    QString name = titleWithout(title, QStringLiteral("[]:*?/\\"));
+    auto trim = [&name] {
+        while (!name.isEmpty() && (name.front() == QLatin1Char('\'') || name.front() == QLatin1Char(' ')))
+            name.remove(0, 1);
+        while (!name.isEmpty() && (name.back() == QLatin1Char('\'') || name.back() == QLatin1Char(' ')))
+            name.chop(1);
+    };
+    trim();
+    if (name.size() > kLongest) {
+        name.truncate(kLongest);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        trim();
+    }
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
 } // namespace vessar::text

@@ -22,4 +22,13 @@ QString TransliterateText(const QString& text);
 // Every run of spaces wrapped in double quotes ("a  b" -> "a\"  \"b"), also at the end.
 QString makesearchmask(const QString& text);
 
+// A title made a file name every file system takes: the characters some refuse (< > : " / \ | ? *
+// and control characters) become blanks, runs of blanks one blank, blanks and dots at the ends
+// go; `fallback` when nothing is left.
+QString FileNameFromTitle(const QString& title, const QString& fallback);
+// A title made the name of a spreadsheet sheet: the characters the workbook format refuses
+// ([ ] : * ? / \) become blanks, apostrophes at the ends go, at most 31 characters; "Лист1" when
+// nothing is left.
+QString SheetNameFromTitle(const QString& title);
+
 } // namespace vessar::text

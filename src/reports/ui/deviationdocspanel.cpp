@@ -579,7 +579,7 @@ void DeviationDocsPanel::onExport()
         source = &shown;
     }
     QString error;
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error))
+    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, {}, {}, QStringLiteral("Документы отклонений")))
         people::ShowRefusal(this, error);
 }
 
