@@ -9,6 +9,8 @@
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 
+#include <QSet>
+
 #include <optional>
 
 using namespace vessar::session;
@@ -35,6 +37,43 @@ void QueueServerChangeOn(Session& session, int type_upd, const QString& id_upd, 
                      {{QStringLiteral("v1"), type_upd}, {QStringLiteral("v2"), id_upd}, {QStringLiteral("v3"), flag_upd}});
         if (tx)
             tx->commit();
+    });
+}
+
+void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedChange>& changes)
+{
+    // Each id at its last place.
+    QVector<QueuedChange> last;
+    QSet<QString> seen;
+    for (qsizetype i = changes.size() - 1; i >= 0; --i)
+        if (!seen.contains(changes[i].id)) {
+            seen.insert(changes[i].id);
+            last.prepend(changes[i]);
+        }
+    constexpr int kChunk = 100;
+    WithLinkHook([&] {
+        for (qsizetype from = 0; from < last.size(); from += kChunk) {
+            const QVector<QueuedChange> chunk = last.mid(from, kChunk);
+            Params del{{QStringLiteral("t"), type_upd}};
+            Params ins;
+            QStringList names, rows;
+            for (int i = 0; i < chunk.size(); ++i) {
+                names << QStringLiteral(":d%1").arg(i);
+                del.set(QStringLiteral("d%1").arg(i), chunk[i].id);
+                rows << QStringLiteral("SELECT CAST(:i%1 AS VARCHAR(64)) AS id_upd,CAST(:f%1 AS SMALLINT) AS flag_upd,%1 AS n "
+                                       "FROM rdb$database")
+                            .arg(i);
+                ins.set(QStringLiteral("i%1").arg(i), chunk[i].id).set(QStringLiteral("f%1").arg(i), chunk[i].flag);
+            }
+            session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(','))
+                             + QLatin1Char(')'),
+                         del);
+            ins.set(QStringLiteral("t"), type_upd);
+            session.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT CAST(:t AS SMALLINT),"
+                                        "q.id_upd,q.flag_upd,'now' FROM (")
+                             + rows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") q ORDER BY q.n"),
+                         ins);
+        }
     });
 }
 

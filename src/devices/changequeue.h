@@ -32,6 +32,18 @@ enum UpdFlag : int { UpdAddedOrChanged = 1, UpdDeleted = 2 };
 // (:v1,:v2,:v3,'now')". Both run in the session's open transaction, or in one transaction of
 // their own, so a failed insert never leaves the old entry deleted. Throws DbError.
 void QueueServerChangeOn(vessar::db::Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace);
+
+// A run's changes of one type queued with a few statements instead of two per change: the
+// entries waiting for these ids deleted by one statement (the queue has no index on the queued
+// id, so each delete reads the whole queue), then one INSERT ... SELECT of all of them, in
+// order, a hundred changes at a time. The rows are those QueueServerChangeOn with replace leaves
+// for each change in turn: an id listed twice keeps its last flag, queued at its last place.
+// Runs in the session's open transaction; throws DbError.
+struct QueuedChange {
+    QString id;
+    int flag = UpdAddedOrChanged;
+};
+void QueueServerChangesOn(vessar::db::Session& session, int type_upd, const QVector<QueuedChange>& changes);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.
 void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace);
 // What QueueServerChange does after queuing, for writers that queued inside their own

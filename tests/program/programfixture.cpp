@@ -1,15 +1,18 @@
 #include "programfixture.h"
+#include "wholetexts.h"
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
 #include "biometrics/passportprovider.h"
 #include "devices/networksearch.h"
-#include "app/ui/startupwindows.h"
+#include "app/programstart.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "monitoring/eventsounds.h"
 #include "platform/db/db.h"
+#include "platform/media/recordingsoundplayer.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
@@ -23,6 +26,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -107,6 +112,17 @@ Program::Program()
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
     };
     vessar::session::SetJsonRequestTimeoutMs(15000);
+    // The event sounds play on a stand-in of the audio output (the test machine has none), from
+    // a sound folder of their own.
+    const QString programDir = settings.filePath(QStringLiteral("program"));
+    QDir().mkpath(programDir + QStringLiteral("/sound"));
+    for (const vessar::monitoring::EventSoundInfo& i : vessar::monitoring::EventSoundKinds()) {
+        QFile f(programDir + QStringLiteral("/sound/") + QLatin1String(i.stem) + QStringLiteral(".mp3"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("ID3");
+    }
+    vessar::monitoring::EventSounds::instance().setProgramDir(programDir);
+    vessar::monitoring::EventSounds::instance().setPlayer(std::make_shared<vessar::media::RecordingSoundPlayer>());
     vessar::app::RegisterModules();
 }
 
@@ -118,7 +134,7 @@ Program::~Program()
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
 
-MainWindow* Program::login(const Account& account)
+vessar::app::StartupEnd Program::start(const Account& account, QString* status)
 {
     logout();
     vessar::session::state().reset();
@@ -127,28 +143,35 @@ MainWindow* Program::login(const Account& account)
     vessar::session::state().setSettingsDir(settings.path());
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
-    // The resolution check is left out (run outside ctest, the offscreen screen is only 800 x 600).
-    testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
+    vessar::app::StartedWindows started;
+    const vessar::app::StartupEnd end = testsupport::StartThroughTheLoginWindow(
+        started, QString::fromUtf8(account.login), QString::fromUtf8(account.password), status);
+    if (end == vessar::app::StartupEnd::Running) {
+        window.reset(qobject_cast<MainWindow*>(started.mainWindow.release()));
+        for (auto& w : started.others)
+            startupWindows.push_back(std::move(w));
+        started.others.clear();
+        if (window)
+            window->show();
+    }
+    return end;
+}
+
+MainWindow* Program::login(const Account& account)
+{
     QString status;
-    if (!testsupport::LogInThroughTheWindow(QString::fromUtf8(account.login), QString::fromUtf8(account.password), &status)) {
+    switch (start(account, &status)) {
+    case vessar::app::StartupEnd::LoginEnded:
         ADD_FAILURE() << account.login << " was not logged in: " << status.toStdString();
         return nullptr;
-    }
-    vessar::session::state().setEventPort(sim->eventPort());
-    using vessar::app::StartupWindow;
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleDelete);
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleFilter);
-    window.reset(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(StartupWindow::MainWindow)));
-    if (!window) {
+    case vessar::app::StartupEnd::NoMainWindow:
         ADD_FAILURE() << "the main window was not made: " << script.lastText().toStdString();
         return nullptr;
+    case vessar::app::StartupEnd::Running:
+        break;
     }
-    vessar::app::ApplyMainWindowMinimumSize(window.get());
-    for (StartupWindow w : {StartupWindow::PrintForm1, StartupWindow::PrintForm2, StartupWindow::PrintForm3,
-                            StartupWindow::PrintForm22})
-        if (QWidget* made = vessar::app::CreateStartupWindow(w))
-            startupWindows.emplace_back(made);
-    window->show();
+    if (!window)
+        ADD_FAILURE() << "the start-up made no main window of the program";
     return window.get();
 }
 
@@ -211,6 +234,7 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
     bool handled = false;
     auto handle = [&](QWidget* w) {
         busy = true;
+        expectWholeTexts(w);
         if (inside)
             inside(w);
         busy = false;
@@ -245,6 +269,9 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             closeIt(m);
         }
     });
+    // The window comes from the opener: it was not open before.
+    if (lookup())
+        ADD_FAILURE() << expected.toStdString() << " was open before its opener ran";
     poll.start();
     trigger();
     // A window that is not modal is open now (or comes with the next turns of the loop).
@@ -486,33 +513,15 @@ const std::vector<Opener>& openers()
 
 QStringList elidedHeaderTitles(QWidget* root, int* checked)
 {
-    QStringList cut;
-    for (QHeaderView* h : root->findChildren<QHeaderView*>()) {
-        if (h->orientation() != Qt::Horizontal || !h->isVisible() || !h->model())
-            continue;
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics fm = h->fontMetrics();
-        for (int col = 0; col < h->count(); ++col) {
-            if (h->isSectionHidden(col))
-                continue;
-            const QString text = h->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (text.isEmpty())
-                continue;
-            ++*checked;
-            int need = margin + fm.horizontalAdvance(text) + margin;
-            if (!h->model()->headerData(col, Qt::Horizontal, Qt::DecorationRole).isNull())
-                need += h->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, h) + margin;
-            if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col)
-                need += fm.height() + 3 * margin; // the mark takes a square of the title's height
-            if (h->sectionSize(col) < need)
-                cut << QStringLiteral("%1 / %2: \"%3\" (%4 of %5 px)")
-                           .arg(h->window()->objectName(), h->parentWidget() ? h->parentWidget()->objectName() : QString(), text)
-                           .arg(h->sectionSize(col))
-                           .arg(need);
-        }
-    }
-    return cut;
+    return testsupport::CutHeaderTitles(root, checked);
 }
+
+void expectWholeTexts(QWidget* window)
+{
+    const QStringList cut = testsupport::CutTextsOnceSettled(window);
+    EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
 QStringList elidedMenuCaptions(vessar::ui::MenuBar* menu, int* checked)
 {
     QStringList cut;

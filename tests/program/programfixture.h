@@ -12,6 +12,7 @@
 //   The walk (EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow) runs every row once per
 //   operator type it names, on that type's single login.
 // - A case that needs more than one window opens its own login: TEST_F(WholeProgram, ...).
+#include "app/programstart.h"
 #include "mainwindow/section.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/dialogs/messages.h"
@@ -79,8 +80,12 @@ struct Program {
     Program();
     ~Program();
 
-    // The start-up after the settings folder: the login window, then the windows of start-up in
-    // their order, the main window shown. Settings of the workstation are written before.
+    // The program's start-up after the settings folder (vessar::app::StartProgram, as main() runs
+    // it): the login window, in which the operator logs in, the windows of start-up in their
+    // order, the main window shown. Settings of the workstation are written before. start() says
+    // how the start-up ended (`status`: the login window's last status line); login() fails the
+    // case unless the main window is shown.
+    vessar::app::StartupEnd start(const Account& account, QString* status = nullptr);
     MainWindow* login(const Account& account);
     void logout();
 
@@ -196,6 +201,11 @@ const std::vector<Opener>& openers();
 // (grids, trees) narrower than its text at the header's font, with its margins, picture and sort
 // mark. `checked` counts the titles looked at.
 QStringList elidedHeaderTitles(QWidget* root, int* checked);
+
+// Whole texts: no caption, tab, button, label, group title or column header of `window` (as it
+// stands: what is shown) is cut short or clipped; a failure lists each cut text (wholetexts.h).
+// expectWindow() runs it on every window it sees, before `inside`.
+void expectWholeTexts(QWidget* window);
 
 // The captions of the left menu whose button shows less than it needs (a narrow button, or one
 // clipped by the menu's edge); every group is opened in turn.

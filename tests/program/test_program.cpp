@@ -7,6 +7,7 @@
 // The fixture, its helpers and how a file adds opener rows: programfixture.h. This file holds the
 // walk, the rows of the sections it began with, and the cases of single wiring faults.
 #include "programfixture.h"
+#include "wholetexts.h"
 
 #include "accounts/operatoraccounts.h"
 #include "devices/planservice.h"
@@ -78,7 +79,9 @@ const OpenerRows rows{{
      },
      {"Показаны только те пользователи, за которыми не закреплены ключи"}},
     {A | C | O, Section::EventJournal, "\"Включить / выключить фильтр\" (AdvToolBarButton97)",
-     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177"},
+     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177",
+     // Its controller list holds the installation's controllers.
+     [](QWidget* filter) { EXPECT_TRUE(shows(filter, QStringLiteral("Главный вход"))); }},
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
      [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61"},
     // The report people list offers the client-side filter dialog on its grid.
@@ -337,13 +340,13 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                         EXPECT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000))
                             << grid << " stays empty";
                     }
-                cut += elidedHeaderTitlesOnceFitted(shown, &titles);
+                cut += testsupport::CutTextsOnceSettled(shown, &titles);
                 EXPECT_TRUE(p().script.records().empty()) << p().script.lastText().toStdString();
                 p().script.clear();
             }
         }
         EXPECT_FALSE(walked.isEmpty());
-        std::printf("[ elision  ] %s: %d menu captions, %d header titles in %lld sections\n", account.login, captions,
+        std::printf("[ elision  ] %s: %d menu captions, %d texts in %lld sections\n", account.login, captions,
                     titles, static_cast<long long>(walked.size()));
         EXPECT_GT(captions, walked.size()); // the groups' captions and every item walked
         EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();

@@ -109,6 +109,10 @@ UsersSectionPanel::UsersSectionPanel(QWidget* parent)
     arrowBar->setCursor(Qt::PointingHandCursor);
     arrowLabel = new QLabel(arrowBar);
     arrowLabel->setAlignment(Qt::AlignCenter);
+    // The arrow fits the bar's 12 pixels.
+    QFont arrowFont = arrowLabel->font();
+    arrowFont.setPixelSize(8);
+    arrowLabel->setFont(arrowFont);
     auto* arrowLayout = new QHBoxLayout(arrowBar);
     arrowLayout->setContentsMargins(0, 0, 0, 0);
     arrowLayout->addWidget(arrowLabel);

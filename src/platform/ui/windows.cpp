@@ -1,5 +1,7 @@
 #include "platform/ui/windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -48,6 +50,16 @@ void KeepAboveOpenPopUps(QWidget* question)
             question->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             return;
         }
+}
+
+int CaptionWidth(const QWidget* window, const QString& caption)
+{
+    return window->fontMetrics().horizontalAdvance(caption.isEmpty() ? window->windowTitle() : caption) + kTitleBarAllowance;
+}
+
+void KeepCaptionWhole(QWidget* window, const QString& caption)
+{
+    window->setMinimumWidth(std::max(window->minimumWidth(), CaptionWidth(window, caption)));
 }
 
 } // namespace vessar::ui

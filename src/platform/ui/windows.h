@@ -9,6 +9,14 @@ class QWidget;
 
 namespace vessar::ui {
 
+// What a window's title bar takes beside its caption (the window's icon and its three buttons): a
+// window at least this much wider than its caption shows the caption whole.
+inline constexpr int kTitleBarAllowance = 120;
+// The width a window needs to show `caption` (its own caption when empty) whole in its title bar.
+int CaptionWidth(const QWidget* window, const QString& caption = {});
+// Makes the window no narrower than CaptionWidth.
+void KeepCaptionWhole(QWidget* window, const QString& caption = {});
+
 // True when a top-level window with exactly that objectName exists (shown or not).
 bool isformopen(const QString& name);
 

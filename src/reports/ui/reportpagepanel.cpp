@@ -510,8 +510,7 @@ bool ReportPagePanel::gridsearch_reportpeople(int col, int row, int mode)
     const QString text = searchEdit->text();
     if (text.isEmpty())
         return false;
-    const QRegularExpression pattern =
-        vessar::ui::GridWildcard(QStringLiteral("*") + vessar::text::makesearchmask(text) + QStringLiteral("*"));
+    const vessar::ui::GridWildcard pattern(QStringLiteral("*") + vessar::text::makesearchmask(text) + QStringLiteral("*"));
     const QList<int> cols = peopleGrid->VisibleColumns();
     // Cells in reading order: rows, then the shown columns.
     QList<std::pair<int, int>> cells;
@@ -528,11 +527,11 @@ bool ReportPagePanel::gridsearch_reportpeople(int col, int row, int mode)
     std::optional<std::pair<int, int>> hit;
     if (mode == 2) {
         for (qsizetype i = (from < 0 ? cells.size() : from) - 1; i >= 0 && !hit; --i)
-            if (pattern.match(peopleGrid->Cells(cells[i].first, cells[i].second)).hasMatch())
+            if (pattern.matches(peopleGrid->Cells(cells[i].first, cells[i].second)))
                 hit = cells[i];
     } else {
         for (qsizetype i = from + 1; i < cells.size() && !hit; ++i)
-            if (pattern.match(peopleGrid->Cells(cells[i].first, cells[i].second)).hasMatch())
+            if (pattern.matches(peopleGrid->Cells(cells[i].first, cells[i].second)))
                 hit = cells[i];
     }
     if (mode == 1) {
