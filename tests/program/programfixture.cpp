@@ -51,14 +51,15 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module, the fingerprint readers and the four terminal modules switched on, a deleted person of a department that is no
+// module, the fingerprint readers and three terminal modules switched on (Hikvision is switched on
+// by its page), a deleted person of a department that is no
 // more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'hikvision', 'dahua', 'uface', 'tank');
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'dahua', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
 INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
 INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
@@ -99,6 +100,9 @@ Program::Program()
                       .listField2 = QStringLiteral("10.20.30.40"), .listField3 = QStringLiteral("12:00")});
     controllers->add({.id = QStringLiteral("00CA3B000079"), .kind = serversim::ControllerStandIns::Kind::Can,
                       .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
+    // The server's Hikvision terminals: the demo's two, answering through the server.
+    hikvision = std::make_unique<serversim::TerminalBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    hikvision->addDemoTerminals();
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
     // The fingerprint readers answer through the simulated provider, the passport kits are the
@@ -130,6 +134,7 @@ Program::~Program()
 {
     logout();
     controllers.reset();
+    hikvision.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
@@ -238,7 +243,9 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
         if (inside)
             inside(w);
         busy = false;
-        closeIt(w);
+        // A window that ended itself (its OK taken inside) keeps its result.
+        if (w->isVisible())
+            closeIt(w);
         handled = true;
     };
     QTimer poll;
@@ -463,10 +470,8 @@ void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const ch
         return menu != nullptr;
     }, 3000);
     ASSERT_NE(menu, nullptr) << "no menu opened on " << grid->objectName().toStdString();
-    QAction* chosen = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String(item))
-            chosen = a;
+    // The item, in the menu or one of its submenus.
+    QAction* chosen = menu->findChild<QAction*>(QString::fromUtf8(item));
     menu->close();
     ASSERT_NE(chosen, nullptr) << item << " is not in " << menu->objectName().toStdString();
     ASSERT_TRUE(chosen->isVisible() && chosen->isEnabled()) << item;

@@ -19,6 +19,7 @@
 #include "platform/ui/menubar.h"
 #include "serversim/controllerstandins.h"
 #include "serversim/serversim.h"
+#include "serversim/terminal_behaviour.h"
 #include "support/fbfixture.h"
 #include "support/programsession.h"
 #include "support/shellfixture.h"
@@ -72,6 +73,7 @@ struct Program {
     testsupport::TestDatabases dbs;
     std::unique_ptr<serversim::ServerSim> sim;
     std::unique_ptr<serversim::ControllerStandIns> controllers;
+    std::unique_ptr<serversim::TerminalBehaviour> hikvision;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;
@@ -165,7 +167,8 @@ QStringList shownTexts(QWidget* root);
 // Clicks the tab `index` of `pager` as the operator does.
 void clickTab(QTabWidget* pager, int index);
 
-// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens.
+// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens
+// (or of one of its submenus).
 void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item);
 
 // Whether the message boxes recorded since the last clear are those `expected` names, in order

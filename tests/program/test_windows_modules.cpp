@@ -5,9 +5,15 @@
 
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
+#include "biometrics/ui/terminaldialog.h"
 #include "platform/ui/grid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 using namespace wholeprogram;
@@ -46,9 +52,62 @@ QString g_watchedPerson;
 
 const OpenerRows rows{{
     // A terminal of each family added on its page: the controllers of the installation to bind.
+    // The Hikvision terminal of the server added and saved; then its edit window, and an operation
+    // of its menu carried out in the runner window.
     {A, Section::Modules, "\"Добавить терминал\" of the Hikvision page (AdvGlowButton65)",
-     [] { clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton65"); }, "TForm77",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
+     [] {
+         auto& p = modulePage(ModulePage::Hikvision);
+         // The module switched on (the server loads its library) and saved: its tables are made.
+         if (!p.switchBox->isChecked())
+             p.switchBox->click();
+         ASSERT_TRUE(testsupport::waitUntil([&] { return p.addButton->isEnabled(); }, 10000)) << "the terminal library was not loaded";
+         p.saveButton->click();
+         clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton65");
+     },
+     "TForm77",
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("Склад")));
+         auto* d = qobject_cast<vessar::biometrics::TerminalDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         d->nameEdit->setText(QStringLiteral("Проходная, лицо"));
+         d->ipEdit->setText(QStringLiteral("192.168.1.100"));
+         d->portSpin->setValue(80);
+         d->loginEdit->setText(QStringLiteral("admin"));
+         d->passwordEdit->setText(QStringLiteral("12345"));
+         d->controllerBox->setCurrentIndex(0);
+         d->confirmButton->click();
+         EXPECT_TRUE(testsupport::waitUntil([&] { return d->result() == QDialog::Accepted; }, 10000)) << "the terminal was not taken";
+     },
+     {"Изменения успешно сохранены", "Изменения успешно сохранены"},
+     [] {
+         auto& p = modulePage(ModulePage::Hikvision);
+         EXPECT_TRUE(shows(p.grid, QStringLiteral("Проходная, лицо")));
+         p.saveButton->click();
+     }},
+    {A, Section::Modules, "\"Редактировать терминал\" of the Hikvision page's first terminal (AdvGlowButton91)",
+     [] { clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton91", true); }, "TForm77",
+     [](QWidget* w) {
+         EXPECT_EQ(w->windowTitle(), QStringLiteral("Редактировать терминал"));
+         EXPECT_TRUE(shows(w, QStringLiteral("Проходная, лицо")));
+     }},
+    {A, Section::Modules, "\"Получить дату и время\" (N82) of the Hikvision page's first terminal",
+     [] {
+         auto& p = modulePage(ModulePage::Hikvision);
+         chooseFromGridMenu(p.grid, 1, 1, "N82");
+     },
+     "TForm78",
+     [](QWidget* w) {
+         EXPECT_EQ(w->windowTitle(), QStringLiteral("Hikvision - выполнение операции"));
+         testsupport::waitUntil([&] { return !w->isVisible() || !g_program->script.records().empty(); }, 10000);
+     },
+     {},
+     // The terminal's clock is told in a box: today's date.
+     [] {
+         const QStringList texts = g_program->script.texts();
+         ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+         EXPECT_TRUE(texts.first().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))) << texts.first().toStdString();
+         g_program->script.clear();
+     }},
     {A, Section::Modules, "\"Добавить терминал\" of the Dahua page (AdvGlowButton256)",
      [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton256"); }, "TForm47",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
