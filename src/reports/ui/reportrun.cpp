@@ -78,10 +78,8 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
             // Rows nobody needs any more go here too, not on the window's thread.
             if (!resultNeeded)
                 *result = ReportResult{};
-        } catch (const vessar::db::DbError& e) {
-            *failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
-            *failure = QString::fromUtf8(e.what());
+            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("База данных не изменена"));
         } catch (...) {
             *failure = QStringLiteral("неизвестная ошибка");
         }
