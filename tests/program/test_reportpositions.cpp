@@ -225,3 +225,38 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
 }
 
 } // namespace wholeprogram
+
+namespace wholeprogram {
+
+// The Tarvelprom edition's "Построить спецотчет" (AdvGlowButton153) shows the lateness by
+// department in the modal preview.
+TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
+{
+    testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("tarvelprom"), QStringLiteral("1"));
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    page->startDate->setDate(QDate::currentDate().addDays(-40));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    p().script.clear();
+    EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvGlowButton153")); }, QStringLiteral("ReportPreviewDialog"),
+                             [](QWidget* preview) {
+                                 EXPECT_EQ(preview->windowTitle(), QStringLiteral("Отчет \"опоздания (с разбивкой на дни)\""));
+                                 // Кузнецова comes late on the demo month (the report page's brief report counts it).
+                                 auto* view = preview->findChild<vessar::report::ReportPreview*>();
+                                 ASSERT_NE(view, nullptr);
+                                 ASSERT_NE(view->report(), nullptr);
+                                 QStringList texts;
+                                 for (int i = 0; i < view->report()->pageCount(); ++i)
+                                     texts += view->report()->pageTexts(i);
+                                 EXPECT_TRUE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("Кузнецова")));
+                             }));
+    EXPECT_TRUE(messagesWere({}));
+    p().logout();
+}
+
+} // namespace wholeprogram
