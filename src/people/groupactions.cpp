@@ -1,5 +1,6 @@
 #include "people/groupactions.h"
 
+#include "platform/db/russianorder.h"
 #include "devices/changequeue.h"
 
 namespace vessar::people {
@@ -178,7 +179,8 @@ QVector<YearSchedule> LoadYearSchedules(Session& db, int year)
 {
     QVector<YearSchedule> out;
     const vessar::db::Result r =
-        db.query(QStringLiteral("SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY name"), {{QStringLiteral("y"), year}});
+        db.query(QStringLiteral("SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")),
+                 {{QStringLiteral("y"), year}});
     for (const vessar::db::Row& row : r.rows)
         out.push_back({row.value(0).toLongLong(), cellText(row.value(1))});
     return out;

@@ -60,22 +60,21 @@ bool confirm(const QString& text, QWidget* parent)
         == Button::Yes;
 }
 
-// The operator's text of a failure.
-QString failureText(std::exception_ptr error)
+// The operator's text of a failure: what failed and what it left as it was (whatFailed), then why
+// (a lost link called so), then the server's own text.
+QString failureText(std::exception_ptr error, const QString& whatFailed)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ArchiveError& e) {
-        return e.text();
-    } catch (const DbError& e) {
-        return e.message();
+        return whatFailed + QStringLiteral(".") + kCrLf + e.text();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return vessar::db::OperatorErrorText(e, whatFailed);
     } catch (...) {
         // Only a text for the operator is wanted here, whatever the job threw.
         qCWarning(lcDatabase) << "worker job failed with an exception that is not std::exception";
     }
-    return QStringLiteral("Неизвестная ошибка");
+    return whatFailed + QStringLiteral(": неизвестная ошибка.");
 }
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
@@ -332,7 +331,7 @@ void DatabaseSectionPanel::FillBackupSettings()
     try {
         st = WithLinkHook([&] { return LoadBackupSettings(db()); });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Настройки резервного копирования не прочитаны")), this);
         return;
     }
     if (st.exists) {
@@ -370,7 +369,7 @@ void DatabaseSectionPanel::onApplySchedule()
                                        scheduleActiveCheck->isChecked(), m_now().date());
         });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Расписание резервного копирования не сохранено")), this);
         return;
     }
     if (r == BackupApplyResult::NoWeekdays)
@@ -386,7 +385,7 @@ void DatabaseSectionPanel::onBackupNow()
     try {
         out = WithLinkHook([&] { return RunForcedBackup(db(), &ServerTaskDialog::run); });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Резервное копирование не запущено")), this);
         return;
     }
     if (out.ok()) {
@@ -449,7 +448,7 @@ void DatabaseSectionPanel::exportToFile(const QDateTime& before)
         [this, made, fileName](std::exception_ptr error) {
             if (error) {
                 made->reset();
-                errorBox(failureText(error), this);
+                errorBox(failureText(error, QStringLiteral("События не выгружены: файл не создан, база данных не изменена")), this);
                 return;
             }
             m_export = std::move(*made);
@@ -479,7 +478,7 @@ void DatabaseSectionPanel::afterExport(const QString& fileName)
            [this](std::exception_ptr error) {
                m_export.reset();
                if (error)
-                   errorBox(QStringLiteral("События не удалены из базы данных.") + kCrLf + failureText(error), this);
+                   errorBox(failureText(error, QStringLiteral("Выгруженные события не удалены из базы данных, файл выгрузки сохранен")), this);
            });
 }
 
@@ -491,7 +490,8 @@ void DatabaseSectionPanel::startTransfer(const QDate& date)
         WaitCursor wait;
         r = WithLinkHook([&] { return StartEventTransfer(db(), date); });
     } catch (const DbError& e) {
-        message(e.message(), caption, Icon::Critical, {Button::Ok}, Button::Ok, this);
+        message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Перенос событий не начат, база данных не изменена")), caption,
+                Icon::Critical, {Button::Ok}, Button::Ok, this);
         return;
     }
     switch (r) {
@@ -545,7 +545,7 @@ void DatabaseSectionPanel::RefreshArchiveTables()
         try {
             rows = WithLinkHook([&] { return ListArchiveTables(db()); });
         } catch (const DbError& e) {
-            error = vessar::db::OperatorDbErrorText(e);
+            error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Список архивных таблиц не прочитан"));
         }
     }
     if (!error.isEmpty()) {
@@ -583,7 +583,7 @@ void DatabaseSectionPanel::onArchiveDelete()
         errorBox(e.text(), this);
         return;
     } catch (const DbError& e) {
-        errorBox(QStringLiteral("Не удалось удалить архивную таблицу.") + kCrLf + e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Архивная таблица не удалена")), this);
         return;
     }
     doneBox(QStringLiteral("Архивная таблица успешно удалена."), this);
@@ -604,7 +604,7 @@ void DatabaseSectionPanel::onArchiveRestore()
     runJob([params, table] { WithLinkHook([&] { RestoreArchiveTable(*OpenWorkerSession(params), table); }); },
            [this](std::exception_ptr error) {
                if (error) {
-                   errorBox(QStringLiteral("Не удалось восстановить архивную таблицу.") + kCrLf + failureText(error), this);
+                   errorBox(failureText(error, QStringLiteral("Архивная таблица не восстановлена, рабочая база не изменена")), this);
                    return;
                }
                doneBox(QStringLiteral("Архивная таблица успешно восстановлена."), this);
@@ -633,7 +633,7 @@ void DatabaseSectionPanel::onFileRestore()
            },
            [this, result](std::exception_ptr error) {
                if (error) {
-                   errorBox(QStringLiteral("События из архивного файла не восстановлены.") + kCrLf + failureText(error),
+                   errorBox(failureText(error, QStringLiteral("События из архивного файла не восстановлены, база данных не изменена")),
                             this);
                    return;
                }

@@ -1,5 +1,6 @@
 #include "keys/ui/keyeditdialog.h"
 
+#include "platform/db/operatorerror.h"
 #include "keys/keycardreads.h"
 #include "keys/keychanges.h"
 #include "keys/keymodel.h"
@@ -96,7 +97,7 @@ bool KeyEditDialog::load(const QString& keyCell)
     try {
         row = ReadKeyTerms(session::pFIBDatabase1(), id);
     } catch (const db::DbError& e) {
-        ui::message(e.message(), QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Сроки ключа не прочитаны")), QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
         return false;
     }
     if (!row)

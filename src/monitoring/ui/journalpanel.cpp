@@ -330,12 +330,10 @@ void JournalPanel::onShowEvents()
         try {
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
             *outcome = RunJournalSearch(*db, request, callbacks);
-        } catch (const vessar::db::DbError& e) {
-            *error = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             // The search must end with the wait panel closed, whatever broke it.
             qCWarning(lcMonitoring) << "journal search failed:" << e.what();
-            *error = QString::fromUtf8(e.what());
+            *error = vessar::db::OperatorErrorText(e, QStringLiteral("Поиск событий в журнале не выполнен"));
         }
     });
     // The outcome and the error are written by the search thread and read here once it ended.

@@ -44,6 +44,19 @@ bool DbError::hasCode(long code) const
 
 bool DbError::lostLink() const { return isLostLinkStatus(m_status, m_sqlcode); }
 
+namespace {
+// Marks an error of a connection that is not open; no Firebird status code has this value.
+constexpr long kNotConnectedCode = -1;
+} // namespace
+
+DbError DbError::notConnectedError(const QString& detail)
+{
+    return DbError(QStringLiteral("Нет соединения с базой данных") + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail),
+                   {kNotConnectedCode});
+}
+
+bool DbError::notConnected() const { return hasCode(kNotConnectedCode); }
+
 bool isLostLinkStatus(const std::vector<long>& status, int sqlcode)
 {
     bool unavailable = false;
@@ -560,7 +573,7 @@ bool Session::isOpen() const { return m_sql != nullptr; }
 soci::session& Session::raw()
 {
     if (!m_sql)
-        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+        throw DbError::notConnectedError();
     return *m_sql;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text/texts.h"
 
+#include "platform/text/cp1251.h"
+
 namespace vessar::text {
 
 QByteArray Base64Decode(const QString& text)
@@ -57,12 +59,34 @@ int CountSubText(const QString& text, const QString& sub)
     return sub.size() == 1 ? CountChar(text, sub.at(0)) : 0;
 }
 
+namespace {
+
+// The capital of a letter when cp1251 has it (and the letter itself had a cp1251 form).
+QChar upperWithinCp1251(QChar c)
+{
+    const QChar up = c.toUpper();
+    if (up == c || up.unicode() < 0x80)
+        return up;
+    const QString s(up);
+    return fromCp1251(toCp1251(s)) == s ? up : c;
+}
+
+} // namespace
+
 QString CapitalizeFirst(const QString& text)
 {
     if (text.isEmpty())
         return text;
     QString out = text;
-    out[0] = out.at(0).toUpper();
+    out[0] = upperWithinCp1251(out.at(0));
+    return out;
+}
+
+QString UpperWithinCp1251(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = upperWithinCp1251(out.at(i));
     return out;
 }
 

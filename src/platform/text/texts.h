@@ -15,8 +15,12 @@ QString StripControlChars(const QString& text);
 int CountChar(const QString& text, QChar ch);
 // Number of single characters of text equal to sub (only a one-character sub can match).
 int CountSubText(const QString& text, const QString& sub);
-// First character upper-cased, the rest unchanged.
+// First character upper-cased, the rest unchanged; a letter whose capital the databases cannot
+// store (code page 1251) stays as it is.
 QString CapitalizeFirst(const QString& text);
+// Upper-cased as far as the databases can store it: a letter whose capital has no cp1251 form
+// ("µ", whose capital is the Greek "Μ") stays as it is, so a text that can be stored still can.
+QString UpperWithinCp1251(const QString& text);
 // Lower-cased, then every Russian letter replaced by its Latin form.
 QString TransliterateText(const QString& text);
 // Every run of spaces wrapped in double quotes ("a  b" -> "a\"  \"b"), also at the end.

@@ -73,10 +73,8 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
                 vessar::report::Report report = layout(*result, selection);
                 *prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(report));
             }
-        } catch (const vessar::db::DbError& e) {
-            *failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
-            *failure = QString::fromUtf8(e.what());
+            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("База данных не изменена"));
         } catch (...) {
             *failure = QStringLiteral("неизвестная ошибка");
         }
