@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <soci/soci.h>
 
@@ -52,9 +53,8 @@ void report(const char* what, qint64 ours, qint64 raw)
 
 // The limit change as the best plain SQL for the same rows, commit per 100: per block the keys'
 // rows read (which of them are issued decides their queue entries) and changed with one
-// statement each, the journal rows by a statement prepared once, the waiting queue entries
-// deleted with one statement (the queue has no index on the queued id) and the new ones written
-// by a statement prepared once.
+// statement each, the journal rows by a statement prepared once, the waiting queue entries (read
+// once) deleted with one statement and the new ones written by a statement prepared once.
 qint64 rawLimit(vessar::db::Session& s, int from, int limit)
 {
     soci::session& sql = s.raw();
@@ -65,6 +65,13 @@ qint64 rawLimit(vessar::db::Session& s, int from, int limit)
                           soci::use(text, "v1"), soci::use(login, "v2"));
     soci::statement qi = (sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')",
                           soci::use(idText, "v2"));
+    // The keys with an entry waiting, read once: a delete reads the whole queue, which has no
+    // index on the queued id.
+    QSet<QString> waiting;
+    s.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=3"), {}, [&](const vessar::db::Row& r) {
+        waiting.insert(r.value(0).toString());
+        return true;
+    });
     for (int block = 0; block < kRun; block += 100) {
         const int n = std::min(100, kRun - block);
         vessar::db::Params ids, texts;
@@ -91,12 +98,14 @@ qint64 rawLimit(vessar::db::Session& s, int from, int limit)
         if (!issued.isEmpty()) {
             vessar::db::Params queued;
             QStringList queuedNames;
-            for (int i = 0; i < issued.size(); ++i) {
-                queuedNames << QStringLiteral(":q%1").arg(i);
-                queued.set(QStringLiteral("q%1").arg(i), QString::number(issued[i]));
-            }
-            s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(queuedNames.join(QLatin1Char(','))),
-                   queued);
+            for (qint64 id : issued)
+                if (waiting.remove(QString::number(id))) {
+                    queuedNames << QStringLiteral(":q%1").arg(queuedNames.size());
+                    queued.set(queuedNames.last().mid(1), QString::number(id));
+                }
+            if (!queuedNames.isEmpty())
+                s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(queuedNames.join(QLatin1Char(','))),
+                       queued);
             for (qint64 id : issued) {
                 idText = std::to_string(id);
                 qi.execute(true);

@@ -135,59 +135,18 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     }
     db::Transaction tr(s);
     DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
-    // The controllers learn a changed schedule through the non-guest keys of the listed people:
-    // one statement per hundred people queues their keys, in the list's order and each person's
-    // by number (flag 2 for a blocked key). A key's waiting entry is replaced; the queue has no
-    // index on the queued id, so the waiting keys are read once and their entries removed a
-    // hundred people at a time, not with a delete (a read of the whole queue) per key.
-    const Result queuedKeys = DbQuery(s, QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=:t"),
-                                      {{QStringLiteral("t"), int(devices::UpdKey)}});
-    QSet<QString> queued;
-    for (int i = 0; i < queuedKeys.size(); ++i)
-        queued.insert(queuedKeys.value(i, 0).toString());
-    const QString keysOf = QStringLiteral(" FROM fb_key k WHERE k.guid IN (%1) AND k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL)");
-    constexpr int kBlock = 100;
-    for (int from = 0; from < people.size(); from += kBlock) {
-        const QVector<qint64> block = people.mid(from, kBlock);
-        Params bp, ordered;
-        QStringList names, order;
-        for (int i = 0; i < block.size(); ++i) {
-            names << QStringLiteral(":p%1").arg(i);
-            order << QStringLiteral(" WHEN :o%1 THEN %1").arg(i);
-            bp.set(QStringLiteral("p%1").arg(i), block[i]);
-            ordered.set(QStringLiteral("p%1").arg(i), block[i]).set(QStringLiteral("o%1").arg(i), block[i]);
-        }
-        const QString keys = keysOf.arg(names.join(QLatin1Char(',')));
-        if (!queued.isEmpty()) {
-            Params wp;
-            QStringList waiting;
-            s.queryEach(QStringLiteral("SELECT k.id") + keys, bp, [&](const db::Row& r) {
-                const QString id = r.value(0).toString();
-                if (queued.contains(id)) {
-                    waiting << QStringLiteral(":w%1").arg(waiting.size());
-                    wp.set(waiting.last().mid(1), id);
-                }
-                return true;
-            });
-            if (!waiting.isEmpty()) {
-                wp.set(QStringLiteral("t"), int(devices::UpdKey));
-                DbExec(s, QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + waiting.join(QLatin1Char(','))
-                              + QLatin1Char(')'),
-                       wp);
-            }
-        }
-        // The type and flags are the queue's own constants, written into the text.
-        DbExec(s,
-               QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT %1,CAST(k.id AS VARCHAR(64)),"
-                              "CASE WHEN k.fblock=1 THEN %2 ELSE %3 END,'now'")
-                       .arg(int(devices::UpdKey))
-                       .arg(int(devices::UpdDeleted))
-                       .arg(int(devices::UpdAddedOrChanged))
-                   + keys + QStringLiteral(" ORDER BY CASE k.guid") + order.join(QString()) + QStringLiteral(" END, k.id"),
-               ordered);
-        if (keepAlive)
-            keepAlive();
-    }
+    // The controllers learn a changed schedule through the keys of the people holding it; one read
+    // of every person's keys instead of one per listed person, and the queue entries written
+    // without a delete (a read of the whole queue) per key.
+    const Result keys = DbQuery(s, QStringLiteral("SELECT guid,id,fblock FROM fb_key WHERE guid>0 AND (flag3=0 OR flag3 IS NULL) ORDER BY id"));
+    QHash<qint64, QVector<std::pair<qint64, bool>>> keysOf;
+    for (int i = 0; i < keys.size(); ++i)
+        keysOf[keys.value(i, 0).toLongLong()].append({keys.value(i, 1).toLongLong(), keys.value(i, 2).toInt() == 1});
+    QVector<devices::QueuedChange> changes;
+    for (qint64 person : people)
+        for (const auto& [key, blocked] : keysOf.value(person))
+            changes.append({QString::number(key), blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged});
+    devices::QueueServerChangesOn(s, devices::UpdKey, changes, keepAlive);
     tr.commit();
     return true;
 }

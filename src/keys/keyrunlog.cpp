@@ -17,6 +17,7 @@ struct KeyRunLog::Statements {
     std::string text, login;
     std::optional<soci::statement> journal0, journal1;
     QVector<devices::QueuedChange> queued; // the block's entries
+    std::optional<QSet<QString>> waiting;  // the keys with an entry waiting, read before the first flush
 
     ~Statements()
     {
@@ -65,7 +66,9 @@ void KeyRunLog::flushQueue()
 {
     if (m->queued.isEmpty())
         return;
-    devices::QueueServerChangesOn(m->session, devices::UpdKey, m->queued);
+    if (!m->waiting)
+        m->waiting = devices::WaitingQueueIds(m->session, devices::UpdKey);
+    devices::QueueServerChangesOn(m->session, devices::UpdKey, m->queued, {}, &*m->waiting);
     m->queued.clear();
 }
 

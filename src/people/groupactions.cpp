@@ -206,6 +206,7 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
     };
     QVector<Slot> slotRows;
     QVector<vessar::devices::QueuedChange> keys;
+    std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once
     auto slotCondition = [&](bool moving, Params& p) {
         QStringList parts;
         for (int i = 0; i < slotRows.size(); ++i) {
@@ -233,7 +234,9 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
         db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (") + all
                     + QLatin1Char(')'),
                 next);
-        vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys);
+        if (!waiting)
+            waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
+        vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys, {}, &*waiting);
         db.commit();
         slotRows.clear();
         keys.clear();

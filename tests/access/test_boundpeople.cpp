@@ -287,5 +287,6 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
     ASSERT_TRUE(ReplaceSchedule(s(), kSubject, kCur, kKeepSchedule, people, 2025, [&] { ++ticks; }));
     EXPECT_EQ(queue(), expected);
     EXPECT_GT(expected.size(), before.size());
-    EXPECT_EQ(ticks, 3); // after each hundred people
+    // After each hundred keys.
+    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0")).toInt() / 100);
 }

@@ -1,12 +1,16 @@
 // Openers of the main window's shared small windows and of the monitoring and journal sections.
 #include "programfixture.h"
 
+#include "accounts/operatoraccounts.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "monitoring/eventsounds.h"
 #include "monitoring/ui/soundsettingsdialog.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/statusbar.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -44,6 +48,51 @@ const OpenerRows rows{{
          EXPECT_TRUE(d->fileEdit(vessar::monitoring::EventSoundKind::Alarm)->text().endsWith(QStringLiteral("alarm.mp3")))
              << d->fileEdit(vessar::monitoring::EventSoundKind::Alarm)->text().toStdString();
      }},
+    // The controllers of a new personnel officer, listed one by one: the device picker offers the
+    // installation's controllers.
+    {A, Section::Accounts, "the controller list button of a new personnel officer (ListBox21Edit)",
+     [] {
+         chooseNewAccountType(vessar::accounts::OperatorPersonnel);
+         auto* all = find<QCheckBox>(QStringLiteral("CheckBox66"));
+         ASSERT_NE(all, nullptr);
+         if (all->isChecked())
+             all->click();
+         clickButton(QStringLiteral("ListBox21Edit"));
+     },
+     "Form69", [](QWidget* picker) { EXPECT_TRUE(shows(picker, QStringLiteral("Главный вход"))); }},
+    // The forced backup of the database section runs as a server task under its window.
+    {A, Section::Database, "\"Выполнить принудительное резервирование\" (BackupNowButton)",
+     [] {
+         auto* pager = sectionPanel(Section::Database)->findChild<QTabWidget*>(QStringLiteral("AdvOfficePager8"));
+         ASSERT_NE(pager, nullptr);
+         clickTab(pager, 1);
+         clickButton(QStringLiteral("BackupNowButton"));
+     },
+     "TForm31", [](QWidget* task) { EXPECT_EQ(task->windowTitle(), QStringLiteral("Выполняется")); },
+     {"Резервирование БД выполнено"}},
+    // The access page of the person card: the schemes a chosen access may add, those the person
+    // has not, in "Выбор схем доступа".
+    {A | C, Section::People, "\"Добавить схемы\" of the card's access page (AdvToolBarButton91)",
+     [] {
+         openFirstPersonCard();
+         auto* card = find<QTabWidget>(QStringLiteral("AdvOfficePager3"));
+         ASSERT_NE(card, nullptr);
+         QWidget* accessPage = card->findChild<QWidget*>(QStringLiteral("AdvOfficePage2"));
+         ASSERT_NE(accessPage, nullptr);
+         int index = -1;
+         for (int i = 0; i < card->count(); ++i)
+             if (card->widget(i) == accessPage || card->widget(i)->isAncestorOf(accessPage))
+                 index = i;
+         ASSERT_GE(index, 0);
+         clickTab(card, index);
+         auto* accesses = accessPage->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid36"));
+         ASSERT_NE(accesses, nullptr);
+         ASSERT_TRUE(testsupport::waitUntil([&] { return accesses->DataRowCount() > 0; }, 5000)) << "Соколов holds no access";
+         accesses->SetRow(1);
+         emit accesses->cellClicked(1, 1);
+         clickButton(QStringLiteral("AdvToolBarButton91"));
+     },
+     "TForm42", [](QWidget* picker) { EXPECT_TRUE(shows(picker, QStringLiteral("Гости"))); }},
 }};
 
 } // namespace

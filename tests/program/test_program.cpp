@@ -22,6 +22,7 @@
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
@@ -85,20 +86,40 @@ const OpenerRows rows{{
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
      [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61"},
     // The report people list offers the client-side filter dialog on its grid.
-    {A | C | O | R, Section::Reports, "\"Настроить фильтр\" of the report people list (AdvStringGrid11)",
-     [] {
-         QWidget* reports = g_program->window->sectionPanel(Section::Reports);
-         auto* list = reports->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
-         if (!list) { // the section is not built yet: its list stands in
-             list = new vessar::ui::StringGrid(reports);
-             list->setObjectName(QStringLiteral("AdvStringGrid11"));
-         }
-         vessar::people::GridFilterDialog::open(vessar::people::GridFilterDialog::kReportPeopleMode, list);
-     },
+    {A | C | O | R, Section::Reports, "\"Настроить фильтр\" of the report people list (AdvGlowButton71)",
+     [] { clickButton(QStringLiteral("AdvGlowButton71")); },
      "TForm17",
-     [](QWidget*) {
+     // A surname typed there, the filter switched on (AdvGlowButton72): of every person ticked,
+     // only those of that surname are counted.
+     [](QWidget* dialog) {
+         QWidget* reports = sectionPanel(Section::Reports);
          EXPECT_EQ(vessar::people::filterGrid(vessar::people::GridFilterDialog::kReportPeopleMode),
-                   g_program->window->sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
+                   reports->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
+         auto* filter = qobject_cast<vessar::people::GridFilterDialog*>(dialog);
+         ASSERT_NE(filter, nullptr);
+         filter->surnameField->setText(QStringLiteral("Соколов"));
+         filter->onOk();
+     },
+     {},
+     [] {
+         auto* count = find<QLabel>(QStringLiteral("Label376"));
+         ASSERT_NE(count, nullptr);
+         auto* list = sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000));
+         clickButton(QStringLiteral("AdvGlowButton58"));
+         auto* toggle = find<QAbstractButton>(QStringLiteral("AdvGlowButton72"));
+         ASSERT_NE(toggle, nullptr);
+         if (!toggle->isChecked())
+             toggle->click();
+         vessar::db::Session db;
+         db.open(g_program->dbs.mainParams());
+         const int sokolovs = db.scalar(QStringLiteral("SELECT count(*) FROM FB_USR WHERE LNAME=:s"), {{QStringLiteral("s"), QStringLiteral("Соколов")}}).toInt();
+         EXPECT_EQ(count->text(), QStringLiteral("(%1)").arg(sokolovs));
+         toggle->click();
+         auto* filter = vessar::people::GridFilterDialog::existing();
+         ASSERT_NE(filter, nullptr);
+         filter->clearAll();
+         filter->onOk();
      }},
     // A built-in report run to its preview: "Первый приход-последний уход" over the demo month.
     {A | R, Section::Reports, "\"Построить отчет\" of \"Первый приход-последний уход\" (AdvGlowButton60)",

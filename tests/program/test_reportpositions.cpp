@@ -64,7 +64,7 @@ Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime&
     f.passesAtEight = db.scalar(QStringLiteral("SELECT count(*) FROM FB_EVN WHERE DT BETWEEN :a AND :b AND EVN IN (3,5) "
                                                "AND EXTRACT(HOUR FROM DT)=8"),
                                 all).toInt();
-    f.absentSurname = db.scalar(QStringLiteral("SELECT FIRST 1 u.FNAME FROM FB_USR u WHERE COALESCE(u.GUEST,0)=0 AND NOT EXISTS "
+    f.absentSurname = db.scalar(QStringLiteral("SELECT FIRST 1 u.LNAME FROM FB_USR u WHERE COALESCE(u.GUEST,0)=0 AND NOT EXISTS "
                                                "(SELECT 1 FROM FB_EVN e WHERE e.USR=u.ID AND e.DT BETWEEN :a AND :b) ORDER BY u.TABNUM"),
                                 all).toString();
     return f;
@@ -174,14 +174,15 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             }
     });
     options.start();
+    // The period ends yesterday: today's passes are those other cases may have made.
     const QDate from = QDate::currentDate().addDays(-40);
-    const Figures figures = readFigures(p().dbs.mainParams(), QDateTime(from, QTime(0, 0)),
-                                        QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    const QDate to = QDate::currentDate().addDays(-1);
+    const Figures figures = readFigures(p().dbs.mainParams(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)));
     ASSERT_GT(figures.entries, 0) << "the demo month has no passes of " << kSokolov;
     for (const Position& pos : kPositions) {
         SCOPED_TRACE(pos.what);
         page->startDate->setDate(from);
-        page->endDate->setDate(QDate::currentDate());
+        page->endDate->setDate(to);
         page->onTickAllPeople();
         page->onTickAllControllers();
         page->reportList->setCurrentIndex(pos.index);
@@ -221,6 +222,41 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
         }
         EXPECT_TRUE(messagesWere(pos.messages));
     }
+    p().logout();
+}
+
+} // namespace wholeprogram
+
+namespace wholeprogram {
+
+// The Tarvelprom edition's "Построить спецотчет" (AdvGlowButton153) shows the lateness by
+// department in the modal preview.
+TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
+{
+    testsupport::writeSetting(QStringLiteral("dops"), QStringLiteral("tarvelprom"), QStringLiteral("1"));
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    page->startDate->setDate(QDate::currentDate().addDays(-40));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    p().script.clear();
+    EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvGlowButton153")); }, QStringLiteral("ReportPreviewDialog"),
+                             [](QWidget* preview) {
+                                 EXPECT_EQ(preview->windowTitle(), QStringLiteral("Отчет \"опоздания (с разбивкой на дни)\""));
+                                 // Кузнецова comes late on the demo month (the report page's brief report counts it).
+                                 auto* view = preview->findChild<vessar::report::ReportPreview*>();
+                                 ASSERT_NE(view, nullptr);
+                                 ASSERT_NE(view->report(), nullptr);
+                                 QStringList texts;
+                                 for (int i = 0; i < view->report()->pageCount(); ++i)
+                                     texts += view->report()->pageTexts(i);
+                                 EXPECT_TRUE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("Кузнецова")));
+                             }));
+    EXPECT_TRUE(messagesWere({}));
     p().logout();
 }
 

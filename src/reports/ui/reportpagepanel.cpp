@@ -21,6 +21,7 @@
 #include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -36,6 +37,9 @@
 namespace vessar::reports {
 
 namespace {
+
+// Rows of the people list filled in one turn of the window's loop.
+constexpr int kFillTurnRows = 5000;
 
 const QColor kJournalOnlyRow(0xDB, 0xDB, 0xDB);
 const QColor kSearchMiss(0xFF, 0x80, 0x80);
@@ -306,6 +310,13 @@ void ReportPagePanel::FillReportUserList()
     filterToggle->setChecked(false);
     vessar::ui::GridFilter::of(peopleGrid)->setActive(false);
     resetSearch();
+    // A long list goes in turns too, from its end.
+    peopleGrid->BeginUpdate();
+    for (int rows = peopleGrid->RowCount(); rows > kFillTurnRows; rows -= kFillTurnRows) {
+        peopleGrid->SetRowCount(rows - kFillTurnRows);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    peopleGrid->EndUpdate();
     peopleGrid->Clear();
     peopleGrid->ClearSortIndicator();
     // The extra properties under the installation's own captions, as read at start-up.
@@ -327,6 +338,10 @@ void ReportPagePanel::FillReportUserList()
     for (int i = 0; i < rows.size(); ++i) {
         peopleGrid->SetRowCells(i + 1, rows[i]);
         peopleGrid->AddCheckBox(0, i + 1, false);
+        // A register of 100 000 people fills in turns: the window paints and takes live events
+        // between them (the operator's input waits, as it does while the list is read).
+        if ((i + 1) % kFillTurnRows == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     peopleGrid->EndUpdate();
     peopleCount->setText(QStringLiteral("(0)"));
