@@ -118,4 +118,33 @@ inline Pair bestInTurns(int runs, const std::function<void()>& ours, const std::
     return b;
 }
 
+// Our work and the raw SQL in `runs` turns, the side that goes first alternating from turn to
+// turn, `before` (untimed: a reset of what the previous side left) ahead of each side, and the
+// median of each side's times: neither side always meets a cache warmed or a queue filled by the
+// other.
+inline Pair medianInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw,
+                          const std::function<void()>& before = {})
+{
+    std::vector<double> o, r;
+    auto side = [&](const std::function<void()>& work, std::vector<double>& into) {
+        if (before)
+            before();
+        into.push_back(timed(work));
+    };
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            side(ours, o);
+            side(raw, r);
+        } else {
+            side(raw, r);
+            side(ours, o);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    return {median(o), median(r)};
+}
+
 } // namespace bench

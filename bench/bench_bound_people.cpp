@@ -1,6 +1,7 @@
 // Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
-// every listed person's key queued, in one transaction, beside the same work as raw SQL (one
-// UPDATE and one queue INSERT per key in one transaction).
+// every listed person's key queued, in one transaction, beside the best plain SQL for the same
+// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE), in three turns with
+// the first side alternating, medians reported.
 //
 //   bench_bound_people [--small]          (needs the local Firebird server)
 #include "bench.h"
@@ -60,29 +61,42 @@ int main(int argc, char** argv)
     for (int n = 0; n < kPeople; ++n)
         people.append(kFirstPerson + n);
 
-    reset(s);
-    QElapsedTimer t;
-    t.start();
+    // In turns, each side from the old schedules and an empty queue. The raw side is the best
+    // plain SQL for the same rows: the waiting entries of the people's keys deleted and their keys
+    // queued, each by one statement with a semi-join on the access rows still naming the old
+    // schedule, then the rows rewritten by one UPDATE.
     int ticks = 0;
-    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
-        ++ticks;
-        QCoreApplication::processEvents();
-    });
-    const qint64 ours = t.elapsed();
-    const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
-
+    const bench::Pair ms = bench::medianInTurns(
+        3,
+        [&] {
+            access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
+                ++ticks;
+                QCoreApplication::processEvents();
+            });
+        },
+        [&] {
+            db::Transaction tr(s);
+            const QString keys = QStringLiteral(
+                "FROM fb_key k WHERE k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL) AND EXISTS (SELECT 1 FROM fb_tdg t "
+                "WHERE t.userid=k.guid AND (t.graph1=:g OR t.graph2=:g2))");
+            const db::Params old{{QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}};
+            s.exec(QStringLiteral("DELETE FROM fb_upd u WHERE u.type_upd=3 AND u.id_upd IN (SELECT CAST(k.id AS VARCHAR(64)) ")
+                       + keys + QLatin1Char(')'),
+                   old);
+            s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),"
+                                  "IIF(k.fblock=1,2,1),'now' ")
+                       + keys,
+                   old);
+            s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
+                   {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
+            tr.commit();
+        },
+        [&] { reset(s); });
+    // The rows ours leaves, checked after a last run of it.
     reset(s);
-    t.restart();
-    {
-        db::Transaction tr(s);
-        s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
-               {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
-        for (int n = 0; n < kPeople; ++n)
-            s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:k,1,'now')"),
-                   {{QStringLiteral("k"), QString::number(3000000 + n)}});
-        tr.commit();
-    }
-    const qint64 raw = t.elapsed();
+    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025);
+    const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
+    const qint64 ours = qint64(ms.ours), raw = qint64(ms.raw);
 
     std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
                 static_cast<long long>(ours), queued, ticks);

@@ -1,7 +1,8 @@
 // The documents grid of "Документы отклонений" on 50 000 documents of 2 000 people in 40
 // departments: FillDeviationDocs for everyone and under a department limit of 5 departments,
 // beside the raw SQL of the same statement fetched to the end through the same database layer;
-// then a search and a filter over the full grid. Medians of the runs.
+// then a search and a filter over the full grid, each beside a plain loop over the same cells.
+// Medians of the runs, the first side alternating.
 //
 //   bench_deviation_docs [--small] [runs]   (default 5 runs; --small or VESSAR_BENCH_SMALL=1: a
 //                                            few hundred documents; needs the local Firebird server)
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     };
     rawFill({}); // warm the cache for both sides
-    std::vector<qint64> all, allRaw, limited, limitedRaw, search, filter;
+    std::vector<qint64> all, allRaw, limited, limitedRaw, search, searchRaw, filter, filterRaw;
     int limitedRows = 0;
     for (int i = 0; i < runs; ++i) {
         // The server's load varies: each pair runs in both orders over the runs.
@@ -152,26 +153,66 @@ int main(int argc, char** argv)
         all.push_back(timed([&] { fill({}); }));
         if (!rawFirst)
             allRaw.push_back(timed([&] { rawFill({}); }));
-        // A search for a text in no cell: the whole grid is walked.
+        // A search for a text in no cell: the whole grid is walked; beside it a plain loop over the
+        // same cells in the same order.
         panel.searchEdit->setText(QStringLiteral("нет такого текста"));
-        search.push_back(timed([&] { panel.search(DeviationDocsPanel::SearchKind::First); }));
-        // A filter on the surname column over the whole grid, switched on and off.
+        const auto plainSearch = [&] {
+            const QList<int> cols = panel.grid->VisibleColumns();
+            const QString text = QStringLiteral("нет такого текста");
+            int hits = 0;
+            for (int row = 1; row < panel.grid->RowCount(); ++row)
+                if (!panel.grid->isRowHidden(row - 1))
+                    for (int col : cols)
+                        hits += panel.grid->Cells(col, row).contains(text, Qt::CaseInsensitive) ? 1 : 0;
+            if (hits)
+                std::printf("unexpected hits: %d\n", hits);
+        };
+        const auto ourSearch = [&] { panel.search(DeviationDocsPanel::SearchKind::First); };
+        // A filter on the surname column over the whole grid, switched on and off; beside it a
+        // plain loop hiding and showing the same rows.
         auto* f = vessar::ui::GridFilter::of(panel.grid);
         f->clearConditions();
         f->addCondition(DocSurname, QStringLiteral("Фамилия 1*"));
-        filter.push_back(timed([&] {
+        const auto ourFilter = [&] {
             f->setActive(true);
             QApplication::processEvents();
             f->setActive(false);
             QApplication::processEvents();
-        }));
+        };
+        const auto plainFilter = [&] {
+            vessar::ui::StringGrid* g = panel.grid;
+            const QString prefix = QStringLiteral("Фамилия 1");
+            g->BeginUpdate();
+            for (int row = 1; row < g->RowCount(); ++row)
+                if (!g->Cells(DocSurname, row).startsWith(prefix, Qt::CaseInsensitive))
+                    g->setRowHidden(row - 1, true);
+            g->EndUpdate();
+            QApplication::processEvents();
+            g->BeginUpdate();
+            for (int row = 1; row < g->RowCount(); ++row)
+                if (g->isRowHidden(row - 1))
+                    g->setRowHidden(row - 1, false);
+            g->EndUpdate();
+            QApplication::processEvents();
+        };
+        if (rawFirst) {
+            searchRaw.push_back(timed(plainSearch));
+            search.push_back(timed(ourSearch));
+            filterRaw.push_back(timed(plainFilter));
+            filter.push_back(timed(ourFilter));
+        } else {
+            search.push_back(timed(ourSearch));
+            searchRaw.push_back(timed(plainSearch));
+            filter.push_back(timed(ourFilter));
+            filterRaw.push_back(timed(plainFilter));
+        }
     }
     std::printf("documents listed: %d for everyone, %d under 5 departments; runs: %d (medians)\n",
                 panel.grid->DataRowCount(), limitedRows, runs);
     const qint64 rawAll = median(allRaw);
     print("FillDeviationDocs (everyone)", median(all), rawAll);
     print("FillDeviationDocs (5 departments)", median(limited), median(limitedRaw));
-    print("search (whole grid, no hit)", median(search), rawAll);
-    print("filter on and off (whole grid)", median(filter), rawAll);
+    print("search (whole grid, no hit)", median(search), median(searchRaw));
+    print("filter on and off (whole grid)", median(filter), median(filterRaw));
     return 0;
 }

@@ -175,9 +175,15 @@ int main(int argc, char** argv)
                 fits += ControllerKeyCapacity(d.id, d.kcap, d.tpn, false) >= counts.value(d.id, 0) ? 1 : 0;
         },
         [&] {
+            // The best plain SQL for the same figures: the work list, the keys counted once per
+            // scheme and added up per controller, the guest keys per controller.
+            rawRows(raw, QStringLiteral("SELECT id,name,rel,kcap,tpn FROM fb_dvs where stat<3 order by id"));
             rawRows(raw, QStringLiteral(
-                "select c.kont, count(a.id) from fb_odo2 c join fb_tdg b on (b.td=c.ob) join fb_key a on (a.guid=b.userid) "
-                "where a.flag3=0 and b.flag1=a.dn group by c.kont"));
+                "select c.kont, sum(k.n) from (select distinct ob, kont from fb_odo2) c "
+                "join (select b.td, count(a.id) n from fb_tdg b join fb_key a on (a.guid=b.userid) "
+                "where a.flag3=0 and b.flag1=a.dn group by b.td) k on (k.td=c.ob) group by c.kont"));
+            rawRows(raw, QStringLiteral("select c.kont, count(g.keyid) from (select distinct ob, kont from fb_odo2) c "
+                                        "join fb_gkey_odo g on (g.odo=c.ob) group by c.kont"));
         });
     std::printf("controllers whose keys fit: %d\n", fits);
     report("capacity pass of the group load", capacity);

@@ -2,7 +2,8 @@
 // from 200 controllers and 10 000 people (5 % without a person, their keys with issue history),
 // and terminal events. Cases: one day; one day by surname; one day with 3 of 200 controllers;
 // 30 days (beyond the 30 000-row cap). Reports the time to the last row of our search (count,
-// rows, decoding, key history) beside the raw statements fetched to the end, and the plans.
+// rows, decoding, key history) beside the raw statements (the count, the rows fetched up to the
+// same cap), medians of turns with the first side alternating, and the plans.
 //
 //   bench_journal [events] [--small]        (default 2000000; needs the local Firebird server)
 #include "bench.h"
@@ -127,32 +128,30 @@ int main(int argc, char** argv)
         req.filter = c.filter;
         req.terminal = true;
         req.bounds = c.bounds;
-        // Warm the cache, then measure: the search and the raw SQL in turns, the best of each, so a
-        // slow spell of the machine falls on both sides alike. The 30 days run once.
+        // Warm the cache, then measure: the search and the raw SQL in turns, the first side
+        // alternating, medians. The raw side counts on the server and stops at the same row cap.
         RunJournalSearch(db, req, {});
         JournalSources sources;
         sources.terminal = true;
         const JournalFilter* f = c.filter ? &*c.filter : nullptr;
         const JournalStatement count = JournalCountStatement(f, sources, c.bounds);
         const JournalStatement stmt = JournalRowsStatement(f, sources, c.bounds);
-        const int turns = bench::small() || c.bounds.end.date() != day ? 1 : 3;
-        double ours = 1e18, rawMs = 1e18;
         int rows = 0, raw = 0;
         JournalSearchOutcome out;
-        for (int turn = 0; turn < turns; ++turn) {
-            QElapsedTimer t;
-            t.start();
-            rows = 0;
-            JournalSearchCallbacks cb;
-            cb.rows = [&](const QList<QStringList>& batch) { rows += batch.size(); };
-            out = RunJournalSearch(db, req, cb);
-            ours = std::min(ours, ms(t));
-            t.restart();
-            db.scalar(count.sql, count.params);
-            raw = 0;
-            db.queryEach(stmt.sql, stmt.params, [&](const vessar::db::Row&) { ++raw; return true; });
-            rawMs = std::min(rawMs, ms(t));
-        }
+        const bench::Pair t = bench::medianInTurns(
+            bench::small() ? 1 : 3,
+            [&] {
+                rows = 0;
+                JournalSearchCallbacks cb;
+                cb.rows = [&](const QList<QStringList>& batch) { rows += batch.size(); };
+                out = RunJournalSearch(db, req, cb);
+            },
+            [&] {
+                db.scalar(count.sql, count.params);
+                raw = 0;
+                db.queryEach(stmt.sql, stmt.params, [&](const vessar::db::Row&) { return ++raw < kJournalRowCap; });
+            });
+        const double ours = t.ours, rawMs = t.raw;
         std::printf("%-32s %6d rows shown (%d read raw), key histories read %d: %.1f ms\n", c.name, rows, raw,
                     out.historyReads, ours);
         std::printf("%-32s / raw SQL: %.2fx\n", c.name, ours / rawMs);

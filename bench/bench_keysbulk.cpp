@@ -1,6 +1,8 @@
-// Keys in bulk on a directory of 12 000 keys: the pass-limit change and the group delete of
-// 10 000 ticked keys, the batch registration of 10 000 normal keys, and tick-all over 12 000
-// matches, each beside the same statements run as raw SQL (prepared once, commit per 100).
+// Keys in bulk on a directory of 12 000 keys: the pass-limit change of 10 000 ticked keys, the
+// batch registration of 10 000 normal keys, and tick-all over 12 000 matches, each beside the
+// best plain SQL for the same rows (set statements where one statement can do, the rest prepared
+// once, commit per 100), the two bulk changes in three turns with the first side alternating,
+// their medians reported.
 //
 //   bench_keysbulk            [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <soci/soci.h>
 
@@ -48,40 +51,68 @@ void report(const char* what, qint64 ours, qint64 raw)
     bench::figure(what, ours, raw);
 }
 
-// The limit change's statements per key, prepared once, commit per 100.
+// The limit change as the best plain SQL for the same rows, commit per 100: per block the keys'
+// rows read (which of them are issued decides their queue entries) and changed with one
+// statement each, the journal rows by a statement prepared once, the waiting queue entries (read
+// once) deleted with one statement and the new ones written by a statement prepared once.
 qint64 rawLimit(vessar::db::Session& s, int from, int limit)
 {
     soci::session& sql = s.raw();
-    long long id = 0;
-    int flag3 = 0, fblock = 0;
-    long long guid = 0;
     std::string text, login = "admin", idText;
     QElapsedTimer clock;
     clock.start();
-    soci::statement read = (sql.prepare << "SELECT flag3,guid,fblock FROM fb_key WHERE id=:id", soci::into(flag3),
-                            soci::into(guid), soci::into(fblock), soci::use(id, "id"));
-    soci::statement upd = (sql.prepare << "UPDATE fb_KEY SET flag1=:v4 WHERE id=:id", soci::use(limit, "v4"), soci::use(id, "id"));
     soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,1)",
                           soci::use(text, "v1"), soci::use(login, "v2"));
-    soci::statement qd = (sql.prepare << "DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2", soci::use(idText, "v2"));
     soci::statement qi = (sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')",
                           soci::use(idText, "v2"));
-    sql.begin();
-    for (int i = 0; i < kRun; ++i) {
-        id = from + i;
-        idText = std::to_string(id);
-        text = "Изменен ключ \"" + idText + "\" [LIMIT:" + std::to_string(limit) + "]";
-        read.execute(true);
-        upd.execute(true);
-        jr.execute(true);
-        qd.execute(true);
-        qi.execute(true);
-        if ((i + 1) % 100 == 0) {
-            sql.commit();
-            sql.begin();
+    // The keys with an entry waiting, read once: a delete reads the whole queue, which has no
+    // index on the queued id.
+    QSet<QString> waiting;
+    s.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=3"), {}, [&](const vessar::db::Row& r) {
+        waiting.insert(r.value(0).toString());
+        return true;
+    });
+    for (int block = 0; block < kRun; block += 100) {
+        const int n = std::min(100, kRun - block);
+        vessar::db::Params ids, texts;
+        QStringList names, textNames;
+        for (int i = 0; i < n; ++i) {
+            names << QStringLiteral(":k%1").arg(i);
+            ids.set(QStringLiteral("k%1").arg(i), qint64(from + block + i));
         }
+        const QString in = names.join(QLatin1Char(','));
+        s.begin();
+        QVector<qint64> issued;
+        s.queryEach(QStringLiteral("SELECT id,guid FROM fb_key WHERE id IN (%1)").arg(in), ids, [&](const vessar::db::Row& r) {
+            if (r.value(1).toLongLong() != 0)
+                issued << r.value(0).toLongLong();
+            return true;
+        });
+        vessar::db::Params update = ids;
+        update.set(QStringLiteral("v4"), limit);
+        s.exec(QStringLiteral("UPDATE fb_KEY SET flag1=:v4 WHERE id IN (%1)").arg(in), update);
+        for (int i = 0; i < n; ++i) {
+            text = "Изменен ключ \"" + std::to_string(from + block + i) + "\" [LIMIT:" + std::to_string(limit) + "]";
+            jr.execute(true);
+        }
+        if (!issued.isEmpty()) {
+            vessar::db::Params queued;
+            QStringList queuedNames;
+            for (qint64 id : issued)
+                if (waiting.remove(QString::number(id))) {
+                    queuedNames << QStringLiteral(":q%1").arg(queuedNames.size());
+                    queued.set(queuedNames.last().mid(1), QString::number(id));
+                }
+            if (!queuedNames.isEmpty())
+                s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(queuedNames.join(QLatin1Char(','))),
+                       queued);
+            for (qint64 id : issued) {
+                idText = std::to_string(id);
+                qi.execute(true);
+            }
+        }
+        s.commit();
     }
-    sql.commit();
     return clock.elapsed();
 }
 
@@ -145,40 +176,56 @@ int main(int argc, char** argv)
     raw.query(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a"));
     report("tick-all on 12000 matches", tickMs, clock.elapsed());
 
-    // The limit change on keys 1..10000, then the raw statements on the same keys.
+    // The limit change on keys 1..10000 and the raw statements on the same keys, in turns, each
+    // side starting from an empty queue (the queue's deletes read what is waiting).
     QVector<qint64> keys;
     for (int i = 1; i <= kRun; ++i)
         keys << i;
-    GroupValue limit;
-    limit.unlimited = false;
-    limit.limit = 5;
-    clock.restart();
-    const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
-    const qint64 limitMs = clock.elapsed();
-    // The raw run starts from the queue ours started from: the queue's replace scans what is
-    // waiting, so a queue already holding our 10 000 entries would slow the raw side alone.
-    raw.exec(QStringLiteral("DELETE FROM fb_upd"));
-    report("limit change on 10000 keys", limitMs, rawLimit(raw, 1, 6));
-    if (!r.ok()) {
-        std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
+    int turn = 0;
+    bool ok = true;
+    const bench::Pair limitMs = bench::medianInTurns(
+        3,
+        [&] {
+            GroupValue limit;
+            limit.unlimited = false;
+            limit.limit = 5 + (turn++ % 2);
+            const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
+            if (!r.ok()) {
+                std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
+                ok = false;
+            }
+        },
+        [&] { rawLimit(raw, 1, 7 + (turn++ % 2)); }, [&] { raw.exec(QStringLiteral("DELETE FROM fb_upd")); });
+    report("limit change on 10000 keys", qint64(limitMs.ours), qint64(limitMs.raw));
+    if (!ok)
         return 1;
-    }
 
-    // Batch registration of 10 000 normal keys, then the raw statements on other numbers.
-    QVector<BatchKeyRow> rows;
-    for (int i = 0; i < kRun; ++i)
-        rows.append({true, {}, QString::number(100000 + i), 100000 + i});
-    BatchRequest request;
-    request.registeredAt = QDateTime::currentDateTime();
-    request.comment = QStringLiteral("bench");
-    clock.restart();
-    const BatchResult b = RegisterBatch(db, rows, request);
-    const qint64 batchMs = clock.elapsed();
-    report("batch registration of 10000 normal keys", batchMs, rawRegister(raw, 200000));
-    if (!b.ok()) {
-        std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
+    // Batch registration of 10 000 normal keys and the raw statements, in turns, each on numbers
+    // of its own.
+    long long next = 100000;
+    const bench::Pair batchMs = bench::medianInTurns(
+        3,
+        [&] {
+            QVector<BatchKeyRow> rows;
+            for (int i = 0; i < kRun; ++i)
+                rows.append({true, {}, QString::number(next + i), next + i});
+            next += kRun;
+            BatchRequest request;
+            request.registeredAt = QDateTime::currentDateTime();
+            request.comment = QStringLiteral("bench");
+            const BatchResult b = RegisterBatch(db, rows, request);
+            if (!b.ok()) {
+                std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
+                ok = false;
+            }
+        },
+        [&] {
+            rawRegister(raw, next);
+            next += kRun;
+        });
+    report("batch registration of 10000 normal keys", qint64(batchMs.ours), qint64(batchMs.raw));
+    if (!ok)
         return 1;
-    }
     raw.close();
     vessar::session::CloseMainConnections();
     return 0;

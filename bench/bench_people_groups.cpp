@@ -3,9 +3,9 @@
 // 100 000 people, 100 000 keys and 200 000 access rows; a property change, a schedule extension, an
 // access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
-// group deletion of 200 people into the archive. Each beside the raw SQL of the same statements and
-// transactions (medians of three runs); the in-list filter beside the database filtering the same
-// surname instead.
+// group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
+// (medians of three turns, the first side alternating, each side after its untimed reset); the
+// in-list filter beside a plain loop over the same surnames.
 //
 //   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
 #include "bench.h"
@@ -81,12 +81,6 @@ QString setupSql()
         .arg(kYear)
         .arg(kYear + 1)
         .arg(kFirst);
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Action {
@@ -264,35 +258,61 @@ int main(int argc, char** argv)
         {"schedule extension, 1 000 people", resetSchedules,
          [&] { ExtendSchedules(s, tickedSet, 71, 81, kYear); },
          [&] {
-             resetSchedules();
+             // The same rows by the best plain SQL: per batch of 10 rows the two slot updates and
+             // the queue's delete and insert, each one statement for the batch.
              const db::Result r = s.query(
                  QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
                                 "(b.guid=a.userid and b.dn=a.flag1) WHERE ((a.gyear1=:gy) and (a.graph1=:gr)) OR "
                                 "((a.gyear2=:gyb) and (a.graph2=:grb)) order by a.userid"),
                  {{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}, {QStringLiteral("gyb"), kYear},
                   {QStringLiteral("grb"), 71}});
-             s.begin();
-             int written = 0;
+             QStringList slotRows, moving, keys;
+             db::Params p{{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}}, k;
+             const auto write = [&] {
+                 if (slotRows.isEmpty())
+                     return;
+                 s.begin();
+                 if (!moving.isEmpty())
+                     s.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
+                                + moving.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                            p);
+                 db::Params next = p;
+                 next.set(QStringLiteral("gy2"), kYear + 1).set(QStringLiteral("gr2"), 81);
+                 s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (")
+                            + slotRows.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                        next);
+                 if (!keys.isEmpty()) {
+                     const QString in = keys.join(QLatin1Char(','));
+                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(in), k);
+                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),"
+                                           "1,'now' FROM fb_key WHERE id IN (%1)")
+                                .arg(in),
+                            k);
+                 }
+                 s.commit();
+                 slotRows.clear();
+                 moving.clear();
+                 keys.clear();
+                 p = db::Params{{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}};
+                 k = {};
+             };
              for (int i = 0; i < r.size(); ++i) {
                  if (!tickedSet.contains(r.value(i, 0).toString()))
                      continue;
-                 s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE userid=:id AND gyear1=:gy AND "
-                                       "graph1=:gr AND flag1=:fl"),
-                        {{QStringLiteral("gy2"), kYear + 1}, {QStringLiteral("gr2"), 81},
-                         {QStringLiteral("id"), r.value(i, 0)}, {QStringLiteral("gy"), kYear},
-                         {QStringLiteral("gr"), 71}, {QStringLiteral("fl"), r.value(i, 1)}});
-                 if (!r.value(i, 3).isNull()) {
-                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"),
-                            {{QStringLiteral("v2"), r.value(i, 3).toString()}});
-                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
-                            {{QStringLiteral("v2"), r.value(i, 3).toString()}});
+                 const QString n = QString::number(slotRows.size());
+                 const QString slot = QStringLiteral("(userid=:u%1 AND flag1=:f%1)").arg(n);
+                 slotRows << slot;
+                 if (r.value(i, 2).isNull() || r.value(i, 2).toInt() != kYear)
+                     moving << slot;
+                 p.set(QStringLiteral("u") + n, r.value(i, 0)).set(QStringLiteral("f") + n, r.value(i, 1));
+                 if (!r.value(i, 3).isNull() && r.value(i, 4).toInt() != 1) {
+                     keys << QStringLiteral(":k") + n;
+                     k.set(QStringLiteral("k") + n, r.value(i, 3).toString());
                  }
-                 if (++written % 10 == 0) {
-                     s.commit();
-                     s.begin();
-                 }
+                 if (slotRows.size() == 10)
+                     write();
              }
-             s.commit();
+             write();
          }},
         {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
          [&] {
@@ -324,7 +344,6 @@ int main(int argc, char** argv)
              AssignBatchKeys(s, keyTexts, keyPeople, QDateTime::currentDateTime(), &error);
          },
          [&] {
-             resetKeys();
              fetchAll(QStringLiteral("select distinct(userid) from fb_tdg"));
              s.begin();
              for (int i = 0; i < keyPeople.size(); ++i) {
@@ -394,19 +413,9 @@ int main(int argc, char** argv)
     for (const Action& a : actions) {
         if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
             continue;
-        std::vector<qint64> ours, raw;
-        for (int i = 0; i < 3; ++i) {
-            if (a.setup)
-                a.setup();
-            QElapsedTimer clock;
-            clock.start();
-            a.ours();
-            ours.push_back(clock.elapsed());
-            clock.restart();
-            a.raw();
-            raw.push_back(clock.elapsed());
-        }
-        const qint64 o = median(ours), r = median(raw);
+        // In turns, the first side alternating, the setup (untimed) ahead of each side.
+        const bench::Pair turns = bench::medianInTurns(3, a.ours, a.raw, a.setup);
+        const qint64 o = qint64(turns.ours), r = qint64(turns.raw);
         std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
         if (a.limitMs > 0)

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int runs = std::max(1, bench::intArg(argc, argv, 0, 2));
+    const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(3, 2)));
     vessar::ui::MessageScript quiet;
     std::printf("preparing 2000 controllers and 1000000 events (200000 of the old controller) ...\n");
     testsupport::TestDatabases dbs(false, dataSql());
@@ -86,26 +86,47 @@ int main(int argc, char** argv)
         longestGap = std::max(longestGap, sinceTick.restart());
     });
 
-    double ours = 1e300, plain = 1e300;
+    // In turns, the side that goes first alternating: the first renames the old id to the new one
+    // on rows the other side last wrote, the second renames it back. Medians.
+    std::vector<double> oursRuns, plainRuns;
     for (int i = 0; i < runs; ++i) {
-        paint.start();
-        sinceTick.start();
-        longestGap = 0;
-        QElapsedTimer t;
-        t.start();
-        QString result;
-        const vessar::db::ConnectionParams params = vessar::session::MainConnectionParams();
-        vessar::session::RunOnWorkerAndWait([&] {
-            std::unique_ptr<Session> worker = vessar::session::OpenWorkerSession(params);
-            result = changedvsindb(*worker, kOld, kNew);
-        });
-        ours = std::min(ours, t.nsecsElapsed() / 1e6);
-        paint.stop();
-        std::printf("rename %s, longest pause of the window: %lld ms\n", qPrintable(result), longestGap);
-        t.restart();
-        rawRename(raw, kNew, kOld);
-        plain = std::min(plain, t.nsecsElapsed() / 1e6);
+        const bool oursFirst = i % 2 == 0;
+        const QString from = kOld, to = kNew;
+        auto runOurs = [&](const QString& a, const QString& b) {
+            paint.start();
+            sinceTick.start();
+            longestGap = 0;
+            QElapsedTimer t;
+            t.start();
+            QString result;
+            const vessar::db::ConnectionParams params = vessar::session::MainConnectionParams();
+            vessar::session::RunOnWorkerAndWait([&] {
+                std::unique_ptr<Session> worker = vessar::session::OpenWorkerSession(params);
+                result = changedvsindb(*worker, a, b);
+            });
+            oursRuns.push_back(t.nsecsElapsed() / 1e6);
+            paint.stop();
+            std::printf("rename %s, longest pause of the window: %lld ms\n", qPrintable(result), longestGap);
+        };
+        auto runPlain = [&](const QString& a, const QString& b) {
+            QElapsedTimer t;
+            t.start();
+            rawRename(raw, a, b);
+            plainRuns.push_back(t.nsecsElapsed() / 1e6);
+        };
+        if (oursFirst) {
+            runOurs(from, to);
+            runPlain(to, from);
+        } else {
+            runPlain(from, to);
+            runOurs(to, from);
+        }
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ours = median(oursRuns), plain = median(plainRuns);
     std::printf("%-44s %9.2f ms\n", "changedvsindb (200000 events)", ours);
     std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", plain);
     std::printf("changedvsindb / raw SQL: %.2fx\n", plain > 0 ? ours / plain : 0.0);

@@ -1,8 +1,9 @@
-// The reports by days against the raw SQL of the same statements, on a month of 2 000 people at
+// The reports by days against the best raw SQL for their passes, on a month of 2 000 people at
 // 50 controllers (reportsgenerator.h): presence by days as the report (the work, the cross-tab
 // laid out), as the text file and as the XML (the work and the file's bytes), and arrival and
-// departure by days (the work and its cross-tab), each beside the same per-person statements
-// fetched to the end. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
+// departure by days (the work and its cross-tab), each beside one statement reading every ticked
+// person's passes, fetched to the end (three turns, the first side alternating, medians).
+// `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
 
@@ -15,18 +16,11 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 using namespace vessar::reports;
-
-namespace {
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,21 +49,9 @@ int main(int argc, char** argv)
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
 
     const ReportSelection s = reportsbench::SelectionOf(data, {{PeopleSurname, QStringLiteral("Сменов")}, {PeopleFirstName, QStringLiteral("Иван")}});
-    // The raw SQL: the builders' per-person statement fetched to the end.
-    auto rawRun = [&]() {
-        PassStatement st = BuildPassStatement(PassQuery{}, s, {});
-        QElapsedTimer raw;
-        raw.start();
-        long rows = 0;
-        for (qint64 id : data.personIds) {
-            st.setPerson(id);
-            db.queryEach(st.sql, st.params, [&](const vessar::db::Row&) { return ++rows, true; });
-        }
-        std::printf("raw SQL: %ld passes\n", rows);
-        return ms(raw);
-    };
-    rawRun(); // warm the cache for both sides
-    const double rawMs = rawRun();
+    // The raw SQL: the passes of every ticked person by one statement, fetched to the end.
+    std::printf("raw SQL: %ld passes\n", reportsbench::FetchPassesOfPeople(db, s));
+    const auto raw = [&] { reportsbench::FetchPassesOfPeople(db, s); };
 
     struct Case {
         const char* name;
@@ -98,13 +80,11 @@ int main(int argc, char** argv)
          }},
     };
     for (const Case& c : cases) {
-        QElapsedTimer ours;
-        ours.start();
-        const QString what = c.run();
-        const double oursMs = ms(ours);
-        std::printf("%s: %s, %.0f ms, raw SQL %.0f ms\n", c.name, qPrintable(what), oursMs, rawMs);
-        std::printf("%-32s / raw SQL: %.2fx\n", c.name, oursMs / rawMs);
-        bench::figure(c.name, oursMs, rawMs, 2.0);
+        QString what;
+        const bench::Pair t = bench::medianInTurns(3, [&] { what = c.run(); }, raw);
+        std::printf("%s: %s, %.0f ms, raw SQL %.0f ms\n", c.name, qPrintable(what), t.ours, t.raw);
+        std::printf("%-32s / raw SQL: %.2fx\n", c.name, t.ours / t.raw);
+        bench::figure(c.name, t.ours, t.raw, 1.5);
     }
     vessar::session::CloseMainConnections();
     return 0;

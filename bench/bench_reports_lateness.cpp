@@ -1,10 +1,12 @@
-// The lateness reports and the detailed report against the raw SQL of the same reads, for a month
+// The lateness reports and the detailed report against the best raw SQL for their reads, for a month
 // of 2 000 people at 50 controllers, every person with an access schedule (on a scheme holding
 // every controller) and a report schedule:
 //   - lateness by days on each basis, the brief, the edition's report: the one pass statement
 //     over the period, the schedule tables and the people's schedule rows, computed and laid out,
 //     beside the same statements fetched to the end;
-//   - the detailed report in both modes: one statement per person, beside the same statements.
+//   - the detailed report in both modes, beside its tables and one statement reading every
+//     ticked person's passes.
+// Each in three turns, the first side alternating, medians reported.
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -97,7 +99,7 @@ double rawLateness(vessar::db::Session& db, const ReportSelection& s, int basis,
     return ms(t);
 }
 
-double rawDetailed(vessar::db::Session& db, const ReportSelection& s, const reportsbench::ReportData& d, int mode)
+double rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mode)
 {
     QElapsedTimer t;
     t.start();
@@ -106,11 +108,7 @@ double rawDetailed(vessar::db::Session& db, const ReportSelection& s, const repo
         fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg_r ORDER by id2"));
         fetch(db, QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"));
     }
-    PassStatement st = BuildPassStatement(PassQuery{}, s, {});
-    for (qint64 id : d.personIds) {
-        st.setPerson(id);
-        fetch(db, st.sql, st.params);
-    }
+    reportsbench::FetchPassesOfPeople(db, s);
     return ms(t);
 }
 
@@ -118,7 +116,7 @@ void report(const char* what, double oursMs, double rawMs, int pages)
 {
     std::printf("%s: %d pages, %.0f ms, raw SQL %.0f ms\n", what, pages, oursMs, rawMs);
     std::printf("%-32s / raw SQL: %.2fx\n", what, oursMs / rawMs);
-    bench::figure(what, oursMs, rawMs, 2.0);
+    bench::figure(what, oursMs, rawMs, 1.5);
 }
 
 } // namespace
@@ -155,52 +153,59 @@ int main(int argc, char** argv)
         true);
     auto work = [&](const ReportSelection& sel) { return ReportWork{main, sel, {}, QDateTime::currentDateTime(), {}}; };
 
+    // Ours (returning its page count) and the raw reads in turns.
+    auto measure = [&](const char* what, const std::function<int()>& ours, const std::function<void()>& raw) {
+        int pages = 0;
+        const bench::Pair t = bench::medianInTurns(3, [&] { pages = ours(); }, raw);
+        report(what, t.ours, t.raw, pages);
+    };
     // Lateness by days on each basis.
     for (int basis : {1, 2, 3}) {
-        const double rawMs = rawLateness(db, s, basis, false);
-        QElapsedTimer t;
-        t.start();
-        ReportWork w = work(s);
-        const ReportResult r = BuildLatenessByDays(w, {basis, 108, 216});
-        vessar::report::Report layout =
-            DayCrossTabLayouts::lateness({r.matrix, LatenessPeriodLine(s), false, false}, LatenessBasisLine(basis, 108, 216));
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
         const std::string what = "lateness by days, basis " + std::to_string(basis);
-        report(what.c_str(), ms(t), rawMs, prepared.pageCount());
+        measure(
+            what.c_str(),
+            [&] {
+                ReportWork w = work(s);
+                const ReportResult r = BuildLatenessByDays(w, {basis, 108, 216});
+                vessar::report::Report layout = DayCrossTabLayouts::lateness({r.matrix, LatenessPeriodLine(s), false, false},
+                                                                             LatenessBasisLine(basis, 108, 216));
+                return vessar::report::PrepareReport(layout).pageCount();
+            },
+            [&] { rawLateness(db, s, basis, false); });
     }
     // The brief.
-    {
-        const double rawMs = rawLateness(db, s, 3, false);
-        QElapsedTimer t;
-        t.start();
-        ReportWork w = work(s);
-        const ReportResult r = BuildLatenessBrief(w, {3, 108, 216});
-        vessar::report::Report layout = LatenessBriefLayout(r.matrix, s, LatenessBasisLine(3, 0, 0));
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-        report("lateness brief", ms(t), rawMs, prepared.pageCount());
-    }
+    measure(
+        "lateness brief",
+        [&] {
+            ReportWork w = work(s);
+            const ReportResult r = BuildLatenessBrief(w, {3, 108, 216});
+            vessar::report::Report layout = LatenessBriefLayout(r.matrix, s, LatenessBasisLine(3, 0, 0));
+            return vessar::report::PrepareReport(layout).pageCount();
+        },
+        [&] { rawLateness(db, s, 3, false); });
     // The edition's report.
-    {
-        const double rawMs = rawLateness(db, s, 3, true);
-        QElapsedTimer t;
-        t.start();
-        ReportWork w = work(s);
-        const ReportResult r = BuildEditionLateness(w);
-        vessar::report::Report layout = DayCrossTabLayouts::latenessByDepartment({r.matrix, LatenessPeriodLine(s), false, false}, r.list);
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-        report("edition lateness", ms(t), rawMs, prepared.pageCount());
-    }
+    measure(
+        "edition lateness",
+        [&] {
+            ReportWork w = work(s);
+            const ReportResult r = BuildEditionLateness(w);
+            vessar::report::Report layout =
+                DayCrossTabLayouts::latenessByDepartment({r.matrix, LatenessPeriodLine(s), false, false}, r.list);
+            return vessar::report::PrepareReport(layout).pageCount();
+        },
+        [&] { rawLateness(db, s, 3, true); });
     // The detailed report in both modes.
     for (int mode : {1, 2}) {
-        const double rawMs = rawDetailed(db, s, data, mode);
-        QElapsedTimer t;
-        t.start();
-        ReportWork w = work(s);
         const DetailedOptions o{mode, 108, 216, false};
-        const ReportResult r = BuildDetailed(w, o);
-        vessar::report::Report layout = DetailedLayout(r.matrix, s, o, SharedLatenessTables().modes, DetailedPeriodLine(s));
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-        report(mode == 1 ? "detailed, schedules and range" : "detailed, range only", ms(t), rawMs, prepared.pageCount());
+        measure(
+            mode == 1 ? "detailed, schedules and range" : "detailed, range only",
+            [&] {
+                ReportWork w = work(s);
+                const ReportResult r = BuildDetailed(w, o);
+                vessar::report::Report layout = DetailedLayout(r.matrix, s, o, SharedLatenessTables().modes, DetailedPeriodLine(s));
+                return vessar::report::PrepareReport(layout).pageCount();
+            },
+            [&] { rawDetailed(db, s, mode); });
     }
     vessar::session::CloseMainConnections();
     return 0;

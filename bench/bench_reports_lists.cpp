@@ -3,7 +3,7 @@
 // written), beside its statements fetched to the end:
 //   - "События" and "События CSV";
 //   - "Кто пришел", "Кто не пришел" (one statement of everybody's entries) and "Кто внутри" (one
-//     small statement per person);
+//     statement of everybody's latest pass);
 //   - "Статистика проходов" (the chart);
 //   - "Первый приход-последний уход" and "Приход, уход, время присутствия (с разбивкой на дни)"
 //     with its cross-tab laid out (2 000 rows x 31 days x 3 cells);
@@ -137,7 +137,8 @@ int main(int argc, char** argv)
         measure("who came", s, raw, BuildWhoCame, [&](const ReportResult& r) { return PresenceListLayouts::whoCame(r.list, s); });
         measure("who did not come", s, raw, BuildWhoDidNotCome,
                 [&](const ReportResult& r) { return PresenceListLayouts::whoDidNotCome(r.list, s); });
-        const double rawInside = rawMs(db, LatestPassStatement(s), data.personIds);
+        // Each person's latest pass, numbered on the server: one statement for everybody.
+        const double rawInside = rawMs(db, LatestPassStatement(s), {});
         measure("who is inside", s, rawInside, BuildWhoIsInside,
                 [&](const ReportResult& r) { return PresenceListLayouts::whoIsInside(r.list, s); });
     }

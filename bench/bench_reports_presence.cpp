@@ -3,9 +3,10 @@
 //     filled, beside the statement fetched to the end;
 //   - "Время присутствия" for a month of 2 000 people at 50 controllers (4 passes a workday,
 //     night shifts, other events), without and with the archive table: the work (one statement
-//     per person, the pairing) and the layout prepared, beside the same per-person statements
-//     fetched to the end.
+//     for every ticked person, the pairing) and the layout prepared, beside that statement
+//     fetched to the end (three turns, the first side alternating, medians).
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
+#include "bench.h"
 #include "reportsgenerator.h"
 
 #include "platform/report/reportengine.h"
@@ -87,29 +88,27 @@ int main(int argc, char** argv)
         std::printf("%-32s / raw SQL: %.2fx\n", "FillReportUserList", oursMs / rawMs);
     }
 
-    // 2. Presence time, without and with the archive.
+    // 2. Presence time, without and with the archive, in turns with one statement reading every
+    // ticked person's passes.
     for (bool archive : {false, true}) {
         const ReportSelection s = selectionOf(data, archive);
         const QStringList tables = archive ? QStringList{data.archiveTable} : QStringList();
-        PassStatement st = BuildPassStatement(PassQuery{}, s, tables);
-        QElapsedTimer raw;
-        raw.start();
         long rows = 0;
-        for (qint64 id : data.personIds) {
-            st.setPerson(id);
-            db.queryEach(st.sql, st.params, [&](const vessar::db::Row&) { return ++rows, true; });
-        }
-        const double rawMs = ms(raw);
-        QElapsedTimer ours;
-        ours.start();
-        ReportWork work{vessar::session::pFIBDatabase1(), s, tables, QDateTime::currentDateTime(), {}};
-        const ReportResult result = BuildPresenceTime(work);
-        vessar::report::Report layout = PresenceTimeLayout::make(result.list, s);
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-        const double oursMs = ms(ours);
-        std::printf("presence%s: %ld passes, %d people, %d pages: %.0f ms, raw SQL %.0f ms\n",
-                    archive ? " with the archive" : "", rows, result.list.rowCount(), prepared.pageCount(), oursMs, rawMs);
-        std::printf("%-32s / raw SQL: %.2fx\n", archive ? "presence time, archive" : "presence time", oursMs / rawMs);
+        int people = 0, pages = 0;
+        const bench::Pair t = bench::medianInTurns(
+            3,
+            [&] {
+                ReportWork work{vessar::session::pFIBDatabase1(), s, tables, QDateTime::currentDateTime(), {}};
+                const ReportResult result = BuildPresenceTime(work);
+                vessar::report::Report layout = PresenceTimeLayout::make(result.list, s);
+                pages = vessar::report::PrepareReport(layout).pageCount();
+                people = result.list.rowCount();
+            },
+            [&] { rows = reportsbench::FetchPassesOfPeople(db, s, tables); });
+        std::printf("presence%s: %ld passes, %d people, %d pages: %.0f ms, raw SQL %.0f ms\n", archive ? " with the archive" : "",
+                    rows, people, pages, t.ours, t.raw);
+        std::printf("%-32s / raw SQL: %.2fx\n", archive ? "presence time, archive" : "presence time", t.ours / t.raw);
+        bench::figure(archive ? "presence time, archive" : "presence time", t.ours, t.raw, 1.5);
     }
     vessar::session::CloseMainConnections();
     return 0;

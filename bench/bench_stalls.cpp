@@ -6,25 +6,52 @@
 //     server answering each request after 5 s;
 //   - the key export of 12 000 keys;
 //   - a passport scan with a kit that takes 3 s;
-//   - the Linia camera list, the server answering after 3 s.
+//   - the Linia camera list, the server answering after 3 s;
+// and of the reads that were the window's own (the raw figure: the same reads on the window's
+// connection, and for the report the layout prepared there):
+//   - the users table of 100 000 people: opening, a sort, a jump by id, "next match";
+//   - the report page's people list (100 000 people) and controller list with the journal-only
+//     controllers (a scan of the whole journal);
+//   - "События" over 500 000 journal events, to its preview, and the preview closed;
+//   - the group deletion of 200 people;
+//   - a holder's photo per live event at 50 events a second, beside the grid and in the photo
+//     monitor (5 s of events, each of another person).
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
 #include "bench.h"
+#include "reportsgenerator.h"
 #include "biometrics/passportprovider.h"
 #include "biometrics/passportreaderkit.h"
 #include "biometrics/terminaldeletion.h"
 #include "biometrics/ui/passportscanwindow.h"
 #include "keys/keytablequery.h"
 #include "keys/ui/keysectionpanel.h"
+#include "integration/ui/photocell.h"
+#include "integration/ui/photomonitorwindow.h"
+#include "monitoring/eventreception.h"
+#include "monitoring/holderphoto.h"
+#include "monitoring/holderphotoreader.h"
+#include "monitoring/ui/monitoringpanel.h"
+#include "people/groupactions.h"
 #include "people/persondelete.h"
+#include "people/ui/groupactionswizard.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "people/userspagereader.h"
 #include "people/userstablequeries.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/ui/previewwindow.h"
 #include "platform/ui/grid.h"
+#include "reports/eventslayout.h"
+#include "reports/eventsreport.h"
+#include "reports/reportdispatcher.h"
+#include "reports/reportlists.h"
+#include "reports/ui/reportpagepanel.h"
+#include "reports/ui/reportrun.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
@@ -37,6 +64,11 @@
 #include "videosim/mjpegserver.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,6 +82,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace vessar;
 
@@ -59,6 +93,12 @@ const int kKeys = bench::sized(12000, 300);
 const int kAnswerMs = bench::sized(5000, 200);
 const int kKitMs = bench::sized(3000, 200);
 const int kLiniaMs = bench::sized(3000, 200);
+const int kRegister = bench::sized(100000, 300);
+const int kJournalPeople = bench::sized(4400, 20); // a month of their passes: about 500 000 events
+const int kGroup = bench::sized(200, 10);
+const int kLiveEvents = bench::sized(250, 25); // 5 s at 50 a second
+constexpr qint64 kGroupFirst = 1970000000000;  // 2 * kGroup people to delete, half of them raw
+constexpr qint64 kPhotoFirst = 1980000000000;  // kLiveEvents people with photos
 constexpr qint64 kPerson = 1700000000001;
 
 QString benchSql()
@@ -84,17 +124,25 @@ QString benchSql()
         .arg(kPerson);
 }
 
+// A case's name, marked at the small size.
+std::string sizedName(const char* name)
+{
+    return std::string(name) + (bench::small() ? " (small)" : "");
+}
+
 struct Figure {
     qint64 oursMs = 0;
     qint64 stallMs = 0;
     qint64 rawMs = 0;
 };
 
-void report(const char* name, const Figure& f)
+void printFigure(const char* name, const Figure& f)
 {
     std::printf("%-44s %6lld ms   raw %6lld ms   longest stall: %lld ms\n", name, static_cast<long long>(f.oursMs),
                 static_cast<long long>(f.rawMs), static_cast<long long>(f.stallMs));
     std::printf("%-44s / raw SQL: %.2fx\n", name, f.rawMs > 0 ? double(f.oursMs) / double(f.rawMs) : 0.0);
+    // How much of the blocking work the window still feels.
+    std::printf("%-44s longest stall / raw: %.3f\n", name, f.rawMs > 0 ? double(f.stallMs) / double(f.rawMs) : 0.0);
     bench::figure(name, f.oursMs, f.rawMs, 0);
     bench::figureWithin((std::string(name) + ", longest stall").c_str(), f.stallMs, f.rawMs, 100);
     std::fflush(stdout);
@@ -172,7 +220,7 @@ int main(int argc, char** argv)
         sim->setAnswerDelayMs(0);
         people::SetDeletedPersonFaceTerminals({});
         ws.ModuleUface = false;
-        report("person deletion, 3 face terminals, slow server", f);
+        printFigure("person deletion, 3 face terminals, slow server", f);
     }
 
     // ---- the key export
@@ -195,7 +243,7 @@ int main(int argc, char** argv)
                                          cells.push_back(keys::KeyExportCells(r, false));
                                      ui::ExportRowsToXlsx(cells, dir.path() + QStringLiteral("/raw.xlsx"));
                                  });
-        report(bench::small() ? "key export (small)" : "key export of 12 000 keys", f);
+        printFigure(bench::small() ? "key export (small)" : "key export of 12 000 keys", f);
     }
 
     // ---- the passport scan with a slow kit
@@ -225,7 +273,7 @@ int main(int argc, char** argv)
                                  });
         biometrics::PassportScanWindow::releaseAll();
         qunsetenv("PASSPORTSIM_CONFIG");
-        report("passport scan, slow kit", f);
+        printFigure("passport scan, slow kit", f);
     }
 
     // ---- the Linia camera list
@@ -254,7 +302,229 @@ int main(int argc, char** argv)
                                                           QStringLiteral("/cameras"), QStringLiteral("op"),
                                                           QStringLiteral("pw"), &body);
                                  });
-        report("Linia camera list, slow server", f);
+        printFigure("Linia camera list, slow server", f);
+    }
+
+
+    // ---- the reads that were the window's own, at full size
+    std::printf("preparing a register of %d people, a journal of %d people's month, %d people to delete and %d photos ...\n",
+                kRegister, kJournalPeople, 2 * kGroup, kLiveEvents);
+    std::fflush(stdout);
+    reportsbench::ReportDataSpec spec;
+    spec.people = kJournalPeople;
+    spec.archive = false;
+    if (bench::small()) {
+        spec.controllers = 5;
+        spec.last = QDate(2024, 3, 7);
+    }
+    db::Session& mainDb = session::pFIBDatabase1();
+    db::Session& imageDb = session::pFIBDatabase2();
+    const reportsbench::ReportData journal = reportsbench::FillReportData(mainDb, spec);
+    reportsbench::FillLargeRegister(mainDb, kRegister);
+    mainDb.exec(QStringLiteral("SET STATISTICS INDEX FB_EVN_IDX_DT"));
+    mainDb.exec(QStringLiteral("SET STATISTICS INDEX FB_EVN_IDX_USR"));
+    {
+        db::Transaction tx(mainDb);
+        for (int i = 0; i < 2 * kGroup; ++i)
+            mainDb.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname, guest) VALUES (:id, :t, 'Уходящий', 'У', 0)"),
+                        {{QStringLiteral("id"), kGroupFirst + i}, {QStringLiteral("t"), QStringLiteral("Х%1").arg(i)}});
+        tx.commit();
+    }
+    {
+        db::Transaction tx(imageDb);
+        for (int i = 0; i < kLiveEvents; ++i) {
+            QImage img(240, 320, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i % 360, 200, 200));
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "JPG");
+            imageDb.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:u, :p)"),
+                         {{QStringLiteral("u"), kPhotoFirst + i}, {QStringLiteral("p"), jpeg}});
+        }
+        tx.commit();
+    }
+    std::printf("journal rows: %lld\n", static_cast<long long>(journal.events));
+    std::fflush(stdout);
+
+    // ---- the users table
+    {
+        people::UsersSectionPanel users;
+        users.resize(1400, 900);
+        users.show();
+        users.OpenSection();
+        people::UsersTable* t = users.table();
+        const qint64 deep = 1960000000000 + kRegister * 2 / 3; // "Списков" n: deep in the list
+        auto raw = [&](const people::UserSortList& sort, const std::function<void(const people::SqlConditions&)>& before) {
+            const people::SqlConditions cond = people::BuildUserConditions(t->filters(), QString());
+            if (before)
+                before(cond);
+            people::CountUsers(mainDb, cond);
+            people::LoadUsersPage(mainDb, cond, sort, 1, 100);
+        };
+        const people::UserSortList bySurname(QStringLiteral("12"));
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            std::function<void()> plain;
+        };
+        const Case cases[] = {
+            {"users table of 100 000, opening", [&] { users.OpenSection(); }, [&] { raw(bySurname, {}); }},
+            {"users table of 100 000, sort", [&] { t->sortBy(5, false); },
+             [&] { raw(people::UserSortList(QStringLiteral("15")), {}); }},
+            {"users table of 100 000, jump by id", [&] { t->jumpTo(QString::number(deep)); },
+             [&] {
+                 raw(bySurname, [&](const people::SqlConditions& cond) { people::UserListNumber(mainDb, cond, bySurname, deep); });
+             }},
+            {"users table of 100 000, next match",
+             [&] {
+                 users.searchField->setText(QStringLiteral("Списков%1").arg(kRegister - 1));
+                 users.onFindNext();
+             },
+             [&] {
+                 raw(bySurname, [&](const people::SqlConditions& cond) {
+                     people::FindUserMatches(mainDb, cond, bySurname, people::ColSurname,
+                                             QStringLiteral("Списков%1").arg(kRegister - 1), 0);
+                 });
+             }},
+        };
+        for (const Case& c : cases) {
+            users.OpenSection();
+            (void)QTest::qWaitFor([&] { return t->pagesAhead()->reading() == 0; }, 60000);
+            printFigure(sizedName(c.name).c_str(), measure(c.act, c.plain));
+        }
+    }
+
+    // ---- the report page's lists
+    {
+        reports::ReportPagePanel page;
+        page.resize(1300, 900);
+        page.show();
+        page.OpenSection();
+        const reports::ReportListLimits limits{};
+        printFigure(sizedName("report page, people list of 100 000").c_str(), measure([&] { page.FillReportUserList(); }, [&] {
+                   reports::ReadReportPeople(mainDb, reports::PeopleKind(0), QString());
+               }));
+        page.journalControllers->setChecked(true);
+        printFigure(sizedName("report page, controllers with the journal's").c_str(), measure([&] { page.FillReportDeviceLists(); }, [&] {
+                   reports::ReadReportSchemes(mainDb, limits.restrictedSchemes);
+                   reports::ReadReportControllers(mainDb, limits, true);
+               }));
+    }
+
+    // ---- "События" over the journal, to its preview
+    {
+        reports::RegisterEventsReport();
+        const reports::ReportBuilder* events = reports::ReportBuilderAt(4);
+        const reports::ReportSelection selection = reportsbench::SelectionOf(journal, {{reports::PeopleSurname, QStringLiteral("Сменов")}});
+        QWidget context;
+        context.resize(800, 600);
+        context.show();
+        vessar::report::PreviewWindow* preview = nullptr;
+        std::unique_ptr<vessar::report::PreparedReport> plain;
+        const Figure f = measure(
+            [&] { preview = reports::RunReport(*events, selection, &context); },
+            [&] {
+                reports::ReportWork work{mainDb, selection, {}, QDateTime::currentDateTime(), {}};
+                const reports::ReportResult result = events->build(work);
+                vessar::report::Report layout = events->layout(result, selection);
+                plain = std::make_unique<vessar::report::PreparedReport>(vessar::report::PrepareReport(layout));
+            });
+        printFigure(sizedName("events report of 500 000 events to its preview").c_str(), f);
+        // Closing the preview lets the pages go; the raw figure frees them on the window's thread.
+        const Figure closing = measure([&] { delete preview; QApplication::processEvents(); }, [&] { plain.reset(); });
+        printFigure(sizedName("events report of 500 000 events, preview closed").c_str(), closing);
+    }
+
+    // ---- the group deletion
+    {
+        people::GroupActionsWizard wizard;
+        wizard.prepare();
+        wizard.show();
+        wizard.showpanel(1, true);
+        wizard.lineTicks[people::GroupSurname]->setChecked(true);
+        wizard.textFields[people::GroupSurname]->setText(QStringLiteral("Уходящий"));
+        wizard.onNext();
+        for (int r = 1; r <= wizard.grid->DataRowCount(); ++r)
+            if (wizard.grid->Cells(people::GroupColId, r).toLongLong() < kGroupFirst + kGroup)
+                wizard.toggleRow(r);
+        wizard.onNext();
+        wizard.actions->setCurrentRow(people::GroupActionsWizard::DeleteAction);
+        script.answer(ui::Button::Yes);
+        script.answer(ui::Button::No);
+        const people::DeleteEnvironment env = people::CurrentDeleteEnvironment();
+        const Figure f = measure([&] { wizard.onFinish(); },
+                                 [&] {
+                                     for (int i = kGroup; i < 2 * kGroup; ++i)
+                                         people::DeletePerson(mainDb, imageDb,
+                                                              {QString::number(kGroupFirst + i), false, QStringLiteral("Уходящий У")},
+                                                              env);
+                                 });
+        printFigure(sizedName("group deletion of 200 people").c_str(), f);
+    }
+
+    // ---- a photo per live event at 50 events a second
+    {
+        monitoring::MonitoringPanel live;
+        live.resize(1400, 600);
+        live.show();
+        live.setPhotoPanelWidth(200);
+        QApplication::processEvents();
+        integration::PhotoMonitorWindow photoMonitor;
+        photoMonitor.rebuildCells(1);
+        photoMonitor.bindCell(0, QStringLiteral("00005B000001"), QStringLiteral("Вход"));
+        photoMonitor.show();
+        (void)QTest::qWaitFor([&] { return photoMonitor.photosReading() == 0; }, 10000);
+        auto feed = [&](const std::function<void(int)>& one, const std::function<bool()>& settled) {
+            int sent = 0;
+            QTimer pace;
+            QObject::connect(&pace, &QTimer::timeout, [&] {
+                if (sent < kLiveEvents)
+                    one(sent++);
+            });
+            pace.start(20);
+            (void)QTest::qWaitFor([&] { return sent == kLiveEvents && settled(); }, 600000);
+        };
+        auto plainReads = [&](bool monitorForm) {
+            for (int i = 0; i < kLiveEvents; ++i) {
+                QImage img;
+                if (monitorForm)
+                    img = QImage::fromData(integration::ReadPhoto(imageDb, kPhotoFirst + i));
+                else if (const auto photo = monitoring::LoadPersonPhoto(imageDb, kPhotoFirst + i))
+                    img.loadFromData(*photo);
+            }
+        };
+        // The events arrive at their pace either way: the raw figure is the reads alone.
+        const Figure beside = measure(
+            [&] {
+                feed(
+                    [&](int i) {
+                        monitoring::ReceivedEvent ev;
+                        ev.frame.key = QStringLiteral("7%1").arg(i);
+                        ev.card.id = QString::number(kPhotoFirst + i);
+                        ev.card.pht = true;
+                        live.ShowHolderPhoto(ev);
+                    },
+                    [&] { return !live.photoReader->busy(); });
+            },
+            [&] { plainReads(false); });
+        printFigure(sizedName("live photos, 50 events a second").c_str(), beside);
+        const Figure cells = measure(
+            [&] {
+                feed(
+                    [&](int i) {
+                        monitoring::PhotoMonitorEvent ev;
+                        ev.card.id = QString::number(kPhotoFirst + i);
+                        ev.card.lname = QStringLiteral("Фотографов");
+                        ev.card.pht = true;
+                        ev.dvs = QStringLiteral("00005B000001");
+                        ev.timeText = QStringLiteral("01.03.2024 10:00:00");
+                        photoMonitor.ShowEventInCell(0, ev);
+                    },
+                    [&] { return photoMonitor.photosReading() == 0; });
+            },
+            [&] { plainReads(true); });
+        printFigure(sizedName("photo monitor, 50 events a second").c_str(), cells);
     }
 
     if (!script.records().empty())

@@ -1,7 +1,7 @@
 // Face and fingerprint terminals on a large register: 10 000 people, 12 000 keys, 200 access
 // schemes, a 30 KB face and two templates per person, every person passing one controller.
-//  (a) the count of persons a full load brings (one query) beside the raw SQL that reads the key
-//      rows and counts the person changes;
+//  (a) the count of persons a full load brings (one query) beside the same count made by the
+//      server in one plain statement;
 //  (b) a full synchronisation through the runner and the simulator (the server's load reading
 //      the databases at its real speed) beside the raw SELECTs of every row that load reads,
 //      fetched to the end; the fixed stages before the load each wait for their first poll;
@@ -125,32 +125,22 @@ int main(int argc, char** argv)
     main.open(dbs.mainParams());
     image.open(dbs.imageParams());
 
-    // (a) the count of persons to load
+    // (a) the count of persons to load, beside the same count made by the server in one plain
+    // statement, in turns with the first side alternating (medians)
     constexpr int rounds = 5;
-    QElapsedTimer t;
-    int count = 0;
-    t.start();
-    for (int i = 0; i < rounds; ++i)
-        count = biometrics::CountFullSyncPersons(main, kCtrl);
-    const qint64 ours = t.elapsed();
-    int rawCount = 0;
-    t.restart();
-    for (int i = 0; i < rounds; ++i) {
-        rawCount = 0;
-        QString last;
-        main.queryEach(QStringLiteral("SELECT k.GUID, k.ID FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                      "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND k.FLAG3=0 ORDER BY k.GUID, k.ID"),
-                       {{QStringLiteral("c"), kCtrl}}, [&](const db::Row& r) {
-                           const QString person = r.value(0).toString();
-                           if (person != last)
-                               ++rawCount;
-                           last = person;
-                           return true;
-                       });
-    }
-    const qint64 raw = t.elapsed();
-    std::printf("persons to load: %d (raw walk: %d), %.1f ms per count\n", count, rawCount, double(ours) / rounds);
-    std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
+    int count = 0, rawCount = 0;
+    const bench::Pair counted = bench::medianInTurns(
+        rounds, [&] { count = biometrics::CountFullSyncPersons(main, kCtrl); },
+        [&] {
+            rawCount = main.scalar(QStringLiteral("SELECT COUNT(DISTINCT k.GUID) FROM FB_KEY k JOIN FB_TDG t ON "
+                                                  "t.USERID=k.GUID AND t.FLAG1=k.DN JOIN FB_ODO2 o ON o.OB=t.TD "
+                                                  "WHERE o.KONT=:c AND k.FLAG3=0"),
+                                   {{QStringLiteral("c"), kCtrl}})
+                           .toInt();
+        });
+    const double ours = counted.ours * rounds, raw = counted.raw * rounds;
+    std::printf("persons to load: %d (raw count: %d), %.1f ms per count\n", count, rawCount, ours / rounds);
+    std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? ours / raw : 0.0);
     bench::figure("persons to load", ours, raw);
 
     // (b) a full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth
@@ -204,7 +194,8 @@ int main(int argc, char** argv)
     for (const QString& l : runner.log())
         std::printf("  %s\n", qPrintable(l));
 
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     qint64 bytes = 0;
     int rows = 0;
     main.queryEach(QStringLiteral("SELECT DISTINCT k.ID, k.GUID FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "

@@ -1,6 +1,7 @@
 // The people grid of "Уведомления" on a register of 100 000 people: FillNotifyPeopleGrid (count,
-// rows, guest colours) and a search over it, beside the raw SQL of the same count and select
-// fetched to the end through the same database layer. Medians of the runs.
+// rows, guest colours) beside the raw SQL of the same count and select fetched to the end through
+// the same database layer, and a search over the grid beside a plain loop over the same cells.
+// Medians of the runs.
 //
 //   bench_watchlist [runs] [--small]   (default 5; needs the local Firebird server)
 #include "bench.h"
@@ -103,24 +104,47 @@ int main(int argc, char** argv)
                      {}, [&](const vessar::db::Row&) { return ++rows > 0; });
     };
     rawFill(); // warm the cache for both sides
-    std::vector<qint64> fill, raw, search;
+    std::vector<qint64> fill, raw, search, searchRaw;
     for (int i = 0; i < runs; ++i) {
         fill.push_back(timed([&] {
             panel.FillNotifyPeopleGrid();
             QApplication::processEvents();
         }));
         raw.push_back(timed(rawFill));
-        // A search for a text near the end of the list (the whole grid is walked).
+        // A search for a text near the end of the list (the whole grid is walked), beside a plain
+        // loop over the same cells in the same order, the first side alternating.
         panel.searchEdit->setText(QStringLiteral("099999"));
-        search.push_back(timed([&] { panel.onSearch(vessar::people::GridSearchKind::First); }));
+        const auto ours = [&] { panel.onSearch(vessar::people::GridSearchKind::First); };
+        const auto plain = [&] {
+            vessar::ui::StringGrid* g = panel.peopleGrid;
+            const QList<int> cols = g->VisibleColumns();
+            const QString text = QStringLiteral("099999");
+            bool hit = false;
+            for (int row = 1; row < g->RowCount() && !hit; ++row)
+                if (!g->isRowHidden(row - 1))
+                    for (int col : cols)
+                        if (g->Cells(col, row).contains(text, Qt::CaseInsensitive)) {
+                            hit = true;
+                            break;
+                        }
+            if (!hit)
+                std::printf("the plain loop found nothing\n");
+        };
+        if (i % 2 == 0) {
+            search.push_back(timed(ours));
+            searchRaw.push_back(timed(plain));
+        } else {
+            searchRaw.push_back(timed(plain));
+            search.push_back(timed(ours));
+        }
     }
-    const qint64 f = median(fill), r = median(raw), s = median(search);
+    const qint64 f = median(fill), r = median(raw), s = median(search), sr = median(searchRaw);
     std::printf("rows in the grid: %d, runs: %d (medians)\n", panel.peopleGrid->DataRowCount(), runs);
     std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", "FillNotifyPeopleGrid", static_cast<long long>(f), static_cast<long long>(r));
     std::printf("%-40s / raw SQL: %.2fx\n", "FillNotifyPeopleGrid", r > 0 ? double(f) / double(r) : 0.0);
-    std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", "search (whole grid)", static_cast<long long>(s), static_cast<long long>(r));
-    std::printf("%-40s / raw SQL: %.2fx\n", "search (whole grid)", r > 0 ? double(s) / double(r) : 0.0);
+    std::printf("%-40s %6lld ms   plain loop %6lld ms\n", "search (whole grid)", static_cast<long long>(s), static_cast<long long>(sr));
+    std::printf("%-40s / raw SQL: %.2fx\n", "search (whole grid)", sr > 0 ? double(s) / double(sr) : 0.0);
     bench::figure("FillNotifyPeopleGrid", f, r);
-    bench::figure("search (whole grid)", s, r);
+    bench::figure("search (whole grid)", s, sr, 1.3);
     return 0;
 }

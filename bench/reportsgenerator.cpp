@@ -2,6 +2,7 @@
 
 #include "access/schedulerules.h"
 #include "access/timemoderules.h"
+#include "reports/passquery.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +29,18 @@ QString upTo(int limit)
 }
 
 } // namespace
+
+long FetchPassesOfPeople(vessar::db::Session& db, const vessar::reports::ReportSelection& s, const QStringList& archiveTables)
+{
+    vessar::reports::PassQuery q;
+    q.columns += QStringLiteral(",a.usr");
+    q.person = vessar::reports::PersonScope::Listed;
+    q.orderBy = QStringLiteral("8, 1, 2");
+    const vessar::reports::PassStatement st = vessar::reports::BuildPassStatement(q, s, archiveTables);
+    long rows = 0;
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row&) { return ++rows, true; });
+    return rows;
+}
 
 bool SmallRun(int argc, char** argv)
 {

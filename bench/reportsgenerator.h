@@ -55,6 +55,12 @@ void FillLargeRegister(vessar::db::Session& db, int count);
 vessar::reports::ReportSelection SelectionOf(const ReportData& data, const QList<std::pair<int, QString>>& cells,
                                              bool numbered = false);
 
+// The best plain SQL for the passes of the selection's people: one statement for all of them
+// (their ids bound, or every person's rows past the bound limit), ordered by person and time,
+// fetched to the end; the number of rows.
+long FetchPassesOfPeople(vessar::db::Session& db, const vessar::reports::ReportSelection& s,
+                         const QStringList& archiveTables = {});
+
 // VESSAR_BENCH_SMALL=1 or "--small" among the arguments.
 bool SmallRun(int argc, char** argv);
 

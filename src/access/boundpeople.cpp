@@ -136,27 +136,17 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     db::Transaction tr(s);
     DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
     // The controllers learn a changed schedule through the keys of the people holding it; one read
-    // of every person's keys instead of one per listed person.
+    // of every person's keys instead of one per listed person, and the queue entries written
+    // without a delete (a read of the whole queue) per key.
     const Result keys = DbQuery(s, QStringLiteral("SELECT guid,id,fblock FROM fb_key WHERE guid>0 AND (flag3=0 OR flag3 IS NULL) ORDER BY id"));
     QHash<qint64, QVector<std::pair<qint64, bool>>> keysOf;
     for (int i = 0; i < keys.size(); ++i)
         keysOf[keys.value(i, 0).toLongLong()].append({keys.value(i, 1).toLongLong(), keys.value(i, 2).toInt() == 1});
-    // An earlier entry of a key is replaced; looking the queued keys up once spares a delete (and
-    // its scan of the queue) for every key that has none.
-    const Result queuedKeys = DbQuery(s, QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=:t"),
-                                      {{QStringLiteral("t"), int(devices::UpdKey)}});
-    QSet<QString> queued;
-    for (int i = 0; i < queuedKeys.size(); ++i)
-        queued.insert(queuedKeys.value(i, 0).toString());
-    int written = 0;
+    QVector<devices::QueuedChange> changes;
     for (qint64 person : people)
-        for (const auto& [key, blocked] : keysOf.value(person)) {
-            const QString id = QString::number(key);
-            devices::QueueServerChangeOn(s, devices::UpdKey, id, blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged,
-                                         queued.contains(id));
-            if (keepAlive && ++written % 100 == 0)
-                keepAlive();
-        }
+        for (const auto& [key, blocked] : keysOf.value(person))
+            changes.append({QString::number(key), blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged});
+    devices::QueueServerChangesOn(s, devices::UpdKey, changes, keepAlive);
     tr.commit();
     return true;
 }

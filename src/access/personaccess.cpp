@@ -24,7 +24,8 @@ QString personKeysSql()
 QString personSchemesSql()
 {
     return QStringLiteral("select a.flag1,a.td,b.name,a.gyear1,a.graph1,a.gyear2,a.graph2 from fb_tdg a left join fb_odo b "
-                          "ON (b.id=a.td) where a.userid=:user order by a.flag1 desc, b.name");
+                          "ON (b.id=a.td) where a.userid=:user order by a.flag1 desc, %1")
+        .arg(db::RussianOrder(QStringLiteral("b.name")));
 }
 QString guestKeySchemesSql()
 {

@@ -335,11 +335,18 @@ QVector<ControllerScheme> LoadControllerSchemes(Session& s, const QString& contr
 }
 
 void SaveControllerSchemes(Session& s, const QString& controllerId, const QString& controllerLabel,
-                           const QVector<qint64>& schemeIds)
+                           const QVector<qint64>& schemeIds, const QStringList& schemeNames)
 {
+    db::Transaction tr(s);
+    // Each ticked scheme's row first: locked from here on, and a scheme deleted on another
+    // workstation gets no controller row, no journal row and no full load.
+    for (int i = 0; i < schemeIds.size(); ++i)
+        RefuseIfGone(DbExec(s, QStringLiteral("UPDATE fb_odo SET name=name WHERE id=:id"), {{QStringLiteral("id"), schemeIds[i]}}),
+                     (i < schemeNames.size() ? QStringLiteral("Схема доступа ") + QuotedName(schemeNames[i])
+                                             : QStringLiteral("Одна из отмеченных схем доступа"))
+                         + QStringLiteral(" удалена на другом рабочем месте. Изменения не сохранены."));
     // One person may reach a controller through one scheme only: refuse a set of which one person
     // holds two, as the access rows stand inside this transaction.
-    db::Transaction tr(s);
     if (schemeIds.size() > 1) {
         QStringList marks;
         Params p;

@@ -96,10 +96,11 @@ struct ControllerScheme {
 // Every scheme by name, with a tick where the controller belongs.
 QVector<ControllerScheme> LoadControllerSchemes(db::Session& session, const QString& controllerId);
 // "Изменить" of the controller tab: its rows rewritten in list order, rel = 1, the journal row, in
-// one transaction. Refused (nothing written) when a person would hold two ticked schemes on the
+// one transaction. Refused (nothing written) when a ticked scheme was deleted on another workstation
+// (named by schemeNames, parallel to schemeIds) or a person would hold two ticked schemes on the
 // controller.
 void SaveControllerSchemes(db::Session& session, const QString& controllerId, const QString& controllerLabel,
-                           const QVector<qint64>& schemeIds);
+                           const QVector<qint64>& schemeIds, const QStringList& schemeNames = {});
 
 // "Схема доступа с таким названием уже есть в списке."
 QString DuplicateSchemeText();

@@ -145,6 +145,10 @@ void SaveTimeMode(Session& s, qint64 modeId, const QString& name, const QString&
 void DeleteTimeMode(Session& s, qint64 modeId, const QString& name, const ScheduleTables& t)
 {
     db::Transaction tr(s);
+    // The mode's row first: locked from here on; a mode another workstation deleted is said to be
+    // gone, with nothing queued or journalled.
+    RefuseIfGone(DbExec(s, t.sql("UPDATE {modes} SET name=name WHERE id=:id"), {{QStringLiteral("id"), modeId}}),
+                 QStringLiteral("Временной режим ") + QuotedName(name) + QStringLiteral(" уже удален на другом рабочем месте."));
     const QStringList users = SchedulesUsingMode(s, modeId, t);
     if (!users.isEmpty())
         throw AccessRefusal(ModeInUseRefusal(users));

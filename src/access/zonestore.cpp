@@ -104,6 +104,10 @@ bool SaveZone(Session& s, qint64 zoneId, const QString& name, const QStringList&
 bool DeleteZone(Session& s, qint64 zoneId, const QString& name)
 {
     db::Transaction tr(s);
+    // The zone's row first: locked from here on; a zone another workstation deleted is said to be
+    // gone, with nothing queued or journalled.
+    RefuseIfGone(DbExec(s, QStringLiteral("UPDATE fb_gzn SET name=name WHERE id=:ob"), {{QStringLiteral("ob"), zoneId}}),
+                 QStringLiteral("Зона прохода ") + QuotedName(name) + QStringLiteral(" уже удалена на другом рабочем месте."));
     const bool held = !storedControllers(s, zoneId).isEmpty();
     DbExec(s, QStringLiteral("DELETE FROM fb_gzn2 WHERE ob=:ob"), {{QStringLiteral("ob"), zoneId}});
     DbExec(s, QStringLiteral("DELETE FROM fb_gzn WHERE id=:ob"), {{QStringLiteral("ob"), zoneId}});

@@ -1,4 +1,5 @@
 #include "accounts/accountactions.h"
+#include "platform/db/russianorder.h"
 #include "mainwindow/departmenttree.h"
 
 #include "platform/crypto/digests.h"
@@ -318,7 +319,7 @@ QString DeviceItemText(const QString& id, const QString& name)
 
 QVector<ControllerItem> LoadControllerItems(Session& session)
 {
-    const vessar::db::Result r = DbQuery(session, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY name"));
+    const vessar::db::Result r = DbQuery(session, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<ControllerItem> out;
     out.reserve(r.size());
     for (int i = 0; i < r.size(); ++i) {
@@ -403,7 +404,7 @@ QVector<DepartmentItem> LoadAccountDepartments(Session& session, const QString& 
 QVector<ScheduleItem> LoadReportSchedules(Session& session)
 {
     const vessar::db::Result r =
-        DbQuery(session, QStringLiteral("SELECT id,name,vyear FROM FB_GRA_R ORDER BY vyear desc, name"));
+        DbQuery(session, QStringLiteral("SELECT id,name,vyear FROM FB_GRA_R ORDER BY vyear desc, ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<ScheduleItem> out;
     out.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)

@@ -1,29 +1,18 @@
 // The operator workstation: start-up sequence.
-#include "platform/db/db.h"
 #include "platform/media/soundplayer.h"
-#include "session/ui/logindialog.h"
-#include "session/ui/controllerupdatedialog.h"
-#include "app/ui/startupprogresswindow.h"
 #include "session/clientconfig.h"
-#include "session/dbconnections.h"
 #include "session/sessionstate.h"
-#include "session/linkmonitor.h"
 #include "session/settings.h"
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "app/qttranslations.h"
-#include "app/modules.h"
+#include "app/programstart.h"
 #include "app/startup.h"
-#include "app/ui/startupwindows.h"
 #include "app/terminationsignals.h"
 #include "app/ui/terminationcloser.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QProgressBar>
-
-#include <memory>
-#include <vector>
 
 using namespace vessar::app;
 using namespace vessar::session;
@@ -41,7 +30,6 @@ int main(int argc, char** argv)
     QObject::connect(&terminationSignals, &TerminationSignals::received, &terminationCloser,
                      &TerminationCloser::request);
     vessar::ui::InstallMessageBoxes();
-    ControllerUpdateDialog::installAsWaiter();
     // The session's state belongs to the application and lives as long as it does.
     vessar::session::SessionState session;
     vessar::session::SessionState::install(&session);
@@ -67,67 +55,23 @@ int main(int argc, char** argv)
         && !CreateInstanceMutex(QString::fromUtf8(kInstanceMutexName)))
         return 0;
 
-    // Every section, service, hook and start-up window of the program.
-    RegisterModules();
-
-    // Windows made at start-up live until the message loop ends; the main window goes last.
-    std::vector<std::unique_ptr<QWidget>> windows;
-    auto keep = [&windows](QWidget* w) {
-        if (w)
-            windows.emplace_back(w);
-        return w;
-    };
-
-    // 6-7. The login window, run modally; anything but OK ends the program.
-    {
-        auto loginWindow = std::make_unique<LoginDialog>();
-        keep(CreateStartupWindow(StartupWindow::PeopleDelete));
-        keep(CreateStartupWindow(StartupWindow::PeopleFilter));
-        if (loginWindow->exec() != QDialog::Accepted || terminationCloser.requested())
-            return 0;
-    }
-
-    // From here on, a lost database link met anywhere starts the recovery of the main window.
-    vessar::db::SetErrorObserver([](const vessar::db::DbError& e) { pFibErrorHandler1FIBErrorEvent(e); });
-
-    // 8. The progress window.
-    std::unique_ptr<StartupProgressWindow> progress;
-    if (!vessar::session::state().noStartProgress()) {
-        progress = std::make_unique<StartupProgressWindow>();
-        progress->progressBar->setValue(0);
-        progress->progressBar->setMaximum(5);
-        progress->show();
-        progress->repaint();
-    }
-    auto step = [&progress](int n) {
-        if (progress) {
-            progress->progressBar->setValue(n);
-            QCoreApplication::processEvents();
-        }
-    };
-
-    // 9. The main window, then the print windows.
-    std::unique_ptr<QWidget> mainWindow(CreateStartupWindow(StartupWindow::MainWindow));
-    if (!mainWindow)
+    // 6-10. The login, then the main window and the print windows behind the progress window.
+    StartedWindows windows;
+    StartupOptions options;
+    options.stopRequested = [&terminationCloser] { return terminationCloser.requested(); };
+    switch (StartProgram(windows, options)) {
+    case StartupEnd::LoginEnded:
+        return 0;
+    case StartupEnd::NoMainWindow:
         return 1;
-    ApplyMainWindowMinimumSize(mainWindow.get());
-    step(1);
-    const StartupWindow prints[] = {StartupWindow::PrintForm1, StartupWindow::PrintForm2,
-                                             StartupWindow::PrintForm3, StartupWindow::PrintForm22};
-    int n = 2;
-    for (StartupWindow w : prints) {
-        keep(CreateStartupWindow(w));
-        step(n++);
+    case StartupEnd::Running:
+        break;
     }
-
-    // 10.
-    progress.reset();
 
     // 11. The message loop, until the main window closes.
-    mainWindow->show();
-    terminationCloser.setMainWindow(mainWindow.get());
+    windows.mainWindow->show();
+    terminationCloser.setMainWindow(windows.mainWindow.get());
     const int rc = app.exec();
-    mainWindow.reset();
-    windows.clear();
+    windows.close();
     return rc;
 }

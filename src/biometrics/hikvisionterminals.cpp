@@ -1,5 +1,6 @@
 #include "biometrics/hikvisionterminals.h"
 
+#include "platform/db/russianorder.h"
 #include "biometrics/terminalfamily.h"
 #include "integration/modulepages.h"
 #include "platform/db/db.h"
@@ -221,7 +222,7 @@ void SaveTerminalPage(const TerminalFamily& family, vessar::db::Session& main, v
 
 QVector<ControllerChoice> ReadControllerChoices(vessar::db::Session& main)
 {
-    const Result r = DbQuery(main, QStringLiteral("SELECT id, name FROM fb_dvs ORDER BY name"));
+    const Result r = DbQuery(main, QStringLiteral("SELECT id, name FROM fb_dvs ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<ControllerChoice> out;
     for (int i = 0; i < r.size(); ++i)
         out << ControllerChoice{r.value(i, 0).toString(), r.value(i, 1).toString()};

@@ -36,7 +36,7 @@ EventExport::EventExport(const vessar::db::ConnectionParams& params) : m_session
 EventExport::EventExport(std::unique_ptr<Session> session) : m_session(std::move(session))
 {
     if (!m_session || !m_session->isOpen())
-        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+        throw DbError::notConnectedError();
 }
 
 EventExport::~EventExport() { finish(); }

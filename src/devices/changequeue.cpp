@@ -9,7 +9,12 @@
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
 
+#include <QSet>
+
 #include <optional>
+#include <string>
+
+#include <soci/soci.h>
 
 using namespace vessar::session;
 
@@ -35,6 +40,85 @@ void QueueServerChangeOn(Session& session, int type_upd, const QString& id_upd, 
                      {{QStringLiteral("v1"), type_upd}, {QStringLiteral("v2"), id_upd}, {QStringLiteral("v3"), flag_upd}});
         if (tx)
             tx->commit();
+    });
+}
+
+QSet<QString> WaitingQueueIds(Session& session, int type_upd)
+{
+    QSet<QString> out;
+    session.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=:t"), {{QStringLiteral("t"), type_upd}},
+                      [&](const vessar::db::Row& r) {
+                          out.insert(r.value(0).toString());
+                          return true;
+                      });
+    return out;
+}
+
+void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedChange>& changes,
+                          const std::function<void()>& everyHundred, QSet<QString>* waitingIds)
+{
+    // Each id at its last place.
+    QVector<QueuedChange> last;
+    QSet<QString> seen;
+    for (qsizetype i = changes.size() - 1; i >= 0; --i)
+        if (!seen.contains(changes[i].id)) {
+            seen.insert(changes[i].id);
+            last.prepend(changes[i]);
+        }
+    if (last.isEmpty())
+        return;
+    constexpr int kChunk = 100;
+    WithLinkHook([&] {
+        // The waiting entries go first (the ids are distinct, so the order of deletes and inserts
+        // does not matter). A hundred ids or fewer: one delete naming them, one pass over the
+        // queue. More: one read of the queue's ids of the type, then a delete per hundred of those
+        // found waiting, instead of a pass over the queue per hundred.
+        QStringList waiting;
+        if (waitingIds) {
+            for (const QueuedChange& c : last)
+                if (waitingIds->remove(c.id))
+                    waiting << c.id;
+        } else if (last.size() <= kChunk) {
+            for (const QueuedChange& c : last)
+                waiting << c.id;
+        } else {
+            const QSet<QString> found = WaitingQueueIds(session, type_upd);
+            for (const QueuedChange& c : last)
+                if (found.contains(c.id))
+                    waiting << c.id;
+        }
+        for (qsizetype from = 0; from < waiting.size(); from += kChunk) {
+            Params del{{QStringLiteral("t"), type_upd}};
+            QStringList names;
+            for (qsizetype i = from; i < std::min(waiting.size(), from + kChunk); ++i) {
+                names << QStringLiteral(":d%1").arg(i - from);
+                del.set(names.last().mid(1), waiting[i]);
+            }
+            session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(','))
+                             + QLatin1Char(')'),
+                         del);
+        }
+        // The entries by one statement prepared once.
+        int type = type_upd, flag = 0;
+        std::string id;
+        soci::session& sql = session.raw();
+        std::optional<soci::statement> insert;
+        try {
+            insert.emplace((sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:v1,:v2,:v3,'now')",
+                            soci::use(type, "v1"), soci::use(id, "v2"), soci::use(flag, "v3")));
+            vessar::db::StatementRelease release(*insert);
+            for (qsizetype i = 0; i < last.size(); ++i) {
+                id = last[i].id.toStdString();
+                flag = last[i].flag;
+                insert->execute(true);
+                if (waitingIds)
+                    waitingIds->insert(last[i].id); // waiting now, for the run's later blocks
+                if (everyHundred && (i + 1) % kChunk == 0)
+                    everyHundred();
+            }
+        } catch (const soci::soci_error& e) {
+            throw vessar::db::toDbError(e);
+        }
     });
 }
 

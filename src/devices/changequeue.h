@@ -4,7 +4,11 @@
 // controller check (WarningCheckThread), and the two full-load requests.
 #include "platform/db/db.h"
 
+#include <QSet>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 namespace vessar::devices {
 
@@ -32,6 +36,25 @@ enum UpdFlag : int { UpdAddedOrChanged = 1, UpdDeleted = 2 };
 // (:v1,:v2,:v3,'now')". Both run in the session's open transaction, or in one transaction of
 // their own, so a failed insert never leaves the old entry deleted. Throws DbError.
 void QueueServerChangeOn(vessar::db::Session& session, int type_upd, const QString& id_upd, int flag_upd, bool replace);
+
+// A run's changes of one type queued without a delete per change (the queue has no index on the
+// queued id, so each delete reads the whole queue): the waiting entries of the run's ids deleted
+// first, a hundred ids per statement, then the new entries written in order by one statement
+// prepared once; `everyHundred` runs after every hundred. Which ids have an entry waiting:
+// `waitingIds` when given (a run over many blocks reads them once with WaitingQueueIds before its
+// first block and passes the set to every block, which keeps it current: the ids deleted go out,
+// the ids queued come in), else for a hundred ids or fewer every id (one delete naming them), else
+// one read of the queue. The rows are those QueueServerChangeOn with replace leaves for each change in turn: an id
+// listed twice keeps its last flag, queued at its last place. Runs in the session's open
+// transaction; throws DbError.
+struct QueuedChange {
+    QString id;
+    int flag = UpdAddedOrChanged;
+};
+void QueueServerChangesOn(vessar::db::Session& session, int type_upd, const QVector<QueuedChange>& changes,
+                          const std::function<void()>& everyHundred = {}, QSet<QString>* waitingIds = nullptr);
+// The ids of the entries of the type waiting in the queue.
+QSet<QString> WaitingQueueIds(vessar::db::Session& session, int type_upd);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.
 void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace);
 // What QueueServerChange does after queuing, for writers that queued inside their own

@@ -166,8 +166,8 @@ bool DeleteController(const QString& macText, const QString& tpnText, const Dele
             deleted << point;
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcDevices) << "controller" << point << "not deleted:" << e.message();
-            failure = QStringLiteral("Не удалось удалить контроллер \"") + vessar::text::FormatMac(point) + QStringLiteral("\": ")
-                + e.message();
+            failure = vessar::db::OperatorDbErrorText(e, QStringLiteral("Контроллер \"") + vessar::text::FormatMac(point)
+                                                   + QStringLiteral("\" не удален, его записи в базе данных не изменены"));
             break;
         }
     }

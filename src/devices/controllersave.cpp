@@ -1,5 +1,6 @@
 #include "devices/controllersave.h"
 
+#include "platform/db/operatorerror.h"
 #include "devices/changequeue.h"
 #include "devices/log.h"
 #include "platform/text/network.h"
@@ -185,8 +186,7 @@ SaveReport SaveControllerSettings(vessar::db::Session& session, const Controller
         qCWarning(lcDevices) << "settings taken by controller" << id << "but not stored:" << e.what();
         r.kind = SaveReport::Kind::StoreFailed;
         r.caption = QStringLiteral("Ошибка");
-        r.text = QStringLiteral("Контроллер принял новые настройки, но в базу данных они не записаны:\r\n")
-            + QString::fromUtf8(e.what());
+        r.text = vessar::db::OperatorErrorText(e, QStringLiteral("Контроллер принял новые настройки, но в базу данных они не записаны"));
         return r;
     }
     if (save.ownerList != QLatin1String("*") || save.fireChanged) {

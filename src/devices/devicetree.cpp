@@ -271,7 +271,7 @@ QVector<PlanMenuItem> N71Click(Session& session, const QString& hint, const QStr
 QVector<ReplaceListItem> FillReplaceControllerList(Session& session)
 {
     QVector<ReplaceListItem> out;
-    const Result r = DbQuery(session, QStringLiteral("SELECT id,name,tpn FROM fb_dvs order by name"));
+    const Result r = DbQuery(session, QStringLiteral("SELECT id,name,tpn FROM fb_dvs order by ") + vessar::db::RussianOrder(QStringLiteral("name")));
     for (int i = 0; i < r.size(); ++i) {
         const QString id = r.value(i, 0).toString();
         const QString model = id.mid(4, 2);

@@ -1,5 +1,6 @@
 #include "integration/notificationrules.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "platform/text/timeidsource.h"
@@ -236,7 +237,7 @@ QVector<RuleListRow> ListRules(vessar::db::Session& db)
 
 QVector<Choice> RuleControllers(vessar::db::Session& db, const QString& allowedDevices)
 {
-    const Result r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY name"));
+    const Result r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<Choice> out;
     for (int i = 0; i < r.size(); ++i) {
         const QString id = r.value(i, 0).toString();
@@ -249,7 +250,7 @@ QVector<Choice> RuleControllers(vessar::db::Session& db, const QString& allowedD
 
 QVector<Choice> RuleSchedules(vessar::db::Session& db)
 {
-    const Result r = DbQuery(db, QStringLiteral("SELECT * FROM fb_gra_r ORDER BY vyear DESC,name"));
+    const Result r = DbQuery(db, QStringLiteral("SELECT * FROM fb_gra_r ORDER BY vyear DESC,") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<Choice> out;
     for (int i = 0; i < r.size(); ++i)
         out << Choice{r.value(i, QStringLiteral("ID")).toString(),

@@ -1,5 +1,6 @@
 #include "integration/watchlist.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/db/db.h"
 #include "platform/db/idlist.h"
 #include "platform/text/numbers.h"
@@ -90,7 +91,7 @@ QString WatchEntry::fullName() const { return lname + QLatin1Char(' ') + fname +
 QVector<Choice> WatchControllers(vessar::db::Session& db, const QString& allowedDevices, int operatorType,
                                  const QStringList& observerLists)
 {
-    const Result r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY name"));
+    const Result r = DbQuery(db, QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     QVector<Choice> out;
     for (int i = 0; i < r.size(); ++i) {
         const QString id = r.value(i, 0).toString();

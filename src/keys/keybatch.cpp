@@ -191,7 +191,8 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
     long long idValue = 0;
     long long odoValue = request.guest ? request.schemes.front() : 0;
     int guestValue = request.guest ? 1 : 0;
-    std::unique_ptr<soci::statement> insertKey;
+    long long schemeValue = 0;
+    std::unique_ptr<soci::statement> insertKey, insertScheme;
     std::optional<KeyRunLog> log;
     try {
         log.emplace(db);
@@ -201,6 +202,9 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
                 soci::use(uidValue, "v1"), soci::use(noDate, "v2"), soci::use(noDate, "v5"),
                 soci::use(commentValue, "v6"), soci::use(hexValue, "v7"), soci::use(guestValue, "v11"),
                 soci::use(guestValue, "v12"), soci::use(odoValue, "v13"), soci::use(idValue, "v14")));
+        insertScheme = std::make_unique<soci::statement>(
+            (sql.prepare << "INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)", soci::use(schemeValue, "v1"),
+                soci::use(idValue, "v2")));
     } catch (const soci::soci_error& e) {
         result.error = db::toDbError(e).message();
         return result;
@@ -209,6 +213,7 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
         return result;
     }
     db::StatementRelease releaseInsert(*insertKey);
+    db::StatementRelease releaseScheme(*insertScheme);
     const BlockRun run = RunInBlocks(
         db, static_cast<int>(rows.size()),
         [&](int i) {
@@ -222,9 +227,10 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             idValue = id;
             KeyRunLog::run(*insertKey);
             if (request.guest) {
-                for (const qint64 scheme : request.schemes)
-                    DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)"),
-                        {{QStringLiteral("v1"), qlonglong(scheme)}, {QStringLiteral("v2"), qlonglong(id)}});
+                for (const qint64 scheme : request.schemes) {
+                    schemeValue = scheme;
+                    KeyRunLog::run(*insertScheme);
+                }
                 log->queueKey(id, devices::UpdAddedOrChanged);
             }
             // A guest key is journalled as the list shows it, unless it has no form
@@ -233,7 +239,7 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             log->journal(RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
             return true;
         },
-        progress);
+        progress, [&] { log->flushQueue(); });
     for (const int i : run.done)
         result.doneKeys.append(rows[i].id);
     result.done = static_cast<int>(result.doneKeys.size());

@@ -3,8 +3,8 @@
 
 namespace vessar::keys {
 
-BlockRun RunInBlocks(
-    vessar::db::Session& db, int count, const std::function<bool(int)>& step, const std::function<void(int)>& progress)
+BlockRun RunInBlocks(vessar::db::Session& db, int count, const std::function<bool(int)>& step,
+                     const std::function<void(int)>& progress, const std::function<void()>& endOfBlock)
 {
     BlockRun run;
     QVector<int> block;
@@ -16,6 +16,8 @@ BlockRun RunInBlocks(
             if (progress)
                 progress(i + 1);
             if ((i + 1) % kKeyBlock == 0 || i == count - 1) {
+                if (endOfBlock)
+                    endOfBlock();
                 db.commit();
                 run.done += block;
                 block.clear();

@@ -17,9 +17,10 @@ struct BlockRun {
 inline constexpr int kKeyBlock = 100;
 
 // step(i) writes item i in the open transaction and answers whether it was
-// processed; progress gets the number of items passed. A DbError rolls back the
-// open block and ends the run.
-BlockRun RunInBlocks(
-    vessar::db::Session& db, int count, const std::function<bool(int)>& step, const std::function<void(int)>& progress);
+// processed; endOfBlock then writes what the block's steps left for one set
+// statement (it runs before each commit); progress gets the number of items
+// passed. A DbError rolls back the open block and ends the run.
+BlockRun RunInBlocks(vessar::db::Session& db, int count, const std::function<bool(int)>& step,
+                     const std::function<void(int)>& progress, const std::function<void()>& endOfBlock = {});
 
 } // namespace vessar::keys

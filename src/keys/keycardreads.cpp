@@ -1,5 +1,6 @@
 #include "keys/keycardreads.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 
@@ -26,7 +27,7 @@ QVector<KeyHistoryRow> ReadKeyHistory(Session& db, qint64 id)
 
 QVector<SchemeItem> ReadSchemes(Session& db, const QString& restricted)
 {
-    const Result r = DbQuery(db, QStringLiteral("SELECT id,name,flag2 FROM fb_odo ORDER BY name"));
+    const Result r = DbQuery(db, QStringLiteral("SELECT id,name,flag2 FROM fb_odo ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))));
     const QStringList hidden = restricted.split(u',', Qt::SkipEmptyParts);
     QVector<SchemeItem> out;
     for (const auto& v : r.rows) {

@@ -10,12 +10,11 @@
 #include "session/journal.h"
 #include "platform/db/operatorerror.h"
 
-#include <soci/soci.h>
-
 #include <optional>
 
 namespace vessar::keys {
 
+using vessar::db::Params;
 using vessar::db::Result;
 using vessar::db::Session;
 using vessar::session::DbExec;
@@ -45,52 +44,39 @@ QString selectionColumns(const KeyCondition& condition)
     return sql.mid(from);
 }
 
-// The statements of one action, prepared once for the whole run (see KeyRunLog).
+// The statements of one action over the keys of a block: the block's rows read with one
+// statement, the action's change written with one statement for the keys it takes, and the
+// journal and queue rows through KeyRunLog.
 class GroupStatements {
 public:
-    GroupStatements(Session& db, GroupAction action, const GroupValue& value) : m_log(db)
+    GroupStatements(Session& db, GroupAction action, const GroupValue& value) : m_db(db), m_log(db), m_action(action)
     {
-        soci::session& sql = db.raw();
-        try {
-            m_read.emplace((sql.prepare << "SELECT flag3,guid,fblock FROM fb_key WHERE id=:id", soci::into(m_flag3, m_flag3Null),
-                            soci::into(m_guid, m_guidNull), soci::into(m_fblock, m_fblockNull), soci::use(m_id, "id")));
-            switch (action) {
-            case GroupAction::Delete:
-                m_change.emplace((sql.prepare << "DELETE FROM FB_GKEY_ODO WHERE keyid=:id", soci::use(m_id, "id")));
-                m_second.emplace((sql.prepare << "DELETE FROM fb_KEY WHERE id=:id", soci::use(m_id, "id")));
-                break;
-            case GroupAction::Validity:
-                m_date = db::toTm((value.noExpiry ? NoDate() : value.date).startOfDay());
-                m_number = value.noExpiry ? -1 : value.hour * 60 + value.minute;
-                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET expd=:v1,expt=:v9 WHERE id=:id", soci::use(m_date, "v1"),
-                                  soci::use(m_number, "v9"), soci::use(m_id, "id")));
-                break;
-            case GroupAction::Blocked:
-                m_number = value.blocked ? 1 : 0;
-                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET fblock=:v3 WHERE id=:id", soci::use(m_number, "v3"),
-                                  soci::use(m_id, "id")));
-                break;
-            case GroupAction::Limit:
-                m_number = value.unlimited ? 255 : value.limit;
-                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET flag1=:v4 WHERE id=:id", soci::use(m_number, "v4"),
-                                  soci::use(m_id, "id")));
-                break;
-            case GroupAction::Repeat:
-                m_number = value.repeat ? 1 : 0;
-                m_change.emplace((sql.prepare << "UPDATE fb_KEY SET flag4=:v3 WHERE id=:id", soci::use(m_number, "v3"),
-                                  soci::use(m_id, "id")));
-                break;
-            case GroupAction::None:
-                break;
-            }
-        } catch (const soci::soci_error& e) {
-            release();
-            throw db::toDbError(e);
+        switch (action) {
+        case GroupAction::Delete:
+            m_change = {QStringLiteral("DELETE FROM FB_GKEY_ODO WHERE keyid IN (%1)"),
+                        QStringLiteral("DELETE FROM fb_KEY WHERE id IN (%1)")};
+            break;
+        case GroupAction::Validity:
+            m_change = {QStringLiteral("UPDATE fb_KEY SET expd=:v1,expt=:v9 WHERE id IN (%1)")};
+            m_values.set(QStringLiteral("v1"), (value.noExpiry ? NoDate() : value.date).startOfDay())
+                .set(QStringLiteral("v9"), value.noExpiry ? -1 : value.hour * 60 + value.minute);
+            break;
+        case GroupAction::Blocked:
+            m_change = {QStringLiteral("UPDATE fb_KEY SET fblock=:v3 WHERE id IN (%1)")};
+            m_values.set(QStringLiteral("v3"), value.blocked ? 1 : 0);
+            break;
+        case GroupAction::Limit:
+            m_change = {QStringLiteral("UPDATE fb_KEY SET flag1=:v4 WHERE id IN (%1)")};
+            m_values.set(QStringLiteral("v4"), value.unlimited ? 255 : value.limit);
+            break;
+        case GroupAction::Repeat:
+            m_change = {QStringLiteral("UPDATE fb_KEY SET flag4=:v3 WHERE id IN (%1)")};
+            m_values.set(QStringLiteral("v3"), value.repeat ? 1 : 0);
+            break;
+        case GroupAction::None:
+            break;
         }
     }
-    ~GroupStatements() { release(); }
-    GroupStatements(const GroupStatements&) = delete;
-    GroupStatements& operator=(const GroupStatements&) = delete;
 
     // The key's row as it is now; exists false when it was deleted meanwhile.
     struct KeyState {
@@ -99,55 +85,70 @@ public:
         bool issued = false;
         bool blocked = false;
     };
-    KeyState read(qint64 id)
+    // Reads the rows of the keys of a block, before its first key is taken.
+    void readBlock(const QVector<qint64>& ids)
     {
-        m_id = id;
-        bool found = false;
-        try {
-            found = m_read->execute(true);
-        } catch (const soci::soci_error& e) {
-            throw db::toDbError(e);
-        }
-        KeyState s;
-        if (!found)
-            return s;
-        s.exists = true;
-        s.guest = m_flag3Null == soci::i_ok && m_flag3 == 1;
-        s.issued = m_guidNull == soci::i_ok && m_guid != 0;
-        s.blocked = m_fblockNull == soci::i_ok && m_fblock == 1;
-        return s;
+        m_states.clear();
+        m_changed.clear();
+        Params p;
+        const QString list = idList(ids, p);
+        m_db.queryEach(QStringLiteral("SELECT id,flag3,guid,fblock FROM fb_key WHERE id IN (%1)").arg(list), p,
+                       [&](const db::Row& r) {
+                           KeyState s;
+                           s.exists = true;
+                           s.guest = !r.value(1).isNull() && r.value(1).toInt() == 1;
+                           s.issued = !r.value(2).isNull() && r.value(2).toLongLong() != 0;
+                           s.blocked = !r.value(3).isNull() && r.value(3).toInt() == 1;
+                           m_states.insert(r.value(0).toLongLong(), s);
+                           return true;
+                       });
     }
-    // The action's statements on the key last read.
-    void change()
+    KeyState state(qint64 id) const { return m_states.value(id); }
+    // The action's change for the key, written by endBlock().
+    void change(qint64 id)
     {
-        if (m_change)
-            KeyRunLog::run(*m_change);
-        if (m_second)
-            KeyRunLog::run(*m_second);
+        m_changed.append(id);
+        if (m_action == GroupAction::Delete)
+            m_states.remove(id); // taken again within the block, it is gone
+    }
+    // The block's changes, then its queue entries.
+    void endBlock()
+    {
+        if (!m_changed.isEmpty()) {
+            for (const QString& sql : m_change) {
+                Params p = m_values;
+                m_db.exec(sql.arg(idList(m_changed, p)), p);
+            }
+            m_changed.clear();
+        }
+        m_log.flushQueue();
     }
     KeyRunLog& log() { return m_log; }
 
 private:
-    void release()
+    static QString idList(const QVector<qint64>& ids, Params& p)
     {
-        for (auto* st : {&m_read, &m_change, &m_second})
-            if (*st)
-                db::releaseStatement(**st);
+        QStringList names;
+        for (int i = 0; i < ids.size(); ++i) {
+            names << QStringLiteral(":k%1").arg(i);
+            p.set(QStringLiteral("k%1").arg(i), ids[i]);
+        }
+        return names.join(QLatin1Char(','));
     }
 
+    Session& m_db;
     KeyRunLog m_log;
-    long long m_id = 0;
-    int m_flag3 = 0, m_fblock = 0, m_number = 0;
-    long long m_guid = 0;
-    soci::indicator m_flag3Null = soci::i_ok, m_guidNull = soci::i_ok, m_fblockNull = soci::i_ok;
-    std::tm m_date {};
-    std::optional<soci::statement> m_read, m_change, m_second;
+    GroupAction m_action;
+    QStringList m_change;
+    Params m_values;
+    QHash<qint64, KeyState> m_states;
+    QVector<qint64> m_changed;
 };
 
 // One key of the action; false when it was passed over.
 bool processKey(GroupStatements& st, GroupAction action, const GroupValue& value, qint64 id)
 {
-    const GroupStatements::KeyState state = st.read(id);
+    const GroupStatements::KeyState state = st.state(id);
     if (!state.exists)
         return false;
     const QString decimal = text::UidToText(id);
@@ -156,7 +157,7 @@ bool processKey(GroupStatements& st, GroupAction action, const GroupValue& value
         // free keys only.
         if (state.issued)
             return false;
-        st.change();
+        st.change(id);
         st.log().journal(DeletedKeyText(decimal), 0);
         if (state.guest)
             st.log().queueKey(id, devices::UpdDeleted);
@@ -182,7 +183,7 @@ bool processKey(GroupStatements& st, GroupAction action, const GroupValue& value
     default:
         return false;
     }
-    st.change();
+    st.change(id);
     st.log().journal(ChangedKeyText(decimal, journalLimit), 1);
     // A blocked key must stay out of the controllers whatever else changed about
     // it.
@@ -360,8 +361,13 @@ GroupRunResult RunGroupAction(Session& db, GroupAction action, const GroupValue&
         return result;
     }
     const BlockRun run = RunInBlocks(
-        db, static_cast<int>(keys.size()), [&](int i) { return processKey(*statements, action, value, keys[i]); },
-        progress);
+        db, static_cast<int>(keys.size()),
+        [&](int i) {
+            if (i % kKeyBlock == 0)
+                statements->readBlock(keys.mid(i, kKeyBlock));
+            return processKey(*statements, action, value, keys[i]);
+        },
+        progress, [&] { statements->endBlock(); });
     for (const int i : run.done)
         result.doneKeys.append(keys[i]);
     result.done = static_cast<int>(result.doneKeys.size());

@@ -1,5 +1,6 @@
 #include "keys/keyrunlog.h"
 
+#include "devices/changequeue.h"
 #include "session/journal.h"
 #include "session/sessionstate.h"
 
@@ -11,28 +12,28 @@
 namespace vessar::keys {
 
 struct KeyRunLog::Statements {
-    std::string text, login, idText;
-    int flag = 0;
-    std::optional<soci::statement> journal0, journal1, queueDelete, queueInsert;
+    explicit Statements(db::Session& s) : session(s) {}
+    db::Session& session;
+    std::string text, login;
+    std::optional<soci::statement> journal0, journal1;
+    QVector<devices::QueuedChange> queued; // the block's entries
+    std::optional<QSet<QString>> waiting;  // the keys with an entry waiting, read before the first flush
 
     ~Statements()
     {
-        for (auto* st : {&journal0, &journal1, &queueDelete, &queueInsert})
+        for (auto* st : {&journal0, &journal1})
             if (*st)
                 db::releaseStatement(**st);
     }
 };
 
-KeyRunLog::KeyRunLog(db::Session& db) : m(std::make_unique<Statements>())
+KeyRunLog::KeyRunLog(db::Session& db) : m(std::make_unique<Statements>(db))
 {
     soci::session& sql = db.raw();
     m->login = session::state().operatorLogin().toStdString();
     try {
         m->journal0.emplace((sql.prepare << session::kJournalInsertSync0, soci::use(m->text, "v1"), soci::use(m->login, "v2")));
         m->journal1.emplace((sql.prepare << session::kJournalInsertSync1, soci::use(m->text, "v1"), soci::use(m->login, "v2")));
-        m->queueDelete.emplace((sql.prepare << "DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2", soci::use(m->idText, "v2")));
-        m->queueInsert.emplace((sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,:v3,'now')",
-                                soci::use(m->idText, "v2"), soci::use(m->flag, "v3")));
     } catch (const soci::soci_error& e) {
         throw db::toDbError(e);
     }
@@ -58,10 +59,17 @@ void KeyRunLog::journal(const QString& text, int sync)
 void KeyRunLog::queueKey(qint64 id, int flag)
 {
     // The server reads the key as the database renders the stored column: signed decimal.
-    m->idText = std::to_string(id);
-    m->flag = flag;
-    run(*m->queueDelete);
-    run(*m->queueInsert);
+    m->queued.append({QString::number(id), flag});
+}
+
+void KeyRunLog::flushQueue()
+{
+    if (m->queued.isEmpty())
+        return;
+    if (!m->waiting)
+        m->waiting = devices::WaitingQueueIds(m->session, devices::UpdKey);
+    devices::QueueServerChangesOn(m->session, devices::UpdKey, m->queued, {}, &*m->waiting);
+    m->queued.clear();
 }
 
 } // namespace vessar::keys

@@ -1,5 +1,6 @@
 #include "monitoring/journalquery.h"
 
+#include "platform/db/russianorder.h"
 #include "monitoring/journalrowdecoder.h"
 #include "monitoring/log.h"
 
@@ -174,7 +175,7 @@ std::optional<JournalBounds> JournalPeriodBounds(const JournalPeriodInput& in)
 QList<JournalController> ReadJournalControllers(vessar::db::Session& db, const JournalDecodeOptions& rights)
 {
     QList<JournalController> out;
-    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY name"));
+    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")));
     for (const vessar::db::Row& row : r.rows) {
         const QString id = row.value(0).toString().trimmed();
         if (JournalDeviceAllowed(rights, id))

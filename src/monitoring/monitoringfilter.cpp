@@ -1,5 +1,6 @@
 #include "monitoring/monitoringfilter.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/db/db.h"
 #include "platform/text/network.h"
 #include "session/sessionstate.h"
@@ -88,7 +89,7 @@ QString DeviceSetFromItems(const QList<FilterListItem>& items)
 QList<FilterListItem> LoadFilterControllerList(vessar::db::Session& db, const QString& deviceSet, quint16 operatorType)
 {
     QList<FilterListItem> out;
-    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER by name"));
+    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER by ") + vessar::db::RussianOrder(QStringLiteral("name")));
     const vessar::session::WorkstationState& s = vessar::session::state().workstation();
     for (const vessar::db::Row& row : r.rows) {
         const QString id = row.value(0).toString();

@@ -91,7 +91,7 @@ PlanCommandOutcome SetControllerMode(const QString& controllerId, int mode, cons
     vessar::db::Session* db = vessar::session::CommandDatabase();
     try {
         if (!db)
-            throw vessar::db::DbError(QStringLiteral("Нет соединения с базой данных"));
+            throw vessar::db::DbError::notConnectedError();
         db->exec(QStringLiteral("UPDATE fb_dvs SET stat=:stat WHERE id=:v0"),
                  {{QStringLiteral("stat"), mode}, {QStringLiteral("v0"), controllerId}});
         vessar::session::LogOperatorActionOn(*db, QStringLiteral("Режим работы контроллера \"") + controllerId +

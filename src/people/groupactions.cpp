@@ -1,5 +1,6 @@
 #include "people/groupactions.h"
 
+#include "platform/db/russianorder.h"
 #include "devices/changequeue.h"
 
 namespace vessar::people {
@@ -178,7 +179,8 @@ QVector<YearSchedule> LoadYearSchedules(Session& db, int year)
 {
     QVector<YearSchedule> out;
     const vessar::db::Result r =
-        db.query(QStringLiteral("SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY name"), {{QStringLiteral("y"), year}});
+        db.query(QStringLiteral("SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")),
+                 {{QStringLiteral("y"), year}});
     for (const vessar::db::Row& row : r.rows)
         out.push_back({row.value(0).toLongLong(), cellText(row.value(1))});
     return out;
@@ -195,10 +197,53 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
          {QStringLiteral("grb"), fromSchedule}});
     if (rowsRead)
         rowsRead(r.size());
+    // A batch's rows are written by a few set statements: the this-year slot filled from the
+    // next-year slot where the row read said so, the next-year slot set, and the keys queued.
+    struct Slot {
+        qint64 person = 0;
+        QVariant flag;
+        bool moveFirst = false;
+    };
+    QVector<Slot> slotRows;
+    QVector<vessar::devices::QueuedChange> keys;
+    std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once
+    auto slotCondition = [&](bool moving, Params& p) {
+        QStringList parts;
+        for (int i = 0; i < slotRows.size(); ++i) {
+            if (moving && !slotRows[i].moveFirst)
+                continue;
+            parts << QStringLiteral("(userid=:id%1 AND flag1=:fl%1)").arg(i);
+            p.set(QStringLiteral("id%1").arg(i), slotRows[i].person).set(QStringLiteral("fl%1").arg(i), slotRows[i].flag);
+        }
+        return parts.join(QStringLiteral(" OR "));
+    };
+    auto writeBatch = [&] {
+        if (slotRows.isEmpty())
+            return;
+        if (!db.inTransaction())
+            db.begin();
+        Params move{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}};
+        const QString moving = slotCondition(true, move);
+        if (!moving.isEmpty())
+            db.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
+                        + moving + QLatin1Char(')'),
+                    move);
+        Params next{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gy2"), year + 1},
+                    {QStringLiteral("gr2"), toSchedule}};
+        const QString all = slotCondition(false, next);
+        db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (") + all
+                    + QLatin1Char(')'),
+                next);
+        if (!waiting)
+            waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
+        vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys, {}, &*waiting);
+        db.commit();
+        slotRows.clear();
+        keys.clear();
+    };
     int affected = 0;
     inBatches(db, [&] {
         QString lastPerson;
-        int written = 0;
         for (int i = 0; i < r.size(); ++i) {
             if (progress)
                 progress(i + 1);
@@ -209,26 +254,14 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
                 ++affected;
                 lastPerson = person;
             }
-            if (!db.inTransaction())
-                db.begin();
-            const Params slot{{QStringLiteral("id"), person.toLongLong()}, {QStringLiteral("gy"), year},
-                              {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("fl"), r.value(i, 1)}};
-            if (r.value(i, 2).isNull() || r.value(i, 2).toInt() != year)
-                db.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE userid=:id AND gyear2=:gy "
-                                       "AND graph2=:gr AND flag1=:fl"),
-                        slot);
-            Params next = slot;
-            next.set(QStringLiteral("gy2"), year + 1).set(QStringLiteral("gr2"), toSchedule);
-            db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE userid=:id AND gyear1=:gy AND "
-                                   "graph1=:gr AND flag1=:fl"),
-                    next);
+            slotRows.append({person.toLongLong(), r.value(i, 1), r.value(i, 2).isNull() || r.value(i, 2).toInt() != year});
             const bool guestKey = !r.value(i, 4).isNull() && r.value(i, 4).toInt() == 1;
             if (!r.value(i, 3).isNull() && !guestKey)
-                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, r.value(i, 3).toString(),
-                                                     vessar::devices::UpdAddedOrChanged, true);
-            if (++written % batch == 0)
-                db.commit();
+                keys.append({r.value(i, 3).toString(), vessar::devices::UpdAddedOrChanged});
+            if (slotRows.size() == batch)
+                writeBatch();
         }
+        writeBatch();
     });
     return affected;
 }

@@ -2,6 +2,7 @@
 #include "platform/db/operatorerror.h"
 
 #include "people/log.h"
+#include "people/photoprocessing.h"
 #include "platform/text/csv.h"
 #include "platform/text/keynumbers.h"
 
@@ -10,9 +11,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <array>
+#include <cmath>
 
 namespace vessar::people {
 
@@ -53,13 +56,17 @@ namespace {
 // The main query's column of each plain field (positions 1 to 15).
 const int kColumnOf[16] = {-1, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 17, 16, 20, 21};
 
+// A value as the import reads it back: no value is a null text, an empty text an empty one (the
+// text file tells them apart); the balance in hundredths, as balances are kept, with a decimal
+// comma and never an exponent.
 QString valueText(const QVariant& v)
 {
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    return v.toString();
+        return BalanceExportText(v.toDouble());
+    const QString s = v.toString();
+    return s.isEmpty() ? QStringLiteral("") : s;
 }
 
 // A stored key number as the operator knows it: the unsigned value of its bit pattern.
@@ -148,6 +155,15 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
         return true;
     });
     return summary;
+}
+
+QString BalanceExportText(double balance)
+{
+    if (!std::isfinite(balance))
+        return {};
+    const auto hundredths = DecimalTextHalfEven(QString::number(balance, 'f', QLocale::FloatingPointShortest));
+    return QString::number(hundredths.value_or(balance), 'f', QLocale::FloatingPointShortest)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString ExportTextLine(const QStringList& values, QChar delimiter)

@@ -49,9 +49,14 @@ ExportSummary CollectExportRows(vessar::db::Session& main, vessar::db::Session& 
                                 const std::function<void(int rowCount)>& rowCount,
                                 const std::function<void(const QStringList& values)>& onRow);
 
+// A balance as the export writes it: in hundredths (rounded half to even, as the import rounds),
+// with a decimal comma, without an exponent or trailing zeros ("1000000000000000", "-0,5").
+QString BalanceExportText(double balance);
+
 // One line of the text file: the values joined by the delimiter; a value holding the delimiter, a
-// double quote or a line break is put in double quotes, its own quotes doubled (RFC 4180), so
-// that a spreadsheet and the people import read it back as it was.
+// double quote or a line break, blanks at an end, or that is an empty text (not a missing value)
+// is put in double quotes, its own quotes doubled (RFC 4180), so that a spreadsheet and the
+// people import read it back as it was.
 QString ExportTextLine(const QStringList& values, QChar delimiter);
 
 // The text export: UTF-8 without a byte-order mark, CR LF after every line. The file is written

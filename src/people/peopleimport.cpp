@@ -29,9 +29,11 @@ vessar::text::DecodedText ReadImportText(const QByteArray& bytes)
     return vessar::text::DecodeTextFile(bytes);
 }
 
-QVector<CsvRecord> ReadImportRecords(const QString& text, QChar delimiter)
+QVector<CsvRecord> ReadImportRecords(const QString& text, QChar delimiter, const QVector<int>& badLines)
 {
-    return vessar::text::ParseCsv(text, delimiter);
+    QVector<CsvRecord> records = vessar::text::ParseCsv(text, delimiter);
+    vessar::text::MarkBadLines(records, badLines);
+    return records;
 }
 
 QVector<TargetChoice> ImportTargetChoices(const QStringList& propertyCaptions, bool dahuaModule)
@@ -422,13 +424,21 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
                 return std::nullopt;
             return v->trimmed();
         };
-        const auto tab = filled(tabField);
-        if (tab && tabNumbers.contains(tabKey(*tab))) {
+        // A text value: a quoted field as it stands (its blanks, or its emptiness, are meant, as
+        // the export writes them); an unquoted one trimmed, and no value when blank.
+        auto textValue = [&](int f) -> std::optional<QString> {
+            if (f >= 0 && f < fields.size() && record.quoted.value(f))
+                return fields[f];
+            return filled(f);
+        };
+        auto blank = [](const std::optional<QString>& v) { return !v || v->trimmed().isEmpty(); };
+        const auto tab = textValue(tabField);
+        if (!blank(tab) && tabNumbers.contains(tabKey(*tab))) {
             blockLog << ImportLogPrefix(n) + QStringLiteral("пропуск: табельный номер не уникальный");
             continue;
         }
-        const auto surname = filled(surnameField);
-        if (!surname) {
+        const auto surname = textValue(surnameField);
+        if (blank(surname)) {
             blockLog << ImportLogPrefix(n) + emptySurname;
             continue;
         }
@@ -438,7 +448,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
         QString refusal;
         for (const TextBinding& b : textBindings) {
             Bound& slot = texts[size_t(b.column - kTextColumns)];
-            const auto v = filled(b.field);
+            const auto v = textValue(b.field);
             slot.ind = v ? soci::i_ok : soci::i_null;
             slot.text = v ? v->toStdString() : std::string();
             if (!v || !refusal.isEmpty())
@@ -458,10 +468,11 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
             continue;
         }
 
-        // The balance as the export writes it (a decimal comma, or a point); blanks read as 0 and
-        // anything else that is no plain decimal number refuses the line.
+        // The balance as the export writes it (a decimal comma, or a point); an empty field is no
+        // balance (as the export writes none), blanks read as 0 and anything else that is no plain
+        // decimal number refuses the line.
         balanceInd = soci::i_null;
-        if (const auto b = value(balanceField)) {
+        if (const auto b = value(balanceField); b && !b->isEmpty()) {
             const QString text = b->trimmed();
             if (text.isEmpty()) {
                 balanceValue = 0;
@@ -542,7 +553,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
             blockLog << who + QStringLiteral("пропуск: ") + e.message();
             continue;
         }
-        if (tab) {
+        if (!blank(tab)) {
             tabNumbers.insert(tabKey(*tab));
             blockTabNumbers << tabKey(*tab);
         }

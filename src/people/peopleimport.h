@@ -19,8 +19,9 @@ namespace vessar::people {
 // a spreadsheet on a Russian desktop writes as "CSV"). error: why the file is no text at all.
 vessar::text::DecodedText ReadImportText(const QByteArray& bytes);
 // The records of the text with the operator's delimiter, read as RFC 4180 reads them (quoted
-// fields may hold the delimiter, doubled quotes and line breaks).
-QVector<vessar::text::CsvRecord> ReadImportRecords(const QString& text, QChar delimiter);
+// fields may hold the delimiter, doubled quotes and line breaks). A record covering one of
+// badLines (the lines that do not read in the file's encoding) is refused with that line's number.
+QVector<vessar::text::CsvRecord> ReadImportRecords(const QString& text, QChar delimiter, const QVector<int>& badLines = {});
 
 // What a column of the file is imported as ("Поле в БД").
 enum class ImportTarget {

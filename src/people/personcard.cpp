@@ -100,7 +100,7 @@ Mailing ReadMailing(Session& main, const QString& personId, const QDate& today)
 QVector<ReportSchedule> ReadReportSchedules(Session& main)
 {
     QVector<ReportSchedule> out{{QStringLiteral("0"), QStringLiteral("не выбран"), 0}};
-    const auto r = main.query(QStringLiteral("SELECT id,name,vyear FROM fb_gra_r ORDER by vyear DESC, name"));
+    const auto r = main.query(QStringLiteral("SELECT id,name,vyear FROM fb_gra_r ORDER by vyear DESC, ") + vessar::db::RussianOrder(QStringLiteral("name")));
     for (int i = 0; i < r.size(); ++i) {
         const int year = r.value(i, 2).toInt();
         out.push_back({text(r.value(i, 0)), QStringLiteral("[%1] %2").arg(year).arg(text(r.value(i, 1))), year});
@@ -291,24 +291,35 @@ SaveOutcome SavePerson(Session& main, Session& image, PersonSave save, const Sav
     }
     if (!f.positionId || f.positionId->isEmpty())
         return refuse(QStringLiteral("Укажите, пожалуйста, должность."), CardField::Position);
-    // Texts the database cannot store are refused before anything is read or written.
-    const QString textError = vessar::text::StorableTextsError({
-        {f.tabNumber.trimmed(), QStringLiteral("Табельный номер"), 50},
-        {f.surname.trimmed(), QStringLiteral("Фамилия"), 250},
-        {f.firstName.trimmed(), QStringLiteral("Имя"), 250},
-        {f.patronymic.trimmed(), QStringLiteral("Отчество"), 250},
-        {f.props[0].trimmed(), QStringLiteral("Свойство #1"), 254},
-        {f.props[1].trimmed(), QStringLiteral("Свойство #2"), 254},
-        {f.props[2].trimmed(), QStringLiteral("Свойство #3"), 254},
-        {f.props[3].trimmed(), QStringLiteral("Свойство #4"), 254},
-        {f.webLogin, QStringLiteral("Логин для веб-интерфейса"), 100},
-        {f.webPassword, QStringLiteral("Пароль для веб-интерфейса"), 0},
-        {f.phone.trimmed(), QStringLiteral("Телефон"), 20},
-        {f.email.trimmed(), QStringLiteral("E-mail"), 50},
-        {save.mailing ? save.mailing->addresses : QString(), QStringLiteral("Адреса рассылки"), 250},
-    });
-    if (!textError.isEmpty())
-        return refuse(textError);
+    // Texts the database cannot store are refused before anything is read or written, naming the
+    // field. A new person's names are checked as they will be stored, with capital first letters.
+    const bool adding = save.adding;
+    auto named = [adding](const QString& typed) { return adding ? vessar::text::CapitalizeFirst(typed) : typed.trimmed(); };
+    const struct {
+        QString text;
+        QString caption;
+        int limit;
+        CardField field;
+    } texts[] = {
+        {f.tabNumber.trimmed(), QStringLiteral("Табельный номер"), 50, CardField::TabNumber},
+        {named(f.surname), QStringLiteral("Фамилия"), 250, CardField::Surname},
+        {named(f.firstName), QStringLiteral("Имя"), 250, CardField::FirstName},
+        {named(f.patronymic), QStringLiteral("Отчество"), 250, CardField::Patronymic},
+        {f.props[0].trimmed(), QStringLiteral("Свойство #1"), 254, CardField::Property1},
+        {f.props[1].trimmed(), QStringLiteral("Свойство #2"), 254, CardField::Property2},
+        {f.props[2].trimmed(), QStringLiteral("Свойство #3"), 254, CardField::Property3},
+        {f.props[3].trimmed(), QStringLiteral("Свойство #4"), 254, CardField::Property4},
+        {f.webLogin, QStringLiteral("Логин для веб-интерфейса"), 100, CardField::WebLogin},
+        {f.webPassword, QStringLiteral("Пароль для веб-интерфейса"), 0, CardField::None},
+        {f.phone.trimmed(), QStringLiteral("Телефон"), 20, CardField::Phone},
+        {f.email.trimmed(), QStringLiteral("E-mail"), 50, CardField::Email},
+        {save.mailing ? save.mailing->addresses : QString(), QStringLiteral("Адреса рассылки"), 250, CardField::None},
+    };
+    for (const auto& t : texts) {
+        const QString textError = vessar::text::StorableTextError(t.text, t.caption, t.limit);
+        if (!textError.isEmpty())
+            return refuse(textError, t.field);
+    }
     if (!std::isfinite(f.balance))
         return refuse(QStringLiteral("Баланс должен быть числом."));
 
@@ -374,9 +385,9 @@ SaveOutcome savePersonChecked(Session& main, Session& image, PersonSave& save, c
             return refuse(QStringLiteral("Пользователь с таким табельным номером уже существует."), CardField::TabNumber);
         const auto same = main.query(QStringLiteral("SELECT * FROM fb_usr WHERE UPPER(lname)=:lname AND UPPER(fname)=:fname AND "
                                                     "UPPER(sname)=:sname"),
-                                     Params{{QStringLiteral("lname"), surname.toUpper()},
-                                            {QStringLiteral("fname"), firstName.toUpper()},
-                                            {QStringLiteral("sname"), patronymic.toUpper()}});
+                                     Params{{QStringLiteral("lname"), vessar::text::UpperWithinCp1251(surname)},
+                                            {QStringLiteral("fname"), vessar::text::UpperWithinCp1251(firstName)},
+                                            {QStringLiteral("sname"), vessar::text::UpperWithinCp1251(patronymic)}});
         if (!same.isEmpty() && !(env.confirmSameName && env.confirmSameName()))
             return out; // the operator chose not to add: no message
     }

@@ -136,7 +136,7 @@ struct PersonSave {
 };
 
 // The card field a refusal is about, so the card can show it.
-enum class CardField { None, Surname, Department, Position, TabNumber, WebLogin };
+enum class CardField { None, Surname, Department, Position, TabNumber, WebLogin, FirstName, Patronymic, Property1, Property2, Property3, Property4, Phone, Email };
 
 struct SaveOutcome {
     bool saved = false;

@@ -1,5 +1,6 @@
 #include "people/vehicles.h"
 #include "platform/db/russianorder.h"
+#include "platform/text/russiancompare.h"
 
 #include "people/log.h"
 #include "platform/db/db.h"
@@ -43,8 +44,13 @@ std::pair<QString, QString> DocumentParts(const QString& text)
 
 QString VehicleOrder(int sortColumn, bool descending)
 {
-    static const char* const columns[] = {"a.rn", "J_MAKE", "J_MODEL", "a.COLOR", "a.TTC", "a.DESCR"};
-    const QString order = QString::fromLatin1(sortColumn >= 1 && sortColumn <= 5 ? columns[sortColumn] : columns[0]);
+    // Texts in the Russian order, each cast at its column's length.
+    static const struct {
+        const char* column;
+        int length;
+    } columns[] = {{"a.rn", 32}, {"b.name", 255}, {"c.name", 255}, {"a.COLOR", 50}, {"a.TTC", 50}, {"a.DESCR", 500}};
+    const auto& c = columns[sortColumn >= 1 && sortColumn <= 5 ? sortColumn : 0];
+    const QString order = vessar::db::RussianOrder(QString::fromLatin1(c.column), c.length);
     return descending ? order + QStringLiteral(" DESC") : order;
 }
 
@@ -129,12 +135,12 @@ Params VehicleParams(const Vehicle& v)
 
 QVector<CarName> LoadMakes(Session& db)
 {
-    return Names(DbQuery(db, QStringLiteral("SELECT id,name FROM fb_cars_make ORDER BY name")));
+    return Names(DbQuery(db, QStringLiteral("SELECT id,name FROM fb_cars_make ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name"))));
 }
 
 QVector<CarName> LoadModels(Session& db, int make)
 {
-    return Names(DbQuery(db, QStringLiteral("SELECT id,name FROM fb_cars_models WHERE make=:v1 ORDER BY name"),
+    return Names(DbQuery(db, QStringLiteral("SELECT id,name FROM fb_cars_models WHERE make=:v1 ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("name")),
                          {{QStringLiteral("v1"), make}}));
 }
 
@@ -188,12 +194,16 @@ int InsertModel(Session& db, int make, const QString& name)
 
 QStringList UsedVehicleColors(Session& db)
 {
-    return Texts(DbQuery(db, QStringLiteral("SELECT color from fb_cars GROUP BY color ORDER BY color")));
+    QStringList colors = Texts(DbQuery(db, QStringLiteral("SELECT color from fb_cars GROUP BY color")));
+    vessar::text::SortInRussianOrder(colors, [](const QString& t) -> const QString& { return t; });
+    return colors;
 }
 
 QStringList UsedVehicleTypes(Session& db)
 {
-    return Texts(DbQuery(db, QStringLiteral("SELECT ttc from fb_cars GROUP BY ttc ORDER BY ttc")));
+    QStringList types = Texts(DbQuery(db, QStringLiteral("SELECT ttc from fb_cars GROUP BY ttc")));
+    vessar::text::SortInRussianOrder(types, [](const QString& t) -> const QString& { return t; });
+    return types;
 }
 
 qint64 VehicleWithPlate(const QVector<Vehicle>& listed, const QString& plate, qint64 except)

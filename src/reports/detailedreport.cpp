@@ -59,13 +59,12 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
     ReportResult out;
     ResultGrid& g = out.matrix;
     g.addRow(QStringList(10, QString()));
-    PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
+    const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     const int dayCount = int(sel.start.date().daysTo(sel.end.date())) + 1;
     for (const ReportPerson& person : sel.people) {
-        st.setPerson(person.id());
         QMap<QDate, QVector<PassRow>> byDay;
-        for (PassRow& p : ReadPasses(work.db, st))
-            byDay[p.dt.date()].push_back(std::move(p));
+        for (const PassRow& p : all.value(person.id()))
+            byDay[p.dt.date()].push_back(p);
         const int userRow = g.addRow({QStringLiteral("user"), person.cells.value(PeopleSurname),
                                       person.cells.value(PeopleFirstName), person.cells.value(PeoplePatronymic)});
         drSums personSums;
@@ -118,7 +117,7 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
                 QString inside, outside;
                 if (schedulePerson) {
                     if (!fork.isEmpty()) {
-                        const qint64 in = ScheduledSeconds(fork, openEntry, p.dt.time());
+                        const qint64 in = ScheduledSeconds(fork, QDateTime(date, openEntry), p.dt);
                         inside = drOrEmpty(in);
                         outside = drOrEmpty(length - in);
                     } else {

@@ -1,5 +1,6 @@
 #include "reports/deviationdocstore.h"
 
+#include "platform/db/russianorder.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
@@ -57,7 +58,7 @@ QString DeviationTypeEntry(const DeviationType& type)
 QVector<DeviationType> LoadDeviationTypes(Session& db)
 {
     QVector<DeviationType> out;
-    const auto r = db.query(QStringLiteral("SELECT id,name,st,flag1 FROM fb_dot ORDER BY name"));
+    const auto r = db.query(QStringLiteral("SELECT id,name,st,flag1 FROM fb_dot ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))));
     for (const auto& row : r.rows)
         out.push_back({row.value(0).toLongLong(), Text(row.value(1)), Text(row.value(2)), row.value(3).toInt()});
     return out;

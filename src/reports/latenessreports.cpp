@@ -1,5 +1,6 @@
 #include "reports/latenessreports.h"
 
+#include "platform/db/russianorder.h"
 #include "platform/report/reportengine.h"
 #include "reports/listlook.h"
 #include "reports/passquery.h"
@@ -53,6 +54,7 @@ LatenessDays ReadLatenessDays(ReportWork& work)
     const ReportSelection sel = lrWholeDays(work.selection);
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
+    q.wholeDays = true;
     q.person = PersonScope::Any;
     q.orderBy = QStringLiteral("1, 2");
     const PassStatement st = BuildPassStatement(q, sel, work.archiveTables);
@@ -241,7 +243,8 @@ ReportResult BuildEditionLateness(ReportWork& work)
     QVector<int> reportRows;
     work.db.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
                                      "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) "
-                                     "WHERE a.guest=0 ORDER BY c.name,a.tabnum,a.lname"),
+                                     "WHERE a.guest=0 ORDER BY %1,a.tabnum,%2")
+                          .arg(vessar::db::RussianOrder(QStringLiteral("c.name")), vessar::db::RussianOrder(QStringLiteral("a.lname"))),
                       {}, [&](const vessar::db::Row& r) {
                           const QString id = r.value(0).toString();
                           const bool mark = ticked.remove(id); // the first row of a person only

@@ -22,6 +22,12 @@ bool PassStatement::keepsRow(const vessar::db::Row& row) const
         || controllers.contains(row.value(controllerColumn).toString().trimmed());
 }
 
+QDateTime ThroughItsLastSecond(const QDateTime& end)
+{
+    const QTime t = end.time();
+    return QDateTime(end.date(), QTime(t.hour(), t.minute(), t.second(), 999));
+}
+
 PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& selection,
                                  const QStringList& archiveTables)
 {
@@ -38,6 +44,15 @@ PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& 
     for (const QString& id : selection.controllerIds)
         out.controllers.insert(id);
     out.controllersBound = selection.controllerIds.size() * out.branches <= kMaxBoundControllers;
+    QList<qint64> people;
+    if (query.person == PersonScope::Listed) {
+        for (const ReportPerson& p : selection.people)
+            if (!out.people.contains(p.id())) {
+                out.people.insert(p.id());
+                people << p.id();
+            }
+        out.peopleBound = !people.isEmpty() && people.size() * out.branches <= kMaxBoundPeople;
+    }
     const QStringList columns = query.columns.split(QLatin1Char(','));
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].trimmed() == QLatin1String("a.dvs"))
@@ -48,14 +63,27 @@ PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& 
         const QString s = b == 0 ? QString() : QString::number(b);
         const QString k = b == 0 ? QString() : QStringLiteral("_") + s;
         QString sql = QStringLiteral("SELECT ") + query.columns + QStringLiteral(" FROM ") + tables[b] + query.joins
-            + QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<=:et%1").arg(s);
-        out.params.set(QStringLiteral("st") + s, selection.start);
-        out.params.set(QStringLiteral("et") + s, selection.end);
+            + (query.wholeDays ? QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<:et%1")
+                               : QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<=:et%1"))
+                  .arg(s);
+        out.params.set(QStringLiteral("st") + s,
+                       query.wholeDays ? QDateTime(selection.start.date(), QTime(0, 0)) : selection.start);
+        out.params.set(QStringLiteral("et") + s,
+                       query.wholeDays ? QDateTime(selection.end.date().addDays(1), QTime(0, 0))
+                                       : ThroughItsLastSecond(selection.end));
         if (query.person == PersonScope::One) {
             sql += QStringLiteral(" AND a.usr=:usr") + s;
             out.params.set(QStringLiteral("usr") + s, qint64(0));
-        } else if (query.person == PersonScope::Any) {
+        } else if (query.person == PersonScope::Any || (query.person == PersonScope::Listed && !out.peopleBound)) {
             sql += QStringLiteral(" AND a.usr>0");
+        } else if (query.person == PersonScope::Listed) {
+            QStringList names;
+            for (int i = 0; i < people.size(); ++i) {
+                const QString name = QStringLiteral("u%1%2").arg(i).arg(k);
+                names << QLatin1Char(':') + name;
+                out.params.set(name, people[i]);
+            }
+            sql += QStringLiteral(" AND a.usr in (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         if (out.controllersBound) {
             QStringList names;
@@ -84,19 +112,56 @@ void ReadJournalRows(vessar::db::Session& db, const PassStatement& statement,
     });
 }
 
+namespace {
+
+PassRow passOf(const vessar::db::Row& row)
+{
+    PassRow p;
+    p.dt = row.value(0).toDateTime();
+    p.evn = row.value(1).toInt();
+    p.evnh = row.value(2).toInt();
+    p.uid = row.value(3).toString();
+    p.dvs = row.value(4).toString().trimmed();
+    p.controllerName = row.value(5).toString();
+    p.vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
+    return p;
+}
+
+} // namespace
+
 QVector<PassRow> ReadPasses(vessar::db::Session& db, const PassStatement& statement)
 {
     QVector<PassRow> out;
     ReadJournalRows(db, statement, [&](const vessar::db::Row& row) {
-        PassRow p;
-        p.dt = row.value(0).toDateTime();
-        p.evn = row.value(1).toInt();
-        p.evnh = row.value(2).toInt();
-        p.uid = row.value(3).toString();
-        p.dvs = row.value(4).toString().trimmed();
-        p.controllerName = row.value(5).toString();
-        p.vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
-        out.push_back(std::move(p));
+        out.push_back(passOf(row));
+        return true;
+    });
+    return out;
+}
+
+PassesByPerson ReadPassesByPerson(vessar::db::Session& db, const ReportSelection& selection,
+                                  const QStringList& archiveTables)
+{
+    PassesByPerson out;
+    if (selection.people.isEmpty())
+        return out;
+    PassQuery q;
+    // The person goes last, so the pass columns keep their places (and the UNION compares the
+    // same columns as a person's own statement, plus the person).
+    q.columns += QStringLiteral(",a.usr");
+    q.person = PersonScope::Listed;
+    q.orderBy = QStringLiteral("8, 1, 2");
+    const PassStatement st = BuildPassStatement(q, selection, archiveTables);
+    qint64 current = 0;
+    QVector<PassRow>* passes = nullptr;
+    ReadJournalRows(db, st, [&](const vessar::db::Row& row) {
+        const qint64 usr = row.value(7).toLongLong();
+        if (!passes || usr != current) {
+            current = usr;
+            passes = st.people.contains(usr) ? &out[usr] : nullptr;
+        }
+        if (passes)
+            passes->push_back(passOf(row));
         return true;
     });
     return out;

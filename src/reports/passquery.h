@@ -20,6 +20,7 @@
 #include "reports/reportselection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ inline constexpr char kPassCondition[] = "a.evnh=0 AND (a.evn=5 or a.evn=3)";
 inline constexpr char kStrictEntryCondition[] = "a.evnh=0 and ((c.vor=1 and a.evn=3) or (c.vor=2 and a.evn=5))";
 // Bound controller ids over all UNION branches; past it the reader filters.
 inline constexpr int kMaxBoundControllers = 600;
+// Bound person ids of PersonScope::Listed over all UNION branches; past it every person's rows
+// are read ("a.usr>0") and the reader drops those of other people.
+inline constexpr int kMaxBoundPeople = 500;
 
 // A pass is an entry when it came through reader 1 (evn 3) of a normally oriented controller or
 // through reader 2 (evn 5) of a reversed one (vor 2); a controller without its fb_dvs row (vor
@@ -49,6 +53,7 @@ enum class PersonScope {
     One, // "a.usr=:usr": the person is set per run with PassStatement::setPerson
     Any, // "a.usr>0": every row with a person
     All, // no person condition
+    Listed, // the selection's people: "a.usr in (:u0,:u1)" (see kMaxBoundPeople)
 };
 
 struct PassQuery {
@@ -57,6 +62,9 @@ struct PassQuery {
     PersonScope person = PersonScope::One;
     QString events = QString::fromLatin1(kPassCondition); // a fixed condition of the report, no values
     QString orderBy = QStringLiteral("1, 2");
+    // Whole days: from 00:00 of the start date to before 00:00 of the day after the end date,
+    // whatever the times of the selection, so that no fraction of the last second is lost.
+    bool wholeDays = false;
 };
 
 struct PassStatement {
@@ -66,6 +74,8 @@ struct PassStatement {
     bool controllersBound = true; // false: the reader keeps only the rows of `controllers`
     QSet<QString> controllers;  // the ticked ids
     int controllerColumn = -1;  // position of a.dvs among the columns (-1: not read)
+    bool peopleBound = true;    // PersonScope::Listed: false when the statement reads everybody
+    QSet<qint64> people;        // PersonScope::Listed: the selection's person ids
 
     // Binds the person of PersonScope::One in every branch.
     void setPerson(qint64 personId);
@@ -75,6 +85,10 @@ struct PassStatement {
 
 // archiveTables: the names read with ReadArchiveTables (empty when the switch is up); names of
 // another form are left out.
+// The end of a period names its last second, which counts whole: a pass stamped 23:59:59.500
+// lies within a period that ends at 23:59:59.
+QDateTime ThroughItsLastSecond(const QDateTime& end);
+
 PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& selection,
                                  const QStringList& archiveTables);
 
@@ -95,5 +109,13 @@ QVector<PassRow> ReadPasses(vessar::db::Session& db, const PassStatement& statem
 // The same, one row at a time, for statements of other columns; onRow returns false to stop.
 void ReadJournalRows(vessar::db::Session& db, const PassStatement& statement,
                      const std::function<bool(const vessar::db::Row&)>& onRow);
+
+// Every selected person's passes (kPassColumns, the period's bounds included) read by one
+// statement for all of them instead of one per person: for each person id the rows its own
+// PersonScope::One statement gives, in the same order (time, then code). People without passes
+// are absent. Throws DbError.
+using PassesByPerson = QHash<qint64, QVector<PassRow>>;
+PassesByPerson ReadPassesByPerson(vessar::db::Session& db, const ReportSelection& selection,
+                                  const QStringList& archiveTables);
 
 } // namespace vessar::reports

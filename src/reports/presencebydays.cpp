@@ -108,10 +108,9 @@ ReportResult BuildDayMatrix(ReportWork& work,
     for (QDate d = sel.start.date(); d <= sel.end.date(); d = d.addDays(1))
         header << d.toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
-    PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
+    const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     for (const ReportPerson& person : sel.people) {
-        st.setPerson(person.id());
-        QVector<PassRow> passes = ReadPasses(work.db, st);
+        QVector<PassRow> passes = all.value(person.id());
         // The period's bounds themselves are outside it.
         passes.removeIf([&](const PassRow& p) { return p.dt <= sel.start || p.dt >= sel.end; });
         out.matrix.addRow(personRow(person, passes));

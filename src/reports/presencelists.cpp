@@ -24,15 +24,22 @@ PassStatement LatestPassStatement(const ReportSelection& selection)
     ReportSelection whenever = selection;
     whenever.start = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     whenever.end = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
-    PassQuery q;
-    q.columns = QStringLiteral("a.dt,a.evn,a.dvs,c.name,c.id,c.vor");
-    q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
     // At the same instant reader 2 counts as the later pass, as the journal order by time and code has it.
-    q.orderBy = QStringLiteral("a.dt DESC, a.evn DESC");
+    const QString latestFirst = QStringLiteral("a.dt DESC, a.evn DESC");
+    PassQuery q;
+    q.columns = QStringLiteral("a.dt,a.evn,a.dvs,c.name,c.id,c.vor,a.usr");
+    q.person = PersonScope::Listed;
+    q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
+    q.orderBy = QStringLiteral("a.usr, ") + latestFirst;
+    if (selection.controllerIds.size() <= kMaxBoundControllers) {
+        // Each person's latest row only, numbered on the server.
+        q.columns += QStringLiteral(",ROW_NUMBER() OVER (PARTITION BY a.usr ORDER BY ") + latestFirst + QStringLiteral(") AS n");
+        q.orderBy.clear();
+    }
     PassStatement st = BuildPassStatement(q, whenever, {});
-    // The latest row only; when the controllers are filtered while reading, the first kept row.
-    if (st.controllersBound)
-        st.sql.replace(0, 7, QStringLiteral("SELECT first 1 "));
+    if (!q.orderBy.isEmpty())
+        return st; // the controllers are filtered while reading: each person's first kept row
+    st.sql = QStringLiteral("SELECT * FROM (") + st.sql + QStringLiteral(") latest WHERE latest.n=1");
     return st;
 }
 
@@ -84,23 +91,28 @@ ReportResult BuildWhoDidNotCome(ReportWork& work)
 
 ReportResult BuildWhoIsInside(ReportWork& work)
 {
-    PassStatement st = LatestPassStatement(work.selection);
     ReportResult out;
-    for (const ReportPerson& p : work.selection.people) {
-        st.setPerson(p.id());
-        std::optional<vessar::db::Row> latest;
+    QHash<qint64, vessar::db::Row> latest;
+    if (!work.selection.people.isEmpty()) {
+        const PassStatement st = LatestPassStatement(work.selection);
         ReadJournalRows(work.db, st, [&](const vessar::db::Row& row) {
-            latest = row;
-            return false;
+            const qint64 usr = row.value(6).toLongLong();
+            if (st.people.contains(usr) && !latest.contains(usr))
+                latest.insert(usr, row);
+            return true;
         });
-        if (latest) {
-            const int vor = latest->value(5).isNull() ? 0 : latest->value(5).toInt();
-            const int evn = latest->value(1).toInt();
+    }
+    for (const ReportPerson& p : work.selection.people) {
+        const auto it = latest.constFind(p.id());
+        if (it != latest.constEnd()) {
+            const vessar::db::Row& row = *it;
+            const int vor = row.value(5).isNull() ? 0 : row.value(5).toInt();
+            const int evn = row.value(1).toInt();
             if ((vor != 2 && evn == 3) || (vor == 2 && evn == 5)) {
-                QString controller = latest->value(3).toString();
-                if (controller.isEmpty() && !latest->value(4).isNull())
-                    controller = vessar::text::FormatMac(latest->value(4).toString().trimmed());
-                out.list.addRow({p.tabNumber(), p.fullName(), ReportDateTimeText(latest->value(0).toDateTime()), controller});
+                QString controller = row.value(3).toString();
+                if (controller.isEmpty() && !row.value(4).isNull())
+                    controller = vessar::text::FormatMac(row.value(4).toString().trimmed());
+                out.list.addRow({p.tabNumber(), p.fullName(), ReportDateTimeText(row.value(0).toDateTime()), controller});
             }
         }
         if (work.progress)

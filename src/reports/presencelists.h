@@ -12,13 +12,15 @@
 //     date-time text, the controller's name or its id with colons (empty without its row). It
 //     takes no period and no archive.
 // The first two read the entries of everybody in the period with one statement (archive tables
-// by UNION, ordered by person and time by column position).
+// by UNION, ordered by person and time by column position); the third reads each person's latest
+// pass with one statement for all of them.
 #include "reports/passquery.h"
 #include "reports/reportdispatcher.h"
 
 namespace vessar::reports {
 
-// The statements: every person's entries in the period; one person's latest pass ever (setPerson).
+// The statements: every person's entries in the period; each ticked person's latest pass ever
+// (one statement for all of them; the person in column 6, the latest row of each first).
 PassStatement EntriesStatement(const ReportSelection& selection, const QStringList& archiveTables);
 PassStatement LatestPassStatement(const ReportSelection& selection);
 

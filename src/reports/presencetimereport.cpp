@@ -37,10 +37,9 @@ ReportResult BuildPresenceTime(ReportWork& work)
 {
     const ReportSelection& sel = work.selection;
     ReportResult out;
-    PassStatement st = BuildPassStatement(PassQuery{}, sel, work.archiveTables);
+    const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     for (const ReportPerson& person : sel.people) {
-        st.setPerson(person.id());
-        const QVector<PassRow> passes = ReadPasses(work.db, st);
+        const QVector<PassRow> passes = all.value(person.id());
         const qint64 seconds = PresenceSeconds(passes, sel.start, sel.end, sel.options.openPeriods, work.now);
         out.list.addRow({person.tabNumber(), person.fullName(), vessar::text::secondstohm(seconds), QString()});
         // The unticked rows between advance the bar too.

@@ -1,5 +1,6 @@
 #include "reports/reportlists.h"
 
+#include "platform/db/russianorder.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/text/network.h"
 #include "reports/log.h"
@@ -53,7 +54,7 @@ QList<QStringList> ReadReportPeople(vessar::db::Session& db, PeopleKind kind, co
         "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id)");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY a.tabnum,a.lname");
+    sql += QStringLiteral(" ORDER BY a.tabnum,") + vessar::db::RussianOrder(QStringLiteral("a.lname"));
     QList<QStringList> out;
     db.queryEach(sql, params, [&](const vessar::db::Row& row) {
         if (filterAfter && !departments.contains(row.value(8).toLongLong()))
@@ -78,7 +79,8 @@ SchemeChoices ReadReportSchemes(vessar::db::Session& db, const QString& restrict
     const QStringList restrictedList = restrictedSchemes.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QSet<QString> restricted(restrictedList.begin(), restrictedList.end());
     const vessar::db::Result r =
-        db.query(QStringLiteral("SELECT a.id,a.name,b.kont FROM fb_odo a LEFT JOIN fb_odo2 b ON (b.ob=a.id) ORDER BY a.name"));
+        db.query(QStringLiteral("SELECT a.id,a.name,b.kont FROM fb_odo a LEFT JOIN fb_odo2 b ON (b.ob=a.id) ORDER BY %1,a.id")
+                     .arg(vessar::db::RussianOrder(QStringLiteral("a.name"))));
     QString currentId, currentName, currentText;
     bool started = false;
     auto flush = [&] {
@@ -109,7 +111,7 @@ SchemeChoices ReadReportSchemes(vessar::db::Session& db, const QString& restrict
 QList<ControllerRow> ReadReportControllers(vessar::db::Session& db, const ReportListLimits& limits, bool withJournalOnly)
 {
     QList<ControllerRow> out;
-    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY name"));
+    const vessar::db::Result r = db.query(QStringLiteral("SELECT id,name FROM fb_dvs ORDER BY %1").arg(vessar::db::RussianOrder(QStringLiteral("name"))));
     for (const vessar::db::Row& row : r.rows) {
         const QString id = text(row, 0).trimmed();
         if (!vessar::session::DeviceAllowedIn(limits.allowedDevices, id))

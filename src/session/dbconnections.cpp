@@ -86,7 +86,7 @@ void ConnectSessionWithin(Session& session, const ConnectionParams& params, std:
 {
     std::unique_lock<ConnectLock> lock(DbConnectLock(), std::defer_lock);
     if (!lock.try_lock_for(lockWait))
-        throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+        throw DbError::notConnectedError(QStringLiteral("подключение занято другим потоком"));
     session.open(params);
 }
 
@@ -126,7 +126,7 @@ void ReconnectMainConnections(std::chrono::milliseconds lockWait)
         RunOnWorkerAndWait([&] {
             std::unique_lock<ConnectLock> lock(DbConnectLock(), std::defer_lock);
             if (!lock.try_lock_for(lockWait))
-                throw DbError(QStringLiteral("Нет соединения с базой данных: подключение занято другим потоком"));
+                throw DbError::notConnectedError(QStringLiteral("подключение занято другим потоком"));
             fresh.main->open(main);
             fresh.image->open(image);
         });

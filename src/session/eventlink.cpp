@@ -1,5 +1,6 @@
 #include "session/eventlink.h"
 
+#include "platform/db/operatorerror.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/conversionerror.h"
@@ -354,7 +355,8 @@ void EventLink::OnCaptureKeyClientRead(const QString& text)
         key = CapturedKeyOfFrame(text, pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         // The frame is lost; the operator sees the database's error.
-        vessar::ui::message(e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Считанный ключ не принят, ничего не изменено")),
+                            QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
     if (!key.isEmpty())

@@ -238,3 +238,55 @@ TEST_F(BoundPeopleTest, WindowListsChoosesAndReplaces)
         schemes.grab().save(dir + QStringLiteral("/bound_people_scheme.png"));
     }
 }
+
+// On 250 generated people (up to three keys each: guest, blocked, free; some keys with an entry
+// already waiting, the queue holding other entries too), the replacement leaves the queue that
+// one replacing entry per key, in the people's order and each person's keys by number, leaves.
+TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
+{
+    s().exec(QStringLiteral("delete from fb_upd"));
+    const QString numbers = QStringLiteral(
+        "WITH RECURSIVE r (n) AS (SELECT 0 FROM rdb$database UNION ALL SELECT n + 1 FROM r WHERE n < 249), "
+        "k (k) AS (SELECT 0 FROM rdb$database UNION ALL SELECT 1 FROM rdb$database UNION ALL SELECT 2 FROM rdb$database) ");
+    s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,graph1,gyear1,graph2,gyear2,flag1) ") + numbers
+             + QStringLiteral("SELECT 1000 + n,10,5000,2025,0,0,1 FROM r"));
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) ") + numbers
+             + QStringLiteral("SELECT 700000 + n * 4 + k, 1000 + n, IIF(MOD(n + k, 7) = 0, 1, 0), IIF(MOD(n * k, 5) = 1, 1, 0), "
+                              "CURRENT_DATE FROM r CROSS JOIN k WHERE k < MOD(n, 4)"));
+    s().exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3, id, 2, 'now' FROM fb_key "
+                            "WHERE id >= 700000 AND MOD(id, 3) = 0"));
+    s().exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 6, userid, 1, 'now' FROM fb_tdg "
+                            "WHERE userid >= 1000 AND MOD(userid, 10) = 0"));
+    QVector<qint64> people;
+    for (int n = 249; n >= 0; n -= 2) // an order of their own, every other person
+        people << 1000 + n;
+    for (int n = 0; n < 250; n += 2)
+        people << 1000 + n;
+    // The queue as one replacing entry per key leaves it.
+    const QStringList before = queue();
+    {
+        vessar::db::Transaction tr(s());
+        for (qint64 person : people) {
+            const auto keys = s().query(QStringLiteral("SELECT id,fblock FROM fb_key WHERE guid=:p AND guid>0 AND "
+                                                       "(flag3=0 OR flag3 IS NULL) ORDER BY id"),
+                                        {{"p", person}});
+            for (int i = 0; i < keys.size(); ++i)
+                vessar::devices::QueueServerChangeOn(s(), vessar::devices::UpdKey, keys.value(i, 0).toString(),
+                                                     keys.value(i, 1).toInt() == 1 ? 2 : 1, true);
+        }
+        tr.commit();
+    }
+    const QStringList expected = queue();
+    s().exec(QStringLiteral("delete from fb_upd"));
+    for (const QString& entry : before) {
+        const QStringList f = entry.split(u'/');
+        s().exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:t,:i,:f,'now')"),
+                 {{"t", f[0].toInt()}, {"i", f[1]}, {"f", f[2].toInt()}});
+    }
+    int ticks = 0;
+    ASSERT_TRUE(ReplaceSchedule(s(), kSubject, kCur, kKeepSchedule, people, 2025, [&] { ++ticks; }));
+    EXPECT_EQ(queue(), expected);
+    EXPECT_GT(expected.size(), before.size());
+    // After each hundred keys.
+    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0")).toInt() / 100);
+}

@@ -95,6 +95,9 @@ TEST_F(DayAccessTest, PageDrawsThePlanner)
     ASSERT_EQ(planner->columns().size(), 1);
     EXPECT_EQ(planner->hintAt(QPoint(150, 24 + 60 * 6)), QStringLiteral("08:05:00 - 17:55:00"));
     EXPECT_TRUE(planner->hintAt(QPoint(150, 24 + 20 * 6)).isEmpty());
+    // The one controller's column takes the page's width, not a narrow strip at its left.
+    EXPECT_GT(planner->width(), 600);
+    EXPECT_EQ(planner->hintAt(QPoint(planner->width() - 20, 24 + 60 * 6)), QStringLiteral("08:05:00 - 17:55:00"));
     const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         page.grab().save(dir + QStringLiteral("/person_day_view.png"));

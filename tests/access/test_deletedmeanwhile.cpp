@@ -132,3 +132,42 @@ TEST_F(DeletedMeanwhileTest, SchemeChecksRunInsideTheSave)
               SchemeIntersectionText());
     EXPECT_EQ(count("select count(*) from fb_odo2 where kont='0000AA000002'"), 0);
 }
+
+// The controller tab's save with a ticked scheme another workstation deleted: refused naming it,
+// no orphan controller row, no journal row, no full load.
+TEST_F(DeletedMeanwhileTest, ControllerTabSaveOfADeletedScheme)
+{
+    const qint64 office = AddScheme(s, QStringLiteral("Офис"), {}, std::nullopt);
+    const qint64 store = AddScheme(s, QStringLiteral("Склад"), {}, std::nullopt);
+    SaveControllerSchemes(s, QStringLiteral("0000AA000001"), QStringLiteral("К1"), {office}, {QStringLiteral("Офис")});
+    s.exec(QStringLiteral("update fb_dvs set rel=0"));
+    otherWorkstationDeletes("fb_odo", store);
+    EXPECT_EQ(refusal([&] {
+                  SaveControllerSchemes(s, QStringLiteral("0000AA000001"), QStringLiteral("К1"), {office, store},
+                                        {QStringLiteral("Офис"), QStringLiteral("Склад")});
+              }),
+              QStringLiteral("Схема доступа \"Склад\" удалена на другом рабочем месте. Изменения не сохранены."));
+    EXPECT_EQ(count("select count(*) from fb_odo2 where kont='0000AA000001'"), 1) << "only Офис's row, as before";
+    EXPECT_EQ(count("select count(*) from fb_odo2 where ob not in (select id from fb_odo)"), 0) << "no orphan row";
+    EXPECT_EQ(count("select count(*) from fb_dvs where rel<>0"), 0) << "no full load";
+    expectNothingWritten();
+}
+
+// Deleting a time mode or a zone another workstation already deleted says it is gone and journals
+// and queues nothing.
+TEST_F(DeletedMeanwhileTest, DeletingWhatIsAlreadyDeleted)
+{
+    const qint64 mode = AddTimeMode(s, QStringLiteral("Ночной"));
+    otherWorkstationDeletes("fb_trg", mode);
+    EXPECT_EQ(refusal([&] { DeleteTimeMode(s, mode, QStringLiteral("Ночной")); }),
+              QStringLiteral("Временной режим \"Ночной\" уже удален на другом рабочем месте."));
+    expectNothingWritten();
+
+    const qint64 zone = AddZone(s, QStringLiteral("Проходная"), {});
+    SaveZone(s, zone, QStringLiteral("Проходная"), {QStringLiteral("0000AA000001"), QStringLiteral("0000AA000002")},
+             QStringLiteral("Проходная"));
+    otherWorkstationDeletes("fb_gzn", zone);
+    EXPECT_EQ(refusal([&] { DeleteZone(s, zone, QStringLiteral("Проходная")); }),
+              QStringLiteral("Зона прохода \"Проходная\" уже удалена на другом рабочем месте."));
+    expectNothingWritten();
+}

@@ -219,6 +219,25 @@ TEST_F(PersonAccessTest, LoadNumbersAccessesAndShowsEachKeyKind)
     EXPECT_EQ(s().scalar(QStringLiteral("SELECT dn FROM fb_key WHERE id=1000003")).toInt(), 2);
 }
 
+// The schemes of one access come in the Russian order of their names: Latin first, then
+// case-blind with Ё as Е, not the server's binary order.
+TEST_F(PersonAccessTest, SchemesOfAnAccessInTheRussianOrder)
+{
+    const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
+    for (int i = 0; i < names.size(); ++i) {
+        const Params p{{"id", 601 + i}, {"name", names[i]}};
+        s().exec(QStringLiteral("INSERT INTO fb_odo (id,name,flag1,flag2) VALUES (:id,:name,0,0)"), p);
+        s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES (1700000001002,:id,2024,8888,2025,8888,2)"),
+                 Params{{"id", 601 + i}});
+    }
+    const QVector<PersonAccess> accesses = LoadPersonAccesses(s(), QStringLiteral("1700000001002"), 2024, false);
+    ASSERT_EQ(accesses.size(), 1);
+    QStringList shownNames;
+    for (const QString& line : accesses[0].lines)
+        shownNames << ParseSchemeLine(line).name;
+    EXPECT_EQ(shownNames, QStringList({"Zeta", "Ёж", "Елка", "ёлочный", "ель"}));
+}
+
 TEST_F(PersonAccessTest, KeysTheViewCannotShowOrThatShareANumberKeepTheirAccess)
 {
     vessar::session::state().workstation().WiegandKeyView = true;

@@ -1069,3 +1069,28 @@ TEST_F(AccountsSection, RegisteredAsSectionTwo)
     EXPECT_EQ(static_cast<AccountsPanel*>(panel)->accountGrid->DataRowCount(), 2);
     vessar::mainwindow::ClearRegistry();
 }
+
+// The controller and report schedule lists of the account windows read in the Russian order:
+// Latin first, then case-blind with Ё as Е, not the server's binary order.
+TEST_F(AccountsSection, ListsComeInTheRussianOrder)
+{
+    const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
+    const QStringList russian = {"Zeta", "Ёж", "Елка", "ёлочный", "ель"};
+    for (int i = 0; i < names.size(); ++i) {
+        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"),
+                  {{"dvs", QStringLiteral("0000CD00000%1").arg(i)}, {"name", names[i]}});
+        db().exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR) VALUES (:id, :name, 2041)"),
+                  {{"id", qint64(1990000000701 + i)}, {"name", names[i]}});
+    }
+    QStringList controllers, schedules;
+    for (const ControllerItem& c : LoadControllerItems(db()))
+        if (c.id.startsWith(QLatin1String("0000CD")))
+            controllers << c.name;
+    for (const ScheduleItem& s : LoadReportSchedules(db()))
+        if (s.text.startsWith(QLatin1String("[2041] ")))
+            schedules << s.text.mid(7);
+    db().exec(QStringLiteral("DELETE FROM FB_DVS WHERE ID STARTING WITH '0000CD'"));
+    db().exec(QStringLiteral("DELETE FROM FB_GRA_R WHERE VYEAR=2041"));
+    EXPECT_EQ(controllers, russian);
+    EXPECT_EQ(schedules, russian);
+}

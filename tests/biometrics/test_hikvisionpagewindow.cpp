@@ -197,7 +197,7 @@ TEST_F(HikvisionPageWindow, AFailedSaveKeepsStatesFlagAndSwitch)
     // A name the table cannot take makes the row write fail after the tables were made.
     add(QString(300, QLatin1Char('x')), QStringLiteral("10.0.0.5"));
     EXPECT_FALSE(page->save());
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Не удалось сохранить изменения: ")));
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Изменения не сохранены: ")));
     EXPECT_EQ(script.records().back().caption, QStringLiteral("Ошибка"));
     EXPECT_TRUE(page->changed());
     EXPECT_EQ(page->rowState(1), RowState::New);

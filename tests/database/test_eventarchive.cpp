@@ -10,6 +10,8 @@
 #include "database/eventexport.h"
 #include "database/eventarchive.h"
 #include "support/fbfixture.h"
+#include "support/dblinkproxy.h"
+#include "session/sessionstate.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -636,6 +638,51 @@ TEST_F(ArchivePanelTest, ExportRefusalsAndNothingToExport)
     messages.answer(vessar::ui::Button::No);
     runAndWait([&] { panel->onArchiveRun(); });
     EXPECT_EQ(readFile(path("kept.dbs")).size(), 3 * 48);
+    EXPECT_EQ(journalIds().size(), 4);
+}
+
+// The link lost while the exported events are deleted: the box says in Russian that the link was
+// lost, that the events stay in the database and the file is kept, then the server's own text;
+// a lost link before the export says nothing was written. Nothing is deleted either way.
+TEST_F(ArchivePanelTest, ALostLinkIsCalledSoAndSaysWhatWasLeft)
+{
+    addKnownRows();
+    testsupport::DbLinkProxy proxy;
+    const vessar::db::ConnectionParams relayed = proxy.through(archiveDb().mainParams());
+    panel->SetDatabase([this]() -> Session& { return s; }, [relayed] { return relayed; });
+    messages.answer(vessar::ui::Button::Yes);
+    messages.file(path("lost.dbs"));
+    messages.onMessage = [&](const vessar::ui::MessageRecord& r) {
+        if (r.text.contains(QStringLiteral("Удалить выгруженные события из БД?"))) {
+            proxy.resetAll(); // the link breaks while the operator answers
+            return vessar::ui::Button::Yes;
+        }
+        return vessar::ui::Button::Yes;
+    };
+    runAndWait([&] { panel->onArchiveRun(); });
+    messages.onMessage = nullptr;
+    vessar::session::state().setDbLost(false);
+    const QString shown = messages.lastText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Связь с базой данных потеряна: выгруженные события не удалены из базы данных, "
+                                                "файл выгрузки сохранен.\nСообщение сервера: ")))
+        << shown.toStdString();
+    EXPECT_EQ(messages.records().back().caption, "Ошибка");
+    EXPECT_EQ(journalIds().size(), 4) << "nothing deleted";
+    EXPECT_EQ(readFile(path("lost.dbs")).size(), 3 * 48);
+
+    // No link at all when the export starts.
+    vessar::db::ConnectionParams nowhere = relayed;
+    nowhere.location = QStringLiteral("127.0.0.1/1") + relayed.location.mid(relayed.location.indexOf(QLatin1Char(':')));
+    panel->SetDatabase([this]() -> Session& { return s; }, [nowhere] { return nowhere; });
+    messages.clear();
+    messages.answer(vessar::ui::Button::Yes);
+    messages.file(path("never.dbs"));
+    runAndWait([&] { panel->onArchiveRun(); });
+    vessar::session::state().setDbLost(false);
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Связь с базой данных потеряна: события не выгружены: файл не создан, "
+                                                              "база данных не изменена.\nСообщение сервера: ")))
+        << messages.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(path("never.dbs")));
     EXPECT_EQ(journalIds().size(), 4);
 }
 

@@ -162,7 +162,7 @@ TEST_F(ControllerDeletion, AFailingStatementRollsThePointBack)
     EXPECT_TRUE(queued(UpdController).isEmpty());
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_TRUE(sim->requestsOf(QStringLiteral("deldvs")).isEmpty());
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Не удалось удалить контроллер \"00:11:3A:00:00:02\": ")));
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Контроллер \"00:11:3A:00:00:02\" не удален, его записи в базе данных не изменены: ")));
 }
 
 TEST_F(ControllerDeletion, DeleteButtonOfTheEditPageDeletesTheSelectedRow)

@@ -213,7 +213,10 @@ TEST_F(ServiceCommands, GroupWindowReportsADatabaseErrorAndCanBeClosed)
     dialog.SetDatabase([&closed]() -> vessar::db::Session& { return closed; });
     dialog.operation = GroupOperation::ModeOpen;
     dialog.runWork();
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка базы данных"))) << script.lastText().toStdString();
+    // A closed connection is a lost link to the operator, with what was left undone.
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Связь с базой данных потеряна: групповая операция прервана, остальные "
+                                                            "контроллеры не изменены.\nСообщение сервера: ")))
+        << script.lastText().toStdString();
     EXPECT_TRUE(dialog.okButton->isEnabled());
 }
 

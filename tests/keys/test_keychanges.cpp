@@ -367,3 +367,16 @@ TEST_F(KeyQueueServer, TheServerTakesEachKeyChangeOnce)
               db().scalar(QStringLiteral("select max(id) from fb_upd")).toLongLong());
     EXPECT_EQ(server.process(), 0);
 }
+
+// The key card's scheme list reads in the Russian order: Latin first, then case-blind with Ё as
+// Е, not the server's binary order (Ё and ё ahead of Е, capitals ahead of small letters).
+TEST_F(KeySave, SchemeListInTheRussianOrder)
+{
+    const QStringList names = {u8("ель"), u8("Zeta"), u8("ёлочный"), u8("Ёж"), u8("Елка")};
+    for (int i = 0; i < names.size(); ++i)
+        scheme(kSchemeA + 10 + i, names[i], {});
+    QStringList shown;
+    for (const SchemeItem& s : ReadSchemes(db()))
+        shown << s.name;
+    EXPECT_EQ(shown, (QStringList{u8("Zeta"), u8("Ёж"), u8("Елка"), u8("ёлочный"), u8("ель")}));
+}

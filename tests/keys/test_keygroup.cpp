@@ -2,6 +2,7 @@
 // takes, the rows each action leaves in fb_key, fb_gkey_odo, the queue and the journal, and a
 // failure in the middle of a run.
 #include "keys/keygroup.h"
+#include "keys/keychanges.h"
 #include "keysfixture.h"
 
 #include "platform/text/keynumbers.h"
@@ -26,6 +27,23 @@ SelectedKey entry(qint64 key, int guest = 0, int system = 0, int blocked = 0, in
     k.repeat = quint8(repeat);
     k.dated = quint8(dated);
     return k;
+}
+// The new values the change cases set: a date and time, blocked, a limit of 5, no repeat.
+struct ChangedValues {
+    GroupValue dated, block, limit, noRepeat;
+};
+ChangedValues changedValues()
+{
+    ChangedValues v;
+    v.dated.noExpiry = false;
+    v.dated.date = QDate(2027, 5, 6);
+    v.dated.hour = 10;
+    v.dated.minute = 30;
+    v.block.blocked = true;
+    v.limit.unlimited = false;
+    v.limit.limit = 5;
+    v.noRepeat.repeat = false;
+    return v;
 }
 } // namespace
 
@@ -153,18 +171,7 @@ TEST_F(GroupRun, ChangesWriteTheFieldJournalAndTheQueueFlagOfTheKeyAsItIsNow)
         QString journalTail;
         int sync;
     };
-    GroupValue dated;
-    dated.noExpiry = false;
-    dated.date = QDate(2027, 5, 6);
-    dated.hour = 10;
-    dated.minute = 30;
-    GroupValue block;
-    block.blocked = true;
-    GroupValue limit;
-    limit.unlimited = false;
-    limit.limit = 5;
-    GroupValue noRepeat;
-    noRepeat.repeat = false;
+    const auto [dated, block, limit, noRepeat] = changedValues();
     const Case cases[] = {
         // Every key queued; the blocked one for removal, so the change cannot re-enable it.
         {"validity", GroupAction::Validity, dated, QStringLiteral("expt"), {"630", "630", "630", "630"},
@@ -227,7 +234,8 @@ TEST_F(GroupRun, AFailureAtTheHundredAndFiftiethKeyKeepsTheFirstHundredAndReport
     EXPECT_EQ(r.done, 100);
     EXPECT_EQ(r.doneKeys.size(), 100);
     EXPECT_EQ(r.doneKeys.last(), 1100);
-    EXPECT_EQ(progressed, 149);
+    // A block's change is one statement at the block's end: the failing block was passed whole.
+    EXPECT_EQ(progressed, 200);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key where flag1=7")), 100);
     EXPECT_EQ(count(QStringLiteral("select max(id) from fb_key where flag1=7")), 1100);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_syl")), 100);
@@ -257,4 +265,135 @@ TEST_F(GroupRun, TickAllReadsEveryKeyTheFilterMatchesWithItsFlags)
     QVector<qint64> ids = ReadFilterKeyIds(db(), condition);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QVector<qint64>{31, 32}));
+}
+
+namespace {
+
+// A directory of 450 keys whose kinds follow their numbers (guest, system, issued, blocked,
+// dated, limited, a scheme for each guest key), and queue entries already waiting for some of
+// them and for other types.
+void fillGeneratedKeys()
+{
+    for (const char* t : {"fb_key", "fb_gkey_odo", "fb_upd", "fb_syl"})
+        KeysDb::db().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    KeysDb::db().exec(QStringLiteral(
+        "INSERT INTO fb_key (id,uid,expd,descr,fblock,gdate,tip,guid,inhex,flag1,expt,flag2,flag3,flag4,odo,extcode,cid) "
+        "WITH RECURSIVE r (n) AS (SELECT 0 FROM rdb$database UNION ALL SELECT n + 1 FROM r WHERE n < 449) "
+        "SELECT 5000 + n,'',IIF(MOD(n,4)=0,DATE '2030-01-01',DATE '1900-01-01'),'gen',IIF(MOD(n*7,10)<3,1,0),"
+        "DATE '1900-01-01',1,IIF(MOD(n*3,5)<2,1690000000901,0),'',IIF(MOD(n,6)=0,3,255),-1,IIF(MOD(n*11,10)=0,2,0),"
+        "IIF(MOD(n*13,5)=0,1,0),MOD(n,2),0,0,0 FROM r"));
+    KeysDb::db().exec(QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) SELECT 1,id FROM fb_key WHERE flag3=1"));
+    KeysDb::db().exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),"
+                                     "1,'now' FROM fb_key WHERE MOD(id*17,10)<3"));
+    KeysDb::db().exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 1,CAST(id AS VARCHAR(64)),"
+                                     "1,'now' FROM fb_key WHERE MOD(id,9)=0"));
+}
+
+// What a run leaves: the key rows, the schemes of guest keys, the queue in its order (without
+// the identity, which goes on counting) and the journal.
+QStringList runState()
+{
+    QStringList out;
+    auto rows = [&](const QString& sql) {
+        KeysDb::db().queryEach(sql, {}, [&](const vessar::db::Row& r) {
+            QStringList cells;
+            for (int c = 0; c < r.size(); ++c)
+                cells << r.value(c).toString();
+            out << cells.join(QLatin1Char('|'));
+            return true;
+        });
+        out << QStringLiteral("--");
+    };
+    rows(QStringLiteral("select id,expd,expt,fblock,flag1,flag4 from fb_key order by id"));
+    rows(QStringLiteral("select odo,keyid from fb_gkey_odo order by keyid,odo"));
+    rows(QStringLiteral("select type_upd,id_upd,flag_upd from fb_upd order by id"));
+    rows(QStringLiteral("select evnt,usr,sync from fb_syl order by evnt,sync"));
+    return out;
+}
+
+// The action as one statement after another per key, in blocks of 100: its row read, its change,
+// its journal row, and its queue entry replacing a waiting one.
+void runKeyByKey(GroupAction action, const GroupValue& value, const QVector<qint64>& keys)
+{
+    vessar::db::Session& db = KeysDb::db();
+    auto queue = [&](qint64 id, int flag) {
+        db.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{"v2", QString::number(id)}});
+        db.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,:v3,'now')"),
+                {{"v2", QString::number(id)}, {"v3", flag}});
+    };
+    auto journal = [&](const QString& text, int sync) {
+        db.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now','admin',:s)"), {{"v1", text}, {"s", sync}});
+    };
+    db.begin();
+    for (int i = 0; i < keys.size(); ++i) {
+        const qint64 id = keys[i];
+        const vessar::db::Result r = db.query(QStringLiteral("SELECT flag3,guid,fblock FROM fb_key WHERE id=:id"), {{"id", id}});
+        if (!r.isEmpty()) {
+            const bool guest = r.value(0, 0).toInt() == 1, issued = r.value(0, 1).toLongLong() != 0,
+                       blocked = r.value(0, 2).toInt() == 1;
+            const QString decimal = vessar::text::UidToText(id);
+            const vessar::db::Params p{{"id", id}};
+            if (action == GroupAction::Delete) {
+                if (!issued) {
+                    db.exec(QStringLiteral("DELETE FROM FB_GKEY_ODO WHERE keyid=:id"), p);
+                    db.exec(QStringLiteral("DELETE FROM fb_KEY WHERE id=:id"), p);
+                    journal(DeletedKeyText(decimal), 0);
+                    if (guest)
+                        queue(id, 2);
+                }
+            } else {
+                bool queueIt = issued, blockedAfter = blocked;
+                std::optional<int> limit;
+                if (action == GroupAction::Validity) {
+                    db.exec(QStringLiteral("UPDATE fb_KEY SET expd=:d,expt=:t WHERE id=:id"),
+                            {{"d", value.date}, {"t", value.hour * 60 + value.minute}, {"id", id}});
+                    queueIt = true;
+                } else if (action == GroupAction::Blocked) {
+                    db.exec(QStringLiteral("UPDATE fb_KEY SET fblock=:v WHERE id=:id"), {{"v", value.blocked ? 1 : 0}, {"id", id}});
+                    blockedAfter = value.blocked;
+                } else if (action == GroupAction::Limit) {
+                    db.exec(QStringLiteral("UPDATE fb_KEY SET flag1=:v WHERE id=:id"), {{"v", value.limit}, {"id", id}});
+                    limit = value.limit;
+                } else {
+                    db.exec(QStringLiteral("UPDATE fb_KEY SET flag4=:v WHERE id=:id"), {{"v", value.repeat ? 1 : 0}, {"id", id}});
+                }
+                journal(ChangedKeyText(decimal, limit), 1);
+                if (queueIt)
+                    queue(id, blockedAfter ? 2 : 1);
+            }
+        }
+        if ((i + 1) % 100 == 0) {
+            db.commit();
+            db.begin();
+        }
+    }
+    db.commit();
+}
+
+} // namespace
+
+// On generated keys every action leaves the rows, queue entries (in their order) and journal rows
+// that one statement after another per key leaves.
+TEST_F(GroupRun, SetStatementsLeaveWhatKeyByKeyStatementsLeave)
+{
+    QVector<qint64> keys;
+    for (qint64 k = 5449; k >= 5000; k -= 3) // every third key, from the top, crossing blocks
+        keys << k;
+    keys << 9999 << 5001 << 5002;           // one missing; two from the bottom
+    const auto [dated, block, limit, noRepeat] = changedValues();
+    const struct {
+        GroupAction action;
+        GroupValue value;
+    } cases[] = {{GroupAction::Delete, {}}, {GroupAction::Validity, dated}, {GroupAction::Blocked, block},
+                 {GroupAction::Limit, limit}, {GroupAction::Repeat, noRepeat}};
+    for (const auto& c : cases) {
+        fillGeneratedKeys();
+        runKeyByKey(c.action, c.value, keys);
+        const QStringList expected = runState();
+        fillGeneratedKeys();
+        const GroupRunResult r = RunGroupAction(db(), c.action, c.value, keys);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(runState(), expected) << int(c.action);
+        EXPECT_GT(count(QStringLiteral("select count(*) from fb_upd where type_upd=3")), 10) << int(c.action);
+    }
 }

@@ -296,6 +296,22 @@ TEST_F(LayoutTest, SaveForAMissingAccountFailsAndResetEmptiesTheLayout)
     EXPECT_TRUE(LoadLayoutText(pFIBDatabase1(), QStringLiteral("admin")).isEmpty());
 }
 
+// The layout saved with the database down: the box says the link is lost and that the stored
+// layout is as it was, then the client library's text; never "Ошибка базы данных." alone.
+TEST_F(LayoutTest, SaveWithTheDatabaseDownCallsTheLostLinkSo)
+{
+    vessar::ui::MessageScript script;
+    MonitoringToolbar* c = controls(panel.get());
+    pFIBDatabase1().close();
+    EXPECT_FALSE(c->onSaveLayout());
+    EXPECT_EQ(script.lastText(), QStringLiteral("Связь с базой данных потеряна: расположение элементов не сохранено, сохраненное ранее не "
+                                                "изменено.\nСообщение сервера: Нет соединения с базой данных"));
+    EXPECT_FALSE(c->onResetLayout());
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Связь с базой данных потеряна: расположение элементов не сброшено")));
+    vessar::session::state().setDbLost(false);
+    livetest::openConnections();
+}
+
 TEST_F(LayoutTest, HotKeySavesOnlyWhileMonitoringIsShown)
 {
     vessar::ui::MessageScript script;

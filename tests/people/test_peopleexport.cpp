@@ -7,6 +7,7 @@
 #include "people/peopleexport.h"
 #include "people/peopleimport.h"
 #include "people/photoimport.h"
+#include "people/photoprocessing.h"
 #include "platform/ui/export.h"
 
 #include "support/childprogram.h"
@@ -151,15 +152,21 @@ TEST_F(PeopleFiles, ExportThenImportGivesBackTheSameValues)
         {"000123", "О\"Брайен, мл.", "Ёж;ик", "a\tb", "ООО \"Ромашка\", цех 5; смена 2", "строка 1\nстрока 2",
          "12345678901234567890", "\"", "a|b", "-0.5"},
         {"0", "Ёлкина", "\"\"", "x\r\ny", "'одинарные'", ",", ";", "a\tb\tc", "|", "1234567.89"},
+        // Blanks at the ends, values of blanks only, empty texts and missing values (<NULL>), no
+        // balance, and a balance a plain number text would write with an exponent.
+        {"  7 ", "  Пробелов ", "   ", "<NULL>", " в начале", "в конце ", "\t", "", "  ", "<NULL>"},
+        {"8", "Большой", "<NULL>", "", "", "<NULL>", "x", "y", "<NULL>", "1e15"},
     };
+    auto v = [](const QString& text) { return text == QLatin1String("<NULL>") ? QVariant() : QVariant(text); };
     auto insertHostile = [&] {
         for (int i = 0; i < hostile.size(); ++i) {
             const QStringList& h = hostile[i];
             main().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,lname,fname,sname,dolz,podr,dop1,dop2,dop3,dop4,dist_des,"
                                        "balance,guest) VALUES (:id,:t,:l,:f,:s,:dolz,:podr,:d1,:d2,:d3,:d4,:m,:b,0)"),
-                        {{"id", qint64(1750000000000 + i)}, {"t", h[0]}, {"l", h[1]}, {"f", h[2]}, {"s", h[3]},
-                         {"dolz", kFitter.toLongLong()}, {"podr", kCeh.toLongLong()}, {"d1", h[4]}, {"d2", h[5]},
-                         {"d3", h[6]}, {"d4", h[7]}, {"m", h[8]}, {"b", h[9].toDouble()}});
+                        {{"id", qint64(1750000000000 + i)}, {"t", v(h[0])}, {"l", v(h[1])}, {"f", v(h[2])}, {"s", v(h[3])},
+                         {"dolz", kFitter.toLongLong()}, {"podr", kCeh.toLongLong()}, {"d1", v(h[4])}, {"d2", v(h[5])},
+                         {"d3", v(h[6])}, {"d4", v(h[7])}, {"m", v(h[8])},
+                         {"b", h[9] == QLatin1String("<NULL>") ? QVariant() : QVariant(h[9].toDouble())}});
         }
     };
     auto stored = [&](const QString& where) {
@@ -180,7 +187,7 @@ TEST_F(PeopleFiles, ExportThenImportGivesBackTheSameValues)
         r.photoFolder = m_dir.path();
         const QString file = m_dir.filePath(QStringLiteral("roundtrip.txt"));
         QString error;
-        ASSERT_EQ(ExportPeopleToText(main(), image(), r, delimiter, file, {}, &error).rows, 2) << error.toStdString();
+        ASSERT_EQ(ExportPeopleToText(main(), image(), r, delimiter, file, {}, &error).rows, int(hostile.size())) << error.toStdString();
         // The originals go, so that their tab numbers are free again.
         main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + original);
 
@@ -193,10 +200,93 @@ TEST_F(PeopleFiles, ExportThenImportGivesBackTheSameValues)
         in.newId = [&next] { return next++; };
         const ImportResult result = RunPeopleImport(main(), image(), in);
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-        EXPECT_EQ(result.added, 2) << result.log.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(stored(imported), before);
+        EXPECT_EQ(result.added, int(hostile.size())) << result.log.join(QLatin1Char('\n')).toStdString();
+        const auto after = stored(imported);
+        EXPECT_EQ(after, before);
+        // Missing stays missing, empty stays empty.
+        for (const auto& rows : {before, after}) {
+            ASSERT_EQ(rows.size(), 4);
+            EXPECT_TRUE(rows[0].value(11).isNull()) << "no balance";
+            EXPECT_TRUE(rows[0].value(3).isNull());
+            EXPECT_EQ(rows[0].value(9).toString(), QStringLiteral(""));
+            EXPECT_FALSE(rows[0].value(9).isNull());
+        }
     }
     main().exec(QStringLiteral("DELETE FROM fb_usr WHERE ") + imported);
+}
+
+// The balance is written as the import reads it back: in hundredths as balances are kept (the
+// import rounds the same way), never with an exponent the import would refuse.
+TEST(PeopleExportBalance, WrittenAsTheImportReadsIt)
+{
+    struct Case {
+        double stored;
+        const char* written;
+    };
+    const Case cases[] = {{0, "0"}, {-0.5, "-0,5"}, {12.5, "12,5"}, {1234567.89, "1234567,89"}, {0.125, "0,12"},
+                          {0.135, "0,14"}, {1e15, "1000000000000000"}, {-1e15, "-1000000000000000"},
+                          {1e20, "100000000000000000000"}, {0.01, "0,01"}, {0.001, "0"}};
+    for (const Case& c : cases) {
+        const QString text = BalanceExportText(c.stored);
+        EXPECT_EQ(text, QString::fromUtf8(c.written)) << c.stored;
+        EXPECT_FALSE(text.contains(QLatin1Char('e'))) << c.stored;
+        const auto back = DecimalTextHalfEven(text);
+        ASSERT_TRUE(back.has_value()) << c.written;
+        EXPECT_EQ(BalanceExportText(*back), text) << "the import keeps what was written";
+    }
+}
+
+// The demo's people exported, wiped and imported again: the same rows, names of positions and
+// departments included.
+TEST(PeopleExportDemo, ExportWipeImportGivesBackTheSameRows)
+{
+    testsupport::TestDatabases dbs(true);
+    vessar::db::Session main, image;
+    main.open(dbs.mainParams());
+    image.open(dbs.imageParams());
+    auto rowsOf = [&](bool guests) {
+        return main.query(QStringLiteral(
+                   "SELECT a.tabnum,a.lname,a.fname,a.sname,b.name,c.name,a.dop1,a.dop2,a.dop3,a.dop4,a.dist_des,a.balance "
+                   "FROM fb_usr a left join fb_dol b on (a.dolz=b.id) left join fb_pod c on (a.podr=c.id) "
+                   "WHERE COALESCE(a.guest,0)=:g ORDER BY a.tabnum,a.lname,a.fname,a.sname,a.dop1"),
+                          {{QStringLiteral("g"), guests ? 1 : 0}})
+            .rows;
+    };
+    const auto employeesBefore = rowsOf(false);
+    const auto guestsBefore = rowsOf(true);
+    ASSERT_GE(employeesBefore.size() + guestsBefore.size(), 300);
+    QTemporaryDir dir;
+    using T = ImportTarget;
+    QVector<ImportRequest> requests;
+    for (const bool guests : {false, true}) {
+        ExportRequest r;
+        r.fields = {ExportTabNumber, ExportSurname, ExportFirstName, ExportPatronymic, ExportPosition, ExportDepartment,
+                    ExportDop1, ExportDop2, ExportDop3, ExportDop4, ExportMailing, ExportBalance};
+        r.conditions.where = guests ? QStringLiteral("WHERE COALESCE(a.guest,0)=1") : QStringLiteral("WHERE COALESCE(a.guest,0)<>1");
+        r.photoFolder = dir.path();
+        const QString file = dir.filePath(guests ? QStringLiteral("guests.txt") : QStringLiteral("employees.txt"));
+        QString error;
+        ExportPeopleToText(main, image, r, QLatin1Char(';'), file, {}, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ImportRequest in;
+        in.records = ReadImportRecords(ReadImportText(readAll(file)).text, QLatin1Char(';'));
+        in.mapping = {T::TabNumber, T::Surname, T::FirstName, T::Patronymic, T::PositionByName, T::DepartmentByName,
+                      T::Dop1, T::Dop2, T::Dop3, T::Dop4, T::MailingAddresses, T::Balance};
+        in.guests = guests;
+        in.departmentPolicy = DepartmentPolicy::WithoutDepartment;
+        in.positionPolicy = PositionPolicy::WithoutPosition;
+        requests << in;
+    }
+    main.exec(QStringLiteral("DELETE FROM fb_usr"));
+    qint64 next = 1990000000000;
+    for (ImportRequest& in : requests) {
+        in.newId = [&next] { return next++; };
+        const ImportResult result = RunPeopleImport(main, image, in);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.added, int(in.records.size())) << result.log.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(rowsOf(false), employeesBefore);
+    EXPECT_EQ(rowsOf(true), guestsBefore);
 }
 
 TEST_F(PeopleFiles, PhotosBesideTheTextAndNoHalfFile)

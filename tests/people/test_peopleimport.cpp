@@ -109,6 +109,65 @@ TEST(ImportCsv, EncodingOfTheFile)
     EXPECT_FALSE(ReadImportText(png).error.isEmpty());
 }
 
+// The encoding is decided on the evidence of the lines: a UTF-8 file with a few broken bytes (a
+// field cut inside a letter) stays UTF-8 with those lines marked bad; a true cp1251 file is cp1251;
+// in a file of both, the lines of the lesser encoding are the bad ones.
+TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
+{
+    using vessar::text::TextEncoding;
+    const QByteArray good = QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n").toUtf8();
+    const QByteArray cp = vessar::text::toCp1251(QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n"));
+    // "Ёлкин" cut after the first byte of "н": D0 without its second byte.
+    QByteArray oneBad = good;
+    oneBad.replace(QStringLiteral("Ёлкин").toUtf8(), QStringLiteral("Ёлки").toUtf8() + "\xD0");
+    QByteArray threeBad = QStringLiteral("А;Б\nВ;Г\nД;Е\nЖ;З\nИ;К\nЛ;М\nН;О\n").toUtf8();
+    threeBad.replace("\xD0\x91", "\xD0;"); // line 1
+    threeBad.replace("\xD0\x96", "\x96");  // line 4: a lone continuation byte
+    threeBad.replace("\xD0\x9D", "\xFF");  // line 7: a byte no UTF-8 has
+    const QByteArray mixed = QStringLiteral("Ёлкин;Пётр\r\nЕлкина;Анна\r\n").toUtf8() + vessar::text::toCp1251(QStringLiteral("Сидоров;Ян\r\n"))
+                             + QStringLiteral("Ellis;Ёж\r\n").toUtf8();
+    const QByteArray mostlyCp = vessar::text::toCp1251(QStringLiteral("Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\n"))
+                                + QStringLiteral("Ёлкин;Пётр\r\n").toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QVector<int> badLines;
+    };
+    const Case cases[] = {
+        {"clean UTF-8", good, TextEncoding::Utf8, {}},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + good, TextEncoding::Utf8WithBom, {}},
+        {"cp1251", cp, TextEncoding::Cp1251, {}},
+        {"UTF-8, one bad byte", oneBad, TextEncoding::Utf8, {1}},
+        {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {1}},
+        {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {1, 4, 7}},
+        {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {3}},
+        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Cp1251, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = ReadImportText(c.bytes);
+        EXPECT_TRUE(decoded.error.isEmpty());
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.badLines, c.badLines);
+        const auto records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
+        for (const auto& r : records) {
+            EXPECT_EQ(!r.error.isEmpty(), c.badLines.contains(r.line)) << r.line;
+            if (r.error.isEmpty()) {
+                EXPECT_FALSE(r.raw.contains(QChar(0xFFFD))) << r.raw.toStdString();
+                EXPECT_FALSE(r.raw.contains(QStringLiteral("Р"))) << "no UTF-8 read as cp1251: " << r.raw.toStdString();
+            }
+        }
+    }
+    // The text of the good lines is the text written.
+    EXPECT_EQ(ReadImportText(oneBad).text.section(QStringLiteral("\r\n"), 1), QString::fromUtf8(good).section(QStringLiteral("\r\n"), 1));
+    // A record whose quoted field runs over a bad line is refused as a whole, naming the line.
+    QVector<vessar::text::CsvRecord> spanning = ReadImportRecords(QStringLiteral("\"a\nb\";c\nd"), QLatin1Char(';'), {2});
+    ASSERT_EQ(spanning.size(), 2);
+    EXPECT_EQ(spanning[0].error, QStringLiteral("строка 2 не читается в кодировке файла (испорченные или чужие байты)"));
+    EXPECT_TRUE(spanning[1].error.isEmpty());
+}
+
 TEST(ImportMapping, ErrorsOfTheMapping)
 {
     const QString twice = QStringLiteral("Нельзя сопоставлять одно \"Поле в БД\" дважды.");
@@ -441,6 +500,29 @@ TEST_F(PeopleImport, LibreOfficeFilesInBothEncodingsImportTheSamePeople)
     EXPECT_EQ(rows[2].value(0).toString(), QStringLiteral("12345678901234567890"));
     EXPECT_EQ(rows[2].value(4).toString(), QStringLiteral("тире — и №"));
     EXPECT_EQ(rows[2].value(5).toString(), QStringLiteral("а;б,в"));
+}
+
+// A UTF-8 file with one byte cut inside a letter: that line is refused with its number, every other
+// name is stored as written (not read as cp1251), and nothing else changes.
+TEST_F(PeopleImport, OneBadByteRefusesItsLineAndKeepsTheFileUtf8)
+{
+    QByteArray bytes = QStringLiteral("Ёлкин;Пётр\r\nЕлкина;Анна\r\nсидоров;ян\r\n").toUtf8();
+    bytes.replace(QStringLiteral("Анна").toUtf8(), QStringLiteral("Ан").toUtf8() + "\xD0");
+    const auto decoded = ReadImportText(bytes);
+    ImportRequest r;
+    r.records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
+    const ImportResult result = run({}, {T::Surname, T::FirstName}, r);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_EQ(result.log, (QStringList{
+                              "[00001][Ёлкин]пользователь создан ID=1800000000000",
+                              "[00002]пропуск: строка не прочитана: строка 2 не читается в кодировке файла (испорченные или чужие байты)",
+                              "[00003][сидоров]пользователь создан ID=1800000000001",
+                          }));
+    const auto rows = added(QStringLiteral("lname,fname"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("Ёлкин"));
+    EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("Пётр"));
+    EXPECT_EQ(rows[1].value(0).toString(), QStringLiteral("сидоров"));
 }
 
 // Balances as the export writes them come back; what is no number refuses its line with the

@@ -1,5 +1,6 @@
 // The person card on the small register: loading a row's card and its pages, the last events,
 // and saving an edited or a new person (checks, values stored, one transaction).
+#include "platform/text/texts.h"
 #include "peoplefixture.h"
 #include "picturefixture.h"
 #include "people/personcard.h"
@@ -543,18 +544,19 @@ TEST_F(PersonCard, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
         const char* name;
         std::function<void(PersonSave&)> change;
         QString message;
+        CardField field = CardField::None;
     };
     const Case cases[] = {
         {"Kazakh letter", [](PersonSave& s) { s.fields.surname = QStringLiteral("Әлиев"); },
-         QStringLiteral("Поле \"Фамилия\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста.")},
+         QStringLiteral("Поле \"Фамилия\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста."), CardField::Surname},
         {"Polish letter, adding", [](PersonSave& s) { s.adding = true; s.fields.firstName = QStringLiteral("Łukasz"); },
-         QStringLiteral("Поле \"Имя\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, пожалуйста.")},
+         QStringLiteral("Поле \"Имя\" содержит знак \"Ł\", который база данных не может сохранить. Замените его, пожалуйста."), CardField::FirstName},
         {"emoji", [](PersonSave& s) { s.fields.props[2] = QStringLiteral("a\U0001F600"); },
-         QStringLiteral("Поле \"Свойство #3\" содержит знак \"\U0001F600\", который база данных не может сохранить. Замените его, пожалуйста.")},
+         QStringLiteral("Поле \"Свойство #3\" содержит знак \"\U0001F600\", который база данных не может сохранить. Замените его, пожалуйста."), CardField::Property3},
         {"long login", [](PersonSave& s) { s.fields.webLogin = QString(101, QLatin1Char('x')); },
-         QStringLiteral("Поле \"Логин для веб-интерфейса\" может содержать не более 100 знаков (сейчас 101).")},
+         QStringLiteral("Поле \"Логин для веб-интерфейса\" может содержать не более 100 знаков (сейчас 101)."), CardField::WebLogin},
         {"long phone", [](PersonSave& s) { s.fields.phone = QString(21, QLatin1Char('1')); },
-         QStringLiteral("Поле \"Телефон\" может содержать не более 20 знаков (сейчас 21).")},
+         QStringLiteral("Поле \"Телефон\" может содержать не более 20 знаков (сейчас 21)."), CardField::Phone},
         {"not a number", [](PersonSave& s) { s.fields.balance = std::numeric_limits<double>::quiet_NaN(); },
          QStringLiteral("Баланс должен быть числом.")},
         {"infinity", [](PersonSave& s) { s.fields.balance = std::numeric_limits<double>::infinity(); },
@@ -567,6 +569,7 @@ TEST_F(PersonCard, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
         const SaveOutcome out = SavePerson(db(), image(), s, env);
         EXPECT_FALSE(out.saved);
         EXPECT_EQ(out.error, c.message);
+        EXPECT_EQ(out.refusedField, c.field);
     }
     EXPECT_EQ(column(kIvanov, QStringLiteral("lname")).toString(), QStringLiteral("Иванов"));
     EXPECT_TRUE(journal().isEmpty());
@@ -575,6 +578,38 @@ TEST_F(PersonCard, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
     PersonSave ok = ivanovEdit();
     ok.fields.surname = QStringLiteral("Ёлкин-№1 — ок");
     EXPECT_TRUE(SavePerson(db(), image(), ok, env).saved);
+}
+
+// "µ" is a cp1251 letter whose capital (the Greek "Μ") is not: a new person's surname keeps its
+// "µ" instead of failing the write, the same-name check reads it, and the patronymic with a
+// letter of no cp1251 form is refused naming its field.
+TEST_F(PersonCard, CapitalsStayWithinTheCodePage)
+{
+    PersonSave s;
+    s.adding = true;
+    s.fields.surname = QStringLiteral("µикро");
+    s.fields.firstName = QStringLiteral("ёж");
+    s.fields.positionId = kClerk;
+    s.mailing = Mailing{false, {}, QDate()};
+    s.photo = PhotoState{defaultPhoto, false};
+    env.newId = [] { return QStringLiteral("1700000002101"); };
+    const SaveOutcome out = SavePerson(db(), image(), s, env);
+    ASSERT_TRUE(out.saved) << out.error.toStdString();
+    EXPECT_EQ(column(out.personId, QStringLiteral("lname")).toString(), QStringLiteral("µикро"));
+    EXPECT_EQ(column(out.personId, QStringLiteral("fname")).toString(), QStringLiteral("Ёж"));
+    bool asked = false;
+    env.confirmSameName = [&] { asked = true; return false; };
+    env.newId = [] { return QStringLiteral("1700000002102"); };
+    EXPECT_FALSE(SavePerson(db(), image(), s, env).saved);
+    EXPECT_TRUE(asked) << "the same name is found";
+    s.fields.surname = QStringLiteral("Другой");
+    s.fields.patronymic = QStringLiteral("ǆ"); // a letter whose capital is another letter outside cp1251
+    const SaveOutcome refused = SavePerson(db(), image(), s, env);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.refusedField, CardField::Patronymic);
+    EXPECT_TRUE(refused.error.startsWith(QStringLiteral("Поле \"Отчество\""))) << refused.error.toStdString();
+    // Upper-casing for a search or a filter keeps the text storable too.
+    EXPECT_EQ(vessar::text::UpperWithinCp1251(QStringLiteral("µикро ёж street")), QStringLiteral("µИКРО ЁЖ STREET"));
 }
 
 TEST_F(PersonCard, AddingAPerson)

@@ -5,6 +5,9 @@
 #include "people/ui/vehiclepickerwindow.h"
 #include "people/ui/vehiclessectionpanel.h"
 #include "people/vehicles.h"
+#include "platform/db/russianorder.h"
+#include "people/groupactions.h"
+#include "people/personcard.h"
 #include "people/vehicletextvalidator.h"
 #include "mainwindow/ui/imagezoomview.h"
 #include "platform/dialogs/messages.h"
@@ -87,8 +90,8 @@ TEST(VehicleTexts, DocumentsAndMakeModel)
     EXPECT_EQ(MakeModelText(QStringLiteral("Лада"), QStringLiteral("Веста")), QStringLiteral("Лада Веста"));
     EXPECT_EQ(MakeModelText(QStringLiteral("Лада"), QString()), QStringLiteral("Лада"));
     EXPECT_EQ(MakeModelText(QString(), QStringLiteral("Веста")), QString());
-    EXPECT_EQ(VehicleOrder(2, true), QStringLiteral("J_MODEL DESC"));
-    EXPECT_EQ(VehicleOrder(9, false), QStringLiteral("a.rn"));
+    EXPECT_EQ(VehicleOrder(2, true), vessar::db::RussianOrder(QStringLiteral("c.name")) + QStringLiteral(" DESC"));
+    EXPECT_EQ(VehicleOrder(9, false), vessar::db::RussianOrder(QStringLiteral("a.rn"), 32));
 }
 
 class Vehicles : public peopletest::RegisterSuite {
@@ -374,4 +377,48 @@ TEST_F(Vehicles, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
               QStringLiteral("Поле \"Марка\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS_MAKE")), 0);
     EXPECT_EQ(make->currentIndex(), 0);
+}
+
+// The vehicle lists and the schedule lists of the person card and the group actions read in the
+// Russian order: Latin first, then case-blind with Ё as Е ("Ёж", "Елка", "ёлочный", "ель"), not
+// the server's binary order (Ё and ё ahead of Е, capitals ahead of small letters).
+TEST_F(Vehicles, ListsComeInTheRussianOrder)
+{
+    const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
+    const QStringList russian = {"Zeta", "Ёж", "Елка", "ёлочный", "ель"};
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    db.exec(QStringLiteral("DELETE FROM FB_GRA_R"));
+    db.exec(QStringLiteral("DELETE FROM FB_GRA WHERE VYEAR=2031"));
+    for (int i = 0; i < names.size(); ++i) {
+        const vessar::db::Params p{{"id", 701 + i}, {"name", names[i]}};
+        db.exec(QStringLiteral("INSERT INTO FB_CARS_MAKE (ID, NAME) VALUES (:id, :name)"), p);
+        db.exec(QStringLiteral("INSERT INTO FB_CARS_MODELS (ID, MAKE, NAME) VALUES (:id, 701, :name)"), p);
+        db.exec(QStringLiteral("INSERT INTO FB_CARS (ID, RN, MAKE, MODEL, COLOR, TTC, DESCR) VALUES (:id, :rn, :make, 0, :c, :t, :d)"),
+                {{"id", 701 + i}, {"rn", QStringLiteral("А%1").arg(i)}, {"make", 701 + i}, {"c", names[i]}, {"t", names[i]}, {"d", names[i]}});
+        db.exec(QStringLiteral("INSERT INTO FB_GRA_R (ID, NAME, VYEAR) VALUES (:id, :name, 2031)"), p);
+        db.exec(QStringLiteral("INSERT INTO FB_GRA (ID, NAME, VYEAR) VALUES (:id, :name, 2031)"), p);
+    }
+    auto namesOf = [](const auto& list) {
+        QStringList out;
+        for (const auto& item : list)
+            out << item.name;
+        return out;
+    };
+    EXPECT_EQ(namesOf(LoadMakes(db)), russian);
+    EXPECT_EQ(namesOf(LoadModels(db, 701)), russian);
+    EXPECT_EQ(UsedVehicleColors(db), russian);
+    QStringList byMake, byNotes;
+    for (const Vehicle& v : LoadVehicles(db, 1, false))
+        byMake << v.makeName;
+    for (const Vehicle& v : LoadVehicles(db, 5, false))
+        byNotes << v.notes;
+    EXPECT_EQ(byMake, russian);
+    EXPECT_EQ(byNotes, russian);
+    EXPECT_EQ(namesOf(LoadYearSchedules(db, 2031)), russian);
+    QStringList reportSchedules;
+    for (const ReportSchedule& r : ReadReportSchedules(db))
+        if (r.year == 2031)
+            reportSchedules << r.text.mid(7);
+    EXPECT_EQ(reportSchedules, russian);
+    db.exec(QStringLiteral("DELETE FROM FB_GRA WHERE VYEAR=2031"));
 }

@@ -2,6 +2,10 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/gridfilter.h"
 
+#include <QRegularExpression>
+
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace vessar::ui;
@@ -46,6 +50,62 @@ TEST(GridFilter, ConditionSyntax)
         EXPECT_EQ(MatchesGridCondition(QString::fromUtf8(c.cell), QString::fromUtf8(c.condition)), c.matches)
             << c.cell << " / " << c.condition;
     EXPECT_TRUE(MatchesGridWildcard(QStringLiteral("a>b"), QStringLiteral("*>*")));
+}
+
+// The wildcard matched in place gives what the pattern as a regular expression over the whole
+// cell gives (quoted parts literal, * any characters, ? one, letters without regard to case), on
+// generated patterns and cells of a small alphabet with Cyrillic letters in both cases, a blank,
+// the signs and a character outside the basic plane.
+TEST(GridFilter, WildcardMatchesAsItsRegularExpression)
+{
+    auto expression = [](const QString& pattern) {
+        QString rx, literal; // literal runs escaped whole, so a surrogate pair stays one character
+        bool quoted = false;
+        for (QChar c : pattern) {
+            if (c == QLatin1Char('"')) {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && (c == QLatin1Char('*') || c == QLatin1Char('?'))) {
+                rx += QRegularExpression::escape(literal) + (c == QLatin1Char('*') ? QStringLiteral(".*") : QStringLiteral("."));
+                literal.clear();
+            } else {
+                literal += c;
+            }
+        }
+        rx += QRegularExpression::escape(literal);
+        return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption
+                                                                              | QRegularExpression::DotMatchesEverythingOption);
+    };
+    const QStringList letters = {QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("б"), QStringLiteral("Ё"),
+                                 QStringLiteral("ё"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral(" "),
+                                 QStringLiteral("*"), QStringLiteral("?"), QStringLiteral("\U0001F600")};
+    const QStringList signs = {QStringLiteral("*"), QStringLiteral("?"), QStringLiteral("\"")};
+    std::mt19937 random(69);
+    auto text = [&](int length, bool pattern) {
+        QString out;
+        for (int i = 0; i < length; ++i)
+            out += pattern && random() % 3 == 0 ? signs[random() % signs.size()] : letters[random() % letters.size()];
+        return out;
+    };
+    int matched = 0;
+    for (int p = 0; p < 400; ++p) {
+        QString pattern = text(int(random() % 6), true);
+        if (pattern.count(QLatin1Char('"')) % 2)
+            pattern += QLatin1Char('"');
+        const QRegularExpression rx = expression(pattern);
+        const GridWildcard wildcard(pattern);
+        for (int c = 0; c < 60; ++c) {
+            const QString cell = text(int(random() % 7), false);
+            const bool expected = rx.match(cell).hasMatch();
+            matched += expected ? 1 : 0;
+            ASSERT_EQ(wildcard.matches(cell), expected) << pattern.toStdString() << " / " << cell.toStdString();
+        }
+    }
+    EXPECT_GT(matched, 500);
+    // The search's own form: a text, its blanks quoted, between stars.
+    EXPECT_TRUE(GridWildcard(QStringLiteral("*\"ан \"Пе*")).matches(QStringLiteral("Иван Петров")));
+    EXPECT_FALSE(GridWildcard(QStringLiteral("*\"ан  \"Пе*")).matches(QStringLiteral("Иван Петров")));
 }
 
 TEST(GridFilter, RowsHiddenWhileActive)

@@ -59,6 +59,13 @@ TEST(OperatorDbError, EachKindHasItsSentenceAndTheServersText)
     EXPECT_TRUE(db::OperatorDbErrorText(lost, QStringLiteral("Строки с 7 по 8 не сохранены"))
                     .startsWith(QStringLiteral("Связь с базой данных потеряна: строки с 7 по 8 не сохранены.")));
     s.close();
+    // A statement on the closed connection (as after a lost link) is a lost link to the operator,
+    // though not to the recovery, which has started already.
+    const db::DbError closed = errorOf(s, QStringLiteral("INSERT INTO T_OPERR VALUES (5, 'x')"));
+    EXPECT_FALSE(closed.lostLink());
+    EXPECT_TRUE(closed.notConnected());
+    EXPECT_EQ(db::OperatorDbErrorText(closed, QStringLiteral("Расположение элементов не сохранено")),
+              QStringLiteral("Связь с базой данных потеряна: расположение элементов не сохранено.\nСообщение сервера: Нет соединения с базой данных"));
 }
 
 TEST(StorableText, LettersOutsideTheCodePageAndLimits)

@@ -64,6 +64,39 @@ TEST(Texts, TextHelpers)
         EXPECT_EQ(makesearchmask(Q(c.in)), Q(c.out)) << c.in;
 }
 
+// Titles made names of files and of spreadsheet sheets: nothing a file system or the workbook
+// format refuses, the sheet name within the format's 31 characters.
+TEST(Texts, TitlesMadeFileAndSheetNames)
+{
+    struct Case { const char* in; const char* out; };
+    const Case files[] = {
+        {"Отчет \"события\"", "Отчет события"},
+        {"График: 5/2 <дневной> | смена?*", "График 5 2 дневной смена"},
+        {"Табель Т-13", "Табель Т-13"},
+        {" ..имя\tс\nтабуляцией.. ", "имя с табуляцией"},
+        {"C:\\отчёты\\итог.", "C отчёты итог"},
+        {"\"\":*?", "Отчет"},
+        {"", "Отчет"},
+    };
+    for (const auto& c : files)
+        EXPECT_EQ(FileNameFromTitle(Q(c.in), QStringLiteral("Отчет")), Q(c.out)) << c.in;
+
+    const Case sheets[] = {
+        {"События", "События"},
+        {"приход, уход, время присутствия (с разбивкой на дни)", "приход, уход, время присутствия"},
+        {"Опоздания [за месяц]: 01/02?*", "Опоздания за месяц 01 02"},
+        {"'в кавычках'", "в кавычках"},
+        {"Сотрудники, допущенные к точкам прохода", "Сотрудники, допущенные к точкам"},
+        {"", "Лист1"},
+        {"[]", "Лист1"},
+    };
+    for (const auto& c : sheets) {
+        const QString name = SheetNameFromTitle(Q(c.in));
+        EXPECT_EQ(name, Q(c.out)) << c.in;
+        EXPECT_LE(name.size(), 31) << c.in;
+    }
+}
+
 // Lists built in memory are sorted on folded keys; the order must be exactly the comparison's,
 // ties on Ё and case included, and rows of one name keep the order they came in.
 TEST(Texts, ListsSortedOnFoldedNamesKeepTheRussianOrder)

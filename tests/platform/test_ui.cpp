@@ -3,7 +3,10 @@
 #include "platform/ui/export.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/statusbar.h"
+#include "platform/ui/tabbars.h"
+#include "platform/ui/windows.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -11,18 +14,28 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #ifdef VESSAR_HAVE_XLSXWRITER
 #include <zlib.h>
@@ -550,6 +563,13 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
     EXPECT_FALSE(sheet.contains(QLatin1String("r=\"D")));
     const QString styles = QString::fromUtf8(zipMember(zip, "xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<b/>"));
+    // The sheet carries the list's name; without one it is "Лист1".
+    EXPECT_TRUE(QString::fromUtf8(zipMember(zip, "xl/workbook.xml")).contains(QStringLiteral("name=\"Лист1\"")));
+    const QString named = dir.filePath("named.xlsx");
+    ASSERT_TRUE(ExportRowsToXlsx({{"Ключ"}, {"0012"}}, named, &error, {}, {}, QStringLiteral("Ключи: выданные [все]")));
+    QFile nf(named);
+    ASSERT_TRUE(nf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(zipMember(nf.readAll(), "xl/workbook.xml")).contains(QStringLiteral("name=\"Ключи выданные все\"")));
 
     // A folder that does not exist: a Russian message, nothing left behind.
     const QString bad = dir.filePath("нет/keys.xlsx");
@@ -684,4 +704,125 @@ TEST(TextQuestion, ScriptAnswersInOrderAndTheRealBoxReturnsWhatWasTyped)
     EXPECT_TRUE(typed->startsWith("Этаж 2"));
     typeAndPress("Этаж 3", false);
     EXPECT_EQ(inputText("Раздел", "Имя раздела:", "Этаж 1"), std::nullopt);
+}
+
+// The period fields shared by the journals and the report page: named, filled at first, and the
+// hours and minutes held to two digits within a day while they are typed.
+TEST(PeriodEdits, NamesFirstValuesAndTypedLimits)
+{
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    const vessar::ui::PeriodEdits p =
+        vessar::ui::AddPeriodEdits(row, &host, {"PlannerDatePicker5", "AdvEdit1", "AdvEdit2", "PlannerDatePicker6", "AdvEdit3", "AdvEdit4"});
+    EXPECT_EQ(p.startDate->objectName(), QStringLiteral("PlannerDatePicker5"));
+    EXPECT_EQ(p.endMinute->objectName(), QStringLiteral("AdvEdit4"));
+    EXPECT_EQ(p.startDate->date(), QDate::currentDate());
+    EXPECT_EQ(p.endDate->date(), QDate::currentDate());
+    EXPECT_EQ((QStringList{p.startHour->text(), p.startMinute->text(), p.endHour->text(), p.endMinute->text()}),
+              (QStringList{"0", "00", "23", "59"}));
+    const struct { QLineEdit* edit; const char* typed; const char* left; } cases[] = {
+        {p.startHour, "75", "23"}, {p.startMinute, "75", "59"}, {p.endHour, "7", "7"},
+        {p.endMinute, "5x9", "59"}, {p.startHour, "123", "12"}, {p.endHour, "", ""},
+    };
+    for (const auto& c : cases) {
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.left)) << c.typed;
+    }
+}
+
+// Windows open inside the screen's available area: one larger than the area is made smaller (not
+// below its minimum), one that would stick out is moved in, one that fits stays where it is.
+TEST(WindowPlacement, WindowsOpenInsideTheAvailableArea)
+{
+    const QRect area(0, 0, 1280, 1000);
+    const QMargins frame(4, 30, 4, 4);
+    struct Case { QRect client; QSize minimum; QRect fitted; };
+    const Case cases[] = {
+        {{100, 100, 800, 600}, {}, {100, 100, 800, 600}},           // fits
+        {{0, 0, 1300, 1200}, {}, {4, 30, 1272, 966}},               // too large both ways
+        {{900, 700, 800, 600}, {}, {476, 396, 800, 600}},           // sticks out at the right and bottom
+        {{-50, -20, 400, 300}, {}, {4, 30, 400, 300}},              // sticks out at the left and top
+        {{10, 40, 900, 1100}, {800, 1000}, {10, 30, 900, 1000}},    // its minimum wins over the area
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitIntoArea(c.client, frame, area, c.minimum), c.fitted) << c.client.x() << "," << c.client.y();
+
+    std::unique_ptr<QObject> placing(KeepWindowsOnScreen());
+    ASSERT_NE(placing, nullptr);
+    EXPECT_EQ(KeepWindowsOnScreen(), placing.get()) << "once is enough";
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget big;
+    big.resize(available.width() + 300, available.height() + 200);
+    big.move(available.topLeft() + QPoint(50, 50));
+    big.show();
+    EXPECT_TRUE(available.contains(big.frameGeometry())) << big.frameGeometry().width() << "x" << big.frameGeometry().height();
+    QDialog dialog;
+    dialog.resize(200, 100);
+    dialog.move(available.right() - 50, available.bottom() - 20);
+    dialog.show();
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()));
+    EXPECT_EQ(dialog.size(), QSize(200, 100));
+}
+
+// A pager with more tabs than its width shows, some hidden in the middle and at the end (pages of
+// modules that are off): the chosen tab stays in view with the shown tabs on either side of it,
+// whichever way the operator goes, the page follows a click on a tab, and the strip follows the
+// pager's tabs.
+TEST(TabBars, TheChosenTabStaysInViewWithItsNeighbours)
+{
+    QWidget panel;
+    auto* column = new QVBoxLayout(&panel);
+    auto* pager = new QTabWidget(&panel);
+    for (int i = 0; i < 17; ++i)
+        pager->addTab(new QWidget, QStringLiteral(" Страница номер %1 ").arg(i));
+    for (int i : {3, 14, 15, 16})
+        pager->setTabVisible(i, false);
+    QWidget* strip = MakeScrollingTabStrip(pager, &panel);
+    column->addWidget(strip);
+    column->addWidget(pager, 1);
+    panel.resize(700, 300);
+    panel.show();
+    QCoreApplication::processEvents();
+    QTabBar* bar = TabStripBar(strip);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(pager->tabBar()->isVisible()) << "the pager's own bar gives way to the strip";
+    auto* viewport = bar->parentWidget();
+    auto inView = [&](int tab) { return viewport->rect().contains(bar->tabRect(tab).translated(bar->pos())); };
+    const std::vector<int> shown{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    std::vector<int> order = shown;
+    order.insert(order.end(), shown.rbegin(), shown.rend());
+    order.insert(order.end(), {13, 0, 9, 2, 4});
+    for (int i : order) {
+        pager->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->currentIndex(), i);
+        const auto at = std::find(shown.begin(), shown.end(), i);
+        std::vector<int> wanted{i};
+        if (at != shown.begin())
+            wanted.push_back(*(at - 1));
+        if (at + 1 != shown.end())
+            wanted.push_back(*(at + 1));
+        for (int t : wanted)
+            EXPECT_TRUE(inView(t)) << "chosen " << i << ": tab " << t << " out of view";
+    }
+    // A click on a tab of the strip chooses the page.
+    bar->setCurrentIndex(5);
+    EXPECT_EQ(pager->currentIndex(), 5);
+    // A page shown or renamed later appears in the strip.
+    pager->setTabVisible(15, true);
+    pager->setTabText(0, QStringLiteral("Первая"));
+    QTest::qWait(400);
+    EXPECT_TRUE(bar->isTabVisible(15));
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("Первая"));
+    // The arrows scroll by whole tabs.
+    pager->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* forward = strip->findChild<QToolButton*>(QStringLiteral("TabStripForward"));
+    ASSERT_NE(forward, nullptr);
+    ASSERT_TRUE(forward->isVisible());
+    const auto firstOut = std::find_if(shown.begin(), shown.end(), [&](int t) { return !inView(t); });
+    ASSERT_NE(firstOut, shown.end());
+    forward->click();
+    EXPECT_TRUE(inView(*firstOut)) << "the next tab cut at the right comes in whole";
 }

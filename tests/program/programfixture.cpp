@@ -1,15 +1,18 @@
 #include "programfixture.h"
+#include "wholetexts.h"
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
 #include "biometrics/passportprovider.h"
 #include "devices/networksearch.h"
-#include "app/ui/startupwindows.h"
+#include "app/programstart.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "monitoring/eventsounds.h"
 #include "platform/db/db.h"
+#include "platform/media/recordingsoundplayer.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
@@ -17,11 +20,14 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -35,6 +41,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,14 +51,20 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module and the four terminal modules switched on, and eight further person properties.
+// module, the fingerprint readers and two terminal modules switched on (Hikvision and Dahua are
+// switched on by their pages), a deleted person of a department that is no
+// more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'hikvision', 'dahua', 'uface', 'tank');
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
+INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
+INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
+  VALUES (1700000009004, '0904', _UTF8 'Павел', _UTF8 'Зуев', _UTF8 'Олегович', 1690000000101, 1690000000999,
+          _UTF8 'Генеральный директор', _UTF8 'Склад готовой продукции', 0, 0, CURRENT_DATE - 5, 'admin', CURRENT_DATE - 400);
 COMMIT;
 )SQL";
 
@@ -87,9 +100,17 @@ Program::Program()
                       .listField2 = QStringLiteral("10.20.30.40"), .listField3 = QStringLiteral("12:00")});
     controllers->add({.id = QStringLiteral("00CA3B000079"), .kind = serversim::ControllerStandIns::Kind::Can,
                       .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
+    // The server's Hikvision and Dahua terminals: the demo's, answering through the server.
+    hikvision = std::make_unique<serversim::TerminalBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    hikvision->addDemoTerminals();
+    dahua = std::make_unique<serversim::DahuaBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    dahua->addDemoTerminals();
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
-    // The passport kits are the stand-in provider.
+    // The fingerprint readers answer through the simulated provider, the passport kits are the
+    // stand-in provider.
+    vessar::session::clientConfig().readerProvider = QStringLiteral(READERSIM_LIBRARY);
+    qputenv("VESSAR_READERSIM_CONFIG", READERSIM_CONFIG);
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Reader, QStringLiteral(PASSPORTSIM_LIBRARY));
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Vision, QStringLiteral(PASSPORTSIM_LIBRARY));
     // The database server and the client library of the test machine may differ: go on.
@@ -97,6 +118,17 @@ Program::Program()
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
     };
     vessar::session::SetJsonRequestTimeoutMs(15000);
+    // The event sounds play on a stand-in of the audio output (the test machine has none), from
+    // a sound folder of their own.
+    const QString programDir = settings.filePath(QStringLiteral("program"));
+    QDir().mkpath(programDir + QStringLiteral("/sound"));
+    for (const vessar::monitoring::EventSoundInfo& i : vessar::monitoring::EventSoundKinds()) {
+        QFile f(programDir + QStringLiteral("/sound/") + QLatin1String(i.stem) + QStringLiteral(".mp3"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("ID3");
+    }
+    vessar::monitoring::EventSounds::instance().setProgramDir(programDir);
+    vessar::monitoring::EventSounds::instance().setPlayer(std::make_shared<vessar::media::RecordingSoundPlayer>());
     vessar::app::RegisterModules();
 }
 
@@ -104,11 +136,13 @@ Program::~Program()
 {
     logout();
     controllers.reset();
+    hikvision.reset();
+    dahua.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
 
-MainWindow* Program::login(const Account& account)
+vessar::app::StartupEnd Program::start(const Account& account, QString* status)
 {
     logout();
     vessar::session::state().reset();
@@ -117,28 +151,35 @@ MainWindow* Program::login(const Account& account)
     vessar::session::state().setSettingsDir(settings.path());
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
-    // The offscreen screen is smaller than 1024 x 768.
-    testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
+    vessar::app::StartedWindows started;
+    const vessar::app::StartupEnd end = testsupport::StartThroughTheLoginWindow(
+        started, QString::fromUtf8(account.login), QString::fromUtf8(account.password), status);
+    if (end == vessar::app::StartupEnd::Running) {
+        window.reset(qobject_cast<MainWindow*>(started.mainWindow.release()));
+        for (auto& w : started.others)
+            startupWindows.push_back(std::move(w));
+        started.others.clear();
+        if (window)
+            window->show();
+    }
+    return end;
+}
+
+MainWindow* Program::login(const Account& account)
+{
     QString status;
-    if (!testsupport::LogInThroughTheWindow(QString::fromUtf8(account.login), QString::fromUtf8(account.password), &status)) {
+    switch (start(account, &status)) {
+    case vessar::app::StartupEnd::LoginEnded:
         ADD_FAILURE() << account.login << " was not logged in: " << status.toStdString();
         return nullptr;
-    }
-    vessar::session::state().setEventPort(sim->eventPort());
-    using vessar::app::StartupWindow;
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleDelete);
-    vessar::app::CreateStartupWindow(StartupWindow::PeopleFilter);
-    window.reset(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(StartupWindow::MainWindow)));
-    if (!window) {
+    case vessar::app::StartupEnd::NoMainWindow:
         ADD_FAILURE() << "the main window was not made: " << script.lastText().toStdString();
         return nullptr;
+    case vessar::app::StartupEnd::Running:
+        break;
     }
-    vessar::app::ApplyMainWindowMinimumSize(window.get());
-    for (StartupWindow w : {StartupWindow::PrintForm1, StartupWindow::PrintForm2, StartupWindow::PrintForm3,
-                            StartupWindow::PrintForm22})
-        if (QWidget* made = vessar::app::CreateStartupWindow(w))
-            startupWindows.emplace_back(made);
-    window->show();
+    if (!window)
+        ADD_FAILURE() << "the start-up made no main window of the program";
     return window.get();
 }
 
@@ -162,6 +203,12 @@ int Program::journalRows(const QString& login, const QString& text)
 }
 
 
+bool insideScreen(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    return screen && screen->availableGeometry().contains(w->frameGeometry());
+}
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside, QString* unexpected)
 {
@@ -175,21 +222,33 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
         else
             w->close();
     };
+    auto found = [&](QWidget* w) {
+        // Every window opens inside the screen's available area.
+        if (w && w->isWindow()) {
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(insideScreen(w)) << expected.toStdString() << " opens at " << frame.x() << "," << frame.y() << " "
+                                         << frame.width() << "x" << frame.height();
+        }
+        return w;
+    };
     auto lookup = [&]() -> QWidget* {
         if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == expected)
-            return m;
+            return found(m);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == expected && top->isVisible())
-                return top;
+                return found(top);
         return nullptr;
     };
     bool handled = false;
     auto handle = [&](QWidget* w) {
         busy = true;
+        expectWholeTexts(w);
         if (inside)
             inside(w);
         busy = false;
-        closeIt(w);
+        // A window that ended itself (its OK taken inside) keeps its result.
+        if (w->isVisible())
+            closeIt(w);
         handled = true;
     };
     QTimer poll;
@@ -220,6 +279,9 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
             closeIt(m);
         }
     });
+    // The window comes from the opener: it was not open before.
+    if (lookup())
+        ADD_FAILURE() << expected.toStdString() << " was open before its opener ran";
     poll.start();
     trigger();
     // A window that is not modal is open now (or comes with the next turns of the loop).
@@ -381,6 +443,10 @@ void clickTab(QTabWidget* pager, int index)
 {
     ASSERT_NE(pager, nullptr);
     QTabBar* bar = pager->tabBar();
+    // A pager whose tabs stand in a scrolling row of their own: the operator clicks there.
+    if (pager->parentWidget())
+        if (QTabBar* strip = vessar::ui::TabStripBar(pager->parentWidget()->findChild<QWidget*>(pager->objectName() + QStringLiteral("Tabs"))))
+            bar = strip;
     ASSERT_TRUE(pager->isTabVisible(index)) << pager->tabText(index).toStdString() << " is hidden";
     ASSERT_TRUE(pager->isTabEnabled(index)) << pager->tabText(index).toStdString() << " is disabled";
     if (bar->isVisible() && !bar->tabRect(index).isEmpty())
@@ -407,10 +473,8 @@ void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const ch
         return menu != nullptr;
     }, 3000);
     ASSERT_NE(menu, nullptr) << "no menu opened on " << grid->objectName().toStdString();
-    QAction* chosen = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String(item))
-            chosen = a;
+    // The item, in the menu or one of its submenus.
+    QAction* chosen = menu->findChild<QAction*>(QString::fromUtf8(item));
     menu->close();
     ASSERT_NE(chosen, nullptr) << item << " is not in " << menu->objectName().toStdString();
     ASSERT_TRUE(chosen->isVisible() && chosen->isEnabled()) << item;
@@ -457,33 +521,15 @@ const std::vector<Opener>& openers()
 
 QStringList elidedHeaderTitles(QWidget* root, int* checked)
 {
-    QStringList cut;
-    for (QHeaderView* h : root->findChildren<QHeaderView*>()) {
-        if (h->orientation() != Qt::Horizontal || !h->isVisible() || !h->model())
-            continue;
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics fm = h->fontMetrics();
-        for (int col = 0; col < h->count(); ++col) {
-            if (h->isSectionHidden(col))
-                continue;
-            const QString text = h->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (text.isEmpty())
-                continue;
-            ++*checked;
-            int need = margin + fm.horizontalAdvance(text) + margin;
-            if (!h->model()->headerData(col, Qt::Horizontal, Qt::DecorationRole).isNull())
-                need += h->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, h) + margin;
-            if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col)
-                need += fm.height() + 3 * margin; // the mark takes a square of the title's height
-            if (h->sectionSize(col) < need)
-                cut << QStringLiteral("%1 / %2: \"%3\" (%4 of %5 px)")
-                           .arg(h->window()->objectName(), h->parentWidget() ? h->parentWidget()->objectName() : QString(), text)
-                           .arg(h->sectionSize(col))
-                           .arg(need);
-        }
-    }
-    return cut;
+    return testsupport::CutHeaderTitles(root, checked);
 }
+
+void expectWholeTexts(QWidget* window)
+{
+    const QStringList cut = testsupport::CutTextsOnceSettled(window);
+    EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
 QStringList elidedMenuCaptions(vessar::ui::MenuBar* menu, int* checked)
 {
     QStringList cut;

@@ -12,12 +12,15 @@
 //   The walk (EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow) runs every row once per
 //   operator type it names, on that type's single login.
 // - A case that needs more than one window opens its own login: TEST_F(WholeProgram, ...).
+#include "app/programstart.h"
 #include "mainwindow/section.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/menubar.h"
 #include "serversim/controllerstandins.h"
+#include "serversim/dahua_behaviour.h"
 #include "serversim/serversim.h"
+#include "serversim/terminal_behaviour.h"
 #include "support/fbfixture.h"
 #include "support/programsession.h"
 #include "support/shellfixture.h"
@@ -71,6 +74,8 @@ struct Program {
     testsupport::TestDatabases dbs;
     std::unique_ptr<serversim::ServerSim> sim;
     std::unique_ptr<serversim::ControllerStandIns> controllers;
+    std::unique_ptr<serversim::TerminalBehaviour> hikvision;
+    std::unique_ptr<serversim::DahuaBehaviour> dahua;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;
@@ -79,8 +84,12 @@ struct Program {
     Program();
     ~Program();
 
-    // The start-up after the settings folder: the login window, then the windows of start-up in
-    // their order, the main window shown. Settings of the workstation are written before.
+    // The program's start-up after the settings folder (vessar::app::StartProgram, as main() runs
+    // it): the login window, in which the operator logs in, the windows of start-up in their
+    // order, the main window shown. Settings of the workstation are written before. start() says
+    // how the start-up ended (`status`: the login window's last status line); login() fails the
+    // case unless the main window is shown.
+    vessar::app::StartupEnd start(const Account& account, QString* status = nullptr);
     MainWindow* login(const Account& account);
     void logout();
 
@@ -121,6 +130,9 @@ T* find(const QString& name)
 // while it is open, then closes it. A modal window other than the expected one is closed after
 // five seconds (and reported), so that a wrong opener never hangs the run. Returns whether the
 // window appeared.
+// Whether the whole window (with its frame) lies inside the available area of its screen.
+bool insideScreen(const QWidget* w);
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside = {}, QString* unexpected = nullptr);
 
@@ -157,7 +169,8 @@ QStringList shownTexts(QWidget* root);
 // Clicks the tab `index` of `pager` as the operator does.
 void clickTab(QTabWidget* pager, int index);
 
-// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens.
+// A right click on the cell (col, row) of `grid` and the item named `item` of the menu it opens
+// (or of one of its submenus).
 void chooseFromGridMenu(vessar::ui::StringGrid* grid, int col, int row, const char* item);
 
 // Whether the message boxes recorded since the last clear are those `expected` names, in order
@@ -193,6 +206,11 @@ const std::vector<Opener>& openers();
 // (grids, trees) narrower than its text at the header's font, with its margins, picture and sort
 // mark. `checked` counts the titles looked at.
 QStringList elidedHeaderTitles(QWidget* root, int* checked);
+
+// Whole texts: no caption, tab, button, label, group title or column header of `window` (as it
+// stands: what is shown) is cut short or clipped; a failure lists each cut text (wholetexts.h).
+// expectWindow() runs it on every window it sees, before `inside`.
+void expectWholeTexts(QWidget* window);
 
 // The captions of the left menu whose button shows less than it needs (a narrow button, or one
 // clipped by the menu's edge); every group is opened in turn.

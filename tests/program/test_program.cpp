@@ -7,6 +7,7 @@
 // The fixture, its helpers and how a file adds opener rows: programfixture.h. This file holds the
 // walk, the rows of the sections it began with, and the cases of single wiring faults.
 #include "programfixture.h"
+#include "wholetexts.h"
 
 #include "accounts/operatoraccounts.h"
 #include "devices/planservice.h"
@@ -21,7 +22,9 @@
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
+#include "platform/db/db.h"
 #include "platform/ui/grid.h"
+#include "reports/reportdispatcher.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
@@ -78,24 +81,46 @@ const OpenerRows rows{{
      },
      {"Показаны только те пользователи, за которыми не закреплены ключи"}},
     {A | C | O, Section::EventJournal, "\"Включить / выключить фильтр\" (AdvToolBarButton97)",
-     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177"},
+     [] { clickButton(QStringLiteral("AdvToolBarButton97")); }, "Form177",
+     // Its controller list holds the installation's controllers.
+     [](QWidget* filter) { EXPECT_TRUE(shows(filter, QStringLiteral("Главный вход"))); }},
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
      [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61"},
     // The report people list offers the client-side filter dialog on its grid.
-    {A | C | O | R, Section::Reports, "\"Настроить фильтр\" of the report people list (AdvStringGrid11)",
-     [] {
-         QWidget* reports = g_program->window->sectionPanel(Section::Reports);
-         auto* list = reports->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
-         if (!list) { // the section is not built yet: its list stands in
-             list = new vessar::ui::StringGrid(reports);
-             list->setObjectName(QStringLiteral("AdvStringGrid11"));
-         }
-         vessar::people::GridFilterDialog::open(vessar::people::GridFilterDialog::kReportPeopleMode, list);
-     },
+    {A | C | O | R, Section::Reports, "\"Настроить фильтр\" of the report people list (AdvGlowButton71)",
+     [] { clickButton(QStringLiteral("AdvGlowButton71")); },
      "TForm17",
-     [](QWidget*) {
+     // A surname typed there, the filter switched on (AdvGlowButton72): of every person ticked,
+     // only those of that surname are counted.
+     [](QWidget* dialog) {
+         QWidget* reports = sectionPanel(Section::Reports);
          EXPECT_EQ(vessar::people::filterGrid(vessar::people::GridFilterDialog::kReportPeopleMode),
-                   g_program->window->sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
+                   reports->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11")));
+         auto* filter = qobject_cast<vessar::people::GridFilterDialog*>(dialog);
+         ASSERT_NE(filter, nullptr);
+         filter->surnameField->setText(QStringLiteral("Соколов"));
+         filter->onOk();
+     },
+     {},
+     [] {
+         auto* count = find<QLabel>(QStringLiteral("Label376"));
+         ASSERT_NE(count, nullptr);
+         auto* list = sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000));
+         clickButton(QStringLiteral("AdvGlowButton58"));
+         auto* toggle = find<QAbstractButton>(QStringLiteral("AdvGlowButton72"));
+         ASSERT_NE(toggle, nullptr);
+         if (!toggle->isChecked())
+             toggle->click();
+         vessar::db::Session db;
+         db.open(g_program->dbs.mainParams());
+         const int sokolovs = db.scalar(QStringLiteral("SELECT count(*) FROM FB_USR WHERE LNAME=:s"), {{QStringLiteral("s"), QStringLiteral("Соколов")}}).toInt();
+         EXPECT_EQ(count->text(), QStringLiteral("(%1)").arg(sokolovs));
+         toggle->click();
+         auto* filter = vessar::people::GridFilterDialog::existing();
+         ASSERT_NE(filter, nullptr);
+         filter->clearAll();
+         filter->onOk();
      }},
     // A built-in report run to its preview: "Первый приход-последний уход" over the demo month.
     {A | R, Section::Reports, "\"Построить отчет\" of \"Первый приход-последний уход\" (AdvGlowButton60)",
@@ -337,13 +362,13 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                         EXPECT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000))
                             << grid << " stays empty";
                     }
-                cut += elidedHeaderTitlesOnceFitted(shown, &titles);
+                cut += testsupport::CutTextsOnceSettled(shown, &titles);
                 EXPECT_TRUE(p().script.records().empty()) << p().script.lastText().toStdString();
                 p().script.clear();
             }
         }
         EXPECT_FALSE(walked.isEmpty());
-        std::printf("[ elision  ] %s: %d menu captions, %d header titles in %lld sections\n", account.login, captions,
+        std::printf("[ elision  ] %s: %d menu captions, %d texts in %lld sections\n", account.login, captions,
                     titles, static_cast<long long>(walked.size()));
         EXPECT_GT(captions, walked.size()); // the groups' captions and every item walked
         EXPECT_TRUE(cut.isEmpty()) << "cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
@@ -525,4 +550,73 @@ TEST_F(WholeProgram, TreeViewDeletesTheControllerThePageShows)
     EXPECT_TRUE(p().script.lastText().contains(QStringLiteral("00:00:3C:1B:2C:03"))) << p().script.lastText().toStdString();
     EXPECT_FALSE(p().script.lastText().contains(tableChoice)) << p().script.lastText().toStdString();
     devices->viewSwitchButton->click();
+}
+
+// Every report of the list, started on the demo data (everybody and every controller over six
+// weeks), asks its first question or shows its first box at once: its own question, its options
+// window, or the wait panel behind which the work runs. Nothing of the work comes before it.
+TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
+{
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
+    page->startDate->setDate(QDate::currentDate().addDays(-45));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+
+    QElapsedTimer clock;
+    qint64 firstAt = -1;
+    QString first;
+    const auto seen = [&](const QString& what) {
+        if (firstAt < 0) {
+            firstAt = clock.elapsed();
+            first = what;
+        }
+    };
+    // A question ends the run ("Нет"); an options window is cancelled; a file is not chosen.
+    const auto keepAnswer = p().script.onMessage;
+    p().script.onMessage = [&](const vessar::ui::MessageRecord& r) {
+        seen(QStringLiteral("\"") + r.text + QLatin1Char('"'));
+        return Button::No;
+    };
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+            seen(m->objectName());
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            return;
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("TForm19") && top->isVisible())
+                seen(top->objectName());
+    });
+    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
+        if (!vessar::reports::ReportBuilderAt(position))
+            continue;
+        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+        page->reportList->setCurrentIndex(position);
+        page->onReportChosen(position);
+        firstAt = -1;
+        first.clear();
+        poll.start();
+        clock.start();
+        page->buildButton->click();
+        poll.stop();
+        std::printf("[ first box ] %2d %s: %s after %lld ms\n", position, qPrintable(page->reportList->itemText(position)),
+                    qPrintable(first), static_cast<long long>(firstAt));
+        EXPECT_GE(firstAt, 0) << "no question or box at all";
+        EXPECT_LT(firstAt, 1500) << qPrintable(first);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("ReportPreviewWindow") && top->isVisible())
+                top->close();
+        QCoreApplication::processEvents();
+    }
+    p().script.onMessage = keepAnswer;
+    p().script.clear();
 }

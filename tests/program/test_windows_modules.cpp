@@ -1,13 +1,19 @@
 // The windows of the integration sections opened through their openers in the program's own
 // window: the pages of "Модули и интеграция" (terminals, fingerprint readers, passport templates,
-// cameras) and the watch list of "Уведомления".
+// cameras; the readers of the Smartec page: test_windows_biometrics.cpp) and the watch list of "Уведомления".
 #include "programfixture.h"
 
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
+#include "biometrics/ui/terminaldialog.h"
 #include "platform/ui/grid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 using namespace wholeprogram;
@@ -44,24 +50,97 @@ void clickOnModulePage(ModulePage page, const char* name, bool row = false)
 
 QString g_watchedPerson;
 
+// A terminal family whose page switches its module on, takes a terminal of the server's simulator
+// and saves it: then its edit window, and its clock read through the row's menu in the runner.
+struct TerminalChain {
+    ModulePage page;
+    const char* family;      // "Hikvision"
+    const char* add;         // the page's buttons
+    const char* edit;
+    const char* dialog;      // the terminal window
+    const char* runner;      // the runner window
+    const char* getTime;     // the menu item
+    const char* name;        // the terminal as added
+    const char* ip;
+    int port;
+};
+
+std::vector<Opener> terminalRows(const TerminalChain& t)
+{
+    const std::string family = t.family;
+    static std::vector<std::string> texts; // the rows' texts live as long as the rows
+    texts.push_back("\"Добавить терминал\" of the " + family + " page (" + t.add + ") switched on");
+    const char* addText = texts.back().c_str();
+    texts.push_back("\"Редактировать терминал\" of the " + family + " page's first terminal (" + t.edit + ")");
+    const char* editText = texts.back().c_str();
+    texts.push_back("\"Получить дату и время\" (" + std::string(t.getTime) + ") of the " + family + " page's first terminal");
+    const char* timeText = texts.back().c_str();
+    return {
+        {A, Section::Modules, addText,
+         [t] {
+             auto& p = modulePage(t.page);
+             // The module switched on (the server loads its library) and saved: its tables are made.
+             if (!p.switchBox->isChecked())
+                 p.switchBox->click();
+             ASSERT_TRUE(testsupport::waitUntil([&] { return p.addButton->isEnabled(); }, 10000)) << "the terminal library was not loaded";
+             p.saveButton->click();
+             clickOnModulePage(t.page, t.add);
+         },
+         t.dialog,
+         [t](QWidget* w) {
+             EXPECT_TRUE(shows(w, QStringLiteral("Склад")));
+             auto* d = qobject_cast<vessar::biometrics::TerminalDialog*>(w);
+             ASSERT_NE(d, nullptr);
+             d->nameEdit->setText(QString::fromUtf8(t.name));
+             d->ipEdit->setText(QString::fromUtf8(t.ip));
+             d->portSpin->setValue(t.port);
+             d->loginEdit->setText(QStringLiteral("admin"));
+             d->passwordEdit->setText(QStringLiteral("12345"));
+             d->controllerBox->setCurrentIndex(0);
+             d->confirmButton->click();
+             EXPECT_TRUE(testsupport::waitUntil([&] { return d->result() == QDialog::Accepted; }, 10000)) << "the terminal was not taken";
+         },
+         {"Изменения успешно сохранены", "Изменения успешно сохранены"},
+         [t] {
+             auto& p = modulePage(t.page);
+             EXPECT_TRUE(shows(p.grid, QString::fromUtf8(t.name)));
+             p.saveButton->click();
+         }},
+        {A, Section::Modules, editText, [t] { clickOnModulePage(t.page, t.edit, true); }, t.dialog,
+         [t](QWidget* w) {
+             EXPECT_EQ(w->windowTitle(), QStringLiteral("Редактировать терминал"));
+             EXPECT_TRUE(shows(w, QString::fromUtf8(t.name)));
+         }},
+        {A, Section::Modules, timeText, [t] { chooseFromGridMenu(modulePage(t.page).grid, 1, 1, t.getTime); }, t.runner,
+         [t](QWidget* w) {
+             EXPECT_EQ(w->windowTitle(), QString::fromUtf8(t.family) + QStringLiteral(" - выполнение операции"));
+             testsupport::waitUntil([&] { return !w->isVisible() || !g_program->script.records().empty(); }, 10000);
+         },
+         {},
+         // The terminal's clock is told in a box: this year's date.
+         [] {
+             const QStringList texts = g_program->script.texts();
+             ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+             EXPECT_TRUE(texts.first().contains(QString::number(QDate::currentDate().year()))) << texts.first().toStdString();
+             g_program->script.clear();
+         }},
+    };
+}
+
+const OpenerRows hikvisionRows{terminalRows({ModulePage::Hikvision, "Hikvision", "AdvGlowButton65", "AdvGlowButton91", "TForm77",
+                                             "TForm78", "N82", "Проходная, лицо", "192.168.1.100", 80})};
+const OpenerRows dahuaRows{terminalRows({ModulePage::Dahua, "Dahua", "AdvGlowButton256", "AdvGlowButton257", "TForm47", "TForm84",
+                                         "MenuItem10", "Вход Dahua", "192.168.1.110", 37777})};
+
+
 const OpenerRows rows{{
     // A terminal of each family added on its page: the controllers of the installation to bind.
-    {A, Section::Modules, "\"Добавить терминал\" of the Hikvision page (AdvGlowButton65)",
-     [] { clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton65"); }, "TForm77",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
-    {A, Section::Modules, "\"Добавить терминал\" of the Dahua page (AdvGlowButton256)",
-     [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton256"); }, "TForm47",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
     {A, Section::Modules, "\"Добавить терминал\" of the Uface page (AdvGlowButton262)",
      [] { clickOnModulePage(ModulePage::Uface, "AdvGlowButton262"); }, "TForm86",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
     {A, Section::Modules, "\"Добавить терминал\" of the Tank page (AdvGlowButton88)",
      [] { clickOnModulePage(ModulePage::Tank, "AdvGlowButton88"); }, "TForm90",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
-    // The fingerprint readers of the Smartec page.
-    {A, Section::Modules, "\"Редактировать\" of the Smartec page's first reader (AdvGlowButton183)",
-     [] { clickOnModulePage(ModulePage::Smartec, "AdvGlowButton183", true); }, "TForm51",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Проходная, вход (OV9)"))); }},
     // The passport templates of both kits.
     {A, Section::Modules, "\"Редактировать шаблон\" of the Abbyy page (AdvGlowButton195)",
      [] { clickOnModulePage(ModulePage::Abbyy, "AdvGlowButton195", true); }, "TForm57",
@@ -73,6 +152,10 @@ const OpenerRows rows{{
     {A, Section::Modules, "\"Добавить камеру\" of the Linia page (AdvGlowButton170)",
      [] { clickOnModulePage(ModulePage::Linia, "AdvGlowButton170"); }, "TForm50",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Добавить камеру"))); }},
+    // The Dahua page's full synchronisation of its terminal (added by its rows above).
+    {A, Section::Modules, "\"Полная синхронизация\" of the Dahua page's first terminal (AdvGlowButton259)",
+     [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton259", true); }, "TForm88",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Вход Dahua"))); }},
     // The watch list: the chosen person added with the controllers to watch.
     {A | C | O, Section::Notifications, "\"Добавить\" of the watch list (AdvToolBarButton65)",
      [] {

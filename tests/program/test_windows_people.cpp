@@ -168,6 +168,24 @@ const OpenerRows rows{{
          clickButton(QStringLiteral("AdvGlowButton164"));
      },
      "TForm74", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("operator"))); }},
+    // A deleted person whose department is no more: the restore asks what stands for it (the
+    // question declined, the person comes back without a department).
+    {A, Section::RemoteUsers, "\"Восстановить отмеченных\" (AdvGlowButton239) on Зуев",
+     [] {
+         clickButton(QStringLiteral("AdvGlowButton168"));
+         auto* list = find<vessar::ui::StringGrid>(QStringLiteral("AdvStringGrid34"));
+         ASSERT_NE(list, nullptr);
+         int row = 0;
+         for (int r = 1; r <= list->DataRowCount(); ++r)
+             if (list->Cells(2, r) == QStringLiteral("Зуев"))
+                 row = r;
+         ASSERT_GT(row, 0) << "Зуев is not in the archive";
+         list->SetCheckBoxState(0, row, true);
+         g_program->script.answer(Button::Yes);
+         clickButton(QStringLiteral("AdvGlowButton239"));
+     },
+     "TForm43", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад готовой продукции"))); },
+     {"Вы действительно хотите восстановить отмеченных (1) пользователей?", "Выполнено"}},
 }};
 
 } // namespace

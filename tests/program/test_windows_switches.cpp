@@ -1,15 +1,20 @@
-// Windows and pages the walk of the openers does not reach on its logins: the person card's pages
-// shown by their tabs, and the windows of the workstation switches (the guest pass office's batch
-// of guests, the bottom bar of forced loads), on a login with those switches on.
+// Windows and pages the walk of the openers does not reach on its logins: the person card's and
+// the key card's pages shown by their tabs, the stream buttons of the monitoring toolbar, and the
+// windows of the workstation switches (the guest pass office's batch of guests, the bottom bar of
+// forced loads), on a login with those switches on.
 #include "programfixture.h"
 
+#include "keys/ui/keycard.h"
+#include "keys/ui/keysectionpanel.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
+#include "platform/ui/grid.h"
 
 #include <QPushButton>
 
 #include <cstdio>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace wholeprogram;
@@ -97,4 +102,59 @@ TEST_F(WholeProgram, WorkstationSwitchesOpenTheirWindows)
                              [](QWidget* d) { EXPECT_TRUE(shows(d, QStringLiteral("Группа технической поддержки"))); }));
     EXPECT_TRUE(messagesWere({}));
     p().logout();
+}
+
+// The key card's pages on Соколов's key, found by the toolbar's "Перейти".
+TEST_F(WholeProgram, EveryPageOfTheKeyCardShowsTheKey)
+{
+    ASSERT_NE(p().login(kAccounts[0]), nullptr);
+    ASSERT_TRUE(p().open(Section::Keys));
+    p().script.clear();
+    p().script.text(QString::fromUtf8(kSokolovKey));
+    clickButton(QStringLiteral("AdvToolBarButton21"));
+    auto* keys = p().panel<vessar::keys::KeySectionPanel>(Section::Keys);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return keys->keyGrid->Row() > 0; }, 5000));
+    EXPECT_TRUE(keys->keyGrid->RowCells(keys->keyGrid->Row()).join(QLatin1Char(' ')).contains(QStringLiteral("Соколов")));
+    QTabWidget* pager = keys->card->pager;
+    const std::pair<int, const char*> texts[] = {
+        {vessar::keys::KeyCard::EditPage, "Соколов"},
+        {vessar::keys::KeyCard::HistoryPage, "Соколов Андрей"},
+        {vessar::keys::KeyCard::BatchPage, "Выбрано ключей 0 из 0"},
+    };
+    for (int page = 0; page < pager->count(); ++page) {
+        if (!pager->isTabVisible(page) || !pager->isTabEnabled(page))
+            continue;
+        SCOPED_TRACE(pager->tabText(page).toStdString());
+        clickTab(pager, page);
+        for (const auto& [at, text] : texts) {
+            if (at == page) {
+                EXPECT_TRUE(testsupport::waitUntil([&] { return shows(pager->currentWidget(), QString::fromUtf8(text)); }, 5000))
+                    << shows(pager->currentWidget(), QString::fromUtf8(text)).message();
+            }
+        }
+    }
+    for (const auto& [at, text] : texts)
+        EXPECT_TRUE(pager->isTabVisible(at) && pager->isTabEnabled(at)) << pager->tabText(at).toStdString() << " is not offered";
+    EXPECT_TRUE(messagesWere({}));
+}
+
+// The stream buttons of the monitoring toolbar: one per camera of the installation's list, each
+// handing its stream to the VLC player (here none is installed: the operator is told so).
+TEST_F(WholeProgram, StreamButtonsStartThePlayerOfTheirCamera)
+{
+    ASSERT_NE(p().login(kAccounts[0]), nullptr);
+    ASSERT_TRUE(p().open(Section::Monitoring));
+    auto* second = find<QToolButton>(QStringLiteral("AdvToolBarButton52"));
+    auto* third = find<QToolButton>(QStringLiteral("AdvToolBarButton53"));
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_FALSE(third->isEnabled());
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    p().script.clear();
+    second->click();
+    qputenv("PATH", path);
+    EXPECT_TRUE(messagesWere({"Ошибка запуска VLC media player"}));
 }

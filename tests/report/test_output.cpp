@@ -4,6 +4,7 @@
 #include "platform/report/reportexport.h"
 #include "platform/dialogs/messages.h"
 #include "platform/report/ui/previewdialog.h"
+#include "platform/report/ui/previewpanel.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reporttools.h"
@@ -209,6 +210,38 @@ TEST(ReportPreviewWindowActions, ExportsGoWhereTheOperatorSaysAndFailuresAreTold
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
     w.onExportPdf(); // cancelled: nothing happens
     EXPECT_EQ(messages().size(), 1);
+}
+
+// The preview's exports carry the report's name: the Excel sheet is named after the report (within
+// the format's 31 characters), the proposed file names hold nothing a file system refuses.
+TEST(ReportPreviewWindowActions, ExportsAreNamedAfterTheReport) {
+    vessar::ui::MessageScript script;
+    Report r;
+    OneBandReport(r, {100, 100}, 10).add<Memo>(QStringLiteral("M"), {0, 0, 80, 10}).text = QStringLiteral("Экспорт");
+    PreviewWindow w;
+    w.setReport(std::make_shared<PreparedReport>(PrepareReport(r)),
+                QStringLiteral("Отчет \"приход, уход, время присутствия (с разбивкой на дни)\""));
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
+    script.file(xlsx);
+    w.onExportXlsx();
+    const testsupport::ChildRun unzip =
+        testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/workbook.xml")});
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(unzip.output).contains(QStringLiteral("name=\"Приход, уход, время присутствия\"")))
+        << unzip.output.toStdString();
+
+    struct Case { const char* title; const char* name; const char* file; };
+    const Case cases[] = {
+        {"Отчет \"события\"", "События", "Отчет «события»"},
+        {"Табель Т-13", "Табель Т-13", "Табель Т-13"},
+        {"График: 5/2", "График: 5/2", "График 5 2"},
+        {"", "", "Отчет"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportNameOfTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.name)) << c.title;
+        EXPECT_EQ(ReportFileNameOfTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.file)) << c.title;
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "deviationfixture.h"
 #include "reports/deviationdocrules.h"
 #include "reports/deviationdocstore.h"
+#include "reports/reportlists.h"
 #include "platform/text/storabletext.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,46 @@ TEST_F(DeviationStore, TextsTheDatabaseCannotStoreAreRefused)
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_dot")), types);
+}
+
+// The lists of the report page and the document types read in the Russian order: Latin first,
+// then case-blind with Ё as Е ("Ёж", "Елка", "ёлочный", "ель"), not the server's binary order
+// (Ё and ё ahead of Е, capitals ahead of small letters); the people within one personnel number.
+TEST_F(DeviationSuite, ListsComeInTheRussianOrder)
+{
+    const QStringList names = {"ель", "Zeta", "ёлочный", "Ёж", "Елка"};
+    const QStringList russian = {"Zeta", "Ёж", "Елка", "ёлочный", "ель"};
+    for (int i = 0; i < names.size(); ++i) {
+        const vessar::db::Params p{{"id", qint64(1890000000000 + i)}, {"name", names[i]}};
+        const QString dvs = QStringLiteral("0000AB00000%1").arg(i);
+        db().exec(QStringLiteral("INSERT INTO FB_DOT (ID, NAME, ST, FLAG1) VALUES (:id, :name, 'X', 0)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, GUEST) VALUES (:id, '900', :name, 0)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_DVS (ID, NAME, STAT, VTYPE, TPN, REL) VALUES (:dvs, :name, 0, 0, 0, 0)"),
+                  {{"dvs", dvs}, {"name", names[i]}});
+        db().exec(QStringLiteral("INSERT INTO FB_ODO (ID, NAME) VALUES (:id, :name)"), p);
+        db().exec(QStringLiteral("INSERT INTO FB_ODO2 (OB, KONT) VALUES (:id, :dvs)"), {{"id", qint64(1890000000000 + i)}, {"dvs", dvs}});
+    }
+    QStringList types;
+    for (const DeviationType& t : LoadDeviationTypes(db()))
+        if (russian.contains(t.name))
+            types << t.name;
+    EXPECT_EQ(types, russian);
+    QStringList people;
+    for (const QStringList& row : vessar::reports::ReadReportPeople(db(), vessar::reports::PeopleKind::Everyone, {}))
+        if (row.value(2) == QLatin1String("900"))
+            people << row.value(3);
+    EXPECT_EQ(people, russian);
+    QStringList schemes;
+    for (const QString& name : vessar::reports::ReadReportSchemes(db(), {}).names)
+        if (russian.contains(name))
+            schemes << name;
+    EXPECT_EQ(schemes, russian);
+    QStringList controllers;
+    for (const auto& c : vessar::reports::ReadReportControllers(db(), {}, false))
+        if (c.cells.value(1).startsWith(QLatin1String("0000AB")))
+            controllers << c.cells.value(3);
+    EXPECT_EQ(controllers, russian);
+    for (const char* sql : {"DELETE FROM FB_USR WHERE ID >= 1890000000000", "DELETE FROM FB_DVS WHERE ID STARTING WITH '0000AB'",
+                            "DELETE FROM FB_ODO WHERE ID >= 1890000000000", "DELETE FROM FB_ODO2 WHERE OB >= 1890000000000"})
+        db().exec(QString::fromLatin1(sql));
 }

@@ -178,6 +178,27 @@ TEST_F(LatenessWeek, EditionCellsByDepartment)
     EXPECT_EQ(GridRows(r.matrix), expected);
 }
 
+// The edition's report goes by department in the Russian order: Latin first, then case-blind
+// with Ё as Е, not the server's binary order (Ё and ё ahead of Е, capitals ahead of small letters).
+TEST_F(LatenessWeek, EditionDepartmentsInTheRussianOrder)
+{
+    const QStringList departments = {"ель", "Елка", "ёлочный", "Zeta", "Ёж"};
+    for (int i = 0; i < departments.size(); ++i) {
+        ExecMain(QStringLiteral("INSERT INTO FB_POD (ID, PARENT, NAME, SNAME, COLOR) VALUES (%1, 1001, '%2', 'x', '')")
+                     .arg(1810000000110 + i)
+                     .arg(departments[i]));
+        ExecMain(QStringLiteral("UPDATE FB_USR SET PODR=%1 WHERE TABNUM='00%2'").arg(1810000000110 + i).arg(i + 1));
+    }
+    const ReportResult r = RunBuilder(BuildEditionLateness, WeekSelection());
+    ExecMain(QStringLiteral("UPDATE FB_USR SET PODR=%1 WHERE PODR>=1810000000110").arg(kDepartment));
+    ExecMain("DELETE FROM FB_POD WHERE ID>=1810000000110 AND ID<1810000000120");
+    QStringList order;
+    for (int i = 0; i < r.list.rowCount(); ++i)
+        if (r.list.cell(2, i).startsWith("00"))
+            order << r.list.cell(7, i);
+    EXPECT_EQ(order, QStringList({"Zeta", "Ёж", "Елка", "ёлочный", "ель"}));
+}
+
 // TForm22: one window, the range only for "Указанный диапазон", the labels follow the thumbs, the
 // choice in the order RadioButton1, RadioButton3, RadioButton2; its button closes it.
 TEST(LatenessOptions, DialogBehaviour)

@@ -191,7 +191,7 @@ void BoundPeopleDialog::onExport()
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QLatin1String(".xlsx");
     QString error;
-    if (!ui::ExportGridToXlsx(*grid, path, &error))
+    if (!ui::ExportGridToXlsx(*grid, path, &error, {}, {}, windowTitle()))
         ShowError(this, error);
 }
 

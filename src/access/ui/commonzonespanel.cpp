@@ -242,7 +242,7 @@ void CommonZonesPanel::onDeleteZone()
                   QStringLiteral("Удалить зону прохода"), false))
         return;
     bool queued = false;
-    if (!RunGuarded(this, [&] { queued = DeleteZone(MainDb(), currentZoneId(), name); }))
+    if (!RunGuarded(this, [&] { queued = DeleteZone(MainDb(), currentZoneId(), name); }, [this] { loadgznlist(); }))
         return;
     if (queued)
         RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });

@@ -119,11 +119,14 @@ void ControllerSchemesTab::onUntickAll()
 void ControllerSchemesTab::onSave()
 {
     QVector<qint64> ticked;
+    QStringList names;
     for (int i = 0; i < schemeList->count(); ++i)
-        if (schemeList->item(i)->checkState() == Qt::Checked)
+        if (schemeList->item(i)->checkState() == Qt::Checked) {
             ticked.append(schemeIds->item(i)->text().toLongLong());
+            names.append(schemeList->item(i)->text());
+        }
     const QString label = idLabel->text();
-    if (!RunGuarded(this, [&] { SaveControllerSchemes(MainDb(), text::RemoveColons(label), label, ticked); }))
+    if (!RunGuarded(this, [&] { SaveControllerSchemes(MainDb(), text::RemoveColons(label), label, ticked, names); }))
         return;
     RunGuarded(this, [] { devices::waitupdate(); });
     ShowDone(this, QStringLiteral("Изменения успешно внесены."), QStringLiteral("Выполнено"));

@@ -29,9 +29,16 @@ void DayPlanner::setColumns(const QVector<DayColumn>& columns)
 
 QSize DayPlanner::sizeHint() const { return {kTimeWidth + std::max<int>(1, m_columns.size()) * kColumnWidth + 1, kHeader + kDaySlots * kSlotHeight + 1}; }
 
+int DayPlanner::columnWidth() const
+{
+    const int columns = std::max<int>(1, m_columns.size());
+    return std::max(kColumnWidth, (width() - kTimeWidth - 1) / columns);
+}
+
 QRect DayPlanner::itemRect(int column, const DaySlotSpan& span) const
 {
-    return QRect(kTimeWidth + column * kColumnWidth + 4, kHeader + span.begin * kSlotHeight, kColumnWidth - 8,
+    const int w = columnWidth();
+    return QRect(kTimeWidth + column * w + 4, kHeader + span.begin * kSlotHeight, w - 8,
                  (span.end - span.begin) * kSlotHeight);
 }
 
@@ -63,14 +70,15 @@ void DayPlanner::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     const int columns = std::max<int>(1, m_columns.size());
-    const int right = kTimeWidth + columns * kColumnWidth;
+    const int w = columnWidth();
+    const int right = kTimeWidth + columns * w;
     p.setPen(QColor(200, 200, 200));
     for (int slot = 0; slot <= kDaySlots; slot += 6) {
         const int y = kHeader + slot * kSlotHeight;
         p.drawLine(0, y, right, y);
     }
     for (int c = 0; c <= columns; ++c)
-        p.drawLine(kTimeWidth + c * kColumnWidth, 0, kTimeWidth + c * kColumnWidth, kHeader + kDaySlots * kSlotHeight);
+        p.drawLine(kTimeWidth + c * w, 0, kTimeWidth + c * w, kHeader + kDaySlots * kSlotHeight);
     p.setPen(Qt::black);
     p.drawText(QRect(2, 0, kTimeWidth - 4, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
                m_columns.isEmpty() ? QString() : QStringLiteral("Контроллеры:"));
@@ -78,9 +86,9 @@ void DayPlanner::paintEvent(QPaintEvent*)
         p.drawText(QRect(2, kHeader + h * 6 * kSlotHeight, kTimeWidth - 4, 6 * kSlotHeight), Qt::AlignTop | Qt::AlignRight,
                    QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
     for (int c = 0; c < m_columns.size(); ++c) {
-        const QRect head(kTimeWidth + c * kColumnWidth, 0, kColumnWidth, kHeader);
+        const QRect head(kTimeWidth + c * w, 0, w, kHeader);
         p.fillRect(head.adjusted(1, 1, 0, 0), QColor(235, 240, 250));
-        p.drawText(head.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_columns[c].controller, Qt::ElideRight, kColumnWidth - 8));
+        p.drawText(head.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_columns[c].controller, Qt::ElideRight, w - 8));
         for (const DaySlotSpan& s : m_columns[c].spans) {
             const QRect r = itemRect(c, s);
             p.fillRect(r, QColor(166, 202, 240));

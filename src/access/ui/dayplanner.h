@@ -23,6 +23,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The columns share the planner's width beside the time column, none narrower than a minimum.
+    int columnWidth() const;
     QRect itemRect(int column, const DaySlotSpan& span) const;
     QVector<DayColumn> m_columns;
 };

@@ -310,7 +310,7 @@ void TimeModesPage::onDeleteMode()
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить временной режим \"") + name + QStringLiteral("\"?"),
                   QStringLiteral("Удалить временной режим"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteTimeMode(db(), id, name, tables()); }))
+    if (!RunGuarded(this, [&] { DeleteTimeMode(db(), id, name, tables()); }, [this] { loadtrglist(); }))
         return;
     if (tables().reachesControllers)
         RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });

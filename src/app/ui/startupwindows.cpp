@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/mainwindow.h"
 #include "app/startup.h"
+#include "platform/ui/windows.h"
 
 #include <QLabel>
 #include <QMap>
@@ -48,6 +49,8 @@ void ClearStartupWindows()
 
 void RegisterProgramWindows()
 {
+    // Every window the program opens stays inside the screen's available area.
+    vessar::ui::KeepWindowsOnScreen();
     // Each part that builds a start-up window adds its line here.
     RegisterStartupWindow(StartupWindow::MainWindow, [] { return vessar::mainwindow::CreateMainWindow(); });
 }

@@ -1,5 +1,6 @@
 #include "biometrics/ui/dahuafullsyncwindow.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/terminalsync.h"
 #include "platform/dialogs/messages.h"
@@ -184,7 +185,7 @@ void DahuaFullSyncWindow::runSync()
     } catch (const std::exception& e) {
         qCWarning(lcBiometrics) << "Dahua full synchronisation not started:" << e.what();
         onAllFinished(-1);
-        ui::error(QString::fromUtf8(e.what()), this);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Полная синхронизация терминалов Dahua не начата")), this);
     }
 }
 
@@ -235,7 +236,7 @@ void DahuaFullSyncWindow::saveErrorList(int row)
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         qCWarning(lcBiometrics) << "Dahua sync error list not read:" << e.what();
-        ui::error(QString::fromUtf8(e.what()), this);
+        ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Список ошибок синхронизации не прочитан")), this);
         return;
     }
     if (lines.isEmpty())

@@ -1,5 +1,6 @@
 #include "biometrics/ui/fingerprintdialog.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/fingerprintenrolment.h"
 #include "biometrics/log.h"
 #include "biometrics/readerdevice.h"
@@ -139,7 +140,7 @@ void FingerprintDialog::scanWithReader(const ReaderChoice& reader)
         user = EnrolmentUserNumber(vessar::session::pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "enrolment: key numbers not read:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Номера ключей не прочитаны, отпечаток не снят")), QStringLiteral("Ошибка"), Icon::Critical);
         return;
     }
     const int finger = fingerIndex;

@@ -1,5 +1,6 @@
 #include "biometrics/ui/fingerprintpage.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/smartecreaders.h"
 #include "biometrics/ui/fingerprintdialog.h"
@@ -189,7 +190,7 @@ void FingerprintPage::onAddFinger(int finger)
         readers = ReadEnrolmentReaders(vessar::session::pFIBDatabase1());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "enrolment readers not read:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список считывателей не прочитан")), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
     FingerprintDialog dialog(m_page);

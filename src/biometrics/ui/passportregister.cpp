@@ -1,5 +1,6 @@
 #include "biometrics/ui/passportregister.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/documenttemplates.h"
 #include "biometrics/log.h"
 #include "biometrics/ui/documenttemplateeditor.h"
@@ -145,7 +146,7 @@ void savePassportPage(ModulesSectionPanel& panel, ModulePage page)
     } catch (const vessar::db::DbError& e) {
         // Nothing was written: the marks stay, so the next save writes every row once.
         qCWarning(lcBiometrics) << "template mappings not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Не удалось сохранить изменения: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
         return;
     }

@@ -1,5 +1,6 @@
 #include "biometrics/ui/readerbindingpage.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/smartecreaders.h"
 #include "devices/devicetable.h"
@@ -94,7 +95,7 @@ void ReaderBindingPage::showsmartecdvs(const QString& controllerId)
         pick(secondReader, b.rd2);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "reader binding not read:" << e.message();
-        vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Привязка считывателей не прочитана")), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
     }
 }
 
@@ -116,7 +117,7 @@ void ReaderBindingPage::onApply()
         SaveReaderBinding(db, m_controller, {a > 0 ? readerIds->itemText(a).toLongLong() : 0, b > 0 ? readerIds->itemText(b).toLongLong() : 0});
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "reader binding not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Изменения не сохранены: ") + e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
     vessar::ui::message(QStringLiteral("Изменения успешно сохранены"), QStringLiteral("Биометрические считыватели"));

@@ -1,5 +1,6 @@
 #include "biometrics/ui/smartecpage.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/readerdevice.h"
 #include "biometrics/smartecreaders.h"
@@ -150,7 +151,7 @@ void SmartecPage::saveReaderRegister(ModulesSectionPanel& panel)
     } catch (const vessar::db::DbError& e) {
         // Nothing was written: the markers stay, so the operator can save again.
         qCWarning(lcBiometrics) << "reader register not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Изменения не сохранены: ") + e.message(), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"), vessar::ui::Icon::Critical);
         return;
     }
     vessar::integration::SetModuleSwitch(vessar::session::state().workstation(), ModulePage::Smartec, on);

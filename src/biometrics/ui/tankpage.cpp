@@ -1,5 +1,6 @@
 #include "biometrics/ui/tankpage.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/tanksync.h"
 #include "biometrics/terminalfamily.h"
@@ -62,7 +63,7 @@ void SyncPersonWithTankTerminals(TerminalCardTab* tab, const QString& personId, 
         plan = PlanTankPersonSync(mainDb ? *mainDb : session::pFIBDatabase1(), input);
     } catch (const db::DbError& e) {
         qCWarning(lcBiometrics) << "Tank terminals of a person not read:" << e.message();
-        ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        ui::message(db::OperatorDbErrorText(e, QStringLiteral("Терминалы Tank пользователя не прочитаны, синхронизация не начата")), QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, tab);
         return;
     }

@@ -1,5 +1,6 @@
 #include "biometrics/ui/terminalcardtab.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/terminalfamily.h"
 #include "integration/modulepages.h"
 
@@ -390,7 +391,7 @@ void TerminalCardTab::onFaceFromMainPhoto()
             photo.loadFromData(stored.bytes);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "main photo not read:" << e.message();
-        errorBox(QStringLiteral("Ошибка чтения фотографии: ") + e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Фотография не прочитана")), this);
         return;
     }
     if (photo.isNull()) {
@@ -472,7 +473,7 @@ bool TerminalCardTab::runCapture(TerminalCaptureDialog* d)
         d->prepare();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "terminal list not read:" << e.message();
-        errorBox(QStringLiteral("Ошибка чтения списка терминалов: ") + e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список терминалов не прочитан")), this);
         return false;
     }
     return runDialog(d) == QDialog::Accepted;

@@ -1,5 +1,6 @@
 #include "biometrics/ui/terminaloperations.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/terminalsync.h"
 #include "biometrics/ui/terminalrunnerwindow.h"
@@ -33,7 +34,7 @@ bool askYesNo(const std::pair<QString, QString>& question, QWidget* parent)
 void showDatabaseError(const db::DbError& e, QWidget* parent)
 {
     qCWarning(lcBiometrics) << "terminal synchronisation lists not read:" << e.message();
-    showError(QStringLiteral("Ошибка базы данных: ") + e.message(), parent);
+    showError(db::OperatorDbErrorText(e, QStringLiteral("Списки синхронизации терминалов не прочитаны, синхронизация не начата")), parent);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "biometrics/ui/terminalpage.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/terminalfamily.h"
 #include "biometrics/terminaltaskwait.h"
@@ -239,7 +240,7 @@ bool TerminalPage::askTerminal(int editedRow, const QString& refusalWhenChanged)
         d->prepare(rows(), editedRow, grid->RowCount());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcBiometrics) << "terminal dialog not filled:" << e.message();
-        vessar::ui::error(QStringLiteral("Ошибка чтения списка контроллеров: ") + e.message(), &panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список контроллеров не прочитан")), &panel);
         return false;
     }
     return runDialog(d) == QDialog::Accepted;
@@ -342,7 +343,7 @@ bool TerminalPage::save()
     } catch (const vessar::db::DbError& e) {
         // The rows keep their states and the switch its old value: the operator may retry.
         qCWarning(lcBiometrics) << family.command << "page not saved:" << e.message();
-        vessar::ui::message(QStringLiteral("Не удалось сохранить изменения: ") + e.message(), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, &panel);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "biometrics/ui/ufaceregister.h"
 
+#include "platform/db/operatorerror.h"
 #include "biometrics/log.h"
 #include "biometrics/terminalfamily.h"
 #include "biometrics/ufaceterminals.h"
@@ -43,7 +44,7 @@ void SyncPersonWithUfaceTerminals(QWidget* parent, const QString& personId, bool
         lines = UfacePersonTaskLines(ReadUfaceSyncTerminals(db), PersonControllers(db, personId), personId);
     } catch (const db::DbError& e) {
         qCWarning(lcBiometrics) << "Uface synchronisation lines not read:" << e.message();
-        ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        ui::message(db::OperatorDbErrorText(e, QStringLiteral("Терминалы Uface пользователя не прочитаны, синхронизация не начата")), QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, parent);
         return;
     }

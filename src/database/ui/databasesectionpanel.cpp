@@ -11,6 +11,7 @@
 #include "session/linkmonitor.h"
 #include "session/ui/servertaskdialog.h"
 #include "platform/db/operatorerror.h"
+#include "platform/ui/timespins.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,22 +60,21 @@ bool confirm(const QString& text, QWidget* parent)
         == Button::Yes;
 }
 
-// The operator's text of a failure.
-QString failureText(std::exception_ptr error)
+// The operator's text of a failure: what failed and what it left as it was (whatFailed), then why
+// (a lost link called so), then the server's own text.
+QString failureText(std::exception_ptr error, const QString& whatFailed)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ArchiveError& e) {
-        return e.text();
-    } catch (const DbError& e) {
-        return e.message();
+        return whatFailed + QStringLiteral(".") + kCrLf + e.text();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return vessar::db::OperatorErrorText(e, whatFailed);
     } catch (...) {
         // Only a text for the operator is wanted here, whatever the job threw.
         qCWarning(lcDatabase) << "worker job failed with an exception that is not std::exception";
     }
-    return QStringLiteral("Неизвестная ошибка");
+    return whatFailed + QStringLiteral(": неизвестная ошибка.");
 }
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
@@ -157,12 +157,6 @@ void DatabaseSectionPanel::buildBackupPage(QWidget* page)
         item->setCheckState(Qt::Unchecked);
     }
     weekdayList->setEnabled(false);
-    hourSpin = new QSpinBox(page);
-    hourSpin->setObjectName(QStringLiteral("AdvSpinEdit13"));
-    hourSpin->setRange(0, 23);
-    minuteSpin = new QSpinBox(page);
-    minuteSpin->setObjectName(QStringLiteral("AdvSpinEdit14"));
-    minuteSpin->setRange(0, 59);
     monthlyDayLabel = label(QStringLiteral("MonthlyDayLabel"), QString(), page);
     monthlyDayLabel->setWordWrap(true);
     monthlyDayLabel->setVisible(false);
@@ -178,9 +172,9 @@ void DatabaseSectionPanel::buildBackupPage(QWidget* page)
     grid->addWidget(weekdayList, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Время резервирования:"), page), 4, 0);
     auto* time = new QHBoxLayout;
-    time->addWidget(hourSpin);
-    time->addWidget(new QLabel(QStringLiteral(":"), page));
-    time->addWidget(minuteSpin);
+    const ui::TimeSpins spins = ui::AddTimeSpins(time, QStringLiteral("AdvSpinEdit13"), QStringLiteral("AdvSpinEdit14"), page);
+    hourSpin = spins.hour;
+    minuteSpin = spins.minute;
     time->addStretch();
     grid->addLayout(time, 4, 1, 1, 2);
     grid->addWidget(applyScheduleButton, 5, 2);
@@ -337,7 +331,7 @@ void DatabaseSectionPanel::FillBackupSettings()
     try {
         st = WithLinkHook([&] { return LoadBackupSettings(db()); });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Настройки резервного копирования не прочитаны")), this);
         return;
     }
     if (st.exists) {
@@ -375,7 +369,7 @@ void DatabaseSectionPanel::onApplySchedule()
                                        scheduleActiveCheck->isChecked(), m_now().date());
         });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Расписание резервного копирования не сохранено")), this);
         return;
     }
     if (r == BackupApplyResult::NoWeekdays)
@@ -391,7 +385,7 @@ void DatabaseSectionPanel::onBackupNow()
     try {
         out = WithLinkHook([&] { return RunForcedBackup(db(), &ServerTaskDialog::run); });
     } catch (const DbError& e) {
-        errorBox(vessar::db::OperatorDbErrorText(e), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Резервное копирование не запущено")), this);
         return;
     }
     if (out.ok()) {
@@ -454,7 +448,7 @@ void DatabaseSectionPanel::exportToFile(const QDateTime& before)
         [this, made, fileName](std::exception_ptr error) {
             if (error) {
                 made->reset();
-                errorBox(failureText(error), this);
+                errorBox(failureText(error, QStringLiteral("События не выгружены: файл не создан, база данных не изменена")), this);
                 return;
             }
             m_export = std::move(*made);
@@ -484,7 +478,7 @@ void DatabaseSectionPanel::afterExport(const QString& fileName)
            [this](std::exception_ptr error) {
                m_export.reset();
                if (error)
-                   errorBox(QStringLiteral("События не удалены из базы данных.") + kCrLf + failureText(error), this);
+                   errorBox(failureText(error, QStringLiteral("Выгруженные события не удалены из базы данных, файл выгрузки сохранен")), this);
            });
 }
 
@@ -496,7 +490,8 @@ void DatabaseSectionPanel::startTransfer(const QDate& date)
         WaitCursor wait;
         r = WithLinkHook([&] { return StartEventTransfer(db(), date); });
     } catch (const DbError& e) {
-        message(e.message(), caption, Icon::Critical, {Button::Ok}, Button::Ok, this);
+        message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Перенос событий не начат, база данных не изменена")), caption,
+                Icon::Critical, {Button::Ok}, Button::Ok, this);
         return;
     }
     switch (r) {
@@ -550,7 +545,7 @@ void DatabaseSectionPanel::RefreshArchiveTables()
         try {
             rows = WithLinkHook([&] { return ListArchiveTables(db()); });
         } catch (const DbError& e) {
-            error = vessar::db::OperatorDbErrorText(e);
+            error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Список архивных таблиц не прочитан"));
         }
     }
     if (!error.isEmpty()) {
@@ -588,7 +583,7 @@ void DatabaseSectionPanel::onArchiveDelete()
         errorBox(e.text(), this);
         return;
     } catch (const DbError& e) {
-        errorBox(QStringLiteral("Не удалось удалить архивную таблицу.") + kCrLf + e.message(), this);
+        errorBox(vessar::db::OperatorDbErrorText(e, QStringLiteral("Архивная таблица не удалена")), this);
         return;
     }
     doneBox(QStringLiteral("Архивная таблица успешно удалена."), this);
@@ -609,7 +604,7 @@ void DatabaseSectionPanel::onArchiveRestore()
     runJob([params, table] { WithLinkHook([&] { RestoreArchiveTable(*OpenWorkerSession(params), table); }); },
            [this](std::exception_ptr error) {
                if (error) {
-                   errorBox(QStringLiteral("Не удалось восстановить архивную таблицу.") + kCrLf + failureText(error), this);
+                   errorBox(failureText(error, QStringLiteral("Архивная таблица не восстановлена, рабочая база не изменена")), this);
                    return;
                }
                doneBox(QStringLiteral("Архивная таблица успешно восстановлена."), this);
@@ -638,7 +633,7 @@ void DatabaseSectionPanel::onFileRestore()
            },
            [this, result](std::exception_ptr error) {
                if (error) {
-                   errorBox(QStringLiteral("События из архивного файла не восстановлены.") + kCrLf + failureText(error),
+                   errorBox(failureText(error, QStringLiteral("События из архивного файла не восстановлены, база данных не изменена")),
                             this);
                    return;
                }

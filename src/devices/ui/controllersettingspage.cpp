@@ -9,6 +9,7 @@
 #include "devices/ui/settingsfields.h"
 #include "platform/dialogs/messages.h"
 #include "platform/text/network.h"
+#include "platform/ui/tighttabs.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/ui/servertaskdialog.h"
@@ -59,9 +60,11 @@ ControllerSettingsPage::ControllerSettingsPage(DevicePropertyPager* pager)
     sl->setContentsMargins(0, 0, 0, 0);
     settingsTabs = new QTabWidget(settingsArea);
     settingsTabs->setObjectName(QStringLiteral("AdvOfficePager11"));
-    // All tabs stay in sight: their captions shorten rather than scroll away.
+    // All tabs stay in sight with their whole captions: the tabs keep a narrower margin beside
+    // their captions than the style's, so that every tab a controller shows fits the page.
     settingsTabs->setUsesScrollButtons(false);
     settingsTabs->setElideMode(Qt::ElideRight);
+    ui::TightenTabs(settingsTabs->tabBar());
     sl->addWidget(settingsTabs);
     buildTabs();
     lay->addWidget(settingsArea, 1);

@@ -180,7 +180,9 @@ void DevicesSectionPanel::buildToolBar()
     l->addWidget(new QLabel(QStringLiteral("Поиск:"), toolBar));
     searchEdit = new QLineEdit(toolBar);
     searchEdit->setObjectName(QStringLiteral("Edit104"));
-    searchEdit->setFixedWidth(180);
+    // The search field gives way first, so that the buttons keep their whole captions.
+    searchEdit->setMinimumWidth(100);
+    searchEdit->setMaximumWidth(180);
     l->addWidget(searchEdit);
     searchPrevButton = toolButton(toolBar, QStringLiteral("AdvToolBarButton77"), QStringLiteral("◀"),
                                   QStringLiteral("Найти предыдущее вхождение"));

@@ -106,8 +106,10 @@ void GroupOperationDialog::runWork()
     } catch (const vessar::db::DbError& e) {
         // The window must not stay stuck: the operator reads the error and closes it.
         qCWarning(lcDevices) << "group operation failed:" << e.message();
-        resultList->addItem(vessar::db::OperatorDbErrorText(e));
-        ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        // The controllers done before the error are listed above it; the rest are left as they were.
+        const QString text = vessar::db::OperatorDbErrorText(e, QStringLiteral("Групповая операция прервана, остальные контроллеры не изменены"));
+        resultList->addItem(text);
+        ui::message(text, QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, this);
     }
     okButton->setEnabled(true);

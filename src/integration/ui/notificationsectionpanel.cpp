@@ -1,5 +1,6 @@
 #include "integration/ui/notificationsectionpanel.h"
 
+#include "platform/db/operatorerror.h"
 #include "integration/log.h"
 #include "integration/notificationrules.h"
 #include "integration/ui/notificationruledialog.h"
@@ -36,10 +37,10 @@ QToolButton* toolButton(const QString& name, const QString& text, QWidget* paren
     return b;
 }
 
-void showDbError(const vessar::db::DbError& e, const char* what)
+void showDbError(const vessar::db::DbError& e, const char* what, const QString& whatFailed)
 {
     qCWarning(lcIntegration) << what << e.message();
-    vessar::ui::message(QStringLiteral("Ошибка базы данных: ") + e.message(), QStringLiteral("Ошибка"), Icon::Critical);
+    vessar::ui::message(vessar::db::OperatorDbErrorText(e, whatFailed), QStringLiteral("Ошибка"), Icon::Critical);
 }
 } // namespace
 
@@ -151,7 +152,7 @@ void NotificationSectionPanel::openRule(RuleMode mode)
             return; // deleted by another operator meanwhile
         result = m_runner ? m_runner(dialog) : dialog->exec();
     } catch (const vessar::db::DbError& e) {
-        showDbError(e, "rule window:");
+        showDbError(e, "rule window:", QStringLiteral("Правило не открыто"));
         return;
     }
     if (result != QDialog::Accepted)
@@ -159,7 +160,7 @@ void NotificationSectionPanel::openRule(RuleMode mode)
     try {
         FillNotificationList(dialog->savedRuleId());
     } catch (const vessar::db::DbError& e) {
-        showDbError(e, "rule list:");
+        showDbError(e, "rule list:", QStringLiteral("Список правил не загружен"));
     }
     reloadServerRules();
 }
@@ -177,7 +178,7 @@ void NotificationSectionPanel::onDeleteRule()
         DeleteRule(vessar::session::pFIBDatabase1(), id);
         FillNotificationList();
     } catch (const vessar::db::DbError& e) {
-        showDbError(e, "rule not deleted:");
+        showDbError(e, "rule not deleted:", QStringLiteral("Правило не удалено"));
         return;
     }
     reloadServerRules();

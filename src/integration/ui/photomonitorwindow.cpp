@@ -1,5 +1,7 @@
 #include "integration/ui/photomonitorwindow.h"
 
+#include "platform/ui/windows.h"
+
 #include "devices/controllers.h"
 #include "integration/log.h"
 #include "integration/ui/photocell.h"
@@ -132,7 +134,9 @@ void PhotoMonitorWindow::rebuildCells(int count)
         c->show();
         m_cells << c;
     }
-    const QSize areaSize = CellAreaSize(count);
+    // At least as wide as its caption with the clock, which the title bar shows whole then.
+    const int captionWidth = vessar::ui::CaptionWidth(this, QStringLiteral("Фотомонитор  [00:00:00]"));
+    const QSize areaSize = CellAreaSize(count).expandedTo(QSize(captionWidth, 0));
     const QSize extra(0, menuBar->sizeHint().height());
     setMinimumSize(areaSize + extra);
     resize(areaSize + extra);

@@ -309,7 +309,7 @@ void KeyCard::fillHistory()
                 historyGrid->SetCellFontColor(1, row, QColor(0x06, 0x45, 0xad));
         }
     } catch (const db::DbError& e) {
-        showError(vessar::db::OperatorDbErrorText(e), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("История ключа не прочитана")), this);
     }
 }
 
@@ -335,7 +335,7 @@ void KeyCard::onAddTypeChanged()
                 addCoverage.add(SchemeControllers(db, s.id));
         }
     } catch (const db::DbError& e) {
-        showError(vessar::db::OperatorDbErrorText(e), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список схем доступа не прочитан")), this);
     }
     m_fillingSchemes = false;
 }
@@ -357,7 +357,7 @@ void KeyCard::onSchemeTicked(QListWidget* list, SchemeCoverage& coverage, QListW
             coverage.untick(controllers);
         }
     } catch (const db::DbError& e) {
-        showError(vessar::db::OperatorDbErrorText(e), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Контроллеры схемы доступа не прочитаны")), this);
     }
 }
 
@@ -540,7 +540,7 @@ void KeyCard::loadCardNow()
             for (const qint64 scheme : own)
                 editCoverage.add(SchemeControllers(db, scheme));
         } catch (const db::DbError& e) {
-            showError(vessar::db::OperatorDbErrorText(e), this);
+            showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Схемы доступа ключа не прочитаны")), this);
         }
         m_fillingSchemes = false;
         break;
@@ -640,7 +640,7 @@ void KeyCard::onDelete()
     try {
         holder = ReadKeyHolder(mainDb(), *id);
     } catch (const db::DbError& e) {
-        showError(vessar::db::OperatorDbErrorText(e), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Владелец ключа не прочитан, ключ не удален")), this);
         return;
     }
     if (!holder) {
@@ -666,7 +666,7 @@ void KeyCard::onDelete()
         try {
             result = DeleteKey(mainDb(), *id, holder->id);
         } catch (const db::DbError& e) {
-            showError(vessar::db::OperatorDbErrorText(e), this); // nothing of the delete stands: it ran in one transaction
+            showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Ключ не удален, в базе данных ничего не изменено")), this); // nothing of the delete stands: it ran in one transaction
             return;
         }
         if (result.holderNow) {
@@ -708,7 +708,7 @@ void KeyCard::onLimitHistory()
         editNormal->limitSpin->setValue(std::clamp(found->limit, 0, 250));
         showDone(LimitHistoryText(found->passTime), QString::fromUtf8("Лимит проходов"), this);
     } catch (const db::DbError& e) {
-        showError(vessar::db::OperatorDbErrorText(e), this);
+        showError(vessar::db::OperatorDbErrorText(e, QStringLiteral("История проходов не прочитана, лимит не изменен")), this);
     }
 }
 

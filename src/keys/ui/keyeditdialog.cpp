@@ -1,5 +1,6 @@
 #include "keys/ui/keyeditdialog.h"
 
+#include "platform/db/operatorerror.h"
 #include "keys/keycardreads.h"
 #include "keys/keychanges.h"
 #include "keys/keymodel.h"
@@ -10,6 +11,7 @@
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "platform/ui/timespins.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -37,16 +39,10 @@ KeyEditDialog::KeyEditDialog(QWidget* parent) : QDialog(parent)
     datePicker->setObjectName(QStringLiteral("PlannerDatePicker2"));
     datePicker->setCalendarPopup(true);
     datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    hourSpin = new QSpinBox(this);
-    hourSpin->setObjectName(QStringLiteral("AdvSpinEdit3"));
-    hourSpin->setRange(0, 23);
-    minuteSpin = new QSpinBox(this);
-    minuteSpin->setObjectName(QStringLiteral("AdvSpinEdit4"));
-    minuteSpin->setRange(0, 59);
     expiry->addWidget(datePicker);
-    expiry->addWidget(hourSpin);
-    expiry->addWidget(new QLabel(QStringLiteral(":"), this));
-    expiry->addWidget(minuteSpin);
+    const ui::TimeSpins spins = ui::AddTimeSpins(expiry, QStringLiteral("AdvSpinEdit3"), QStringLiteral("AdvSpinEdit4"), this);
+    hourSpin = spins.hour;
+    minuteSpin = spins.minute;
     lay->addLayout(expiry, 1, 1);
     noExpiryBox = new QCheckBox(QString::fromUtf8("Бессрочный ключ"), this);
     noExpiryBox->setObjectName(QStringLiteral("CheckBox4"));
@@ -101,7 +97,7 @@ bool KeyEditDialog::load(const QString& keyCell)
     try {
         row = ReadKeyTerms(session::pFIBDatabase1(), id);
     } catch (const db::DbError& e) {
-        ui::message(e.message(), QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Сроки ключа не прочитаны")), QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, this);
         return false;
     }
     if (!row)

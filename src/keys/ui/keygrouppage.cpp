@@ -11,6 +11,7 @@
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
 #include "platform/db/operatorerror.h"
+#include "platform/ui/timespins.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,18 +71,14 @@ KeyGroupPage::KeyGroupPage(KeySectionPanel* panel, QWidget* parent)
     auto* vg = new QHBoxLayout(validityBox);
     validityDate = named(new QDateEdit(QDate::currentDate(), validityBox), "PlannerDatePicker15");
     validityDate->setCalendarPopup(true);
-    validityHour = named(new QSpinBox(validityBox), "AdvSpinEdit25");
-    validityHour->setRange(0, 23);
+    vg->addWidget(validityDate);
+    const ui::TimeSpins spins = ui::AddTimeSpins(vg, QStringLiteral("AdvSpinEdit25"), QStringLiteral("AdvSpinEdit26"), validityBox);
+    validityHour = spins.hour;
     validityHour->setValue(23);
-    validityMinute = named(new QSpinBox(validityBox), "AdvSpinEdit26");
-    validityMinute->setRange(0, 59);
+    validityMinute = spins.minute;
     validityMinute->setValue(59);
     noExpiryCheck = named(new QCheckBox(QString::fromUtf8("Бессрочный ключ"), validityBox), "CheckBox37");
     noExpiryCheck->setChecked(true);
-    vg->addWidget(validityDate);
-    vg->addWidget(validityHour);
-    vg->addWidget(new QLabel(QStringLiteral(":"), validityBox));
-    vg->addWidget(validityMinute);
     vg->addWidget(noExpiryCheck);
     vg->addStretch(1);
     const auto syncExpiry = [this] {
@@ -185,7 +182,7 @@ void KeyGroupPage::onTickAll()
             }
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не все ключи фильтра отмечены")), this);
     }
     showCount();
 }
@@ -200,7 +197,7 @@ void KeyGroupPage::onUntickAll()
         for (const qint64 id : ReadFilterKeyIds(session::pFIBDatabase1(), BuildKeyCondition(m_panel->Filter())))
             selection.remove(id);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не со всех ключей фильтра сняты отметки")), this);
     }
     showCount();
 }

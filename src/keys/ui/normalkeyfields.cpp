@@ -2,6 +2,7 @@
 #include "keys/ui/keyuitools.h"
 
 #include "keys/ui/extcodefield.h"
+#include "platform/ui/timespins.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -44,10 +45,17 @@ NormalKeyFields::NormalKeyFields(const Names& names, QWidget* parent) : QWidget(
     date = named(new QDateEdit(QDate::currentDate(), this), names.date);
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    hour = spin(names.hour, 23, 23, this);
-    minute = spin(names.minute, 59, 59, this);
-    f->addRow(QString::fromUtf8("Действителен до (включительно):"),
-              row({date, hour, new QLabel(QStringLiteral(":"), this), minute}, this));
+    auto* expiry = new QWidget(this);
+    auto* expiryRow = new QHBoxLayout(expiry);
+    expiryRow->setContentsMargins(0, 0, 0, 0);
+    expiryRow->addWidget(date);
+    const ui::TimeSpins spins = ui::AddTimeSpins(expiryRow, QString::fromLatin1(names.hour), QString::fromLatin1(names.minute), expiry);
+    hour = spins.hour;
+    hour->setValue(23);
+    minute = spins.minute;
+    minute->setValue(59);
+    expiryRow->addStretch();
+    f->addRow(QString::fromUtf8("Действителен до (включительно):"), expiry);
     noExpiryBox = named(new QCheckBox(QString::fromUtf8("Бессрочный ключ"), this), names.noExpiry);
     f->addRow(QString(), noExpiryBox);
     limitSpin = spin(names.limit, 250, 1, this);

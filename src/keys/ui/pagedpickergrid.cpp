@@ -1,5 +1,6 @@
 #include "keys/ui/pagedpickergrid.h"
 
+#include "platform/db/operatorerror.h"
 #include "keys/ui/keyuitools.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
@@ -72,7 +73,7 @@ bool PagedPickerGrid::load(const paging::PageRequest& request, const QString& se
         m_paging.pageFailed();
         ok = false;
         if (failed)
-            failed(e.message());
+            failed(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список ключей не загружен")));
     }
     m_loading = false;
     m_lastMs = int(timer.elapsed());

@@ -581,10 +581,8 @@ void MainWindow::runBeforeLeave()
         return;
     try {
         def->beforeLeave(sectionPanel(visible));
-    } catch (const DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
     } catch (const std::exception& e) {
-        vessar::ui::error(QString::fromUtf8(e.what()), this);
+        vessar::ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Изменения раздела не сохранены")), this);
     }
 }
 
@@ -672,10 +670,8 @@ void MainWindow::onFirstShow()
     applyMenuPlan();
     try {
         RunWindowHooks(WindowHook::Shown, this);
-    } catch (const DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
     } catch (const std::exception& e) {
-        vessar::ui::error(QString::fromUtf8(e.what()), this);
+        vessar::ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Не все части главного окна подготовлены")), this);
     }
     m_links->warnpantimer()->start();
     m_links->offpantimer()->start();

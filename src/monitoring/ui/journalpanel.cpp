@@ -10,7 +10,7 @@
 #include "monitoring/eventimage.h"
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/offthread.h"
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 #include "monitoring/ui/photoarchivedialog.h"
 #include "mainwindow/ui/imageviewerdialog.h"
 #include "mainwindow/ui/imagezoomview.h"
@@ -91,8 +91,8 @@ JournalPanel::JournalPanel(QWidget* parent) : QWidget(parent)
     bar->setObjectName(QStringLiteral("JournalToolBar"));
     auto* barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(0, 0, 0, 0);
-    const PeriodEdits period =
-        AddPeriodEdits(barLay, bar, {"PlannerDatePicker3", "Edit43", "Edit44", "PlannerDatePicker4", "Edit45", "Edit46"});
+    const vessar::ui::PeriodEdits period =
+        vessar::ui::AddPeriodEdits(barLay, bar, {"PlannerDatePicker3", "Edit43", "Edit44", "PlannerDatePicker4", "Edit45", "Edit46"});
     startDate = period.startDate;
     startHour = period.startHour;
     startMinute = period.startMinute;
@@ -330,12 +330,10 @@ void JournalPanel::onShowEvents()
         try {
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
             *outcome = RunJournalSearch(*db, request, callbacks);
-        } catch (const vessar::db::DbError& e) {
-            *error = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
             // The search must end with the wait panel closed, whatever broke it.
             qCWarning(lcMonitoring) << "journal search failed:" << e.what();
-            *error = QString::fromUtf8(e.what());
+            *error = vessar::db::OperatorErrorText(e, QStringLiteral("Поиск событий в журнале не выполнен"));
         }
     });
     // The outcome and the error are written by the search thread and read here once it ended.
@@ -510,7 +508,8 @@ void JournalPanel::onExport()
     QString error;
     // Times as dates and balances as numbers; keys and tab numbers stay text.
     if (!vessar::ui::ExportGridToXlsx(*grid, name, &error, {},
-                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}}))
+                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}},
+                                      QStringLiteral("Журнал событий")))
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical);
 }
 

@@ -130,7 +130,7 @@ void MonitoringToolbar::onFilterSetup()
     try {
         WithLinkHook([this] { m_filter->loadControllers(true); });
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список контроллеров фильтра не прочитан")), m_panel);
     }
 }
 
@@ -211,7 +211,8 @@ bool MonitoringToolbar::onSaveLayout()
             return false;
         }
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Расположение элементов не сохранено, сохраненное ранее не изменено")),
+                          m_panel);
         return false;
     }
     vessar::ui::info(QString::fromUtf8(kLayoutSavedText), m_panel);
@@ -226,7 +227,8 @@ bool MonitoringToolbar::onResetLayout()
             return false;
         }
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Расположение элементов не сброшено, сохраненное ранее не изменено")),
+                          m_panel);
         return false;
     }
     vessar::ui::info(QString::fromUtf8(kLayoutResetText), m_panel);
@@ -305,7 +307,8 @@ void MonitoringToolbar::applyLayout(const MonitoringLayout& l, QWidget* mainWin)
             m_filter->setItems(items);
             MonitoringFilter().FilterDeviceSet = DeviceSetFromItems(items);
         } catch (const vessar::db::DbError& e) {
-            vessar::ui::error(vessar::db::OperatorDbErrorText(e), m_panel);
+            vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Фильтр контроллеров из сохраненного расположения не применен")),
+                              m_panel);
         }
     }
     // 10: the direction.

@@ -247,6 +247,14 @@ QWidget* CardFieldsPage::fieldWidget(CardField field) const
     case CardField::Position: return position;
     case CardField::TabNumber: return tabNumber;
     case CardField::WebLogin: return webLogin;
+    case CardField::FirstName: return firstName;
+    case CardField::Patronymic: return patronymic;
+    case CardField::Property1: return props[0];
+    case CardField::Property2: return props[1];
+    case CardField::Property3: return props[2];
+    case CardField::Property4: return props[3];
+    case CardField::Phone: return phone;
+    case CardField::Email: return email;
     }
     return nullptr;
 }

@@ -24,8 +24,7 @@ GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, Q
     const QString text = field->text();
     if (text.isEmpty() || !grid)
         return {};
-    const QRegularExpression mask =
-        vessar::ui::GridWildcard(vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*')));
+    const vessar::ui::GridWildcard mask(vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*')));
     const QList<int> cols = onlyColumn >= 0 ? QList<int>{onlyColumn} : grid->VisibleColumns();
     // Cells in reading order: row by row (rows a filter hides are passed over), the shown
     // columns left to right.
@@ -47,7 +46,7 @@ GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, Q
     }
     GridSearchPlace found;
     for (int i = start; i >= 0 && i < cells.size(); i += step) {
-        if (mask.match(grid->Cells(cells[i].col, cells[i].row)).hasMatch()) {
+        if (mask.matches(grid->Cells(cells[i].col, cells[i].row))) {
             found = cells[i];
             break;
         }

@@ -1,4 +1,5 @@
 #include "people/ui/groupactionswizard.h"
+#include "platform/text/texts.h"
 #include "platform/db/operatorerror.h"
 
 #include "devices/changequeue.h"
@@ -207,9 +208,9 @@ QWidget* GroupActionsWizard::buildFilterStep()
             textFields[line] = new QLineEdit(filterBox);
             if (line == GroupTabNumber)
                 connect(textFields[line], &QLineEdit::textEdited, this, [edit = textFields[line]](const QString& t) {
-                    if (t != t.toUpper()) {
+                    if (t != vessar::text::UpperWithinCp1251(t)) {
                         const int at = edit->cursorPosition();
-                        edit->setText(t.toUpper());
+                        edit->setText(vessar::text::UpperWithinCp1251(t));
                         edit->setCursorPosition(at);
                     }
                 });
@@ -618,10 +619,11 @@ std::optional<QString> GroupActionsWizard::exportList()
     progress->setMaximum(rows.size() + 1);
     progress->setValue(0);
     QString error;
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, [this](int row) {
-            progress->setValue(row + 1);
-            QApplication::processEvents();
-        })) {
+    const auto shown = [this](int row) {
+        progress->setValue(row + 1);
+        QApplication::processEvents();
+    };
+    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, shown, {}, QStringLiteral("Пользователи"))) {
         setBusy(false);
         vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
         return std::nullopt;

@@ -42,6 +42,7 @@ void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent
     vessar::report::Report report = GuestBatchReport(passes);
     const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(report);
     QPrinter printer;
+    printer.setDocName(QStringLiteral("Пропуска гостей")); // the file name a print to a file proposes
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted && !vessar::report::ReportPreview::printTo(prepared, printer))
         vessar::ui::error(QStringLiteral("Не удалось напечатать пропуска."), parent);

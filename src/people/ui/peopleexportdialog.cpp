@@ -7,6 +7,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
 #include "platform/ui/waitcursor.h"
+#include "platform/ui/windows.h"
 #include "session/sessionstate.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@ PeopleExportDialog::PeopleExportDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Экспорт пользователей (с учётом фильтра)"));
+    vessar::ui::KeepCaptionWhole(this);
     auto* v = new QVBoxLayout(this);
 
     fieldFrame = new QGroupBox(QStringLiteral(" Экспортируемые поля "), this);
@@ -289,7 +291,7 @@ void PeopleExportDialog::runTable()
                 });
             // The writers touch no widget: they run here too.
             if (excel) {
-                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds);
+                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds, QStringLiteral("Пользователи"));
             } else {
                 QSaveFile out(file);
                 const QByteArray doc = RtfTable(rows);

@@ -1,4 +1,5 @@
 #include "people/ui/peoplefilterdialog.h"
+#include "platform/text/texts.h"
 #include "platform/db/operatorerror.h"
 
 #include "people/log.h"
@@ -34,7 +35,7 @@ QPointer<PeopleFilterDialog>& madePeopleFilter()
 void upperCaseWhileTyping(QLineEdit* e)
 {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString up = t.toUpper();
+        const QString up = vessar::text::UpperWithinCp1251(t);
         if (up != t) {
             const int pos = e->cursorPosition();
             e->setText(up);

@@ -150,6 +150,7 @@ void PeopleImportDialog::showEvent(QShowEvent* e)
     // Everything but the kind of people starts anew.
     fileName->clear();
     m_text.clear();
+    m_badLines.clear();
     m_records.clear();
     tabChoice->setChecked(true);
     delimiter->setText(QStringLiteral(","));
@@ -203,6 +204,7 @@ void PeopleImportDialog::loadFile(const QString& file)
     }
     vessar::ui::WaitCursor wait;
     m_text = decoded.text;
+    m_badLines = decoded.badLines;
     m_folder = QFileInfo(file).absolutePath();
     readRecords();
     if (m_records.isEmpty())
@@ -213,7 +215,7 @@ void PeopleImportDialog::loadFile(const QString& file)
 
 void PeopleImportDialog::readRecords()
 {
-    m_records = currentDelimiter().isNull() ? QVector<vessar::text::CsvRecord>{} : ReadImportRecords(m_text, currentDelimiter());
+    m_records = currentDelimiter().isNull() ? QVector<vessar::text::CsvRecord>{} : ReadImportRecords(m_text, currentDelimiter(), m_badLines);
     exampleNumber->blockSignals(true);
     exampleNumber->setRange(1, std::max(1, int(m_records.size())));
     exampleNumber->setValue(std::min(exampleNumber->value(), std::max(1, int(m_records.size()))));

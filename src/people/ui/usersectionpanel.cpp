@@ -16,6 +16,7 @@
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/settings.h"
+#include "platform/ui/tabbars.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -108,6 +109,10 @@ UsersSectionPanel::UsersSectionPanel(QWidget* parent)
     arrowBar->setCursor(Qt::PointingHandCursor);
     arrowLabel = new QLabel(arrowBar);
     arrowLabel->setAlignment(Qt::AlignCenter);
+    // The arrow fits the bar's 12 pixels.
+    QFont arrowFont = arrowLabel->font();
+    arrowFont.setPixelSize(8);
+    arrowLabel->setFont(arrowFont);
     auto* arrowLayout = new QHBoxLayout(arrowBar);
     arrowLayout->setContentsMargins(0, 0, 0, 0);
     arrowLayout->addWidget(arrowLabel);
@@ -276,6 +281,9 @@ void UsersSectionPanel::buildEditPanel()
     v->addWidget(m_host.caption);
     m_host.pager = new QTabWidget(m_editPanel);
     m_host.pager->setObjectName(QStringLiteral("AdvOfficePager3"));
+    // More pages than the panel is wide: their tabs in a row that keeps the chosen page's tab in
+    // view with its neighbours.
+    v->addWidget(vessar::ui::MakeScrollingTabStrip(m_host.pager, m_editPanel));
     v->addWidget(m_host.pager, 1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* text) {

@@ -1,4 +1,5 @@
 #include "people/ui/vehiclecardpage.h"
+#include "platform/text/texts.h"
 #include "platform/db/operatorerror.h"
 
 #include "people/log.h"
@@ -185,7 +186,7 @@ void VehicleCardPage::loadModels(int makeId)
             model->addItem(m.name, m.id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "models of a make:" << e.message();
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Модели марки не прочитаны")), this);
     }
     model->addItem(OtherText(), kOtherCarName);
     model->setCurrentIndex(0);
@@ -232,11 +233,11 @@ Vehicle VehicleCardPage::vehicle() const
         v.model = kNoCarName;
     v.makeName = v.make != kNoCarName ? make->currentText() : QString();
     v.modelName = v.model != kNoCarName ? model->currentText() : QString();
-    v.color = color->currentText().toUpper();
+    v.color = vessar::text::UpperWithinCp1251(color->currentText());
     v.type = type->currentText();
     v.category = category->currentText();
     v.year = year->value();
-    v.vin = vin->text().toUpper();
+    v.vin = vessar::text::UpperWithinCp1251(vin->text());
     v.passport = DocumentText(passportSeries->text(), passportNumber->text());
     v.certificate = DocumentText(certificateSeries->text(), certificateNumber->text());
     v.policy = policy->text();

@@ -40,6 +40,10 @@ public:
     bool hasCode(long code) const;
     // The connection to the database server is gone (network, server shut down, database shut down).
     bool lostLink() const;
+    // A statement on a connection that is not open (closed after a lost link, or never opened):
+    // for the operator a lost link too, though it starts no recovery of its own.
+    static DbError notConnectedError(const QString& detail = {});
+    bool notConnected() const;
 
 private:
     QString m_message;

@@ -25,7 +25,7 @@ QString lowerFirst(const QString& s)
 QString OperatorDbErrorText(const DbError& error, const QString& whatFailed)
 {
     QString sentence;
-    if (error.lostLink()) {
+    if (error.lostLink() || error.notConnected()) {
         sentence = QStringLiteral("Связь с базой данных потеряна: ")
                    + (whatFailed.isEmpty() ? QStringLiteral("изменения не сохранены") : lowerFirst(whatFailed));
     } else {

@@ -10,7 +10,7 @@
 namespace vessar::db {
 
 // whatFailed: what the operator's action did not do ("Пользователь не сохранен"); empty: the
-// sentence is the cause alone. A lost link reads "Связь с базой данных потеряна: изменения не
+// sentence is the cause alone. A lost link (or a connection not open) reads "Связь с базой данных потеряна: изменения не
 // сохранены" (or whatFailed in its place), a conflict with another workstation, a duplicate, a
 // text too long or with letters the database cannot store each have their sentence; the server's
 // text follows on its own line.

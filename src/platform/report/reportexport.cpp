@@ -3,6 +3,7 @@
 #include "platform/report/chart.h"
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
+#include "platform/text/texts.h"
 
 #include <QDate>
 #include <QDir>
@@ -170,7 +171,7 @@ SheetValue SpreadsheetValue(const QString& text) {
     return out;
 }
 
-QString ExportXlsx(const PreparedReport& report, const QString& path) {
+QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title) {
 #ifdef VESSAR_HAVE_XLSXWRITER
     // What goes into the sheet: the body of the report as one table. Page footers, page numbers,
     // repeated headers, chart pieces and the page headers after the first page stay out; a
@@ -300,7 +301,8 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
         file.close();
         lxw_workbook* wb = workbook_new(name.constData());
         if (!wb) return false;
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        const QByteArray bodyName = vessar::text::SheetNameFromTitle(title).toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb, bodyName.constData());
         QHash<std::pair<quint64, quint64>, lxw_format*> formats;
         auto formatOf = [&](const Memo& m, const SheetValue& v, bool wrap, bool framed) {
             const bool filled = m.fill.isValid() && m.fill.alpha() > 0;
@@ -439,6 +441,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path) {
     });
 #else
     Q_UNUSED(report)
+    Q_UNUSED(title)
     return QStringLiteral("Экспорт в Excel недоступен: файл ") + path + QStringLiteral(" не создан");
 #endif
 }

@@ -20,7 +20,8 @@ QString ExportPng(const PreparedReport& report, const QString& path, double dpi 
 // it was split over, its header cells merged across their span. Page footers, page numbers,
 // repeated headers and the page headers after the first page are left out. Numbers go in as
 // numbers with their shown decimals, dates (d.mm.yyyy, with a time) as dates, the rest as texts.
-QString ExportXlsx(const PreparedReport& report, const QString& path);
+// The sheet is named after the report's title (SheetNameFromTitle).
+QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title = {});
 
 // How a printed text goes into a spreadsheet cell (see ExportXlsx).
 struct SheetValue {

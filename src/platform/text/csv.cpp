@@ -2,6 +2,8 @@
 
 #include "platform/text/cp1251.h"
 
+#include <algorithm>
+
 namespace vessar::text {
 
 QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
@@ -31,7 +33,8 @@ QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
         bool done = false;
         while (!done) {
             QString field;
-            if (i < n && text[i] == quote) {
+            const bool wasQuoted = i < n && text[i] == quote;
+            if (wasQuoted) {
                 ++i;
                 bool closed = false;
                 while (i < n) {
@@ -63,6 +66,7 @@ QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
                 if (!rec.error.isEmpty()) {
                     // The record is given up; reading goes on with the next line of the file.
                     rec.fields << field;
+                    rec.quoted << true;
                     const qsizetype end = lineEnd(start);
                     rec.raw = text.mid(start, end - start);
                     i = end < n ? pastBreak(end) : n;
@@ -75,6 +79,7 @@ QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
                     ++i;
                 field = text.mid(from, i - from);
             }
+            rec.quoted << wasQuoted;
             rec.fields << field;
             if (i < n && text[i] == delimiter) {
                 ++i;
@@ -94,8 +99,9 @@ QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
 
 QString CsvField(const QString& value, QChar delimiter)
 {
+    const bool blankEnds = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     const bool quoted = value.contains(delimiter) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
-                        || value.contains(QLatin1Char('\r'));
+                        || value.contains(QLatin1Char('\r')) || blankEnds || (value.isEmpty() && !value.isNull());
     if (!quoted)
         return value;
     return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -112,6 +118,55 @@ QString CsvLine(const QStringList& values, QChar delimiter)
     return line;
 }
 
+namespace {
+
+// How one line of bytes reads as UTF-8.
+enum class LineKind { Ascii, Utf8, Broken };
+
+LineKind utf8KindOf(const char* data, qsizetype n)
+{
+    bool multi = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return LineKind::Broken;
+        }
+        if (i + follow >= n)
+            return LineKind::Broken;
+        for (int k = 1; k <= follow; ++k) {
+            const auto b = static_cast<unsigned char>(data[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+                return LineKind::Broken;
+        }
+        multi = true;
+        i += follow + 1;
+    }
+    return multi ? LineKind::Utf8 : LineKind::Ascii;
+}
+
+} // namespace
+
 DecodedText DecodeTextFile(const QByteArray& bytes)
 {
     DecodedText out;
@@ -119,22 +174,57 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
         out.error = QStringLiteral("файл не текстовый (в нём есть двоичные данные)");
         return out;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        const QByteArray body = bytes.mid(3);
-        if (isValidUtf8(body)) {
-            out.text = QString::fromUtf8(body);
-            out.encoding = TextEncoding::Utf8WithBom;
-            return out;
-        }
-        // A mark followed by bytes that are no UTF-8: the mark is not believed.
-    } else if (isValidUtf8(bytes)) {
-        out.text = QString::fromUtf8(bytes);
-        out.encoding = TextEncoding::Utf8;
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = marked ? bytes.mid(3) : bytes;
+    // Each line's kind; CR and LF never occur inside a letter of either encoding.
+    QVector<int> utf8Lines, brokenLines;
+    const char* data = body.constData();
+    const qsizetype n = body.size();
+    qsizetype start = 0;
+    int line = 1;
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const LineKind kind = utf8KindOf(data + start, end - start);
+        if (kind == LineKind::Utf8)
+            utf8Lines << line;
+        else if (kind == LineKind::Broken)
+            brokenLines << line;
+        if (end >= n)
+            break;
+        start = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? end + 2 : end + 1;
+        ++line;
+    }
+    if (brokenLines.isEmpty() || utf8Lines.size() + (marked ? 1 : 0) > brokenLines.size()) {
+        out.text = QString::fromUtf8(body);
+        out.encoding = marked ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
+        out.badLines = brokenLines;
         return out;
     }
-    out.text = fromCp1251(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    out.text = fromCp1251(body);
     out.encoding = TextEncoding::Cp1251;
+    out.badLines = utf8Lines;
     return out;
+}
+
+void MarkBadLines(QVector<CsvRecord>& records, const QVector<int>& badLines)
+{
+    if (badLines.isEmpty())
+        return;
+    for (CsvRecord& rec : records) {
+        // The lines the record spans: its first and one more per line break inside it.
+        int breaks = 0;
+        for (qsizetype i = 0; i < rec.raw.size(); ++i) {
+            const QChar c = rec.raw.at(i);
+            if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= rec.raw.size() || rec.raw.at(i + 1) != QLatin1Char('\n'))))
+                ++breaks;
+        }
+        const auto it = std::lower_bound(badLines.begin(), badLines.end(), rec.line);
+        if (it == badLines.end() || *it > rec.line + breaks)
+            continue;
+        rec.error = QStringLiteral("строка %1 не читается в кодировке файла (испорченные или чужие байты)").arg(*it);
+    }
 }
 
 } // namespace vessar::text

@@ -14,6 +14,8 @@ namespace vessar::text {
 // cannot be read, why (the fields are then what could be read).
 struct CsvRecord {
     QStringList fields;
+    // Per field: whether it stood in double quotes (its blanks, and its emptiness, are meant).
+    QVector<bool> quoted;
     int line = 1;
     QString error;
     // The record as it stands in the text, without its line break.
@@ -29,7 +31,8 @@ struct CsvRecord {
 QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter);
 
 // A field as RFC 4180 writes it: in double quotes, with its quotes doubled, when it holds the
-// delimiter, a double quote, CR or LF; otherwise as it is.
+// delimiter, a double quote, CR or LF, or blanks at either end, or when it is empty but not null
+// (an empty text, written "" so that a reader tells it from no value); otherwise as it is.
 QString CsvField(const QString& value, QChar delimiter);
 // The fields joined by the delimiter, each as CsvField writes it.
 QString CsvLine(const QStringList& values, QChar delimiter);
@@ -40,8 +43,18 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Utf8;
     // Not empty when the bytes are no text at all (a NUL byte: a picture, a workbook, ...).
     QString error;
+    // The lines (from 1; CR LF, CR or LF end a line) that do not read in the chosen encoding: in
+    // a UTF-8 file the lines with bytes that are no UTF-8 (a field cut inside a letter), in a
+    // cp1251 file the lines written in UTF-8. Their text cannot be trusted.
+    QVector<int> badLines;
 };
-// UTF-8 (with its byte-order mark skipped) when the bytes are well-formed UTF-8, else cp1251.
+// The encoding is decided on the evidence of the lines: every line that holds letters beyond
+// ASCII is either well-formed UTF-8 or not. More well-formed UTF-8 lines than broken ones (a
+// byte-order mark counts as one) make the file UTF-8 and its broken lines bad; otherwise the file is cp1251 and
+// the lines that are well-formed UTF-8 (which cp1251 would turn into other letters) are bad.
 DecodedText DecodeTextFile(const QByteArray& bytes);
+
+// Marks the records that cover a bad line as unreadable, naming the line.
+void MarkBadLines(QVector<CsvRecord>& records, const QVector<int>& badLines);
 
 } // namespace vessar::text

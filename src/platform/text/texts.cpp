@@ -1,5 +1,7 @@
 #include "platform/text/texts.h"
 
+#include "platform/text/cp1251.h"
+
 namespace vessar::text {
 
 QByteArray Base64Decode(const QString& text)
@@ -57,12 +59,34 @@ int CountSubText(const QString& text, const QString& sub)
     return sub.size() == 1 ? CountChar(text, sub.at(0)) : 0;
 }
 
+namespace {
+
+// The capital of a letter when cp1251 has it (and the letter itself had a cp1251 form).
+QChar upperWithinCp1251(QChar c)
+{
+    const QChar up = c.toUpper();
+    if (up == c || up.unicode() < 0x80)
+        return up;
+    const QString s(up);
+    return fromCp1251(toCp1251(s)) == s ? up : c;
+}
+
+} // namespace
+
 QString CapitalizeFirst(const QString& text)
 {
     if (text.isEmpty())
         return text;
     QString out = text;
-    out[0] = out.at(0).toUpper();
+    out[0] = upperWithinCp1251(out.at(0));
+    return out;
+}
+
+QString UpperWithinCp1251(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = upperWithinCp1251(out.at(i));
     return out;
 }
 
@@ -103,6 +127,49 @@ QString makesearchmask(const QString& text)
     if (inRun)
         out += u'"';
     return out;
+}
+
+namespace {
+
+QString titleWithout(const QString& title, const QString& refused)
+{
+    QString out;
+    out.reserve(title.size());
+    for (const QChar c : title)
+        out += (c.category() == QChar::Other_Control || refused.contains(c)) ? QLatin1Char(' ') : c;
+    return out.simplified();
+}
+
+} // namespace
+
+QString FileNameFromTitle(const QString& title, const QString& fallback)
+{
+    QString name = titleWithout(title, QStringLiteral("<>:\"/\\|?*"));
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front() == QLatin1Char(' ')))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back() == QLatin1Char(' ')))
+        name.chop(1);
+    return name.isEmpty() ? fallback : name;
+}
+
+QString SheetNameFromTitle(const QString& title)
+{
+    constexpr int kLongest = 31;
+    QString name = titleWithout(title, QStringLiteral("[]:*?/\\"));
+    auto trim = [&name] {
+        while (!name.isEmpty() && (name.front() == QLatin1Char('\'') || name.front() == QLatin1Char(' ')))
+            name.remove(0, 1);
+        while (!name.isEmpty() && (name.back() == QLatin1Char('\'') || name.back() == QLatin1Char(' ')))
+            name.chop(1);
+    };
+    trim();
+    if (name.size() > kLongest) {
+        name.truncate(kLongest);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        trim();
+    }
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
 }
 
 } // namespace vessar::text

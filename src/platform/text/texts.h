@@ -15,11 +15,24 @@ QString StripControlChars(const QString& text);
 int CountChar(const QString& text, QChar ch);
 // Number of single characters of text equal to sub (only a one-character sub can match).
 int CountSubText(const QString& text, const QString& sub);
-// First character upper-cased, the rest unchanged.
+// First character upper-cased, the rest unchanged; a letter whose capital the databases cannot
+// store (code page 1251) stays as it is.
 QString CapitalizeFirst(const QString& text);
+// Upper-cased as far as the databases can store it: a letter whose capital has no cp1251 form
+// ("µ", whose capital is the Greek "Μ") stays as it is, so a text that can be stored still can.
+QString UpperWithinCp1251(const QString& text);
 // Lower-cased, then every Russian letter replaced by its Latin form.
 QString TransliterateText(const QString& text);
 // Every run of spaces wrapped in double quotes ("a  b" -> "a\"  \"b"), also at the end.
 QString makesearchmask(const QString& text);
+
+// A title made a file name every file system takes: the characters some refuse (< > : " / \ | ? *
+// and control characters) become blanks, runs of blanks one blank, blanks and dots at the ends
+// go; `fallback` when nothing is left.
+QString FileNameFromTitle(const QString& title, const QString& fallback);
+// A title made the name of a spreadsheet sheet: the characters the workbook format refuses
+// ([ ] : * ? / \) become blanks, apostrophes at the ends go, at most 31 characters; "Лист1" when
+// nothing is left.
+QString SheetNameFromTitle(const QString& title);
 
 } // namespace vessar::text

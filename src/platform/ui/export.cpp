@@ -1,5 +1,6 @@
 #include "platform/ui/export.h"
 
+#include "platform/text/texts.h"
 #include "platform/ui/grid.h"
 
 #include <QFile>
@@ -62,7 +63,8 @@ namespace {
 // The workbook of a table given by its size, cells and column widths.
 bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, int row)>& cell,
                const std::function<int(int col)>& width, const std::function<CellKind(int col)>& kind,
-               const QString& fileName, QString* error, const std::function<void(int row)>& progress)
+               const QString& fileName, QString* error, const std::function<void(int row)>& progress,
+               const QString& sheetTitle)
 {
     QString why;
 #ifdef VESSAR_HAVE_XLSXWRITER
@@ -76,7 +78,8 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
             *error = failure(fileName, QStringLiteral("Недостаточно памяти или нет доступа к временной папке."));
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Лист1");
+    const QByteArray sheetName = vessar::text::SheetNameFromTitle(sheetTitle).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.constData());
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
     lxw_format* dateFormat = workbook_add_format(book);
@@ -145,6 +148,7 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
     Q_UNUSED(width);
     Q_UNUSED(kind);
     Q_UNUSED(progress);
+    Q_UNUSED(sheetTitle);
     why = QStringLiteral("Сохранение в формате Excel недоступно в этой сборке программы.");
 #endif
     if (error)
@@ -155,24 +159,24 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
 } // namespace
 
 bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error,
-                      const std::function<void(int row)>& progress, const ColumnKinds& kinds)
+                      const std::function<void(int row)>& progress, const ColumnKinds& kinds, const QString& sheetTitle)
 {
     const QList<int> columns = grid.VisibleColumns();
     return writeXlsx(
         grid.RowCount(), int(columns.size()), [&](int x, int r) { return grid.Cells(columns[x], r); },
         [&](int x) { return grid.ColWidths(columns[x]); }, [&](int x) { return kinds.value(columns[x], CellKind::Text); },
-        fileName, error, progress);
+        fileName, error, progress, sheetTitle);
 }
 
 bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error,
-                      const std::function<void(int row)>& progress, const ColumnKinds& kinds)
+                      const std::function<void(int row)>& progress, const ColumnKinds& kinds, const QString& sheetTitle)
 {
     int columns = 0;
     for (const QStringList& r : rows)
         columns = std::max(columns, int(r.size()));
     return writeXlsx(
         int(rows.size()), columns, [&](int x, int r) { return rows[r].value(x); }, [](int) { return 100; },
-        [&](int x) { return kinds.value(x, CellKind::Text); }, fileName, error, progress);
+        [&](int x) { return kinds.value(x, CellKind::Text); }, fileName, error, progress, sheetTitle);
 }
 
 } // namespace vessar::ui

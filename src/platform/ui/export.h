@@ -28,13 +28,16 @@ using ColumnKinds = QHash<int, CellKind>;
 // codes keep their leading zeros, except in the columns `kinds` types. Hidden columns are left out. `progress`, when set, is called
 // with each data row number as it is written. An existing file is replaced only once the new
 // workbook has been written completely. On failure returns false and puts a message for the
-// operator into *error.
+// operator into *error. The sheet is named after `sheetTitle` (the list's name; see
+// SheetNameFromTitle), "Лист1" without one.
 bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error = nullptr,
-                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {});
+                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {},
+                      const QString& sheetTitle = {});
 // The same for rows held outside a grid (row 0 the header; no widget is touched, so a worker
 // thread may write): columns 100 pixels wide.
 bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error = nullptr,
-                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {});
+                      const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {},
+                      const QString& sheetTitle = {});
 
 // A cell's text read as its kind: a finite number, or a date and time (a date alone has no
 // time). Nothing when it does not read so.

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
@@ -34,41 +33,6 @@ QStringList splitOutsideQuotes(const QString& text, QChar sep)
     return parts;
 }
 
-// The pattern as a regular expression over the whole cell: quoted parts literal, * and ? outside.
-QRegularExpression compileWildcard(const QString& pattern)
-{
-    QString rx;
-    bool quoted = false;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (!quoted && c == QLatin1Char('*'))
-            rx += QStringLiteral(".*");
-        else if (!quoted && c == QLatin1Char('?'))
-            rx += QLatin1Char('.');
-        else
-            rx += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-}
-
-// A filter tests one pattern against every row: compiling it per cell made a filter over 100 000
-// rows take seconds, so the compiled patterns are kept (a few, per thread).
-QRegularExpression wildcard(const QString& pattern)
-{
-    thread_local QHash<QString, QRegularExpression> compiled;
-    if (auto it = compiled.constFind(pattern); it != compiled.constEnd())
-        return *it;
-    if (compiled.size() >= 64)
-        compiled.clear();
-    QRegularExpression rx = compileWildcard(pattern);
-    rx.optimize();
-    return *compiled.insert(pattern, rx);
-}
-
 QString unquoted(const QString& s)
 {
     QString out = s;
@@ -94,44 +58,11 @@ int compareValues(const QString& cellIn, const QString& valueIn)
     return QString::compare(cell, value, Qt::CaseInsensitive);
 }
 
-// A pattern of * and ? made ready for many cells: one without wildcards compares the whole cell
-// as it stands (no expression to run), others run their compiled expression.
-struct Wildcard {
-    QString literal;
-    bool plain = false;
-    QRegularExpression rx;
-
-    explicit Wildcard(const QString& pattern)
-    {
-        bool quoted = false;
-        plain = true;
-        for (QChar c : pattern) {
-            if (c == QLatin1Char('"')) {
-                quoted = !quoted;
-                continue;
-            }
-            if (!quoted && (c == QLatin1Char('*') || c == QLatin1Char('?'))) {
-                plain = false;
-                break;
-            }
-            literal += c;
-        }
-        if (!plain) {
-            literal.clear();
-            rx = wildcard(pattern);
-        }
-    }
-    bool matches(const QString& cell) const
-    {
-        return plain ? QString::compare(cell, literal, Qt::CaseInsensitive) == 0 : rx.match(cell).hasMatch();
-    }
-};
-
 // One term of a condition: a wildcard match (negated by "!") or a comparison with a value.
 struct Term {
     enum class Op { Match, NotMatch, Ge, Le, Gt, Lt };
     Op op = Op::Match;
-    std::optional<Wildcard> pattern;
+    std::optional<GridWildcard> pattern;
     QString value;
 
     explicit Term(const QString& term)
@@ -195,16 +126,128 @@ struct Condition {
 
 } // namespace
 
-QRegularExpression GridWildcard(const QString& pattern)
+GridWildcard::GridWildcard(const QString& pattern)
 {
-    QRegularExpression rx = wildcard(pattern);
-    rx.optimize();
-    return rx;
+    Piece piece;
+    QString literal;
+    bool quoted = false;
+    bool any = false; // a star was met since the last piece began
+    auto endLiteral = [&] {
+        if (!literal.isEmpty()) {
+            piece.parts << literal;
+            piece.chars += int(literal.size());
+            literal.clear();
+        }
+    };
+    auto endPiece = [&] {
+        endLiteral();
+        if (!piece.parts.isEmpty())
+            m_pieces << piece;
+        piece = Piece();
+    };
+    for (QChar c : pattern) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('*')) {
+            if (m_pieces.isEmpty() && piece.parts.isEmpty() && literal.isEmpty())
+                m_leadingStar = true;
+            endPiece();
+            any = true;
+        } else if (!quoted && c == QLatin1Char('?')) {
+            endLiteral();
+            piece.parts << QString();
+            piece.hasAny = true;
+            any = false;
+        } else {
+            literal += c;
+            any = false;
+        }
+    }
+    endPiece();
+    m_trailingStar = any;
+}
+
+qsizetype GridWildcard::matchAt(const Piece& piece, QStringView cell, qsizetype at)
+{
+    for (const QString& part : piece.parts) {
+        if (part.isEmpty()) { // one character, a surrogate pair whole
+            if (at >= cell.size())
+                return -1;
+            at += cell[at].isHighSurrogate() && at + 1 < cell.size() && cell[at + 1].isLowSurrogate() ? 2 : 1;
+            continue;
+        }
+        if (at + part.size() > cell.size()
+            || QStringView(cell).mid(at, part.size()).compare(part, Qt::CaseInsensitive) != 0)
+            return -1;
+        at += part.size();
+    }
+    return at;
+}
+
+qsizetype GridWildcard::find(const Piece& piece, QStringView cell, qsizetype from, qsizetype* end)
+{
+    const QString& first = piece.parts.first();
+    for (qsizetype at = from; at <= cell.size();) {
+        if (!first.isEmpty()) {
+            at = cell.indexOf(first, at, Qt::CaseInsensitive);
+            if (at < 0)
+                return -1;
+        }
+        const qsizetype e = matchAt(piece, cell, at);
+        if (e >= 0) {
+            *end = e;
+            return at;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+bool GridWildcard::matches(QStringView cell) const
+{
+    if (m_pieces.isEmpty())
+        return m_leadingStar || cell.isEmpty();
+    qsizetype at = 0;
+    qsizetype lastFrom = 0; // where the last piece may begin
+    int first = 0;
+    int last = int(m_pieces.size()) - 1;
+    if (!m_leadingStar) {
+        at = matchAt(m_pieces.first(), cell, 0);
+        if (at < 0)
+            return false;
+        if (last == 0)
+            return m_trailingStar || at == cell.size();
+        first = 1;
+    }
+    // The pieces between stars, each at its first place after the one before: an earlier place
+    // leaves every later piece at least the room a later one would.
+    const int middleEnd = m_trailingStar ? last + 1 : last;
+    for (int i = first; i < middleEnd; ++i) {
+        qsizetype end = 0;
+        if (find(m_pieces[i], cell, at, &end) < 0)
+            return false;
+        at = end;
+    }
+    if (m_trailingStar)
+        return true;
+    // The last piece ends the cell.
+    lastFrom = at;
+    const Piece& tail = m_pieces[last];
+    if (!tail.hasAny) {
+        const qsizetype start = cell.size() - tail.chars;
+        return start >= lastFrom && matchAt(tail, cell, start) == cell.size();
+    }
+    for (qsizetype start = cell.size(); start >= lastFrom; --start)
+        if (matchAt(tail, cell, start) == cell.size())
+            return true;
+    return false;
 }
 
 bool MatchesGridWildcard(const QString& cell, const QString& pattern)
 {
-    return wildcard(pattern).match(cell).hasMatch();
+    return GridWildcard(pattern).matches(cell);
 }
 
 bool MatchesGridCondition(const QString& cell, const QString& condition)

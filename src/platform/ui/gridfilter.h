@@ -12,8 +12,8 @@
 // compare without regard to case. Comparisons compare numbers as numbers ("1,5" and "1.5"),
 // dates written dd.mm.yyyy as dates, and other texts alphabetically.
 #include <QObject>
-#include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 #include <utility>
@@ -24,11 +24,35 @@ class StringGrid;
 
 // True when the cell satisfies the condition.
 bool MatchesGridCondition(const QString& cell, const QString& condition);
-// True when the whole cell matches the pattern of * and ? (quoted parts taken as they stand),
-// without regard to case; the comparison and logical signs have no meaning here.
+// A pattern of * (any characters) and ? (one character), quoted parts taken as they stand,
+// matched against a whole cell without regard to case; the comparison and logical signs have no
+// meaning here. Made once for a search or a filter that tries it on many cells: the pieces
+// between the stars are compared in place (a search for "*text*" is a case-blind "contains"),
+// without a regular expression per cell.
+class GridWildcard {
+public:
+    explicit GridWildcard(const QString& pattern);
+    bool matches(QStringView cell) const;
+
+private:
+    // A piece between stars: literal runs and single-character wildcards in order.
+    struct Piece {
+        QVector<QString> parts; // an empty part stands for "?"
+        int chars = 0;          // the characters a match spans when the piece has no "?"
+        bool hasAny = false;    // holds a "?"
+    };
+    // The end of a match of `piece` starting at `at`, or -1.
+    static qsizetype matchAt(const Piece& piece, QStringView cell, qsizetype at);
+    // The start of the first match of `piece` at `from` or later, its end in `end`; -1 when none.
+    static qsizetype find(const Piece& piece, QStringView cell, qsizetype from, qsizetype* end);
+
+    QVector<Piece> m_pieces;
+    bool m_leadingStar = false;
+    bool m_trailingStar = false;
+};
+
+// True when the whole cell matches the pattern (see GridWildcard).
 bool MatchesGridWildcard(const QString& cell, const QString& pattern);
-// The pattern made once, for a search that tries it on many cells.
-QRegularExpression GridWildcard(const QString& pattern);
 
 class GridFilter : public QObject {
     Q_OBJECT

@@ -1,10 +1,21 @@
 #pragma once
 // Questions about the program's top-level windows.
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace vessar::ui {
+
+// What a window's title bar takes beside its caption (the window's icon and its three buttons): a
+// window at least this much wider than its caption shows the caption whole.
+inline constexpr int kTitleBarAllowance = 120;
+// The width a window needs to show `caption` (its own caption when empty) whole in its title bar.
+int CaptionWidth(const QWidget* window, const QString& caption = {});
+// Makes the window no narrower than CaptionWidth.
+void KeepCaptionWhole(QWidget* window, const QString& caption = {});
 
 // True when a top-level window with exactly that objectName exists (shown or not).
 bool isformopen(const QString& name);
@@ -16,5 +27,17 @@ void ShowWithoutTakingFocus(QWidget* window);
 // Gives a modal question about to open the stay-on-top flag when a window that stays on top (a
 // camera pop-up, the photo monitor) is open, so the question is never hidden behind it.
 void KeepAboveOpenPopUps(QWidget* question);
+
+// Where a window of the client rectangle `client` with the frame `frame` around it goes so that
+// the whole frame lies inside `available`: made smaller where it is larger (never below
+// `minimum`), then moved inside. Returns the new client rectangle.
+QRect FitIntoArea(const QRect& client, const QMargins& frame, const QRect& available, const QSize& minimum);
+// Every top-level window the program shows from now on opens inside the available area of its
+// screen (the area without the task bar and panels): a window larger than that area is made
+// smaller, one that would stick out is moved in. Called once at start; repeating it does nothing.
+// Returns the object that does it (a child of the application; deleting it ends the placement).
+QObject* KeepWindowsOnScreen();
+// The same for one window now (what KeepWindowsOnScreen does as the window is shown).
+void FitWindowIntoScreen(QWidget* window);
 
 } // namespace vessar::ui

@@ -1,6 +1,6 @@
 #include "reports/ui/reportpagepanel.h"
 
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 #include "people/ui/gridfilterdialog.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -21,6 +21,7 @@
 #include "platform/db/operatorerror.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -36,6 +37,9 @@
 namespace vessar::reports {
 
 namespace {
+
+// Rows of the people list filled in one turn of the window's loop.
+constexpr int kFillTurnRows = 5000;
 
 const QColor kJournalOnlyRow(0xDB, 0xDB, 0xDB);
 const QColor kSearchMiss(0xFF, 0x80, 0x80);
@@ -96,7 +100,7 @@ QWidget* ReportPagePanel::buildPeriodStep()
 {
     auto* box = new QGroupBox(QStringLiteral("1. Укажите период для построения отчета:"), this);
     auto* row = new QHBoxLayout(box);
-    const vessar::monitoring::PeriodEdits p = vessar::monitoring::AddPeriodEdits(
+    const vessar::ui::PeriodEdits p = vessar::ui::AddPeriodEdits(
         row, box, {"PlannerDatePicker5", "AdvEdit1", "AdvEdit2", "PlannerDatePicker6", "AdvEdit3", "AdvEdit4"});
     startDate = p.startDate;
     startHour = p.startHour;
@@ -289,6 +293,8 @@ void ReportPagePanel::OpenSection()
     FillReportDeviceLists();
     FillReportTemplateList();
     skipEmpty->setChecked(false);
+    // The kept report's rule again: a report that forces the option has it ticked.
+    onReportChosen(reportList->currentIndex());
 }
 
 void ReportPagePanel::resetSearch()
@@ -306,6 +312,13 @@ void ReportPagePanel::FillReportUserList()
     filterToggle->setChecked(false);
     vessar::ui::GridFilter::of(peopleGrid)->setActive(false);
     resetSearch();
+    // A long list goes in turns too, from its end.
+    peopleGrid->BeginUpdate();
+    for (int rows = peopleGrid->RowCount(); rows > kFillTurnRows; rows -= kFillTurnRows) {
+        peopleGrid->SetRowCount(rows - kFillTurnRows);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    peopleGrid->EndUpdate();
     peopleGrid->Clear();
     peopleGrid->ClearSortIndicator();
     // The extra properties under the installation's own captions, as read at start-up.
@@ -327,6 +340,10 @@ void ReportPagePanel::FillReportUserList()
     for (int i = 0; i < rows.size(); ++i) {
         peopleGrid->SetRowCells(i + 1, rows[i]);
         peopleGrid->AddCheckBox(0, i + 1, false);
+        // A register of 100 000 people fills in turns: the window paints and takes live events
+        // between them (the operator's input waits, as it does while the list is read).
+        if ((i + 1) % kFillTurnRows == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     peopleGrid->EndUpdate();
     peopleCount->setText(QStringLiteral("(0)"));
@@ -495,8 +512,7 @@ bool ReportPagePanel::gridsearch_reportpeople(int col, int row, int mode)
     const QString text = searchEdit->text();
     if (text.isEmpty())
         return false;
-    const QRegularExpression pattern =
-        vessar::ui::GridWildcard(QStringLiteral("*") + vessar::text::makesearchmask(text) + QStringLiteral("*"));
+    const vessar::ui::GridWildcard pattern(QStringLiteral("*") + vessar::text::makesearchmask(text) + QStringLiteral("*"));
     const QList<int> cols = peopleGrid->VisibleColumns();
     // Cells in reading order: rows, then the shown columns.
     QList<std::pair<int, int>> cells;
@@ -513,11 +529,11 @@ bool ReportPagePanel::gridsearch_reportpeople(int col, int row, int mode)
     std::optional<std::pair<int, int>> hit;
     if (mode == 2) {
         for (qsizetype i = (from < 0 ? cells.size() : from) - 1; i >= 0 && !hit; --i)
-            if (pattern.match(peopleGrid->Cells(cells[i].first, cells[i].second)).hasMatch())
+            if (pattern.matches(peopleGrid->Cells(cells[i].first, cells[i].second)))
                 hit = cells[i];
     } else {
         for (qsizetype i = from + 1; i < cells.size() && !hit; ++i)
-            if (pattern.match(peopleGrid->Cells(cells[i].first, cells[i].second)).hasMatch())
+            if (pattern.matches(peopleGrid->Cells(cells[i].first, cells[i].second)))
                 hit = cells[i];
     }
     if (mode == 1) {
@@ -665,7 +681,8 @@ void ReportPagePanel::makedllreport(const QString& fileName)
     args.clientLibrary = LoadedClientLibrary();
     args.user = params.user;
     args.password = params.password;
-    CallReportPlugin(getform, args);
+    if (!CallReportPlugin(getform, args))
+        showError(QString::fromUtf8(kPluginLoadFailedText), this);
 }
 
 } // namespace vessar::reports

@@ -53,7 +53,9 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
     QPointer<QWidget> target(panel);
     const auto build = builder.build;
     const auto layout = builder.layout;
-    QThread* thread = QThread::create([build, layout, &selection, params, now, result, prepared, failure, target] {
+    const bool resultNeeded = bool(builder.finish);
+    QThread* thread = QThread::create([build, layout, resultNeeded, &selection, params, now, result, prepared, failure,
+                                       target] {
         try {
             std::unique_ptr<vessar::db::Session> db = vessar::session::OpenWorkerSession(params);
             ReportWork work{*db, selection, {}, now, [target](int n) {
@@ -73,10 +75,11 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
                 vessar::report::Report report = layout(*result, selection);
                 *prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(report));
             }
-        } catch (const vessar::db::DbError& e) {
-            *failure = vessar::db::OperatorDbErrorText(e);
+            // Rows nobody needs any more go here too, not on the window's thread.
+            if (!resultNeeded)
+                *result = ReportResult{};
         } catch (const std::exception& e) {
-            *failure = QString::fromUtf8(e.what());
+            *failure = vessar::db::OperatorErrorText(e, QStringLiteral("База данных не изменена"));
         } catch (...) {
             *failure = QStringLiteral("неизвестная ошибка");
         }

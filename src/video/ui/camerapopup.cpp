@@ -1,5 +1,6 @@
 #include "video/ui/camerapopup.h"
 
+#include "platform/db/operatorerror.h"
 #include "mainwindow/ui/sectionregistry.h"
 #include "monitoring/journalrowdecoder.h"
 #include "monitoring/monitoringhooks.h"
@@ -78,7 +79,7 @@ std::optional<ArchiveCamera> archiveCamera(VideoSystem system, const JournalEven
 void reportDbError(const vessar::db::DbError& e)
 {
     qCWarning(lcVideo) << "camera archive:" << e.message();
-    vessar::ui::message(QStringLiteral("Ошибка чтения из базы данных: ") + e.message(), QStringLiteral("Ошибка"),
+    vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Камера не прочитана из базы данных, архив не открыт")), QStringLiteral("Ошибка"),
                         vessar::ui::Icon::Critical);
 }
 

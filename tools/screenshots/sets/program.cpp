@@ -5,7 +5,7 @@
 // further person columns) in a temporary folder of the local Firebird server, starts the server
 // simulator on the loopback, registers every module as the program does and logs in as "admin".
 #include "app/modules.h"
-#include "app/ui/startupwindows.h"
+#include "app/programstart.h"
 #include "keys/ui/keybatchpage.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
@@ -93,18 +93,20 @@ bool run(const QDir& out)
     s.setServerPort(sim.cmdPort());
     testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
     vessar::session::SetJsonRequestTimeoutMs(15000);
-    QString status;
-    if (!testsupport::LogInThroughTheWindow(QStringLiteral("admin"), QStringLiteral("admin"), &status))
-        return fail(QStringLiteral("login: ") + status);
     s.setEventPort(sim.eventPort());
-    std::unique_ptr<MainWindow> w(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(vessar::app::StartupWindow::MainWindow)));
+    QString status;
+    vessar::app::StartedWindows started;
+    if (testsupport::StartThroughTheLoginWindow(started, QStringLiteral("admin"), QStringLiteral("admin"), &status)
+        != vessar::app::StartupEnd::Running)
+        return fail(QStringLiteral("start-up: ") + status + QLatin1Char(' ') + answers.lastText());
+    auto* w = qobject_cast<MainWindow*>(started.mainWindow.get());
     if (!w)
         return fail(QStringLiteral("main window: ") + answers.lastText());
     w->resize(1440, 900);
     w->show();
 
     // The key batch page receiving a captured key.
-    testsupport::OpenSectionByMenu(w.get(), Section::Keys);
+    testsupport::OpenSectionByMenu(w, Section::Keys);
     auto* keys = qobject_cast<vessar::keys::KeySectionPanel*>(w->sectionPanel(Section::Keys));
     keys->card->showPage(vessar::keys::KeyCard::BatchPage);
     vessar::keys::KeyBatchPage* page = keys->card->batchPage;
@@ -122,12 +124,12 @@ bool run(const QDir& out)
         sim.events().push(serversim::EventLinkServer::eventFrame(e));
     }
     testsupport::waitUntil([&] { return page->keyList->DataRowCount() == 2; }, 10000);
-    save(w.get(), out, QStringLiteral("program_keys_batch_captured.png"));
+    save(w, out, QStringLiteral("program_keys_batch_captured.png"));
     page->captureButton->click();
     testsupport::waitUntil([&] { return !vessar::session::EventLink::current()->CaptureKeyClientConnected(); }, 5000);
 
     // The person card with the further properties.
-    testsupport::OpenSectionByMenu(w.get(), Section::People);
+    testsupport::OpenSectionByMenu(w, Section::People);
     auto* users = qobject_cast<vessar::people::UsersSectionPanel*>(w->sectionPanel(Section::People));
     if (auto* edit = users->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton24")); edit && !edit->isChecked())
         edit->click();
@@ -137,7 +139,7 @@ bool run(const QDir& out)
         auto* e = users->findChild<QLineEdit*>(QStringLiteral("dopsvvoedit12"));
         return e && !e->text().isEmpty();
     }, 5000);
-    save(w.get(), out, QStringLiteral("program_person_card_properties.png"));
+    save(w, out, QStringLiteral("program_person_card_properties.png"));
 
     // Whole texts: the side menu with its longest captions, the users table, the keys sorted by
     // number (a click on the key column's title) and the synchronisation status window.
@@ -145,14 +147,14 @@ bool run(const QDir& out)
         edit->click();
     w->sectionMenu()->OpenGroup(1);
     testsupport::waitUntil([] { return false; }, 300); // the grid sizes its columns for the taller view
-    save(w.get(), out, QStringLiteral("program_users_and_menu.png"));
-    testsupport::OpenSectionByMenu(w.get(), Section::Keys);
+    save(w, out, QStringLiteral("program_users_and_menu.png"));
+    testsupport::OpenSectionByMenu(w, Section::Keys);
     keys->card->showPage(vessar::keys::KeyCard::EditPage);
     QHeaderView* keyHeader = keys->keyGrid->horizontalHeader();
     emit keyHeader->sectionClicked(vessar::keys::ColKey);
     testsupport::waitUntil([&] { return keys->keyGrid->DataRowCount() > 0; }, 5000);
-    save(w.get(), out, QStringLiteral("program_keys_by_number.png"));
-    testsupport::OpenSectionByMenu(w.get(), Section::Devices);
+    save(w, out, QStringLiteral("program_keys_by_number.png"));
+    testsupport::OpenSectionByMenu(w, Section::Devices);
     // Two controllers behind on their synchronisation, one with an error.
     sim.setReply(QStringLiteral("syncrostat"),
                  serversim::Reply::ok(QStringLiteral("00003A1B2C01,1250,34,1,0,;00003C1B2C03,0,7,0,5,Нет связи с контроллером")));

@@ -3,6 +3,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/report/reportexport.h"
 #include "platform/report/ui/reportpreview.h"
+#include "platform/text/texts.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -59,6 +60,24 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
 
 QString PreviewCaption(const QString& title) { return title.isEmpty() ? QStringLiteral("Предварительный просмотр") : title; }
 
+QString ReportNameOfTitle(const QString& title) {
+    const qsizetype open = title.indexOf(QLatin1Char('"'));
+    const qsizetype close = title.lastIndexOf(QLatin1Char('"'));
+    const QString name = (open >= 0 && close > open + 1 ? title.mid(open + 1, close - open - 1) : title).trimmed();
+    return text::CapitalizeFirst(name);
+}
+
+QString ReportFileNameOfTitle(const QString& title) {
+    QString quoted = title;
+    bool opening = true;
+    for (QChar& c : quoted)
+        if (c == QLatin1Char('"')) {
+            c = opening ? QChar(0x00AB) : QChar(0x00BB);
+            opening = !opening;
+        }
+    return text::FileNameFromTitle(quoted, QStringLiteral("Отчет"));
+}
+
 void PreviewPanel::setReport(std::shared_ptr<const PreparedReport> report, const QString& title) {
     m_title = title;
     m_preview->setReport(std::move(report));
@@ -76,35 +95,37 @@ void PreviewPanel::onPrint() {
     const auto report = m_preview->report();
     if (!report || report->pageCount() == 0) return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_title);
+    // The print dialog proposes the job's name as the file name of a print to a file.
+    printer.setDocName(ReportFileNameOfTitle(m_title));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, report->pageCount());
     if (dialog.exec() != QDialog::Accepted) return;
     if (!ReportPreview::printTo(*report, printer)) ui::error(QStringLiteral("Не удалось напечатать отчёт"), this);
 }
 
-void PreviewPanel::exportTo(const QString& caption, const QString& filter,
+void PreviewPanel::exportTo(const QString& caption, const QString& filter, const QString& extension,
                              const std::function<QString(const PreparedReport&, const QString&)>& write) {
     const auto report = m_preview->report();
     if (!report) return;
-    const QString path = ui::saveFileName(caption, QDir::homePath(), filter, this);
+    const QString proposed = QDir::home().filePath(ReportFileNameOfTitle(m_title) + extension);
+    const QString path = ui::saveFileName(caption, proposed, filter, this);
     if (path.isEmpty()) return;
     const QString err = write(*report, path);
     if (!err.isEmpty()) ui::error(err, this);
 }
 
 void PreviewPanel::onExportPdf() {
-    exportTo(QStringLiteral("Экспорт в PDF"), QStringLiteral("PDF (*.pdf)"),
+    exportTo(QStringLiteral("Экспорт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"),
              [this](const PreparedReport& r, const QString& path) { return ExportPdf(r, path, m_title); });
 }
 
 void PreviewPanel::onExportXlsx() {
-    exportTo(QStringLiteral("Экспорт в Excel"), QStringLiteral("Excel (*.xlsx)"),
-             [](const PreparedReport& r, const QString& path) { return ExportXlsx(r, path); });
+    exportTo(QStringLiteral("Экспорт в Excel"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"),
+             [this](const PreparedReport& r, const QString& path) { return ExportXlsx(r, path, ReportNameOfTitle(m_title)); });
 }
 
 void PreviewPanel::onExportPng() {
-    exportTo(QStringLiteral("Экспорт в PNG"), QStringLiteral("PNG (*.png)"),
+    exportTo(QStringLiteral("Экспорт в PNG"), QStringLiteral("PNG (*.png)"), QStringLiteral(".png"),
              [](const PreparedReport& r, const QString& path) { return ExportPng(r, path); });
 }
 

@@ -19,6 +19,12 @@ class ReportPreview;
 
 // The caption of a preview's window: the title, or "Предварительный просмотр" without one.
 QString PreviewCaption(const QString& title);
+// The name of the report a preview's title gives: the text in its quotes when it has them
+// ("Отчет \"события\"" gives "События"), else the title; names the sheet of an Excel export.
+QString ReportNameOfTitle(const QString& title);
+// The file name (without folder and extension) proposed for the report of that title: the
+// title without the characters a file system refuses, its quotes made « »; "Отчет" without one.
+QString ReportFileNameOfTitle(const QString& title);
 
 class PreviewPanel : public QWidget {
     Q_OBJECT
@@ -39,7 +45,7 @@ public:
 
 private:
     void updatePageLabel(int index);
-    void exportTo(const QString& caption, const QString& filter,
+    void exportTo(const QString& caption, const QString& filter, const QString& extension,
                   const std::function<QString(const PreparedReport&, const QString&)>& write);
 
     ReportPreview* m_preview = nullptr;

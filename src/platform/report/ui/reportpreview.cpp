@@ -2,17 +2,29 @@
 
 #include "platform/report/reportexport.h"
 #include "platform/report/ui/previewcanvas.h"
+#include "platform/threadhandover.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace vessar::report {
 
 namespace {
 constexpr int kGap = 12;
+
+// A report of thousands of pages takes a while to free: the preview's last reference is let go
+// on a worker of the pool, not on the window's thread.
+void letGoAside(std::shared_ptr<const PreparedReport> report) {
+    if (report && report.use_count() == 1)
+        QThreadPool::globalInstance()->start(
+            vessar::platform::HandedOver([report = std::move(report)]() mutable { report.reset(); }));
 }
+} // namespace
 
 ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent) {
     m_canvas = new PreviewCanvas(this);
@@ -23,10 +35,10 @@ ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit pageChanged(currentPage()); });
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview() { letGoAside(std::move(m_report)); }
 
 void ReportPreview::setReport(std::shared_ptr<const PreparedReport> report) {
-    m_report = std::move(report);
+    letGoAside(std::exchange(m_report, std::move(report)));
     m_findFrom = 0;
     m_canvas->highlighted = -1;
     m_canvas->painted = 0;

@@ -1,0 +1,130 @@
+// The windows of the person card's pictures, fingerprints and passports, and of the fingerprint
+// readers, opened through their openers in the program's own window with the stand-ins running:
+// the simulated reader provider on the demo readers' addresses and the stand-in passport kits.
+#include "programfixture.h"
+
+#include "integration/modulepages.h"
+#include "integration/ui/modulessectionpanel.h"
+#include "people/ui/personcardview.h"
+#include "people/ui/usersectionpanel.h"
+#include "platform/ui/grid.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wholeprogram;
+
+namespace {
+
+using vessar::people::PersonCardView;
+
+QTabWidget* cardPager()
+{
+    return g_program->panel<vessar::people::UsersSectionPanel>(Section::People)->cardHost().pager;
+}
+
+// The card on Соколов with the page that holds `name` shown by its tab; that widget.
+QWidget* onCardPage(const char* name)
+{
+    openFirstPersonCard();
+    QTabWidget* pager = cardPager();
+    for (int page = 0; page < pager->count(); ++page)
+        if (QWidget* w = pager->widget(page)->findChild<QWidget*>(QString::fromUtf8(name))) {
+            clickTab(pager, page);
+            return w;
+        }
+    ADD_FAILURE() << "no page of the card holds " << name;
+    return nullptr;
+}
+
+void clickOnCard(const char* name)
+{
+    auto* b = qobject_cast<QAbstractButton*>(onCardPage(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible()) << name;
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+}
+
+// The Smartec page shown by its tab with its first reader chosen; then the button `name`.
+void onFirstReader(const char* name)
+{
+    auto* panel = g_program->panel<vessar::integration::ModulesSectionPanel>(Section::Modules);
+    auto& p = panel->pages[int(vessar::integration::ModulePage::Smartec)];
+    clickTab(panel->pager, panel->pager->indexOf(p.widget));
+    ASSERT_GT(p.grid->DataRowCount(), 0);
+    p.grid->SetRow(1);
+    emit p.grid->cellClicked(1, 1);
+    auto* b = p.widget->findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+}
+
+// A photo to load: 300 x 400 pixels.
+QString photoFile()
+{
+    static QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/photo.jpg");
+    if (!QFile::exists(name)) {
+        QImage picture(300, 400, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(name, "JPG");
+    }
+    return name;
+}
+
+const OpenerRows rows{{
+    // The fingerprints of the card: a free finger's double click enrols at a reader, the
+    // synchronisation goes to the readers of the installation.
+    {A | C, Section::People, "a double click on a free finger of the card's fingerprints (fingerprint_0)",
+     [] {
+         QWidget* finger = onCardPage("fingerprint_0");
+         ASSERT_NE(finger, nullptr);
+         QTest::mouseDClick(finger, Qt::LeftButton);
+     },
+     "TForm52", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Проходная, вход (OV9)"))); }},
+    {A | C, Section::People, "\"Синхронизировать\" of the card's fingerprints (AdvGlowButton188)",
+     [] { clickOnCard("AdvGlowButton188"); }, "TForm55",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QString::fromUtf8(kSokolov))); }},
+    // The passport kits of the card.
+    {A | C, Section::People, "\"ABBYY\" of the card (AbbyyButton)", [] { clickOnCard("AbbyyButton"); }, "TForm56",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("ABBYY PassportReader"))); }},
+    {A | C, Section::People, "\"PassportVision\" of the card (PassVisButton)", [] { clickOnCard("PassVisButton"); }, "TForm67",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("PassportVision"))); }},
+    // The card's pictures: a photo from a file is framed, the camera and the scanner.
+    {A | C, Section::People, "\"Загрузить фотографию\" of the card (AdvGlowButton43)",
+     [] {
+         g_program->script.file(photoFile());
+         clickOnCard("AdvGlowButton43");
+     },
+     "TForm45", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Обработка фотографии"))); }},
+    {A | C, Section::People, "\"Видеозахват\" of the card (AdvGlowButton64)", [] { clickOnCard("AdvGlowButton64"); }, "TForm11",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Видеозахват"))); }},
+    {A | C, Section::People, "\"Сканировать\" of the card's document (AdvToolBarButton33)",
+     [] { clickOnCard("AdvToolBarButton33"); }, "TForm27",
+     // No document scanner is attached here: the window says so.
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("Сканирование документа")));
+         testsupport::waitUntil([] { return !g_program->script.records().empty(); }, 3000);
+     },
+     {"Сканер не обнаружен!"}},
+    // The readers of the Smartec page: the network settings of one, the load of its fingerprints.
+    {A, Section::Modules, "\"Сетевые настройки\" (AdvGlowButton3) of the Smartec page's first reader",
+     [] { onFirstReader("AdvGlowButton183"); }, "TForm51",
+     [](QWidget* reader) {
+         auto* network = reader->findChild<QPushButton*>(QStringLiteral("AdvGlowButton3"));
+         ASSERT_NE(network, nullptr);
+         EXPECT_TRUE(expectWindow([&] { network->click(); }, QStringLiteral("TForm59"),
+                                  [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("127"))); }));
+     }},
+    {A, Section::Modules, "\"Загрузить данные в считыватель\" of the Smartec page's first reader (AdvGlowButton187)",
+     [] { onFirstReader("AdvGlowButton187"); }, "TForm54",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Проходная, вход (OV9)"))); }},
+}};
+
+} // namespace
