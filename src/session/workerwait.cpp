@@ -13,6 +13,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace vessar::session {
 
@@ -69,8 +70,12 @@ void RunOnWorkerAndWait(const std::function<void()>& work)
         // caller owns, so it has to end before the caller goes on.
         workerPool().waitForDone(100);
     }
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    // The error is taken out before it is thrown: the worker may still hold the outcome and free it
+    // later, and the thread sanitizer cannot see the exception's own count (kept inside the C++
+    // library), so a copy left there and freed on the worker looks like a race with this thread's
+    // reading of the exception.
+    if (std::exception_ptr error = std::exchange(outcome->error, nullptr))
+        std::rethrow_exception(error);
 }
 
 bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pollMs)
