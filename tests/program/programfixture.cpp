@@ -51,15 +51,15 @@ namespace wholeprogram {
 namespace {
 
 // The demo data and, for this program: an operator of type 2 and one of type 4, the fire-panel
-// module, the fingerprint readers and three terminal modules switched on (Hikvision is switched on
-// by its page), a deleted person of a department that is no
+// module, the fingerprint readers and two terminal modules switched on (Hikvision and Dahua are
+// switched on by their pages), a deleted person of a department that is no
 // more, the second stream button's camera, and eight further person properties.
 const char* kProgramSql = R"SQL(
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('clerk', '34776981FA47AA6CF3F2915D11BAE051', 2, '', '', '', '', '', NULL, NULL);
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV)
   VALUES ('reporter', '966557F07150738F32F0137895083C43', 4, '', '', '', '', '', NULL, NULL);
-UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'dahua', 'uface', 'tank');
+UPDATE FB_MIN SET ACT=1 WHERE NAME IN ('unitronik496', 'smartec', 'uface', 'tank');
 INSERT INTO FB_CMS (CAM, DVS, URL) VALUES (1, '', 'rtsp://127.0.0.1:8554/demo');
 INSERT INTO FB_IPC (ID, URL) VALUES (2, 'rtsp://127.0.0.1:8554/gate');
 INSERT INTO FB_USR_DEL (ID, TABNUM, FNAME, LNAME, SNAME, DOLZ, PODR, DOLZTXT, PODRTXT, GUEST, PHT, DELDATE, DELAUTHOR, CREATE_DATE)
@@ -100,9 +100,11 @@ Program::Program()
                       .listField2 = QStringLiteral("10.20.30.40"), .listField3 = QStringLiteral("12:00")});
     controllers->add({.id = QStringLiteral("00CA3B000079"), .kind = serversim::ControllerStandIns::Kind::Can,
                       .listField2 = QStringLiteral("2"), .listField3 = QStringLiteral("1")});
-    // The server's Hikvision terminals: the demo's two, answering through the server.
+    // The server's Hikvision and Dahua terminals: the demo's, answering through the server.
     hikvision = std::make_unique<serversim::TerminalBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
     hikvision->addDemoTerminals();
+    dahua = std::make_unique<serversim::DahuaBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    dahua->addDemoTerminals();
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
     // The fingerprint readers answer through the simulated provider, the passport kits are the
@@ -135,6 +137,7 @@ Program::~Program()
     logout();
     controllers.reset();
     hikvision.reset();
+    dahua.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }

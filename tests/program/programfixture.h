@@ -18,6 +18,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/menubar.h"
 #include "serversim/controllerstandins.h"
+#include "serversim/dahua_behaviour.h"
 #include "serversim/serversim.h"
 #include "serversim/terminal_behaviour.h"
 #include "support/fbfixture.h"
@@ -74,6 +75,7 @@ struct Program {
     std::unique_ptr<serversim::ServerSim> sim;
     std::unique_ptr<serversim::ControllerStandIns> controllers;
     std::unique_ptr<serversim::TerminalBehaviour> hikvision;
+    std::unique_ptr<serversim::DahuaBehaviour> dahua;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;

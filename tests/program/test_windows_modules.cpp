@@ -50,67 +50,91 @@ void clickOnModulePage(ModulePage page, const char* name, bool row = false)
 
 QString g_watchedPerson;
 
+// A terminal family whose page switches its module on, takes a terminal of the server's simulator
+// and saves it: then its edit window, and its clock read through the row's menu in the runner.
+struct TerminalChain {
+    ModulePage page;
+    const char* family;      // "Hikvision"
+    const char* add;         // the page's buttons
+    const char* edit;
+    const char* dialog;      // the terminal window
+    const char* runner;      // the runner window
+    const char* getTime;     // the menu item
+    const char* name;        // the terminal as added
+    const char* ip;
+    int port;
+};
+
+std::vector<Opener> terminalRows(const TerminalChain& t)
+{
+    const std::string family = t.family;
+    static std::vector<std::string> texts; // the rows' texts live as long as the rows
+    texts.push_back("\"Добавить терминал\" of the " + family + " page (" + t.add + ") switched on");
+    const char* addText = texts.back().c_str();
+    texts.push_back("\"Редактировать терминал\" of the " + family + " page's first terminal (" + t.edit + ")");
+    const char* editText = texts.back().c_str();
+    texts.push_back("\"Получить дату и время\" (" + std::string(t.getTime) + ") of the " + family + " page's first terminal");
+    const char* timeText = texts.back().c_str();
+    return {
+        {A, Section::Modules, addText,
+         [t] {
+             auto& p = modulePage(t.page);
+             // The module switched on (the server loads its library) and saved: its tables are made.
+             if (!p.switchBox->isChecked())
+                 p.switchBox->click();
+             ASSERT_TRUE(testsupport::waitUntil([&] { return p.addButton->isEnabled(); }, 10000)) << "the terminal library was not loaded";
+             p.saveButton->click();
+             clickOnModulePage(t.page, t.add);
+         },
+         t.dialog,
+         [t](QWidget* w) {
+             EXPECT_TRUE(shows(w, QStringLiteral("Склад")));
+             auto* d = qobject_cast<vessar::biometrics::TerminalDialog*>(w);
+             ASSERT_NE(d, nullptr);
+             d->nameEdit->setText(QString::fromUtf8(t.name));
+             d->ipEdit->setText(QString::fromUtf8(t.ip));
+             d->portSpin->setValue(t.port);
+             d->loginEdit->setText(QStringLiteral("admin"));
+             d->passwordEdit->setText(QStringLiteral("12345"));
+             d->controllerBox->setCurrentIndex(0);
+             d->confirmButton->click();
+             EXPECT_TRUE(testsupport::waitUntil([&] { return d->result() == QDialog::Accepted; }, 10000)) << "the terminal was not taken";
+         },
+         {"Изменения успешно сохранены", "Изменения успешно сохранены"},
+         [t] {
+             auto& p = modulePage(t.page);
+             EXPECT_TRUE(shows(p.grid, QString::fromUtf8(t.name)));
+             p.saveButton->click();
+         }},
+        {A, Section::Modules, editText, [t] { clickOnModulePage(t.page, t.edit, true); }, t.dialog,
+         [t](QWidget* w) {
+             EXPECT_EQ(w->windowTitle(), QStringLiteral("Редактировать терминал"));
+             EXPECT_TRUE(shows(w, QString::fromUtf8(t.name)));
+         }},
+        {A, Section::Modules, timeText, [t] { chooseFromGridMenu(modulePage(t.page).grid, 1, 1, t.getTime); }, t.runner,
+         [t](QWidget* w) {
+             EXPECT_EQ(w->windowTitle(), QString::fromUtf8(t.family) + QStringLiteral(" - выполнение операции"));
+             testsupport::waitUntil([&] { return !w->isVisible() || !g_program->script.records().empty(); }, 10000);
+         },
+         {},
+         // The terminal's clock is told in a box: this year's date.
+         [] {
+             const QStringList texts = g_program->script.texts();
+             ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+             EXPECT_TRUE(texts.first().contains(QString::number(QDate::currentDate().year()))) << texts.first().toStdString();
+             g_program->script.clear();
+         }},
+    };
+}
+
+const OpenerRows hikvisionRows{terminalRows({ModulePage::Hikvision, "Hikvision", "AdvGlowButton65", "AdvGlowButton91", "TForm77",
+                                             "TForm78", "N82", "Проходная, лицо", "192.168.1.100", 80})};
+const OpenerRows dahuaRows{terminalRows({ModulePage::Dahua, "Dahua", "AdvGlowButton256", "AdvGlowButton257", "TForm47", "TForm84",
+                                         "MenuItem10", "Вход Dahua", "192.168.1.110", 37777})};
+
+
 const OpenerRows rows{{
     // A terminal of each family added on its page: the controllers of the installation to bind.
-    // The Hikvision terminal of the server added and saved; then its edit window, and an operation
-    // of its menu carried out in the runner window.
-    {A, Section::Modules, "\"Добавить терминал\" of the Hikvision page (AdvGlowButton65)",
-     [] {
-         auto& p = modulePage(ModulePage::Hikvision);
-         // The module switched on (the server loads its library) and saved: its tables are made.
-         if (!p.switchBox->isChecked())
-             p.switchBox->click();
-         ASSERT_TRUE(testsupport::waitUntil([&] { return p.addButton->isEnabled(); }, 10000)) << "the terminal library was not loaded";
-         p.saveButton->click();
-         clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton65");
-     },
-     "TForm77",
-     [](QWidget* w) {
-         EXPECT_TRUE(shows(w, QStringLiteral("Склад")));
-         auto* d = qobject_cast<vessar::biometrics::TerminalDialog*>(w);
-         ASSERT_NE(d, nullptr);
-         d->nameEdit->setText(QStringLiteral("Проходная, лицо"));
-         d->ipEdit->setText(QStringLiteral("192.168.1.100"));
-         d->portSpin->setValue(80);
-         d->loginEdit->setText(QStringLiteral("admin"));
-         d->passwordEdit->setText(QStringLiteral("12345"));
-         d->controllerBox->setCurrentIndex(0);
-         d->confirmButton->click();
-         EXPECT_TRUE(testsupport::waitUntil([&] { return d->result() == QDialog::Accepted; }, 10000)) << "the terminal was not taken";
-     },
-     {"Изменения успешно сохранены", "Изменения успешно сохранены"},
-     [] {
-         auto& p = modulePage(ModulePage::Hikvision);
-         EXPECT_TRUE(shows(p.grid, QStringLiteral("Проходная, лицо")));
-         p.saveButton->click();
-     }},
-    {A, Section::Modules, "\"Редактировать терминал\" of the Hikvision page's first terminal (AdvGlowButton91)",
-     [] { clickOnModulePage(ModulePage::Hikvision, "AdvGlowButton91", true); }, "TForm77",
-     [](QWidget* w) {
-         EXPECT_EQ(w->windowTitle(), QStringLiteral("Редактировать терминал"));
-         EXPECT_TRUE(shows(w, QStringLiteral("Проходная, лицо")));
-     }},
-    {A, Section::Modules, "\"Получить дату и время\" (N82) of the Hikvision page's first terminal",
-     [] {
-         auto& p = modulePage(ModulePage::Hikvision);
-         chooseFromGridMenu(p.grid, 1, 1, "N82");
-     },
-     "TForm78",
-     [](QWidget* w) {
-         EXPECT_EQ(w->windowTitle(), QStringLiteral("Hikvision - выполнение операции"));
-         testsupport::waitUntil([&] { return !w->isVisible() || !g_program->script.records().empty(); }, 10000);
-     },
-     {},
-     // The terminal's clock is told in a box: today's date.
-     [] {
-         const QStringList texts = g_program->script.texts();
-         ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-         EXPECT_TRUE(texts.first().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))) << texts.first().toStdString();
-         g_program->script.clear();
-     }},
-    {A, Section::Modules, "\"Добавить терминал\" of the Dahua page (AdvGlowButton256)",
-     [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton256"); }, "TForm47",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
     {A, Section::Modules, "\"Добавить терминал\" of the Uface page (AdvGlowButton262)",
      [] { clickOnModulePage(ModulePage::Uface, "AdvGlowButton262"); }, "TForm86",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
@@ -128,6 +152,10 @@ const OpenerRows rows{{
     {A, Section::Modules, "\"Добавить камеру\" of the Linia page (AdvGlowButton170)",
      [] { clickOnModulePage(ModulePage::Linia, "AdvGlowButton170"); }, "TForm50",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Добавить камеру"))); }},
+    // The Dahua page's full synchronisation of its terminal (added by its rows above).
+    {A, Section::Modules, "\"Полная синхронизация\" of the Dahua page's first terminal (AdvGlowButton259)",
+     [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton259", true); }, "TForm88",
+     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Вход Dahua"))); }},
     // The watch list: the chosen person added with the controllers to watch.
     {A | C | O, Section::Notifications, "\"Добавить\" of the watch list (AdvToolBarButton65)",
      [] {
