@@ -92,7 +92,7 @@ void BatchKeysDialog::prepare(const QVector<BatchKeyRow>& rows, const QString& c
             }
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список схем доступа не прочитан")), this);
     }
     m_filling = false;
     schemePanel->hide();
@@ -124,7 +124,7 @@ void BatchKeysDialog::onSchemeTicked(QListWidgetItem* item)
             m_coverage.untick(controllers);
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Контроллеры схемы доступа не прочитаны")), this);
     }
 }
 

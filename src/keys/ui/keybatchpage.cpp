@@ -195,7 +195,7 @@ void KeyBatchPage::onShowUnknown()
     try {
         LoadUnknownKeys(session::pFIBDatabase1(), list, WiegandView());
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список неизвестных ключей не прочитан")), this);
     }
     showRows(list.rows());
 }
@@ -229,7 +229,7 @@ void KeyBatchPage::onImport()
         }
         showRows(r.rows);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Ключи из файла не загружены, в базе данных ничего не изменено")), this);
     }
 }
 

@@ -182,7 +182,7 @@ void KeyGroupPage::onTickAll()
             }
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не все ключи фильтра отмечены")), this);
     }
     showCount();
 }
@@ -197,7 +197,7 @@ void KeyGroupPage::onUntickAll()
         for (const qint64 id : ReadFilterKeyIds(session::pFIBDatabase1(), BuildKeyCondition(m_panel->Filter())))
             selection.remove(id);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Не со всех ключей фильтра сняты отметки")), this);
     }
     showCount();
 }

@@ -195,7 +195,7 @@ void KeyPickerDialog::prepare(const QList<qint64>& excludedKeys, const QString& 
         m_roomOwner = PersonOwnsRoom(pickerDb(), personId);
     } catch (const db::DbError& e) {
         m_roomOwner = false;
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Помещения пользователя не прочитаны")), this);
     }
     pager->blockSignals(true);
     pager->setCurrentIndex(ListPage);
@@ -322,7 +322,7 @@ void KeyPickerDialog::onAddTypeChanged()
                 guestSchemes->setCurrentIndex(guestSchemes->count() - 1);
         }
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список схем доступа не прочитан")), this);
     }
 }
 
@@ -381,7 +381,7 @@ void KeyPickerDialog::onRegister()
         }
         RefreshPendingLoad(result);
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Ключ не зарегистрирован, в базе данных ничего не изменено")), this);
         return;
     }
     finishPick(view ? addKeyEdit->text() : typed.decimal, key.type);
@@ -395,7 +395,7 @@ void KeyPickerDialog::onUnknownRefresh()
         ui::WaitCursor wait;
         rows = ReadUnknownKeys(pickerDb(), hoursSpin->value(), WiegandView());
     } catch (const db::DbError& e) {
-        ShowFirebirdError(vessar::db::OperatorDbErrorText(e), this);
+        ShowFirebirdError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список неизвестных ключей не прочитан")), this);
         return;
     }
     unknownGrid->SetRowCount(int(rows.size()) + 1);

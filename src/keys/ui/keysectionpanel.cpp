@@ -273,7 +273,7 @@ void KeySectionPanel::LoadPage(const PageRequest& request, std::optional<qint64>
             keyGrid->Clear();
             m_rowIds.clear();
             m_paging.pageFailed();
-            showSectionError(vessar::db::OperatorDbErrorText(e), this);
+            showSectionError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Страница ключей не загружена")), this);
         }
     }
     finishLoad(timer.elapsed());
@@ -372,7 +372,7 @@ void KeySectionPanel::JumpToKey(const QString& keyText)
         const Step step = m_paging.jumpTo(KeysBefore(sectionDb(), id) + 1);
         LoadPage(step.page, id);
     } catch (const db::DbError& e) {
-        showSectionError(vessar::db::OperatorDbErrorText(e), this);
+        showSectionError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Переход к ключу не выполнен")), this);
     }
 }
 
@@ -407,7 +407,7 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
         } catch (const db::DbError& e) {
             if (keyGrid->IsUpdating())
                 keyGrid->EndUpdate();
-            showSectionError(vessar::db::OperatorDbErrorText(e), this);
+            showSectionError(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список ключей не обновлен")), this);
         }
     }
     // The whole list is on the grid: no page slides until the next paged load.
@@ -460,7 +460,7 @@ void KeySectionPanel::onExport()
             });
         } catch (const db::DbError& e) {
             ok = false;
-            error = vessar::db::OperatorDbErrorText(e);
+            error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Список ключей не выгружен в файл"));
         }
         if (ok)
             ui::message(QString::number(written) + QString::fromUtf8(" ключей сохранено в файл ") + file,

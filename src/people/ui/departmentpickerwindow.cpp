@@ -110,7 +110,7 @@ void DepartmentPickerWindow::prepare(qint64 preselected)
         }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "department picker:" << e.message();
-        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список подразделений не прочитан")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
     }
     tree->expandAll();

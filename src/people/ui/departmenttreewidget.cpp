@@ -117,7 +117,7 @@ bool DepartmentTreeWidget::moveDepartment(QTreeWidgetItem* source, QTreeWidgetIt
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "department move failed:" << e.message();
         if (failed)
-            failed(vessar::db::OperatorDbErrorText(e));
+            failed(vessar::db::OperatorDbErrorText(e, QStringLiteral("Подразделение не перемещено")));
         return false;
     }
     QTreeWidgetItem* oldParent = source->parent();

@@ -186,7 +186,7 @@ void VehicleCardPage::loadModels(int makeId)
             model->addItem(m.name, m.id);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "models of a make:" << e.message();
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), this);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Модели марки не прочитаны")), this);
     }
     model->addItem(OtherText(), kOtherCarName);
     model->setCurrentIndex(0);
