@@ -7,8 +7,12 @@
  * prints is its own; the call returns when it is done.
  *
  * The library stays loaded until the program ends (it is opened with RTLD_NODELETE), so windows,
- * timers or threads that it leaves behind keep their code. A file without getform is refused and
- * unloaded again.
+ * timers or threads that it leaves behind keep their code; the next run of the same file calls it
+ * again, and a file replaced on disk is loaded afresh. A file whose dynamic symbol table does not
+ * export a function getform is refused before it is loaded, so none of its code runs (no
+ * constructor either). A C++ exception that leaves getform is caught: the operator reads
+ * "Не удалось загрузить отчет." and the program goes on. The plug-in runs in the program's own
+ * process: a crash in it (a bad pointer, an abort) ends the program.
  *
  * Build:  cc -shared -fPIC -o myreport.rep myreport.c
  */

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace vessar::access {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -79,15 +81,26 @@ DayAssignments CopyScheduleDays(const QVector<SourceDay>& source, int sourceYear
         springShift = shift - 1;
     else if (sourceLeap && !targetLeap)
         springShift = shift + 1;
+    // The source's days in date order: the correction for the leap day begins with the first
+    // March day of the source and holds for every later day; a source without a March day keeps
+    // the plain offset throughout. A day without a mode still counts as the source's March day.
+    QVector<SourceDay> ordered = source;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SourceDay& a, const SourceDay& b) { return a.date < b.date; });
+    int inUse = shift;
     DayAssignments result;
-    for (const SourceDay& day : source) {
-        if (!day.date.isValid() || day.modeIndex <= 0)
+    for (const SourceDay& day : ordered) {
+        if (!day.date.isValid())
             continue;
         const int m = day.date.month();
         const int d = day.date.day();
+        if (m == 3)
+            inUse = springShift;
+        if (day.modeIndex <= 0)
+            continue;
         if (!targetLeap && m == 2 && d == 29)
             continue;
-        const QDate target = QDate(targetYear, m, d).addDays(m >= 3 ? springShift : shift);
+        const QDate target = QDate(targetYear, m, d).addDays(inUse);
         if (!target.isValid() || target.year() != targetYear)
             continue;
         result.insert(target, day.modeIndex);

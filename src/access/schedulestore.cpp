@@ -44,11 +44,15 @@ QVector<EditorMode> ScheduleEditorModes(Session& s, qint64 scheduleId, const Sch
 {
     QVector<EditorMode> modes{{QStringLiteral("пустой"), 0, QStringLiteral("clNone"), QStringLiteral("0")}};
     const Result r = DbQuery(s, t.sql(
-        "SELECT id,name,color,id2 FROM {modes} WHERE fork<>:fork OR id IN (SELECT tr FROM {days} WHERE graf=:graf) ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))),
+        "SELECT id,name,color,id2,fork FROM {modes} WHERE fork<>:fork OR id IN (SELECT tr FROM {days} WHERE graf=:graf) ORDER BY %1").arg(db::RussianOrder(QStringLiteral("name"))),
         {{QStringLiteral("fork"), EmptyFork()}, {QStringLiteral("graf"), idParam(scheduleId)}});
-    for (int i = 0; i < r.size(); ++i)
+    for (int i = 0; i < r.size(); ++i) {
+        QString fork = r.value(i, 4).toString();
+        while (fork.endsWith(QLatin1Char(' '))) // compared as the server compares texts
+            fork.chop(1);
         modes.append(EditorMode{r.value(i, 1).toString(), r.value(i, 0).toLongLong(), r.value(i, 2).toString(),
-                      DayCode(r.value(i, 3).toInt())});
+                                DayCode(r.value(i, 3).toInt()), fork != EmptyFork()});
+    }
     return modes;
 }
 

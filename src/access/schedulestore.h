@@ -30,6 +30,9 @@ struct EditorMode {
     qint64 id = 0;
     QString color;
     QString code; // id2 as two hexadecimal digits; "0" for "пустой"
+    // False for a mode whose `fork` is all zeros: listed only to keep the days that already use
+    // it, never given to another day.
+    bool offered = true;
 };
 
 // An assigned day: its date and the fb_trg.id of its mode.

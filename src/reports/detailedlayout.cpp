@@ -6,6 +6,8 @@
 #include "reports/listlook.h"
 #include "reports/schedulemath.h"
 
+#include <QDateTime>
+
 #include <array>
 #include <tuple>
 
@@ -120,6 +122,9 @@ QString HoursWithFourDecimals(qint64 seconds)
     return QString::number(double(seconds) / 3600.0, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// A break lies within one day of the grid: both its ends are times of that day.
+const QDate kBreakDay(2000, 1, 3);
+
 BreakSplit SplitBreak(const QString& code, const QHash<QString, QString>& modes, const QTime& previousExit,
                       const QTime& entry, qint64 S, qint64 E)
 {
@@ -132,7 +137,8 @@ BreakSplit SplitBreak(const QString& code, const QHash<QString, QString>& modes,
         // A code without a loaded mode counts as "00": no work time.
         const qint64 id2 = vessar::text::HexToInt64(code);
         const QString fork = id2 == 0 ? QString() : modes.value(QString::number(id2));
-        const qint64 W = fork.isEmpty() ? 0 : ScheduledSeconds(fork, previousExit, entry);
+        const qint64 W = fork.isEmpty() ? 0 : ScheduledSeconds(fork, QDateTime(kBreakDay, previousExit, Qt::UTC),
+                                                            QDateTime(kBreakDay, entry, Qt::UTC));
         if (W == L)
             out.work = L;
         else if (W != 0)

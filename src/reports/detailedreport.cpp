@@ -117,7 +117,7 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
                 QString inside, outside;
                 if (schedulePerson) {
                     if (!fork.isEmpty()) {
-                        const qint64 in = ScheduledSeconds(fork, openEntry, p.dt.time());
+                        const qint64 in = ScheduledSeconds(fork, QDateTime(date, openEntry), p.dt);
                         inside = drOrEmpty(in);
                         outside = drOrEmpty(length - in);
                     } else {

@@ -120,6 +120,7 @@ ReportResult BuildDiscipline(ReportWork& work)
     // through when the next person begins.
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
+    q.wholeDays = true;
     q.person = PersonScope::All;
     q.orderBy = QStringLiteral("1, 2");
     const PassStatement st = BuildPassStatement(q, sel, work.archiveTables);

@@ -54,6 +54,7 @@ LatenessDays ReadLatenessDays(ReportWork& work)
     const ReportSelection sel = lrWholeDays(work.selection);
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
+    q.wholeDays = true;
     q.person = PersonScope::Any;
     q.orderBy = QStringLiteral("1, 2");
     const PassStatement st = BuildPassStatement(q, sel, work.archiveTables);

@@ -36,6 +36,7 @@ PassStatement PassStatisticsStatement(const ReportSelection& selection, const QS
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.dvs");
     q.joins = QStringLiteral(" a");
+    q.wholeDays = true;
     q.person = PersonScope::Any;
     q.events = QStringLiteral("a.evnh=0 and (a.evn=3 or a.evn=5)");
     q.orderBy = QStringLiteral("1, 2 DESC");

@@ -22,6 +22,12 @@ bool PassStatement::keepsRow(const vessar::db::Row& row) const
         || controllers.contains(row.value(controllerColumn).toString().trimmed());
 }
 
+QDateTime ThroughItsLastSecond(const QDateTime& end)
+{
+    const QTime t = end.time();
+    return QDateTime(end.date(), QTime(t.hour(), t.minute(), t.second(), 999));
+}
+
 PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& selection,
                                  const QStringList& archiveTables)
 {
@@ -57,9 +63,14 @@ PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& 
         const QString s = b == 0 ? QString() : QString::number(b);
         const QString k = b == 0 ? QString() : QStringLiteral("_") + s;
         QString sql = QStringLiteral("SELECT ") + query.columns + QStringLiteral(" FROM ") + tables[b] + query.joins
-            + QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<=:et%1").arg(s);
-        out.params.set(QStringLiteral("st") + s, selection.start);
-        out.params.set(QStringLiteral("et") + s, selection.end);
+            + (query.wholeDays ? QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<:et%1")
+                               : QStringLiteral(" WHERE a.dt>=:st%1 AND a.dt<=:et%1"))
+                  .arg(s);
+        out.params.set(QStringLiteral("st") + s,
+                       query.wholeDays ? QDateTime(selection.start.date(), QTime(0, 0)) : selection.start);
+        out.params.set(QStringLiteral("et") + s,
+                       query.wholeDays ? QDateTime(selection.end.date().addDays(1), QTime(0, 0))
+                                       : ThroughItsLastSecond(selection.end));
         if (query.person == PersonScope::One) {
             sql += QStringLiteral(" AND a.usr=:usr") + s;
             out.params.set(QStringLiteral("usr") + s, qint64(0));

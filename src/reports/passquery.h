@@ -62,6 +62,9 @@ struct PassQuery {
     PersonScope person = PersonScope::One;
     QString events = QString::fromLatin1(kPassCondition); // a fixed condition of the report, no values
     QString orderBy = QStringLiteral("1, 2");
+    // Whole days: from 00:00 of the start date to before 00:00 of the day after the end date,
+    // whatever the times of the selection, so that no fraction of the last second is lost.
+    bool wholeDays = false;
 };
 
 struct PassStatement {
@@ -82,6 +85,10 @@ struct PassStatement {
 
 // archiveTables: the names read with ReadArchiveTables (empty when the switch is up); names of
 // another form are left out.
+// The end of a period names its last second, which counts whole: a pass stamped 23:59:59.500
+// lies within a period that ends at 23:59:59.
+QDateTime ThroughItsLastSecond(const QDateTime& end);
+
 PassStatement BuildPassStatement(const PassQuery& query, const ReportSelection& selection,
                                  const QStringList& archiveTables);
 

@@ -3,8 +3,10 @@
 // exporting getform (docs/reportplugin.h). The report page lists them, loads the chosen one and
 // calls it with the connection and the operator's choices. A loaded plug-in stays resident for
 // the program's life (RTLD_NODELETE): freeing it after the call would pull the code from under
-// any window, timer or thread it left running. The arguments, the password among them, are
-// never logged.
+// any window, timer or thread it left running. It runs in the program's own process, as the
+// calling convention of the plug-in files has it: an exception it throws is caught, a crash
+// ends the program. The arguments, the password among them, are never logged.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -43,11 +45,16 @@ QString LoadedClientLibrary();
 using GetFormFunction = void (*)(const char*, const char*, const char*, const char*, double, double, const char*,
                                  const char*, unsigned char, unsigned char, unsigned char);
 
-// LoadReportPlugin: loads the library and finds getform; nullptr when the file is missing, is no
-// loadable library or has no getform (then it is unloaded again). A library that has getform
-// stays loaded for good.
+// Whether the bytes of a file are an ELF library of this machine's byte order that defines and
+// exports the function getform, read from its dynamic symbol table without loading it.
+bool ExportsGetform(const QByteArray& image);
+// LoadReportPlugin: reads the file, refuses it before any of its code runs when it has no
+// getform, loads it and finds getform; nullptr when the file is missing, has no getform or is no
+// loadable library. A loaded plug-in stays loaded for good; the next run of the same file uses it
+// again, a file replaced on disk is loaded afresh.
 GetFormFunction LoadReportPlugin(const QString& path);
-// Calls getform with the arguments (texts in cp1251, "id," lists).
-void CallReportPlugin(GetFormFunction getform, const PluginArguments& args);
+// Calls getform with the arguments (texts in cp1251, "id," lists). False when getform ended with
+// an exception, which goes no further.
+bool CallReportPlugin(GetFormFunction getform, const PluginArguments& args);
 
 } // namespace vessar::reports

@@ -42,18 +42,20 @@ MinuteMap ForkMinuteMap(const QString& fork)
     return map;
 }
 
-qint64 ScheduledSeconds(const QString& fork, const QTime& start, const QTime& end)
+qint64 ScheduledSeconds(const QString& fork, const QDateTime& start, const QDateTime& end)
 {
-    const int from = MinuteOfDay(start);
-    const int to = end.hour() == 0 ? kDayMinutes + end.minute() : MinuteOfDay(end);
-    if (from == to)
+    if (!start.isValid() || !end.isValid() || end <= start)
         return 0;
+    const bool toMidnight = end.date() > start.date();
+    const int from = MinuteOfDay(start.time());
+    const int to = toMidnight ? kDayMinutes : MinuteOfDay(end.time());
+    const int endSecond = toMidnight ? 0 : end.time().second();
     const MinuteMap scheduled = ForkMinuteMap(fork);
     qint64 m = 0;
-    for (int minute = qMax(0, from); minute < qMin(to, kDayMinutes); ++minute)
+    for (int minute = from; minute < to; ++minute)
         if (scheduled.test(size_t(minute)))
             ++m;
-    return m == 0 ? 0 : m * 60 - start.second() + end.second();
+    return m == 0 ? 0 : m * 60 - start.time().second() + endSecond;
 }
 
 void ReportTimeModes::add(int id2, const QString& fork)

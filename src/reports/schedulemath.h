@@ -3,6 +3,7 @@
 // weighs presence against a report time mode: a report time mode's `fork` as a day of minutes, the
 // report time modes of a run looked up by `id2`, the minute of a time, "h:mm:ss" texts as seconds
 // and the seconds of a span that fall on scheduled minutes.
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QTime>
@@ -30,11 +31,13 @@ qint64 HmsToSeconds(const QString& text);
 // text schedules nothing.
 MinuteMap ForkMinuteMap(const QString& fork);
 
-// Seconds of the span from start to end that fall on scheduled minutes of `fork`: m whole
-// minutes of the day from the start's minute (included) to the end's minute (excluded) are
-// scheduled; an end hour of 0 counts as 24 (a span up to midnight). The result is
-// m * 60 - start's seconds + end's seconds, or 0 when m is 0 (also for an empty fork).
-qint64 ScheduledSeconds(const QString& fork, const QTime& start, const QTime& end);
+// Seconds of the span from start to end that fall on scheduled minutes of `fork`, the time mode
+// of the start's day: m whole minutes of that day from the start's minute (included) to the end's
+// minute (excluded) are scheduled. An end on a later day counts as the midnight that ends the
+// start's day (24:00); an end of the same day is read as it stands, so 00:30 is half past
+// midnight, never 24:30. The result is m * 60 - start's seconds + end's seconds (the end's
+// seconds 0 at 24:00), or 0 when m is 0 (also for an empty fork or an end before the start).
+qint64 ScheduledSeconds(const QString& fork, const QDateTime& start, const QDateTime& end);
 
 // The report time modes of a run, read once and looked up by `id2`. A code that names no mode
 // (a day off "00", a mode deleted since) reads as a mode with no scheduled minute.

@@ -255,10 +255,10 @@ ReportResult BuildTimesheet(ReportWork& work, const TimesheetOptions& options)
         db.queryEach(QStringLiteral("SELECT a.userid,b.prost FROM fb_tdg_r a LEFT JOIN FB_GRA_R b on (b.id=a.graph1) "
                                     "WHERE a.gyear1=:et"),
                      {{QStringLiteral("et"), first.year()}}, [&](const vessar::db::Row& r) {
-                         if (!r.value(1).isNull())
-                             byPerson.insert(r.value(0).toLongLong(), r.value(1).toString());
-                         else if (!byPerson.contains(r.value(0).toLongLong()))
-                             byPerson.insert(r.value(0).toLongLong(), QString());
+                         // Of several rows of one person for the year, the first read holds.
+                         const qint64 person = r.value(0).toLongLong();
+                         if (!byPerson.contains(person))
+                             byPerson.insert(person, r.value(1).isNull() ? QString() : r.value(1).toString());
                          return true;
                      });
         for (int i = 0; i < sel.people.size(); ++i) {
@@ -274,6 +274,7 @@ ReportResult BuildTimesheet(ReportWork& work, const TimesheetOptions& options)
     QVector<QVector<QVector<TimesheetPass>>> passes(sel.people.size(), QVector<QVector<TimesheetPass>>(dayCount));
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.dvs,c.name,c.vor");
+    q.wholeDays = true;
     q.person = PersonScope::All;
     q.orderBy = QStringLiteral("1, 2, 3");
     const PassStatement st = BuildPassStatement(q, sel, {});

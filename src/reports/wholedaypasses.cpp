@@ -25,6 +25,7 @@ PassStatement WholeDayPassStatement(const ReportSelection& selection, const QStr
 {
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
+    q.wholeDays = true;
     q.person = PersonScope::Any;
     // By person and time; at the same instant reader 1 first.
     q.orderBy = QStringLiteral("1, 2, 3");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <pthread.h>
@@ -54,6 +55,57 @@ TEST(Db, NamedParametersAndTypesRoundTrip)
     // The server stores WIN1251: the text's length in that column is its character count.
     EXPECT_EQ(s.scalar("select char_length(name) from t_probe").toInt(), name.size());
     EXPECT_EQ(s.scalar("select octet_length(note) from t_probe").toInt(), 14); // stored as WIN1251
+}
+
+// Date-times keep their milliseconds both ways: bound bounds of a period and read stamps.
+TEST(Db, StampsKeepTheirMilliseconds)
+{
+    db::Session s;
+    s.open(scratchParams());
+    s.exec("delete from t_probe");
+    const QDate day(2026, 3, 10);
+    const QDate before = day.addDays(-1), after = day.addDays(1);
+    // Passes at .001, .500 and .999 on both bounds of the day, and just outside them.
+    const QTime stamps[] = {QTime(0, 0, 0, 1), QTime(0, 0, 0, 500), QTime(0, 0, 0, 999),
+                            QTime(23, 59, 59, 1), QTime(23, 59, 59, 500), QTime(23, 59, 59, 999)};
+    QList<QDateTime> all;
+    for (const QDate& d : {before, day, after})
+        for (const QTime& t : stamps)
+            all << QDateTime(d, t);
+    all << QDateTime(day, QTime(0, 0)) << QDateTime(after, QTime(0, 0));
+    qint64 id = 0;
+    for (const QDateTime& at : all)
+        s.exec("insert into t_probe (id, ts) values (:id, :ts)", {{"id", ++id}, {"ts", at}});
+    // Read back exactly, fraction included, and through a TIME cast.
+    db::Result back = s.query("select ts, cast(ts as time) from t_probe order by ts");
+    ASSERT_EQ(back.size(), all.size());
+    QList<QDateTime> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back.value(i, 0).toDateTime(), sorted[i]) << i;
+        EXPECT_EQ(back.value(i, 1).toTime(), sorted[i].time()) << i;
+    }
+    const struct {
+        const char* what;
+        const char* sql;
+        QDateTime st, et;
+        int count;
+    } bounds[] = {
+        {"inclusive to .999", "select count(*) from t_probe where ts>=:st and ts<=:et", QDateTime(day, QTime(0, 0)),
+         QDateTime(day, QTime(23, 59, 59, 999)), 7},
+        {"before the next midnight", "select count(*) from t_probe where ts>=:st and ts<:et",
+         QDateTime(day, QTime(0, 0)), QDateTime(after, QTime(0, 0)), 7},
+        {"after .999 of the day before", "select count(*) from t_probe where ts>:st and ts<:et",
+         QDateTime(before, QTime(23, 59, 59, 999)), QDateTime(after, QTime(0, 0)), 7},
+        {"a bound at .500", "select count(*) from t_probe where ts>=:st and ts<=:et",
+         QDateTime(day, QTime(0, 0, 0, 500)), QDateTime(day, QTime(23, 59, 59, 500)), 4},
+        {"whole seconds", "select count(*) from t_probe where ts>=:st and ts<=:et", QDateTime(day, QTime(0, 0, 1)),
+         QDateTime(day, QTime(23, 59, 59)), 0},
+    };
+    for (const auto& b : bounds)
+        EXPECT_EQ(s.scalar(b.sql, {{"st", b.st}, {"et", b.et}}).toInt(), b.count) << b.what;
+    // A stamp found again by the value read.
+    EXPECT_EQ(s.scalar("select count(*) from t_probe where ts=:ts", {{"ts", back.value(3, 0)}}).toInt(), 1);
 }
 
 TEST(Db, SingleStatementsCommitAndTransactionsRollBack)

@@ -3,6 +3,7 @@
 #include "platform/ui/export.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/tabbars.h"
 #include "platform/ui/windows.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -701,6 +704,31 @@ TEST(TextQuestion, ScriptAnswersInOrderAndTheRealBoxReturnsWhatWasTyped)
     EXPECT_TRUE(typed->startsWith("Этаж 2"));
     typeAndPress("Этаж 3", false);
     EXPECT_EQ(inputText("Раздел", "Имя раздела:", "Этаж 1"), std::nullopt);
+}
+
+// The period fields shared by the journals and the report page: named, filled at first, and the
+// hours and minutes held to two digits within a day while they are typed.
+TEST(PeriodEdits, NamesFirstValuesAndTypedLimits)
+{
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    const vessar::ui::PeriodEdits p =
+        vessar::ui::AddPeriodEdits(row, &host, {"PlannerDatePicker5", "AdvEdit1", "AdvEdit2", "PlannerDatePicker6", "AdvEdit3", "AdvEdit4"});
+    EXPECT_EQ(p.startDate->objectName(), QStringLiteral("PlannerDatePicker5"));
+    EXPECT_EQ(p.endMinute->objectName(), QStringLiteral("AdvEdit4"));
+    EXPECT_EQ(p.startDate->date(), QDate::currentDate());
+    EXPECT_EQ(p.endDate->date(), QDate::currentDate());
+    EXPECT_EQ((QStringList{p.startHour->text(), p.startMinute->text(), p.endHour->text(), p.endMinute->text()}),
+              (QStringList{"0", "00", "23", "59"}));
+    const struct { QLineEdit* edit; const char* typed; const char* left; } cases[] = {
+        {p.startHour, "75", "23"}, {p.startMinute, "75", "59"}, {p.endHour, "7", "7"},
+        {p.endMinute, "5x9", "59"}, {p.startHour, "123", "12"}, {p.endHour, "", ""},
+    };
+    for (const auto& c : cases) {
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.left)) << c.typed;
+    }
 }
 
 // Windows open inside the screen's available area: one larger than the area is made smaller (not

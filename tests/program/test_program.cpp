@@ -24,6 +24,7 @@
 #include "people/ui/userstable.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
+#include "reports/reportdispatcher.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
@@ -549,4 +550,73 @@ TEST_F(WholeProgram, TreeViewDeletesTheControllerThePageShows)
     EXPECT_TRUE(p().script.lastText().contains(QStringLiteral("00:00:3C:1B:2C:03"))) << p().script.lastText().toStdString();
     EXPECT_FALSE(p().script.lastText().contains(tableChoice)) << p().script.lastText().toStdString();
     devices->viewSwitchButton->click();
+}
+
+// Every report of the list, started on the demo data (everybody and every controller over six
+// weeks), asks its first question or shows its first box at once: its own question, its options
+// window, or the wait panel behind which the work runs. Nothing of the work comes before it.
+TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
+{
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
+    page->startDate->setDate(QDate::currentDate().addDays(-45));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+
+    QElapsedTimer clock;
+    qint64 firstAt = -1;
+    QString first;
+    const auto seen = [&](const QString& what) {
+        if (firstAt < 0) {
+            firstAt = clock.elapsed();
+            first = what;
+        }
+    };
+    // A question ends the run ("Нет"); an options window is cancelled; a file is not chosen.
+    const auto keepAnswer = p().script.onMessage;
+    p().script.onMessage = [&](const vessar::ui::MessageRecord& r) {
+        seen(QStringLiteral("\"") + r.text + QLatin1Char('"'));
+        return Button::No;
+    };
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+            seen(m->objectName());
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            return;
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("TForm19") && top->isVisible())
+                seen(top->objectName());
+    });
+    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
+        if (!vessar::reports::ReportBuilderAt(position))
+            continue;
+        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+        page->reportList->setCurrentIndex(position);
+        page->onReportChosen(position);
+        firstAt = -1;
+        first.clear();
+        poll.start();
+        clock.start();
+        page->buildButton->click();
+        poll.stop();
+        std::printf("[ first box ] %2d %s: %s after %lld ms\n", position, qPrintable(page->reportList->itemText(position)),
+                    qPrintable(first), static_cast<long long>(firstAt));
+        EXPECT_GE(firstAt, 0) << "no question or box at all";
+        EXPECT_LT(firstAt, 1500) << qPrintable(first);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("ReportPreviewWindow") && top->isVisible())
+                top->close();
+        QCoreApplication::processEvents();
+    }
+    p().script.onMessage = keepAnswer;
+    p().script.clear();
 }

@@ -2,6 +2,7 @@
 // and by the report time modes), a schedule day ending 17:30, and its layout with breaks, totals
 // and the footnote, read back from the PDF.
 #include "listreporttools.h"
+#include "access/timemoderules.h"
 
 #include "platform/report/reportengine.h"
 #include "reports/detailedlayout.h"
@@ -181,6 +182,21 @@ TEST(DetailedBreaks, SplitByTheRange)
     };
     for (const auto& c : cases) {
         const BreakSplit b = SplitBreak({}, {}, QTime::fromString(c.exit), QTime::fromString(c.entry), 32400, 64800);
+        EXPECT_EQ(b.work.value_or(-1), c.work) << c.exit;
+        EXPECT_EQ(b.nonWork.value_or(-1), c.nonWork) << c.exit;
+    }
+    // A break in the first hour of a day measured by a 09:00-18:00 mode is all outside it (the
+    // 00:30 of its end is half past midnight, not 24:30); one up to the mode's start is too.
+    const QHash<QString, QString> modes{{QStringLiteral("10"), vessar::access::ForkFromIntervals({{540, 1080}})}};
+    const struct { const char* exit; const char* entry; qint64 work; qint64 nonWork; } withMode[] = {
+        {"00:05:00", "00:30:00", -1, 1500},
+        {"00:00:00", "00:30:00", -1, 1800},
+        {"00:30:00", "09:00:00", -1, 30600},
+        {"08:00:00", "10:00:00", 3600, 3600},
+    };
+    for (const auto& c : withMode) {
+        const BreakSplit b = SplitBreak(QStringLiteral("0A"), modes, QTime::fromString(c.exit),
+                                        QTime::fromString(c.entry), 32400, 64800);
         EXPECT_EQ(b.work.value_or(-1), c.work) << c.exit;
         EXPECT_EQ(b.nonWork.value_or(-1), c.nonWork) << c.exit;
     }

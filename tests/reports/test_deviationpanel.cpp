@@ -339,6 +339,19 @@ TEST_F(DeviationSection, DeleteAsksAndLeavesNoRowSelected)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_do WHERE id=:id"), {{QStringLiteral("id"), kDocPetrov}}), 0);
     EXPECT_EQ(panel->grid->DataRowCount(), 3);
     EXPECT_EQ(panel->grid->Row(), -1);
+    // The edit form no longer shows the deleted document: empty, disabled, every button with it.
+    DeviationDocPage* e = panel->editPage;
+    EXPECT_FALSE(e->isEnabled());
+    EXPECT_TRUE(e->number->text().isEmpty());
+    EXPECT_TRUE(e->employee->text().isEmpty());
+    EXPECT_EQ(e->typeList->currentIndex(), -1);
+    for (QPushButton* b : {panel->saveButton, panel->deleteButton, panel->deactivateButton, panel->activateButton})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    // Another row chosen: the form and its buttons come back with that document.
+    panel->grid->SetRow(rowOf(kDocIvanov));
+    EXPECT_TRUE(e->isEnabled());
+    EXPECT_TRUE(panel->saveButton->isEnabled());
+    EXPECT_EQ(e->employee->text(), QStringLiteral("Иванов Иван Иванович"));
 }
 
 TEST_F(DeviationSection, TypesPageAddsAndDeletesTypes)
@@ -374,6 +387,9 @@ TEST_F(DeviationSection, TypesPageAddsAndDeletesTypes)
     EXPECT_EQ(panel->createPage->typeList->count(), 4);
     EXPECT_EQ(panel->editPage->typeList->count(), 4);
 
+    // "Удалить выбранный тип" only while a type is selected.
+    g->SetRow(-1);
+    EXPECT_FALSE(panel->deleteTypeButton->isEnabled());
     // "Командировка" is used by an inactive document: kept.
     script.clear();
     g->SetRow(g->FindRow(0, QStringLiteral("Командировка")));
@@ -384,6 +400,16 @@ TEST_F(DeviationSection, TypesPageAddsAndDeletesTypes)
     panel->deleteTypeButton->click();
     EXPECT_EQ(g->DataRowCount(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_dot WHERE name='Отгул'")), 0);
+    EXPECT_FALSE(panel->deleteTypeButton->isEnabled()) << "the list read again has no row selected";
+    // A type deleted on another workstation meanwhile: said so, and the list read again.
+    script.clear();
+    g->SetRow(g->FindRow(0, QStringLiteral("Больничный")));
+    ASSERT_TRUE(panel->deleteTypeButton->isEnabled());
+    db().exec(QStringLiteral("DELETE FROM fb_do WHERE dtype=:t"), {{QStringLiteral("t"), kSick}});
+    db().exec(QStringLiteral("DELETE FROM fb_dot WHERE name='Больничный'"));
+    panel->deleteTypeButton->click();
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Тип документа не найден")));
+    EXPECT_EQ(g->DataRowCount(), 2);
 }
 
 TEST_F(DeviationSection, SearchForwardBackwardAndMiss)

@@ -200,6 +200,63 @@ protected:
     std::unique_ptr<ReportPagePanel> page;
 };
 
+// Passes stamped within a second keep their fraction: a period's end counts its last second whole,
+// whole days read to just before the midnight after the end date, and nothing beyond either bound.
+class PassBounds : public WeekSuite {};
+
+TEST_F(PassBounds, FractionsOfASecondOnBothBoundsOfAPeriod)
+{
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    const qint64 person = 1810000000099;
+    const QDate day(2024, 5, 15);
+    qint64 id = 1810000090001;
+    const auto pass = [&](const QDate& d, const QTime& t) {
+        db.exec(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, UID, IDH, USR, EKEY, EKEYH) VALUES "
+                               "(:id, :dt, :dvs, 3, 0, '000000000001', 0, :usr, 1, '')"),
+                {{"id", id++}, {"dt", QDateTime(d, t)}, {"dvs", kCtrlA}, {"usr", person}});
+    };
+    const auto read = [&](const PassQuery& q, const ReportSelection& s) {
+        PassStatement st = BuildPassStatement(q, s, {});
+        st.setPerson(person);
+        QList<QDateTime> out;
+        for (const PassRow& p : ReadPasses(db, st))
+            out << p.dt;
+        return out;
+    };
+    ReportSelection s;
+    s.controllerIds = {kCtrlA};
+
+    // A period from 08:00 to 17:00 (its end second 17:00:59).
+    const QList<QTime> inside{QTime(8, 0, 0, 1), QTime(8, 0, 0, 500), QTime(8, 0, 0, 999),
+                              QTime(17, 0, 59, 1), QTime(17, 0, 59, 500), QTime(17, 0, 59, 999)};
+    pass(day, QTime(7, 59, 59, 999));
+    for (const QTime& t : inside)
+        pass(day, t);
+    pass(day, QTime(17, 1, 0));
+    s.start = QDateTime(day, QTime(8, 0));
+    s.end = QDateTime(day, QTime(17, 0, 59));
+    QList<QDateTime> expected;
+    for (const QTime& t : inside)
+        expected << QDateTime(day, t);
+    EXPECT_EQ(read(PassQuery{}, s), expected);
+
+    // Whole days from the 16th to the 17th, whatever the times of the selection.
+    const QDate next = day.addDays(1), last = day.addDays(2);
+    const QList<QDateTime> wholeInside{QDateTime(next, QTime(0, 0, 0, 1)), QDateTime(last, QTime(23, 59, 59, 1)),
+                                       QDateTime(last, QTime(23, 59, 59, 500)),
+                                       QDateTime(last, QTime(23, 59, 59, 999))};
+    pass(day, QTime(23, 59, 59, 999));
+    for (const QDateTime& at : wholeInside)
+        pass(at.date(), at.time());
+    pass(last.addDays(1), QTime(0, 0));
+    PassQuery whole;
+    whole.wholeDays = true;
+    s.start = QDateTime(next, QTime(12, 0));
+    s.end = QDateTime(last, QTime(10, 0, 59));
+    EXPECT_EQ(read(whole, s), wholeInside);
+    db.exec(QStringLiteral("DELETE FROM FB_EVN WHERE USR=:u"), {{"u", person}});
+}
+
 TEST_F(ReportPageWeek, TheListsOfTheSection)
 {
     EXPECT_EQ(column(page->peopleGrid, PeopleTabNumber), QStringList({"001", "002", "003", "004", "005", "006"}));
@@ -354,6 +411,26 @@ TEST_F(ReportPageWeek, TheReportListEnablesTheControls)
     page->reportList->setCurrentIndex(-1);
     page->buildButton->click();
     EXPECT_TRUE(script->records().empty());
+}
+
+// Reopening the section unticks "Не выводить в отчет пользователей с пустыми значениями" and
+// applies the kept report's rule again: a report that forces the option shows it ticked and
+// greyed out, any other leaves it unticked for the operator.
+TEST_F(ReportPageWeek, ReopeningKeepsTheForcedOptionOfTheKeptReport)
+{
+    const struct { int position; bool forced; } cases[] = {
+        {4, true}, {5, true}, {9, true}, {10, true}, {12, true}, {13, true}, {14, true}, {16, true},
+        {0, false}, {1, false}, {6, false}, {7, false}, {11, false}, {15, false}, {19, false},
+    };
+    for (const auto& c : cases) {
+        page->reportList->setCurrentIndex(c.position);
+        page->onReportChosen(c.position);
+        page->skipEmpty->setChecked(true);
+        page->OpenSection();
+        EXPECT_EQ(page->reportList->currentIndex(), c.position);
+        EXPECT_EQ(page->skipEmpty->isChecked(), c.forced) << c.position;
+        EXPECT_EQ(page->skipEmpty->isEnabled(), !c.forced) << c.position;
+    }
 }
 
 TEST_F(ReportPageWeek, ThePresenceReportFromTheButton)

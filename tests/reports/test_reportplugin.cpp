@@ -140,11 +140,72 @@ TEST_F(ReportPlugins, ThePluginGetsTheElevenArguments)
     // Never logged.
     for (const QString& line : captured)
         EXPECT_FALSE(line.contains(p.password) && !p.password.isEmpty()) << line.toStdString();
-    // Kept resident after the call.
-    void* h = dlopen(QFile::encodeName(folder + "/sample.rep").constData(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(h, nullptr);
-    if (h)
-        dlclose(h);
+    // Kept resident after the call, and the same library serves the next run of the same file.
+    const GetFormFunction getform = LoadReportPlugin(folder + "/sample.rep");
+    ASSERT_NE(getform, nullptr);
+    Dl_info info{};
+    EXPECT_NE(dladdr(reinterpret_cast<void*>(getform), &info), 0);
+    EXPECT_EQ(LoadReportPlugin(folder + "/sample.rep"), getform);
+}
+
+// A getform that ends with a C++ exception: "Не удалось загрузить отчет." and the program goes
+// on. A file replaced on disk is what the next run uses, whichever was loaded before.
+TEST_F(ReportPlugins, AnExceptionIsReportedAndAReplacedFileIsUsed)
+{
+    page->startDate->setDate(QDate(2024, 3, 1));
+    page->endDate->setDate(QDate(2024, 3, 2));
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    const auto replace = [&](const char* with) {
+        QFile::remove(folder + "/sample.rep");
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(with), folder + "/sample.rep"));
+    };
+    const auto run = [&] {
+        script->clear();
+        QFile::remove(out);
+        choose("[*] sample.rep");
+        page->buildButton->click();
+    };
+    run();
+    EXPECT_TRUE(script->records().empty());
+    EXPECT_TRUE(QFile::exists(out));
+
+    replace(REPORT_THROWING_PLUGIN);
+    run();
+    ASSERT_EQ(script->records().size(), 1u);
+    EXPECT_EQ(script->lastText(), "Не удалось загрузить отчет.");
+    EXPECT_EQ(script->records().back().caption, "Ошибка");
+    EXPECT_FALSE(QFile::exists(out));
+
+    // Back to the first plug-in: it runs again, and the page still works.
+    replace(REPORT_SAMPLE_PLUGIN);
+    run();
+    EXPECT_TRUE(script->records().empty()) << script->lastText().toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+
+    // Replaced by a file without getform: refused, and none of its code ran.
+    replace(REPORT_NOGETFORM_PLUGIN);
+    run();
+    EXPECT_EQ(script->lastText(), "Не удалось загрузить отчет.");
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// The dynamic symbol table decides, before anything is loaded: getform defined and exported.
+TEST(ReportPluginFiles, OnlyADefinedGetformPasses)
+{
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(ExportsGetform(bytes(QStringLiteral(REPORT_SAMPLE_PLUGIN))));
+    EXPECT_TRUE(ExportsGetform(bytes(QStringLiteral(REPORT_THROWING_PLUGIN))));
+    const QByteArray without = bytes(QStringLiteral(REPORT_NOGETFORM_PLUGIN));
+    ASSERT_FALSE(without.isEmpty());
+    EXPECT_TRUE(without.contains("getform")) << "named, but only as a symbol it calls";
+    EXPECT_FALSE(ExportsGetform(without));
+    const QByteArray sample = bytes(QStringLiteral(REPORT_SAMPLE_PLUGIN));
+    for (const QByteArray& bad : {QByteArray(), QByteArray("not a library\n"), sample.left(64), sample.left(4096)})
+        EXPECT_FALSE(ExportsGetform(bad)) << bad.size();
 }
 
 TEST_F(ReportPlugins, EmptyEditsPassZero)

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -305,6 +306,60 @@ TEST_F(ReportScheduleSectionTest, SchedulesPageEditorAndTools)
     list->topLevelItem(1)->setExpanded(false);
     EXPECT_FALSE(editor->isEnabled());
     EXPECT_EQ(page()->openIndex(), -1);
+}
+
+// A mode whose intervals were all removed stays listed for the days that already use it, and is
+// offered for no other day: not by the mode box, not by "Заменить", not by "Заполнить".
+TEST_F(ReportScheduleSectionTest, AModeWithoutIntervalsIsKeptButNotOffered)
+{
+    MessageScript script;
+    addMode(QStringLiteral("Восьмичасовой"), {{"08", "00", "17", "00"}});
+    addMode(QStringLiteral("Выходной 00"), {});
+    w<QTabWidget>("AdvOfficePager15")->setCurrentIndex(1);
+    addSchedule(QStringLiteral("Старый"), 2024);
+    addSchedule(QStringLiteral("Источник"), 2024);
+    const qint64 empty = db().scalar(QStringLiteral("select id from fb_trg_r where name='Выходной 00'")).toLongLong();
+    for (const char* name : {"Старый", "Источник"})
+        db().exec(QStringLiteral("insert into fb_gra2_r (graf,dat,tr) values "
+                                 "((select id from fb_gra_r where name=:n),'2024-01-10',:tr)"),
+                  {{QStringLiteral("n"), QString::fromUtf8(name)}, {QStringLiteral("tr"), empty}});
+    auto* list = w<QTreeWidget>("SectionListBox2");
+    ASSERT_EQ(list->topLevelItem(0)->childCount(), 2);
+    open(0, list->topLevelItem(0)->child(0)->text(0) == QStringLiteral("Старый") ? 0 : 1);
+    ASSERT_EQ(w<QGroupBox>("GroupBox9")->title(), QStringLiteral(" Старый "));
+
+    auto* modes = w<QComboBox>("ComboBox28");
+    const int kept = modes->findText(QStringLiteral("Выходной 00"));
+    ASSERT_GT(kept, 0) << "listed for the day that uses it";
+    EXPECT_TRUE(page()->days().contains(QDate(2024, 1, 10)));
+    for (const char* box : {"ComboBox28", "ComboBox64"})
+        EXPECT_FALSE(qobject_cast<QStandardItemModel*>(w<QComboBox>(box)->model())->item(kept)->isEnabled()) << box;
+    EXPECT_TRUE(qobject_cast<QStandardItemModel*>(w<QComboBox>("ComboBox63")->model())->item(kept)->isEnabled())
+        << "it can still be replaced away";
+
+    // Picked for a free day anyway: the day stays free and the box shows its own mode again.
+    pickDay(1, 11);
+    chooseMode(kept);
+    EXPECT_FALSE(page()->days().contains(QDate(2024, 1, 11)));
+    EXPECT_EQ(modes->currentIndex(), 0);
+    pickDay(1, 10);
+    EXPECT_EQ(modes->currentIndex(), kept);
+
+    // "Заменить" "пустой" by it: nothing changes.
+    w<QTabWidget>("AdvOfficePager17")->setCurrentIndex(3);
+    w<QComboBox>("ComboBox63")->setCurrentIndex(0);
+    w<QComboBox>("ComboBox64")->setCurrentIndex(kept);
+    click("AdvGlowButton162");
+    EXPECT_EQ(page()->days().size(), 1);
+
+    // "Заполнить" from a schedule that uses it on the same day: the day is not given to it.
+    click("AdvGlowButton116");
+    EXPECT_TRUE(page()->days().isEmpty());
+
+    // A mode with intervals is given to a free day as ever.
+    pickDay(1, 12);
+    chooseMode(modes->findText(QStringLiteral("Восьмичасовой")));
+    EXPECT_EQ(page()->days().size(), 1);
 }
 
 // "Печать графика" prints the open report schedule: its name, year, days and the report modes'

@@ -56,32 +56,44 @@ TEST(ScheduleMath, ForkMinuteMapSkipsTheFourSlotsAfterEveryHour)
 
 TEST(ScheduleMath, ScheduledSecondsTable)
 {
-    const QString fork = nineToSix();
+    const QDate day(2024, 3, 4);
+    const QDate next = day.addDays(1);
+    const QString nine = nineToSix();
+    const QString allDay = ForkFromIntervals({{0, 1440}});
+    const QString lateEvening = ForkFromIntervals({{1320, 1440}});
     struct Case {
-        QTime start, end;
+        const char* what;
+        QString fork;
+        QDateTime start, end;
         qint64 seconds;
     } cases[] = {
-        {QTime(9, 0), QTime(18, 0), 480 * 60},
-        {QTime(8, 0), QTime(19, 0), 480 * 60},                  // presence around the mode
-        {QTime(9, 0, 30), QTime(10, 0, 15), 60 * 60 - 30 + 15}, // seconds of both ends
-        {QTime(12, 30), QTime(14, 30), 60 * 60},                // across the break
-        {QTime(13, 0), QTime(14, 0), 0},                        // the break only
-        {QTime(18, 0), QTime(0, 0), 0},                         // up to midnight, nothing scheduled
-        {QTime(17, 0), QTime(0, 0, 20), 60 * 60 + 20},          // an end hour of 0 is midnight
-        {QTime(10, 0), QTime(10, 0), 0},                        // empty span
-        {QTime(17, 0), QTime(9, 0), 0},                         // end before start
-        {QTime(9, 0, 10), QTime(9, 0, 50), 0},                  // inside one minute: no whole minute
+        {"the mode whole", nine, {day, QTime(9, 0)}, {day, QTime(18, 0)}, 480 * 60},
+        {"presence around the mode", nine, {day, QTime(8, 0)}, {day, QTime(19, 0)}, 480 * 60},
+        {"seconds of both ends", nine, {day, QTime(9, 0, 30)}, {day, QTime(10, 0, 15)}, 60 * 60 - 30 + 15},
+        {"across the break", nine, {day, QTime(12, 30)}, {day, QTime(14, 30)}, 60 * 60},
+        {"the break only", nine, {day, QTime(13, 0)}, {day, QTime(14, 0)}, 0},
+        {"empty span", nine, {day, QTime(10, 0)}, {day, QTime(10, 0)}, 0},
+        {"end before start", nine, {day, QTime(17, 0)}, {day, QTime(9, 0)}, 0},
+        {"inside one minute", nine, {day, QTime(9, 0, 10)}, {day, QTime(9, 0, 50)}, 0},
+        {"no mode", QString(), {day, QTime(9, 0)}, {day, QTime(18, 0)}, 0},
+        // The first hour of a day is read as it stands, never as 24:00.
+        {"00:05-00:30 against 09-18", nine, {day, QTime(0, 5)}, {day, QTime(0, 30)}, 0},
+        {"00:00-00:30 against 09-18", nine, {day, QTime(0, 0)}, {day, QTime(0, 30)}, 0},
+        {"00:00-00:30 against a whole-day mode", allDay, {day, QTime(0, 0)}, {day, QTime(0, 30)}, 1800},
+        {"00:00:10-00:30:20, seconds of both ends", allDay, {day, QTime(0, 0, 10)}, {day, QTime(0, 30, 20)},
+         1800 - 10 + 20},
+        // Only an end on the next day is midnight (24:00) of the start's day.
+        {"23:30 to the next midnight", allDay, {day, QTime(23, 30)}, {next, QTime(0, 0)}, 1800},
+        {"23:30 to the next midnight against 09-18", nine, {day, QTime(23, 30)}, {next, QTime(0, 0)}, 0},
+        {"22:00 to the next midnight against 22-24", lateEvening, {day, QTime(22, 0)}, {next, QTime(0, 0)}, 7200},
+        {"18:00 to the next midnight against 09-18", nine, {day, QTime(18, 0)}, {next, QTime(0, 0)}, 0},
+        {"midnight to the next midnight", allDay, {day, QTime(0, 0)}, {next, QTime(0, 0)}, 86400},
+        {"midnight to 23:59:59", allDay, {day, QTime(0, 0)}, {day, QTime(23, 59, 59)}, 1439 * 60 + 59},
+        {"23:59:59 to 00:00:01: the start's day only", allDay, {day, QTime(23, 59, 59)}, {next, QTime(0, 0, 1)}, 1},
+        {"23:59:59 to 00:00:01 against 09-18", nine, {day, QTime(23, 59, 59)}, {next, QTime(0, 0, 1)}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScheduledSeconds(fork, c.start, c.end), c.seconds)
-            << c.start.toString().toStdString() << "-" << c.end.toString().toStdString();
-
-    // A whole day of a mode running to midnight.
-    EXPECT_EQ(ScheduledSeconds(ForkFromIntervals({{0, 1440}}), QTime(0, 0), QTime(0, 0)), 86400); // midnight to midnight
-    EXPECT_EQ(ScheduledSeconds(ForkFromIntervals({{0, 1440}}), QTime(0, 0), QTime(23, 59, 59)), 1439 * 60 + 59);
-    EXPECT_EQ(ScheduledSeconds(ForkFromIntervals({{1320, 1440}}), QTime(22, 0), QTime(0, 0)), 7200);
-    // No mode (a day code naming none) has no scheduled second.
-    EXPECT_EQ(ScheduledSeconds(QString(), QTime(9, 0), QTime(18, 0)), 0);
+        EXPECT_EQ(ScheduledSeconds(c.fork, c.start, c.end), c.seconds) << c.what;
 }
 
 TEST(ScheduleMath, ReportTimeModesLookUpById2)

@@ -317,6 +317,19 @@ TEST_F(TimesheetWeek, NoScheduleRowAndOverlappingDocuments)
     db.exec("DELETE FROM FB_TDG_R WHERE USERID=:u", {{"u", kNoSchedule}});
 }
 
+// Two report schedule rows of one person for the year: the first read holds. Дневной's own row
+// (the 09:00-18:00 week) comes first; a later row naming the week with a lunch break changes
+// nothing, which shows once time outside the schedule is left out (9 h, not 8).
+TEST_F(TimesheetWeek, TheFirstScheduleRowOfTheYearHolds)
+{
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    const TimesheetOptions onlyScheduled{true, false, 0, 0, false, 0};
+    EXPECT_EQ(days(t13(month(kMonday), onlyScheduled), 1, 4, 6), "(R)9 (R)9 (R)9");
+    db.exec("INSERT INTO FB_TDG_R (USERID, GYEAR1, GRAPH1) VALUES (:u, 2024, :g)", {{"u", kDay}, {"g", kScheduleBreak}});
+    EXPECT_EQ(days(t13(month(kMonday), onlyScheduled), 1, 4, 6), "(R)9 (R)9 (R)9");
+    db.exec("DELETE FROM FB_TDG_R WHERE USERID=:u AND GRAPH1=:g", {{"u", kDay}, {"g", kScheduleBreak}});
+}
+
 // First entry - last exit only: on Ночной's Monday and Tuesday the 06:00 exit comes before the
 // day's first entry (22:00) and is dropped, so only Wednesday's lone 06:00 exit closes Tuesday's
 // night (22:00-06:00); Двойнов keeps 09:00:00 and 18:00:20.

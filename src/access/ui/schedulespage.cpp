@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -399,6 +400,12 @@ void SchedulesPage::openSchedule(int section, int item)
             replaceFromCombo->addItem(m.name);
             replaceToCombo->addItem(m.name);
         }
+        // A mode kept only for the days that use it is shown but cannot be picked for others.
+        for (int i = 0; i < m_modes.size(); ++i)
+            if (!m_modes[i].offered)
+                for (QComboBox* c : {modeCombo, replaceToCombo})
+                    if (auto* model = qobject_cast<QStandardItemModel*>(c->model()))
+                        model->item(i)->setEnabled(false);
         modeCombo->setCurrentIndex(0);
         replaceFromCombo->setCurrentIndex(0);
         replaceToCombo->setCurrentIndex(0);
@@ -473,6 +480,10 @@ void SchedulesPage::onModeChosen(int index)
 {
     if (!m_picked.isValid() || index < 0)
         return;
+    if (index < m_modes.size() && !m_modes[index].offered) {
+        modeCombo->setCurrentIndex(m_days.value(m_picked, 0));
+        return;
+    }
     m_days.remove(m_picked);
     if (index > 0)
         m_days.insert(m_picked, index);
@@ -554,9 +565,13 @@ void SchedulesPage::onFill()
     RunGuarded(this, [&] {
         QVector<SourceDay> source;
         for (const ScheduleDay& d : LoadScheduleDays(MainDb(), m_sourceIds[i], tables())) {
+            // Every day of the source is passed, a day whose mode is not offered here without a
+            // mode: it still places the later days.
+            int index = 0;
             for (int k = 1; k < m_modes.size(); ++k)
-                if (m_modes[k].id == d.modeId)
-                    source.append(SourceDay{d.date, k});
+                if (m_modes[k].id == d.modeId && m_modes[k].offered)
+                    index = k;
+            source.append(SourceDay{d.date, index});
         }
         m_days = CopyScheduleDays(source, sourceYear, m_year, shiftSpin->value());
     });
@@ -565,6 +580,9 @@ void SchedulesPage::onFill()
 
 void SchedulesPage::onReplace()
 {
+    const int to = replaceToCombo->currentIndex();
+    if (to > 0 && to < m_modes.size() && !m_modes[to].offered)
+        return;
     ReplaceMode(m_days, m_year, replaceFromCombo->currentIndex(), replaceToCombo->currentIndex());
     repaintCalendars();
 }

@@ -3,7 +3,7 @@
 #include "integration/log.h"
 #include "integration/unitroniklog.h"
 #include "monitoring/planobjects.h"
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
@@ -27,7 +27,7 @@ UnitronikJournalPanel::UnitronikJournalPanel(QWidget* parent) : QWidget(parent)
     auto* bar = new QHBoxLayout;
     showButton = new QPushButton(QStringLiteral("Показать события"), this);
     showButton->setObjectName(QStringLiteral("AdvGlowButton223"));
-    period = vessar::monitoring::AddPeriodEdits(
+    period = vessar::ui::AddPeriodEdits(
         bar, this, {"PlannerDatePicker18", "AdvEdit12", "AdvEdit13", "PlannerDatePicker19", "AdvEdit14", "AdvEdit15"});
     bar->addSpacing(12);
     bar->addWidget(showButton);

@@ -1,7 +1,7 @@
 #pragma once
 // "Журнал Юнитроник" (main panel panel3_4, section 24): the fire panel's events of a period from
 // unitronik_logs, newest first, with the panel's event texts and the names of the objects.
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ public:
     void onShowEvents();
 
     // PlannerDatePicker18, AdvEdit12, AdvEdit13 to PlannerDatePicker19, AdvEdit14, AdvEdit15
-    vessar::monitoring::PeriodEdits period;
+    vessar::ui::PeriodEdits period;
     QPushButton* showButton;
     vessar::ui::StringGrid* grid; // AdvStringGrid33
 };

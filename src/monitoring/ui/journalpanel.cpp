@@ -10,7 +10,7 @@
 #include "monitoring/eventimage.h"
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/offthread.h"
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 #include "monitoring/ui/photoarchivedialog.h"
 #include "mainwindow/ui/imageviewerdialog.h"
 #include "mainwindow/ui/imagezoomview.h"
@@ -91,8 +91,8 @@ JournalPanel::JournalPanel(QWidget* parent) : QWidget(parent)
     bar->setObjectName(QStringLiteral("JournalToolBar"));
     auto* barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(0, 0, 0, 0);
-    const PeriodEdits period =
-        AddPeriodEdits(barLay, bar, {"PlannerDatePicker3", "Edit43", "Edit44", "PlannerDatePicker4", "Edit45", "Edit46"});
+    const vessar::ui::PeriodEdits period =
+        vessar::ui::AddPeriodEdits(barLay, bar, {"PlannerDatePicker3", "Edit43", "Edit44", "PlannerDatePicker4", "Edit45", "Edit46"});
     startDate = period.startDate;
     startHour = period.startHour;
     startMinute = period.startMinute;

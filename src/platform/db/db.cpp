@@ -8,6 +8,8 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cctype>
 #include <deque>
 #include <mutex>
@@ -181,6 +183,40 @@ std::vector<QString> parameterOrder(const QString& sql)
     return out;
 }
 
+bool isStampType(short type) { return type == SQL_TIMESTAMP || type == SQL_TYPE_TIME; }
+
+// The server's own text of a stamp with its fraction: "yyyy-mm-dd hh:mm:ss.zzz0" for a TIMESTAMP,
+// the time part alone for a TIME.
+QString stampText(const QDateTime& at, short type)
+{
+    const QString time = at.time().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('0');
+    return type == SQL_TYPE_TIME ? time : at.date().toString(QStringLiteral("yyyy-MM-dd ")) + time;
+}
+
+// Describes a date-time parameter as text of the given length: the server converts it to the
+// parameter's own type when the statement runs.
+void sendAsText(XSQLVAR& var, std::size_t length)
+{
+    var.sqltype = static_cast<short>(SQL_TEXT | (var.sqltype & 1));
+    var.sqllen = static_cast<short>(length);
+    var.sqlsubtype = 0;
+    var.sqlscale = 0;
+}
+
+// The fraction of a second (in milliseconds) that a fetched TIMESTAMP or TIME column holds beyond
+// the calendar record SOCI decodes; the server keeps 1/10 000 s.
+int fetchedMilliseconds(const XSQLVAR& var)
+{
+    if (!var.sqldata)
+        return 0;
+    ISC_TIME t = 0;
+    if ((var.sqltype & ~1) == SQL_TIMESTAMP)
+        std::memcpy(&t, var.sqldata + offsetof(ISC_TIMESTAMP, timestamp_time), sizeof t);
+    else
+        std::memcpy(&t, var.sqldata, sizeof t);
+    return static_cast<int>((t % 10000) / 10);
+}
+
 // Keeps the bound values alive (SOCI binds by reference) until the statement has run.
 struct Binder {
     ~Binder()
@@ -201,7 +237,7 @@ struct Binder {
         // Texts bound to BLOB parameters go as blobs.
         auto* be = static_cast<soci::firebird_statement_backend*>(st.get_backend());
         const std::vector<QString> order = parameterOrder(sqlText);
-        auto paramVar = [&](const QString& name) -> const XSQLVAR* {
+        auto paramVar = [&](const QString& name) -> XSQLVAR* {
             if (!be || !be->sqlda2p_)
                 return nullptr;
             for (std::size_t i = 0; i < order.size() && static_cast<int>(i) < be->sqlda2p_->sqld; ++i)
@@ -259,13 +295,22 @@ struct Binder {
                 st.exchange(soci::use(times.back(), ind, n));
                 break;
             case QMetaType::QDateTime:
-                times.push_back(toTm(v.toDateTime()));
+            case QMetaType::QTime: {
+                const QDateTime at = v.typeId() == QMetaType::QTime ? QDateTime(QDate(1900, 1, 1), v.toTime())
+                                                                    : v.toDateTime();
+                // A calendar record carries whole seconds only: a stamp with a fraction goes to the
+                // server as its text, which the server reads back to its own 1/10 000 s.
+                if (!v.isNull() && at.time().msec() != 0)
+                    if (XSQLVAR* var = paramVar(name); var && isStampType(var->sqltype & ~1)) {
+                        strings.push_back(stampText(at, var->sqltype & ~1).toStdString());
+                        sendAsText(*var, strings.back().size());
+                        st.exchange(soci::use(strings.back(), ind, n));
+                        break;
+                    }
+                times.push_back(toTm(at));
                 st.exchange(soci::use(times.back(), ind, n));
                 break;
-            case QMetaType::QTime:
-                times.push_back(toTm(QDateTime(QDate(1900, 1, 1), v.toTime())));
-                st.exchange(soci::use(times.back(), ind, n));
-                break;
+            }
             case QMetaType::UnknownType:
             case QMetaType::Nullptr:
                 strings.emplace_back();
@@ -297,6 +342,7 @@ struct RowBuffer {
     }
 
     std::vector<ColumnKind> kinds;
+    std::vector<const XSQLVAR*> vars; // the described columns, whose buffers hold each fetched row
     std::deque<long long> ints;
     std::deque<double> doubles;
     std::deque<std::string> strings;
@@ -316,6 +362,7 @@ struct RowBuffer {
             const XSQLVAR& v = be->sqldap_->sqlvar[i];
             const ColumnKind k{static_cast<short>(v.sqltype & ~1), v.sqlsubtype};
             kinds.push_back(k);
+            vars.push_back(&v);
             names << QString::fromUtf8(v.aliasname, v.aliasname_length).toUpper();
             soci::indicator& ind = inds[static_cast<std::size_t>(i)];
             switch (k.type) {
@@ -384,7 +431,8 @@ struct RowBuffer {
             case 3: {
                 const std::tm& t = times[sl.index];
                 const QDate d(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-                const QTime tm(t.tm_hour, t.tm_min, t.tm_sec);
+                const int ms = vars[i] && kinds[i].type != SQL_TYPE_DATE ? fetchedMilliseconds(*vars[i]) : 0;
+                const QTime tm(t.tm_hour, t.tm_min, t.tm_sec, ms);
                 if (kinds[i].type == SQL_TYPE_DATE)
                     row.push_back(d);
                 else if (kinds[i].type == SQL_TYPE_TIME)

@@ -148,6 +148,10 @@ void DeviationDocPage::reset(const QDate& today)
     onDaysChanged(1);
     extra->clear();
     comment->clear();
+    if (changed)
+        changed->clear();
+    if (author)
+        author->clear();
 }
 
 void DeviationDocPage::showDocument(const QStringList& cells)

@@ -77,6 +77,8 @@ void SetFieldColour(QLineEdit* field, const QColor& colour)
 
 const QString kGoneElsewhere =
     QStringLiteral("Документ не найден: возможно, он удалён на другом рабочем месте. Изменения не сохранены.");
+const QString kTypeGoneElsewhere =
+    QStringLiteral("Тип документа не найден: возможно, он удалён на другом рабочем месте.");
 
 } // namespace
 
@@ -244,7 +246,14 @@ DeviationDocsPanel::DeviationDocsPanel(QWidget* parent) : QWidget(parent)
     connect(grid, &vessar::ui::StringGrid::rowChanged, this, [this](int row) {
         if (row > 0)
             showDocument(row);
+        else
+            showNoDocument();
     });
+    // "Удалить выбранный тип" only while a type is selected.
+    connect(typesGrid, &vessar::ui::StringGrid::rowChanged, this,
+            [this](int row) { deleteTypeButton->setEnabled(row > 0 && row <= typesGrid->DataRowCount()); });
+    deleteTypeButton->setEnabled(false);
+    showNoDocument();
     connect(pager, &QTabWidget::currentChanged, this, &DeviationDocsPanel::onPageChanged);
     connect(addButton, &QPushButton::clicked, this, &DeviationDocsPanel::onAdd);
     connect(saveButton, &QPushButton::clicked, this, &DeviationDocsPanel::onSave);
@@ -400,11 +409,22 @@ void DeviationDocsPanel::showDocument(int row)
         return;
     if (pager->currentIndex() != EditPage && !editPage->hasTypes())
         loadTypeLists();
+    editPage->setEnabled(true);
+    for (QPushButton* b : {saveButton, deleteButton, deactivateButton, activateButton})
+        b->setEnabled(true);
     editPage->showDocument(grid->RowCells(row));
     const bool active = grid->Cells(DocActive, row) == QLatin1String("1");
     deactivateButton->setVisible(active);
     activateButton->setVisible(!active);
     pager->setCurrentIndex(EditPage);
+}
+
+void DeviationDocsPanel::showNoDocument()
+{
+    editPage->reset(QDate::currentDate());
+    editPage->setEnabled(false);
+    for (QPushButton* b : {saveButton, deleteButton, deactivateButton, activateButton})
+        b->setEnabled(false);
 }
 
 qint64 DeviationDocsPanel::selectedDocument() const
@@ -506,6 +526,8 @@ void DeviationDocsPanel::onDeleteType()
         return;
     if (outcome == TypeDeleteOutcome::InUse)
         return people::ShowRefusal(this, TypeInUseRefusal());
+    if (outcome == TypeDeleteOutcome::Missing)
+        people::ShowRefusal(this, kTypeGoneElsewhere);
     FillDeviationTypes();
 }
 

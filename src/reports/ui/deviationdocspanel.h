@@ -52,6 +52,9 @@ public:
     void FillDeviationTypes();
     // A grid row onto the edit page.
     void showDocument(int row);
+    // No document selected (after a delete, a reload, at the start): the edit form empty and
+    // disabled with its buttons.
+    void showNoDocument();
     // The search of the grid from the top, onward or backward from the last hit.
     void search(SearchKind kind);
 

@@ -1,6 +1,6 @@
 #include "reports/ui/reportpagepanel.h"
 
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 #include "people/ui/gridfilterdialog.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
@@ -100,7 +100,7 @@ QWidget* ReportPagePanel::buildPeriodStep()
 {
     auto* box = new QGroupBox(QStringLiteral("1. Укажите период для построения отчета:"), this);
     auto* row = new QHBoxLayout(box);
-    const vessar::monitoring::PeriodEdits p = vessar::monitoring::AddPeriodEdits(
+    const vessar::ui::PeriodEdits p = vessar::ui::AddPeriodEdits(
         row, box, {"PlannerDatePicker5", "AdvEdit1", "AdvEdit2", "PlannerDatePicker6", "AdvEdit3", "AdvEdit4"});
     startDate = p.startDate;
     startHour = p.startHour;
@@ -293,6 +293,8 @@ void ReportPagePanel::OpenSection()
     FillReportDeviceLists();
     FillReportTemplateList();
     skipEmpty->setChecked(false);
+    // The kept report's rule again: a report that forces the option has it ticked.
+    onReportChosen(reportList->currentIndex());
 }
 
 void ReportPagePanel::resetSearch()
@@ -679,7 +681,8 @@ void ReportPagePanel::makedllreport(const QString& fileName)
     args.clientLibrary = LoadedClientLibrary();
     args.user = params.user;
     args.password = params.password;
-    CallReportPlugin(getform, args);
+    if (!CallReportPlugin(getform, args))
+        showError(QString::fromUtf8(kPluginLoadFailedText), this);
 }
 
 } // namespace vessar::reports

@@ -1,6 +1,6 @@
 /* A report plug-in for the tests: writes every argument it gets, one a line, into the file named
  * by VESSAR_SAMPLE_PLUGIN_OUT. Built without getform (-DSAMPLE_WITHOUT_GETFORM) it is the file the
- * program must refuse. */
+ * program must refuse, and it writes "loaded" there when any of its code runs. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -23,4 +23,21 @@ __attribute__((visibility("default"))) void getform(const char* database, const 
 }
 #else
 __attribute__((visibility("default"))) void otherform(void) {}
+/* A getform it only calls, not defines: the dynamic symbol table names it as undefined. */
+extern void getform(void) __attribute__((weak));
+__attribute__((visibility("default"))) void callsgetform(void)
+{
+    if (getform)
+        getform();
+}
+/* Runs as soon as the library is loaded: the file must be refused before that. */
+__attribute__((constructor)) static void ranOnLoad(void)
+{
+    const char* path = getenv("VESSAR_SAMPLE_PLUGIN_OUT");
+    FILE* f = path ? fopen(path, "wb") : NULL;
+    if (f) {
+        fputs("loaded\n", f);
+        fclose(f);
+    }
+}
 #endif

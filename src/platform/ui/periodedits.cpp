@@ -1,4 +1,4 @@
-#include "monitoring/ui/periodedits.h"
+#include "platform/ui/periodedits.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-namespace vessar::monitoring {
+namespace vessar::ui {
 
 namespace {
 
@@ -63,4 +63,4 @@ PeriodEdits AddPeriodEdits(QHBoxLayout* row, QWidget* parent, const std::array<c
     return p;
 }
 
-} // namespace vessar::monitoring
+} // namespace vessar::ui

@@ -1,5 +1,5 @@
 #pragma once
-// The period fields of the journals: "Период с: " date, hour ":" minute, "по: " date, hour ":"
+// The period fields of the journals and the report page: "Период с: " date, hour ":" minute, "по: " date, hour ":"
 // minute, both dates today and the times "0", "00", "23", "59" at first.
 #include <array>
 
@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace vessar::monitoring {
+namespace vessar::ui {
 
 struct PeriodEdits {
     QDateEdit* startDate = nullptr;
@@ -30,4 +30,4 @@ struct PeriodEdits {
 // becomes 23 (59) while it is typed.
 PeriodEdits AddPeriodEdits(QHBoxLayout* row, QWidget* parent, const std::array<const char*, 6>& names);
 
-} // namespace vessar::monitoring
+} // namespace vessar::ui
