@@ -92,6 +92,10 @@ Program::Program()
     QString error;
     if (!sim->start(&error))
         ADD_FAILURE() << "simulator did not start: " << error.toStdString();
+    // The server's synchronisation status: the warehouse controller is behind on seven changes, so
+    // "Статус синхронизации" lists it (and shows no "all synchronised" box) whenever its read comes.
+    sim->setReply(QStringLiteral("syncrostat"),
+                  serversim::Reply::ok(QStringLiteral("00003C1B2C03,0,7,0,5,Нет связи с контроллером")));
     // The controllers that wait to be added: one answering the broadcast search, one GSM and one
     // CAN controller, on ports of their own.
     controllers = std::make_unique<serversim::ControllerStandIns>(*sim);

@@ -4,9 +4,11 @@
 
 #include "monitoring/ui/confirmdialog.h"
 #include "people/ui/usersectionpanel.h"
+#include "platform/db/db.h"
 #include "platform/ui/tabbars.h"
 #include "serversim/eventlink.h"
 
+#include <QDateTime>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -30,6 +32,22 @@ TEST_F(WholeProgram, TheDemoStreamAsksTheObserverToConfirmAPassage)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !p().sim->events().receivedOf(QStringLiteral("waitconfirm")).isEmpty(); },
                                        10000))
         << "the observer's event link never asked for confirmations";
+    // The stream's passes go into the journal as the server's would; they are taken out again at
+    // the end, so that the cases after this one find the demo data's passes as they were.
+    vessar::db::Session db;
+    db.open(p().dbs.mainParams());
+    const qint64 lastEvent = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM fb_evn")).toLongLong();
+    const QDateTime streamStart = QDateTime::currentDateTime().addSecs(-1);
+    struct DropStreamEvents {
+        vessar::db::Session& db;
+        qint64 lastEvent;
+        QDateTime since;
+        ~DropStreamEvents()
+        {
+            db.exec(QStringLiteral("DELETE FROM fb_evn WHERE id > :id AND dt >= :since"),
+                    {{QStringLiteral("id"), lastEvent}, {QStringLiteral("since"), since}});
+        }
+    } dropStreamEvents{db, lastEvent, streamStart};
     p().sim->events().startDemoStream();
     const bool shown = testsupport::waitUntil([] { return !vessar::monitoring::OpenConfirmDialogs().isEmpty(); }, 60000);
     p().sim->events().stopDemoStream();

@@ -57,7 +57,13 @@ bool g_waitPanelSeen = false;
 
 const OpenerRows rows{{
     {A | C | O, Section::Devices, "\"Статус синхронизации\" (AdvToolBarButton78)",
-     [] { clickButton(QStringLiteral("AdvToolBarButton78")); }, "TForm13"},
+     [] { clickButton(QStringLiteral("AdvToolBarButton78")); }, "TForm13",
+     [](QWidget* d) {
+         // The list is read a moment after the window shows: the controller the server names.
+         EXPECT_TRUE(testsupport::waitUntil([&] { return bool(shows(d, QStringLiteral("Склад"))); }, 5000))
+             << shows(d, QStringLiteral("Склад"));
+         EXPECT_TRUE(shows(d, QStringLiteral("Нет связи с контроллером")));
+     }},
     {A | C, Section::People, "\"Групповая обработка\" (AdvToolBarButton102)",
      [] { clickButton(QStringLiteral("AdvToolBarButton102")); }, "TForm92"},
     {A | C, Section::Keys, "\"Закрепить выбранные ключи за пользователями\" (AdvGlowButton55) with a listed key",

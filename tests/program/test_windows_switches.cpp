@@ -84,7 +84,10 @@ TEST_F(WholeProgram, WorkstationSwitchesOpenTheirWindows)
     ASSERT_NE(load, nullptr);
     ASSERT_NE(sync, nullptr);
     EXPECT_TRUE(expectWindow([&] { sync->click(); }, QStringLiteral("TForm13"),
-                             [](QWidget* d) { EXPECT_TRUE(shows(d, QStringLiteral("Всего:"))); }));
+                             [](QWidget* d) {
+                                 EXPECT_TRUE(shows(d, QStringLiteral("Всего:")));
+                                 EXPECT_TRUE(testsupport::waitUntil([&] { return bool(shows(d, QStringLiteral("Склад"))); }, 5000));
+                             }));
     EXPECT_TRUE(messagesWere({}));
     p().script.clear();
     p().script.answer(Button::Yes);
