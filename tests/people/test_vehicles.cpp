@@ -422,3 +422,16 @@ TEST_F(Vehicles, ListsComeInTheRussianOrder)
     EXPECT_EQ(reportSchedules, russian);
     db.exec(QStringLiteral("DELETE FROM FB_GRA WHERE VYEAR=2031"));
 }
+
+TEST_F(Vehicles, TheListShowsItsColumnsBesideThePagerAtTheScreensWidth)
+{
+    // The section's share of a 1280 pixels wide screen beside the menu.
+    panel->resize(1040, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(panel->pager->minimumSizeHint().width(), 740);
+    EXPECT_GE(panel->table->width(), 280);
+    const QString dir = qEnvironmentVariable("VESSAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        panel->grab().save(dir + QStringLiteral("/vehicles_section.png"));
+}

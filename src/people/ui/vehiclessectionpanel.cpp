@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -161,14 +162,18 @@ VehiclesSectionPanel::VehiclesSectionPanel(QWidget* parent) : QWidget(parent)
 
     auto* photoHost = new QWidget(pager);
     auto* photoLayout = new QVBoxLayout(photoHost);
-    auto* photoBar = new QHBoxLayout;
+    // Two rows of two: the four captions in one row would widen the pager past the screen's share
+    // and squeeze the vehicle list beside it.
+    auto* photoBar = new QGridLayout;
     auto* fromFile = ToolButton("AdvToolBarButton81", QStringLiteral("Загрузить изображение из файла"), photoHost);
     auto* toFile = ToolButton("AdvToolBarButton82", QStringLiteral("Сохранить в файл"), photoHost);
     auto* full = ToolButton("AdvToolBarButton83", QStringLiteral("Открыть фотографию на весь экран"), photoHost);
     auto* drop = ToolButton("AdvToolBarButton84", QStringLiteral("Удалить фотографию"), photoHost);
-    for (QToolButton* b : {fromFile, toFile, full, drop})
-        photoBar->addWidget(b);
-    photoBar->addStretch(1);
+    photoBar->addWidget(fromFile, 0, 0);
+    photoBar->addWidget(toFile, 0, 1);
+    photoBar->addWidget(full, 1, 0);
+    photoBar->addWidget(drop, 1, 1);
+    photoBar->setColumnStretch(2, 1);
     photoLayout->addLayout(photoBar);
     photo = new vessar::mainwindow::ImageZoomView(photoHost);
     photoLayout->addWidget(photo, 1);
