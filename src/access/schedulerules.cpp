@@ -35,7 +35,8 @@ int ProstDayCode(const QString& prost, int month, int day)
     return int(text::HexToInt64(prost.mid(at, 2)));
 }
 
-RepeatOutcome RepeatPreviousDays(DayAssignments& days, const QDate& picked, int n, int r)
+RepeatOutcome RepeatPreviousDays(DayAssignments& days, const QDate& picked, int n, int r,
+                                 const std::function<bool(int)>& offered)
 {
     if (r <= 0)
         return RepeatOutcome::NoRepeats;
@@ -43,8 +44,10 @@ RepeatOutcome RepeatPreviousDays(DayAssignments& days, const QDate& picked, int 
     if (picked == yearStart || picked.addDays(-n) < yearStart)
         return RepeatOutcome::BeforeYearStart;
     QVector<int> pattern; // oldest first; 0 = no mode
-    for (int i = n; i >= 1; --i)
-        pattern.append(days.value(picked.addDays(-i), 0));
+    for (int i = n; i >= 1; --i) {
+        const int mode = days.value(picked.addDays(-i), 0);
+        pattern.append(mode > 0 && offered && !offered(mode) ? 0 : mode);
+    }
     const QDate yearEnd(picked.year(), 12, 31);
     QDate c = picked;
     for (int round = 0; round < r && c <= yearEnd; ++round)

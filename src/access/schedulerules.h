@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace vessar::access {
 
 inline constexpr int kProstLength = 744;
@@ -35,7 +37,10 @@ int ProstDayCode(const QString& prost, int month, int day);
 // "Повторить": writes the modes of the n days before `picked` r times one after another from
 // `picked` on, cut at the end of the year.
 enum class RepeatOutcome { Done, NoRepeats, BeforeYearStart };
-RepeatOutcome RepeatPreviousDays(DayAssignments& days, const QDate& picked, int n, int r);
+// `offered` (when given) says whether a mode may be given to further days; a day of the pattern
+// whose mode is not offered is repeated as a day without a mode.
+RepeatOutcome RepeatPreviousDays(DayAssignments& days, const QDate& picked, int n, int r,
+                                 const std::function<bool(int)>& offered = {});
 QString RepeatMessage(RepeatOutcome outcome); // the operator's message, empty for Done
 
 // One assigned day of another schedule, its mode already looked up in the editor mode list.

@@ -352,6 +352,15 @@ TEST_F(ReportScheduleSectionTest, AModeWithoutIntervalsIsKeptButNotOffered)
     click("AdvGlowButton162");
     EXPECT_EQ(page()->days().size(), 1);
 
+    // "Повторить" of the day that holds it: the following day stays free.
+    pickDay(1, 11);
+    w<QTabWidget>("AdvOfficePager17")->setCurrentIndex(1);
+    w<QSpinBox>("AdvSpinEdit17")->setValue(1);
+    w<QSpinBox>("AdvSpinEdit18")->setValue(1);
+    click("AdvGlowButton115");
+    EXPECT_TRUE(page()->days().contains(QDate(2024, 1, 10)));
+    EXPECT_FALSE(page()->days().contains(QDate(2024, 1, 11)));
+
     // "Заполнить" from a schedule that uses it on the same day: the day is not given to it.
     click("AdvGlowButton116");
     EXPECT_TRUE(page()->days().isEmpty());

@@ -548,7 +548,9 @@ void SchedulesPage::onRepeat()
 {
     if (!m_picked.isValid())
         return;
-    const RepeatOutcome outcome = RepeatPreviousDays(m_days, m_picked, repeatDaysSpin->value(), repeatTimesSpin->value());
+    const RepeatOutcome outcome =
+        RepeatPreviousDays(m_days, m_picked, repeatDaysSpin->value(), repeatTimesSpin->value(),
+                           [this](int mode) { return mode < m_modes.size() && m_modes[mode].offered; });
     if (outcome != RepeatOutcome::Done) {
         ShowError(this, RepeatMessage(outcome));
         return;
