@@ -4,6 +4,7 @@
 // keys sorted by number and the synchronisation status window. Makes its own demo databases (with eight
 // further person columns) in a temporary folder of the local Firebird server, starts the server
 // simulator on the loopback, registers every module as the program does and logs in as "admin".
+#include "shots.h"
 #include "app/modules.h"
 #include "app/programstart.h"
 #include "keys/ui/keybatchpage.h"
@@ -49,26 +50,11 @@ using vessar::mainwindow::Section;
 
 namespace {
 
+
 const char* kPropertyValuesSql = R"SQL(
 UPDATE FB_USR SET DOP5='Группа A', DOP6='Корпус 2', DOP7='Этаж 3', DOP8='Кабинет 315', DOP9='Смена 1',
   DOP10='Допуск II', DOP11='Парковка 14', DOP12='Без ограничений' WHERE ID=1700000000001;
 )SQL";
-
-bool fail(const QString& what)
-{
-    QTextStream(stderr) << what << '\n';
-    return false;
-}
-
-void save(QWidget* w, const QDir& dir, const QString& name)
-{
-    QCoreApplication::processEvents();
-    const QString path = dir.filePath(name);
-    if (!w->grab().save(path))
-        QTextStream(stderr) << "cannot write " << path << '\n';
-    else
-        QTextStream(stdout) << path << '\n';
-}
 
 bool run(const QDir& out)
 {
@@ -79,7 +65,7 @@ bool run(const QDir& out)
     serversim::ServerSim sim(o);
     QString error;
     if (!sim.start(&error))
-        return fail(QStringLiteral("simulator: ") + error);
+        return shots::fail(QStringLiteral("simulator: ") + error);
     QTemporaryDir settings;
     vessar::ui::MessageScript answers; // the version warning of a differing client library: go on
     answers.onMessage = [](const vessar::ui::MessageRecord& r) {
@@ -98,10 +84,10 @@ bool run(const QDir& out)
     vessar::app::StartedWindows started;
     if (testsupport::StartThroughTheLoginWindow(started, QStringLiteral("admin"), QStringLiteral("admin"), &status)
         != vessar::app::StartupEnd::Running)
-        return fail(QStringLiteral("start-up: ") + status + QLatin1Char(' ') + answers.lastText());
+        return shots::fail(QStringLiteral("start-up: ") + status + QLatin1Char(' ') + answers.lastText());
     auto* w = qobject_cast<MainWindow*>(started.mainWindow.get());
     if (!w)
-        return fail(QStringLiteral("main window: ") + answers.lastText());
+        return shots::fail(QStringLiteral("main window: ") + answers.lastText());
     w->resize(1440, 900);
     w->show();
 
@@ -115,7 +101,7 @@ bool run(const QDir& out)
             auto* link = vessar::session::EventLink::current();
             return link && link->CaptureKeyClientConnected() && sim.events().welcomedLinks() > 0;
         }))
-        return fail(QStringLiteral("the key-capture link did not open"));
+        return shots::fail(QStringLiteral("the key-capture link did not open"));
     for (const char* key : {"98765432", "12340077"}) {
         serversim::EventFrameFields e;
         e.time = QDateTime::currentDateTime();
@@ -124,7 +110,7 @@ bool run(const QDir& out)
         sim.events().push(serversim::EventLinkServer::eventFrame(e));
     }
     testsupport::waitUntil([&] { return page->keyList->DataRowCount() == 2; }, 10000);
-    save(w, out, QStringLiteral("program_keys_batch_captured.png"));
+    shots::saveTo(w, out, QStringLiteral("program_keys_batch_captured.png"));
     page->captureButton->click();
     testsupport::waitUntil([&] { return !vessar::session::EventLink::current()->CaptureKeyClientConnected(); }, 5000);
 
@@ -139,7 +125,7 @@ bool run(const QDir& out)
         auto* e = users->findChild<QLineEdit*>(QStringLiteral("dopsvvoedit12"));
         return e && !e->text().isEmpty();
     }, 5000);
-    save(w, out, QStringLiteral("program_person_card_properties.png"));
+    shots::saveTo(w, out, QStringLiteral("program_person_card_properties.png"));
 
     // Whole texts: the side menu with its longest captions, the users table, the keys sorted by
     // number (a click on the key column's title) and the synchronisation status window.
@@ -147,13 +133,13 @@ bool run(const QDir& out)
         edit->click();
     w->sectionMenu()->OpenGroup(1);
     testsupport::waitUntil([] { return false; }, 300); // the grid sizes its columns for the taller view
-    save(w, out, QStringLiteral("program_users_and_menu.png"));
+    shots::saveTo(w, out, QStringLiteral("program_users_and_menu.png"));
     testsupport::OpenSectionByMenu(w, Section::Keys);
     keys->card->showPage(vessar::keys::KeyCard::EditPage);
     QHeaderView* keyHeader = keys->keyGrid->horizontalHeader();
     emit keyHeader->sectionClicked(vessar::keys::ColKey);
     testsupport::waitUntil([&] { return keys->keyGrid->DataRowCount() > 0; }, 5000);
-    save(w, out, QStringLiteral("program_keys_by_number.png"));
+    shots::saveTo(w, out, QStringLiteral("program_keys_by_number.png"));
     testsupport::OpenSectionByMenu(w, Section::Devices);
     // Two controllers behind on their synchronisation, one with an error.
     sim.setReply(QStringLiteral("syncrostat"),
@@ -166,7 +152,7 @@ bool run(const QDir& out)
             return;
         auto* list = status->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid10"));
         testsupport::waitUntil([&] { return list && list->DataRowCount() > 0; }, 5000);
-        save(status, out, QStringLiteral("program_sync_status.png"));
+        shots::saveTo(status, out, QStringLiteral("program_sync_status.png"));
         status->close();
     });
     if (auto* sync = w->findChild<QToolButton*>(QStringLiteral("AdvToolBarButton78")))

@@ -3,6 +3,7 @@
 // `xvfb-run -s "-screen 0 1280x1024x24"` with QT_QPA_PLATFORM=xcb), then the person card on each
 // of its pages, and each report of the report page built over the demo month into its preview
 // (or the window it asks its options in).
+#include "shots.h"
 #include "app/modules.h"
 #include "app/ui/startupwindows.h"
 #include "mainwindow/section.h"
@@ -42,22 +43,6 @@ using vessar::mainwindow::MainWindow;
 using vessar::mainwindow::Section;
 
 namespace {
-
-bool fail(const QString& what)
-{
-    QTextStream(stderr) << what << '\n';
-    return false;
-}
-
-void save(QWidget* w, const QDir& dir, const QString& name)
-{
-    QCoreApplication::processEvents();
-    const QString path = dir.filePath(name);
-    if (!w->grab().save(path))
-        QTextStream(stderr) << "cannot write " << path << '\n';
-    else
-        QTextStream(stdout) << path << ' ' << w->width() << 'x' << w->height() << '\n';
-}
 
 void settle(int ms) { testsupport::waitUntil([] { return false; }, ms); }
 
@@ -111,7 +96,7 @@ bool run(const QDir& out)
     serversim::ServerSim sim(o);
     QString error;
     if (!sim.start(&error))
-        return fail(QStringLiteral("simulator: ") + error);
+        return shots::fail(QStringLiteral("simulator: ") + error);
     QTemporaryDir settings;
     vessar::ui::MessageScript answers; // questions: yes; the version warning: go on
     answers.onMessage = [](const vessar::ui::MessageRecord& r) {
@@ -129,11 +114,11 @@ bool run(const QDir& out)
     vessar::session::SetJsonRequestTimeoutMs(15000);
     QString status;
     if (!testsupport::LogInThroughTheWindow(QStringLiteral("admin"), QStringLiteral("admin"), &status))
-        return fail(QStringLiteral("login: ") + status);
+        return shots::fail(QStringLiteral("login: ") + status);
     s.setEventPort(sim.eventPort());
     std::unique_ptr<MainWindow> w(qobject_cast<MainWindow*>(vessar::app::CreateStartupWindow(vessar::app::StartupWindow::MainWindow)));
     if (!w)
-        return fail(QStringLiteral("main window: ") + answers.lastText());
+        return shots::fail(QStringLiteral("main window: ") + answers.lastText());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QTextStream(stdout) << "screen " << screen.width() << 'x' << screen.height() << '\n';
     w->setGeometry(screen);
@@ -149,7 +134,7 @@ bool run(const QDir& out)
             menu->OpenGroup(g);
             w->onMenuItemClicked(menu->ItemSection(g, i), g, i);
             settle(1500);
-            save(w.get(), out,
+            shots::saveTo(w.get(), out,
                  QStringLiteral("section_%1_%2_%3.png").arg(g).arg(i, 2, 10, QLatin1Char('0')).arg(fileWord(menu->ItemCaption(g, i))));
         }
 
@@ -166,7 +151,7 @@ bool run(const QDir& out)
             continue;
         pager->setCurrentIndex(page);
         settle(400);
-        save(w.get(), out, QStringLiteral("card_%1_%2.png").arg(page, 2, 10, QLatin1Char('0')).arg(fileWord(pager->tabText(page))));
+        shots::saveTo(w.get(), out, QStringLiteral("card_%1_%2.png").arg(page, 2, 10, QLatin1Char('0')).arg(fileWord(pager->tabText(page))));
     }
     pager->setCurrentIndex(0);
 
@@ -174,7 +159,7 @@ bool run(const QDir& out)
     testsupport::OpenSectionByMenu(w.get(), Section::Reports);
     auto* reports = qobject_cast<vessar::reports::ReportPagePanel*>(w->sectionPanel(Section::Reports));
     if (!reports)
-        return fail(QStringLiteral("no report page"));
+        return shots::fail(QStringLiteral("no report page"));
     settle(1500);
     for (int r = 0; r < reports->reportList->count(); ++r) {
         reports->startDate->setDate(QDate::currentDate().addDays(-40));
@@ -195,7 +180,7 @@ bool run(const QDir& out)
                 return;
             poll.stop();
             settle(1200);
-            save(shown, out, QStringLiteral("%1_%2_%3.png").arg(name).arg(step).arg(shown->objectName()));
+            shots::saveTo(shown, out, QStringLiteral("%1_%2_%3.png").arg(name).arg(step).arg(shown->objectName()));
             ++step;
             if (shown->objectName() == QLatin1String("ReportPreviewWindow")) {
                 shown->close();
