@@ -81,16 +81,16 @@ inline QList<QStringList> GridRows(const ResultGrid& g)
     return out;
 }
 
-inline QString PdfText(const vessar::report::PreparedReport& prepared)
+// mode: pdftotext's "-layout" (the text as the page shows it) or "-raw" (in reading order, as a
+// program that reads turned labels would see it).
+inline QString PdfText(const vessar::report::PreparedReport& prepared, const QString& mode = QStringLiteral("-layout"))
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("r.pdf");
     EXPECT_TRUE(vessar::report::ExportPdf(prepared, pdf).isEmpty());
-    testsupport::ChildProgram p;
-    p.keepErrorsApart();
-    EXPECT_TRUE(p.start("pdftotext", {"-layout", pdf, "-"}));
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.output());
+    const testsupport::ChildRun run = testsupport::RunChild(QStringLiteral("pdftotext"), {mode, pdf, QStringLiteral("-")}, 30000);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return QString::fromUtf8(run.output);
 }
 
 // The lines of the text that hold `what`, blanks squeezed.

@@ -24,19 +24,6 @@ QStringList counted(const char* tab, const char* name, const char* in, const cha
 
 const QStringList kCaptions = {"Цвет", "Рост", "Вес", "Обувь"};
 
-// The PDF's text in reading order, as a program that reads turned labels would see it.
-QString PdfRaw(const vessar::report::PreparedReport& prepared)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("r.pdf");
-    EXPECT_TRUE(vessar::report::ExportPdf(prepared, pdf).isEmpty());
-    testsupport::ChildProgram p;
-    p.keepErrorsApart();
-    EXPECT_TRUE(p.start("pdftotext", {"-raw", pdf, "-"}));
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.output());
-}
-
 class PassCountsWeek : public WeekSuite {};
 // A suite of its own: its test adds journal rows of April.
 class PassBoundsApril : public WeekSuite {};
@@ -147,7 +134,7 @@ TEST_F(PassCountsWeek, TheChartsCounts)
     // The chart in the PDF: title, period, every label whole and the values on the bars.
     vessar::report::Report layout = PassChartLayout::make(r.matrix, WeekSelection());
     const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-    const QString text = PdfRaw(prepared);
+    const QString text = PdfText(prepared, QStringLiteral("-raw"));
     EXPECT_TRUE(text.contains("Отчет \"статистика проходов\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("период c 04.03.2024 00:00 по 10.03.2024 23:59"));
     for (const QString& label : HourLabels())

@@ -1,5 +1,6 @@
 // The presence time report: the pairing rule, the time texts, the week's table as cells and as the
 // PDF's text, and the layout's options.
+#include "listreporttools.h"
 #include "weekfixture.h"
 
 #include "platform/report/reportengine.h"
@@ -9,9 +10,6 @@
 #include "reports/presencetimereport.h"
 #include "session/archivetables.h"
 #include "session/dbconnections.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -186,21 +184,6 @@ TEST_F(PresenceWeek, OnlyTheTickedControllers)
     EXPECT_EQ(column(run(s), 2), QStringList({"36:00", "24:00", "8:30", "17:59", "0:00", "2:30"}));
 }
 
-namespace {
-
-QString pdfText(const vessar::report::PreparedReport& prepared)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("r.pdf");
-    EXPECT_TRUE(vessar::report::ExportPdf(prepared, pdf).isEmpty());
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
-
 TEST_F(PresenceWeek, TheLayoutAsThePdfShowsIt)
 {
     ReportSelection s = weekSelection(true, false);
@@ -210,7 +193,7 @@ TEST_F(PresenceWeek, TheLayoutAsThePdfShowsIt)
     vessar::report::Report layout = PresenceTimeLayout::make(g, s);
     const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
     ASSERT_EQ(prepared.pageCount(), 1);
-    const QString text = pdfText(prepared);
+    const QString text = listreports::PdfText(prepared);
     EXPECT_TRUE(text.contains("Отчет \"время присутствия\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("период c 04.03.2024 00:00 по 10.03.2024 23:59"));
     EXPECT_TRUE(text.contains("Табельный №"));
