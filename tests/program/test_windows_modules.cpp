@@ -129,6 +129,15 @@ std::vector<Opener> terminalRows(const TerminalChain& t)
 
 const OpenerRows hikvisionRows{terminalRows({ModulePage::Hikvision, "Hikvision", "AdvGlowButton65", "AdvGlowButton91", "TForm77",
                                              "TForm78", "N82", "Проходная, лицо", "192.168.1.100", 80})};
+// The capabilities of the Hikvision page's first terminal, read through the server, shown as XML.
+const OpenerRows hikvisionXmlRows{{
+    {A, Section::Modules, "\"Узнать возможности терминала\" (N78) of the Hikvision page's first terminal",
+     [] { chooseFromGridMenu(modulePage(ModulePage::Hikvision).grid, 1, 1, "N78"); }, "Form79",
+     [](QWidget* w) {
+         EXPECT_EQ(w->windowTitle(), QStringLiteral("Просмотр XML"));
+         EXPECT_TRUE(shows(w, QStringLiteral("<maxCardNum>")));
+     }},
+}};
 const OpenerRows dahuaRows{terminalRows({ModulePage::Dahua, "Dahua", "AdvGlowButton256", "AdvGlowButton257", "TForm47", "TForm84",
                                          "MenuItem10", "Вход Dahua", "192.168.1.110", 37777})};
 
