@@ -9,6 +9,7 @@
 #include "monitoring/ui/liveplanpager.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/ui/photoview.h"
+#include "monitoring/ui/planeditorpanel.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/statusbar.h"
@@ -189,7 +190,7 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
 // The live plans above the event grid: a page per plan with its controllers, a hint per
 // controller for its live pass, the photo of the last holder beside the grid, the icon menus of a controller (its mode, under the
 // controller-update wait), of a Linia camera (its live window) and of a fire-panel object, and
-// the tool bar's camera menus with an item per camera.
+// the tool bar's camera menus with an item per camera; the plan editor shows the same plan.
 TEST_F(WholeProgram, LivePassesReachThePlansAndThePhotoAndThePlansIconMenusReachTheirTargets)
 {
     const CaseRows rows{
@@ -335,6 +336,20 @@ TEST_F(WholeProgram, LivePassesReachThePlansAndThePhotoAndThePlansIconMenusReach
                              [](QWidget* live) { EXPECT_EQ(live->windowTitle(), QStringLiteral("Камера склада")); }));
     EXPECT_TRUE(messagesWere({}));
     clickButton(QStringLiteral("AdvToolBarButton5"));
+
+    // The plan editor shows the same plan with its controllers and cameras placed.
+    ASSERT_TRUE(p().open(Section::PlanEditor));
+    auto* editor = qobject_cast<vessar::monitoring::PlanEditorPanel*>(sectionPanel(Section::PlanEditor));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), QStringLiteral("panel1_3"));
+    ASSERT_GE(editor->pager->count(), 1);
+    EXPECT_TRUE(editor->pager->tabText(0).contains(QStringLiteral("Первый этаж"))) << editor->pager->tabText(0).toStdString();
+    EXPECT_NE(editor->icon(vessar::monitoring::IconKind::Controller, QString::fromLatin1(kMainEntrance)), nullptr);
+    EXPECT_NE(editor->icon(vessar::monitoring::IconKind::Controller, QString::fromLatin1(kServiceEntrance)), nullptr);
+    EXPECT_NE(editor->icon(vessar::monitoring::IconKind::Linia, QStringLiteral("1")), nullptr);
+    EXPECT_EQ(editor->icon(vessar::monitoring::IconKind::Linia, QStringLiteral("2")), nullptr) << "a camera on no plan is placed";
+    expectWholeTexts(w);
+    EXPECT_TRUE(messagesWere({}));
 }
 
 // The warnings link of the status bar comes when a controller is in no access scheme; a click on
