@@ -15,6 +15,7 @@
 #include "platform/ui/statusbar.h"
 #include "serversim/eventlink.h"
 #include "serversim/unitronik_behaviour.h"
+#include "session/linkmonitor.h"
 #include "session/ui/controllerupdatedialog.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -360,6 +362,10 @@ TEST_F(WholeProgram, TheStatusBarsWarningsLinkListsTheControllerInNoScheme)
                         {QStringLiteral("UPDATE FB_ODO2 SET KONT='00003B1B2C06' WHERE KONT='00003B1B2C6X'")}};
     MainWindow* w = p().login(kAccounts[0]);
     ASSERT_NE(w, nullptr);
+    // The check of the warnings comes every tenth of a second instead of every three seconds.
+    auto* links = w->findChild<vessar::session::LinkMonitor*>();
+    ASSERT_NE(links, nullptr);
+    links->warnpantimer()->setInterval(100);
     vessar::ui::StatusBar* bar = w->statusPanels();
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->HasPanelPixmap(10); }, 15000)) << "no warning picture in the status bar";
     p().script.clear();
