@@ -167,6 +167,15 @@ QWidget* onHikvisionTab(const char* name)
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
+// The capabilities of the Hikvision page's first terminal, read through the server, shown as XML.
+const OpenerRows hikvisionXmlRows{{
+    {A, Section::Modules, "\"Узнать возможности терминала\" (N78) of the Hikvision page's first terminal",
+     [] { chooseFromGridMenu(modulePage(ModulePage::Hikvision).grid, 1, 1, "N78"); }, "Form79",
+     [](QWidget* w) {
+         EXPECT_EQ(w->windowTitle(), QStringLiteral("Просмотр XML"));
+         EXPECT_TRUE(shows(w, QStringLiteral("<maxCardNum>")));
+     }},
+}};
 
 const OpenerRows captureRows{{
     {A, Section::People, "\"Получить фотографию с терминала\" of the card's Hikvision tab (AdvGlowButton249)",
