@@ -134,7 +134,10 @@ const Position kPositions[] = {
     {12, "Детализированный", nullptr, {},
      [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
     {13, "Кто внутри", nullptr, {},
+     // Whoever the journal has inside now (other cases pass today too), or nobody.
      [](const Figures& f) {
+         if (f.insideSurname.isEmpty())
+             return QStringList{QStringLiteral("Отчет \"кто внутри\"")};
          return QStringList{QStringLiteral("Отчет \"кто внутри\""), f.insideSurname, f.insideSince.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))};
      }},
     {14, "Статистика проходов", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("%1 08:00-08:59").arg(f.passesAtEight)}; }},
