@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -133,7 +134,10 @@ const Position kPositions[] = {
     {12, "Детализированный", nullptr, {},
      [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
     {13, "Кто внутри", nullptr, {},
+     // Whoever the journal has inside now (other cases pass today too), or nobody.
      [](const Figures& f) {
+         if (f.insideSurname.isEmpty())
+             return QStringList{QStringLiteral("Отчет \"кто внутри\"")};
          return QStringList{QStringLiteral("Отчет \"кто внутри\""), f.insideSurname, f.insideSince.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))};
      }},
     {14, "Статистика проходов", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("%1 08:00-08:59").arg(f.passesAtEight)}; }},
@@ -286,6 +290,53 @@ TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
                              }));
     EXPECT_TRUE(messagesWere({}));
     p().logout();
+}
+
+} // namespace wholeprogram
+
+namespace wholeprogram {
+
+// A plug-in of the reports folder beside the program is offered in ComboBox9 as "[*] <file>" and
+// run by "Построить отчет" with the period, the ticked people and controllers, and the database.
+TEST_F(WholeProgram, AReportPluginOfTheReportsFolderRunsFromTheReportPage)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+    QDir().mkpath(folder);
+    const QString plugin = folder + QStringLiteral("/sample.rep");
+    QFile::remove(plugin);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(REPORT_SAMPLE_PLUGIN), plugin));
+    QTemporaryDir out;
+    const QString written = out.filePath(QStringLiteral("getform.txt"));
+    qputenv("VESSAR_SAMPLE_PLUGIN_OUT", written.toLocal8Bit());
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    const int item = page->reportList->findText(QStringLiteral("[*] sample.rep"));
+    ASSERT_GE(item, 0) << "the plug-in is not offered";
+    const QDate from = QDate::currentDate().addDays(-3);
+    page->startDate->setDate(from);
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    page->reportList->setCurrentIndex(item);
+    emit page->reportList->activated(item);
+    p().script.clear();
+    page->buildButton->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(written); }, 10000)) << "the plug-in was not run";
+    QFile f(written);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(args.size(), 11);
+    EXPECT_TRUE(args[0].endsWith(p().dbs.mainParams().databasePath().section(QLatin1Char('/'), -1))) << args[0].toStdString();
+    EXPECT_TRUE(args[6].contains(QString::fromUtf8(kSokolov))) << "the ticked people: " << args[6].toStdString();
+    EXPECT_FALSE(args[7].isEmpty()) << "no controller handed over";
+    EXPECT_TRUE(messagesWere({}));
+    p().logout();
+    qunsetenv("VESSAR_SAMPLE_PLUGIN_OUT");
+    QFile::remove(plugin);
+    QDir().rmdir(folder);
 }
 
 } // namespace wholeprogram
