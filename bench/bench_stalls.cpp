@@ -137,13 +137,15 @@ std::string sizedName(const char* name)
 struct Figure {
     qint64 oursMs = 0;
     qint64 stallMs = 0;
+    qint64 busyMs = -1; // the window's thread at work during the longest stall
     qint64 rawMs = 0;
 };
 
 void printFigure(const char* name, const Figure& f)
 {
-    std::printf("%-44s %6lld ms   raw %6lld ms   longest stall: %lld ms\n", name, static_cast<long long>(f.oursMs),
-                static_cast<long long>(f.rawMs), static_cast<long long>(f.stallMs));
+    std::printf("%-44s %6lld ms   raw %6lld ms   longest stall: %lld ms (the window's thread at work %lld ms of it)\n", name,
+                static_cast<long long>(f.oursMs), static_cast<long long>(f.rawMs), static_cast<long long>(f.stallMs),
+                static_cast<long long>(f.busyMs));
     std::printf("%-44s / raw SQL: %.2fx\n", name, f.rawMs > 0 ? double(f.oursMs) / double(f.rawMs) : 0.0);
     // How much of the blocking work the window still feels.
     std::printf("%-44s longest stall / raw: %.3f\n", name, f.rawMs > 0 ? double(f.stallMs) / double(f.rawMs) : 0.0);
@@ -179,6 +181,7 @@ Figure measure(const std::function<void()>& action, const std::function<void()>&
     QElapsedTimer clock;
     clock.start();
     f.stallMs = meter.measure(action);
+    f.busyMs = meter.longestBusyMs();
     f.oursMs = clock.elapsed();
     clock.restart();
     plain();

@@ -25,6 +25,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "reports/reportdispatcher.h"
+#include "reports/ui/deviationfilterdialog.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
@@ -193,7 +194,25 @@ const OpenerRows rows{{
      "TForm33"},
     // Deviation documents: the filter settings and the employee picker of a new document.
     {A, Section::DeviationDocuments, "\"Настроить фильтр\" (filterSettingsButton)",
-     [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30"},
+     [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30",
+     // Its department tree holds Соколов's department, which the field then names.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::reports::DeviationFilterDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const QString department = g_program->mainValue(
+             QStringLiteral("SELECT p.NAME FROM FB_USR u JOIN FB_POD p ON p.ID=u.PODR WHERE u.ID=:u"),
+             {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}}).toString();
+         ASSERT_FALSE(department.isEmpty());
+         EXPECT_FALSE(d->tree->isVisible());
+         d->departmentButton->click();
+         ASSERT_TRUE(d->tree->isVisible());
+         const QList<QTreeWidgetItem*> found = d->tree->findItems(department, Qt::MatchExactly | Qt::MatchRecursive);
+         ASSERT_EQ(found.size(), 1) << department.toStdString() << " is not in the tree";
+         d->tree->setCurrentItem(found.first());
+         d->pickDepartment->click();
+         EXPECT_EQ(d->department->text(), department);
+         d->departmentClear->click();
+     }},
     {A, Section::DeviationDocuments, "the employee button of a new document (UnitAdvEditBtn3)",
      [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29"},
     // Accounts: the department picker of a new personnel officer, the per-controller rights of
@@ -568,11 +587,6 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
     ASSERT_TRUE(p().open(Section::Reports));
     auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
-    page->startDate->setDate(QDate::currentDate().addDays(-45));
-    page->endDate->setDate(QDate::currentDate());
-    page->onTickAllPeople();
-    page->onTickAllControllers();
 
     QElapsedTimer clock;
     qint64 firstAt = -1;
@@ -602,22 +616,49 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
             if (top->objectName() == QLatin1String("TForm19") && top->isVisible())
                 seen(top->objectName());
     });
-    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
-        if (!vessar::reports::ReportBuilderAt(position))
-            continue;
-        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+    // The report chosen as the operator chooses it, the clock and the watch started.
+    const auto choose = [&](int position) {
         page->reportList->setCurrentIndex(position);
         page->onReportChosen(position);
         firstAt = -1;
         first.clear();
         poll.start();
         clock.start();
-        page->buildButton->click();
-        poll.stop();
+    };
+    const auto report = [&](int position) {
         std::printf("[ first box ] %2d %s: %s after %lld ms\n", position, qPrintable(page->reportList->itemText(position)),
                     qPrintable(first), static_cast<long long>(firstAt));
         EXPECT_GE(firstAt, 0) << "no question or box at all";
         EXPECT_LT(firstAt, 1500) << qPrintable(first);
+    };
+
+    // The first run right after the section opened, its lists perhaps still filling, pressed as
+    // the operator presses it: the click waits in the event queue, and the time counts from its
+    // arrival there, so whatever holds the window's thread before the box counts as well.
+    {
+        SCOPED_TRACE("right after the section opened");
+        const int byDays = page->reportList->findText(QStringLiteral("Время присутствия (с разбивкой на дни)"));
+        ASSERT_GE(byDays, 0);
+        choose(byDays);
+        QMetaObject::invokeMethod(page->buildButton, &QAbstractButton::click, Qt::QueuedConnection);
+        testsupport::waitUntil([&] { return firstAt >= 0; }, 60000);
+        poll.stop();
+        report(byDays);
+    }
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
+    page->startDate->setDate(QDate::currentDate().addDays(-45));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
+        if (!vessar::reports::ReportBuilderAt(position))
+            continue;
+        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+        choose(position);
+        page->buildButton->click();
+        poll.stop();
+        report(position);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("ReportPreviewWindow") && top->isVisible())
                 top->close();
