@@ -13,9 +13,11 @@
 //   - the report page's people list (100 000 people) and controller list with the journal-only
 //     controllers (a scan of the whole journal);
 //   - "События" over 500 000 journal events, to its preview, and the preview closed;
+//   - the edition's lateness by days over the same journal, to its modal preview;
 //   - the group deletion of 200 people;
 //   - a holder's photo per live event at 50 events a second, beside the grid and in the photo
-//     monitor (5 s of events, each of another person).
+//     monitor (5 s of events, each of another person), and in the photo monitor the exits with
+//     "Время внутри" (a last entry read per event).
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -52,6 +54,7 @@
 #include "reports/reportlists.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/reportrun.h"
+#include "reports/ui/reportsregister.h"
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
@@ -71,6 +74,7 @@
 #include <QTimer>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,19 +137,40 @@ std::string sizedName(const char* name)
 struct Figure {
     qint64 oursMs = 0;
     qint64 stallMs = 0;
+    qint64 busyMs = -1; // the window's thread at work during the longest stall
     qint64 rawMs = 0;
 };
 
 void printFigure(const char* name, const Figure& f)
 {
-    std::printf("%-44s %6lld ms   raw %6lld ms   longest stall: %lld ms\n", name, static_cast<long long>(f.oursMs),
-                static_cast<long long>(f.rawMs), static_cast<long long>(f.stallMs));
+    std::printf("%-44s %6lld ms   raw %6lld ms   longest stall: %lld ms (the window's thread at work %lld ms of it)\n", name,
+                static_cast<long long>(f.oursMs), static_cast<long long>(f.rawMs), static_cast<long long>(f.stallMs),
+                static_cast<long long>(f.busyMs));
     std::printf("%-44s / raw SQL: %.2fx\n", name, f.rawMs > 0 ? double(f.oursMs) / double(f.rawMs) : 0.0);
     // How much of the blocking work the window still feels.
     std::printf("%-44s longest stall / raw: %.3f\n", name, f.rawMs > 0 ? double(f.stallMs) / double(f.rawMs) : 0.0);
     bench::figure(name, f.oursMs, f.rawMs, 0);
     bench::figureWithin((std::string(name) + ", longest stall").c_str(), f.stallMs, f.rawMs, 100);
     std::fflush(stdout);
+}
+
+// Waits (the loop turning) until the widget has painted once more: the relayout and repaint an
+// action leaves queued belong to its stall.
+void untilRepainted(QWidget* widget)
+{
+    struct Watch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    widget->update();
+    (void)QTest::qWaitFor([&] { return watch.painted; }, 10000);
+    widget->removeEventFilter(&watch);
 }
 
 // Runs the window's action with the meter, then the plain work for the raw figure.
@@ -156,6 +181,7 @@ Figure measure(const std::function<void()>& action, const std::function<void()>&
     QElapsedTimer clock;
     clock.start();
     f.stallMs = meter.measure(action);
+    f.busyMs = meter.longestBusyMs();
     f.oursMs = clock.elapsed();
     clock.restart();
     plain();
@@ -402,7 +428,10 @@ int main(int argc, char** argv)
         page.show();
         page.OpenSection();
         const reports::ReportListLimits limits{};
-        printFigure(sizedName("report page, people list of 100 000").c_str(), measure([&] { page.FillReportUserList(); }, [&] {
+        printFigure(sizedName("report page, people list of 100 000").c_str(), measure([&] {
+                       page.FillReportUserList();
+                       untilRepainted(page.peopleGrid->viewport());
+                   }, [&] {
                    reports::ReadReportPeople(mainDb, reports::PeopleKind(0), QString());
                }));
         page.journalControllers->setChecked(true);
@@ -434,6 +463,31 @@ int main(int argc, char** argv)
         // Closing the preview lets the pages go; the raw figure frees them on the window's thread.
         const Figure closing = measure([&] { delete preview; QApplication::processEvents(); }, [&] { plain.reset(); });
         printFigure(sizedName("events report of 500 000 events, preview closed").c_str(), closing);
+    }
+
+    // ---- the edition's lateness by days over the journal, to its modal preview
+    {
+        reports::RegisterLatenessReports();
+        const reports::ReportBuilder* edition = reports::ReportBuilderAt(reports::kSpecialReportKey);
+        const reports::ReportSelection selection = reportsbench::SelectionOf(journal, {{reports::PeopleSurname, QStringLiteral("Сменов")}});
+        QWidget context;
+        context.resize(800, 600);
+        context.show();
+        // The operator closes the preview once it shows.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(50);
+        const Figure f = measure([&] { reports::RunReport(*edition, selection, &context); },
+                                 [&] {
+                                     reports::ReportWork work{mainDb, selection, {}, QDateTime::currentDateTime(), {}};
+                                     const reports::ReportResult result = edition->build(work);
+                                     vessar::report::Report layout = edition->layout(result, selection);
+                                     (void)vessar::report::PrepareReport(layout);
+                                 });
+        printFigure(sizedName("edition's lateness by days to its preview").c_str(), f);
     }
 
     // ---- the group deletion
@@ -525,6 +579,32 @@ int main(int argc, char** argv)
             },
             [&] { plainReads(true); });
         printFigure(sizedName("photo monitor, 50 events a second").c_str(), cells);
+        // Exits of the journal's people at their own controllers, "Время внутри" shown: a last
+        // entry read per event besides the photo.
+        photoMonitor.setExtraLine(integration::ExtraTimeInside);
+        auto exitEvent = [&](int i) {
+            monitoring::PhotoMonitorEvent ev;
+            const int n = i % int(journal.personIds.size());
+            ev.card.id = QString::number(journal.personIds[n]);
+            ev.card.lname = QStringLiteral("Сменов");
+            ev.dvs = journal.controllerIds[n % journal.controllerIds.size()];
+            ev.readerText = QStringLiteral("выход");
+            ev.code = QStringLiteral("05");
+            ev.timeText = QStringLiteral("01.03.2024 18:00:00");
+            return ev;
+        };
+        const Figure inside = measure(
+            [&] {
+                feed([&](int i) { photoMonitor.ShowEventInCell(0, exitEvent(i)); },
+                     [&] { return photoMonitor.photosReading() == 0 && photoMonitor.entriesReading() == 0; });
+            },
+            [&] {
+                for (int i = 0; i < kLiveEvents; ++i) {
+                    const monitoring::PhotoMonitorEvent ev = exitEvent(i);
+                    (void)integration::LastEntryAt(mainDb, ev.dvs, ev.card.id);
+                }
+            });
+        printFigure(sizedName("photo monitor time inside, 50 exits a second").c_str(), inside);
     }
 
     if (!script.records().empty())

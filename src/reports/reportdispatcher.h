@@ -59,12 +59,15 @@ struct ReportBuilder {
     std::function<int(const ReportSelection&)> progressMaximum;
     // The work (worker thread). Throws what ends the run (DbError, std::runtime_error).
     std::function<ReportResult(ReportWork&)> build;
-    // The layout (UI thread); empty for a report that wrote a file.
+    // The layout (worker thread, behind the wait panel); empty for a report that wrote a file.
     std::function<vessar::report::Report(const ReportResult&, const ReportSelection&)> layout;
     // Instead of a layout (UI thread, after a build without failure): what a report that writes a
     // file does with its rows (its messages and save dialog).
     std::function<void(const ReportResult&, const ReportSelection&, QWidget* context)> finish;
     QString previewTitle;
+    // True: the prepared report is shown in the modal preview, and the run returns once the
+    // operator closes it.
+    bool modalPreview = false;
     // False for a report without a period: the period is neither checked nor padded.
     bool takesPeriod = true;
     // True for the timesheets: after the options, before the checks, the page's period becomes the

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace vessar::biometrics;
 using namespace readertest;
@@ -32,7 +33,10 @@ protected:
             counts.clear();
             for (int i = 0; i < 20 && p->result() == 0; ++i) {
                 if (cancelAfter >= 0 && p->counter() >= cancelAfter) {
-                    p->onCancel();
+                    if (cancelByEscape)
+                        QTest::keyClick(p, Qt::Key_Escape);
+                    else
+                        p->onCancel();
                     break;
                 }
                 Sim({{"op", "advance"}, {"ms", 1000}});
@@ -52,6 +56,7 @@ protected:
     std::unique_ptr<FingerprintDialog> dialog;
     QList<int> counts;
     int cancelAfter = -1;
+    bool cancelByEscape = false; // the window closed rather than "Отмена" clicked
 };
 
 TEST_F(FingerprintEnrol, ReaderCaptureOnTheThirdFeature)
@@ -80,9 +85,11 @@ TEST_F(FingerprintEnrol, ReaderCancelFailureAndRefusals)
         int features, result, cancelAt;
         const char* fail;
         const char* message;
+        bool escape = false;
     };
     for (const Case& c : {Case{2, 4, -1, "", "Ошибка сканирования отпечатка. Попробуйте еще раз."},
                           Case{3, 0, 1, "", "Прервано пользователем"},
+                          Case{3, 0, 1, "", "Прервано пользователем", true},
                           Case{3, 0, -1, "SetUserInfo", "Ошибка регистрации пользователя"},
                           Case{3, 0, -1, "StartEnroll", "Ошибка запуска сканера"},
                           Case{3, 0, -1, "GetTemplate", "Ошибка экспорта отпечатка из считывателя"},
@@ -91,6 +98,7 @@ TEST_F(FingerprintEnrol, ReaderCancelFailureAndRefusals)
         if (*c.fail)
             Fail("10.0.0.1", c.fail, 1);
         cancelAfter = c.cancelAt;
+        cancelByEscape = c.escape;
         FingerprintDialog& d = Dialog();
         d.onScan();
         EXPECT_EQ(script.lastText(), QString::fromUtf8(c.message)) << c.message;

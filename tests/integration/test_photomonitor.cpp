@@ -153,11 +153,11 @@ TEST_F(PhotoMonitorSuite, EventsThroughTheHook)
     w->rebuildCells(4);
     w->bindCell(1, kDoor, QStringLiteral("Дверь (00:00:3C:1B:2C:03)"));
     ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
-    // The photos are read on the window's photo thread: their answers are awaited.
+    // The photos and the last entries are read on the window's threads: their answers are awaited.
     auto& photoHook = vessar::monitoring::monitoringHooks().photoMonitor;
     auto hook = [&](const PhotoMonitorEvent& e) {
         photoHook(e);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0 && w->entriesReading() == 0; }, 10000));
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
     EXPECT_TRUE(w->hasDefaultPicture());
@@ -273,6 +273,79 @@ TEST_F(PhotoMonitorSuite, ASilentImageDatabaseHoldsOnlyThePhotos)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
     EXPECT_GT(QColor(w->cell(0)->photo().pixel(4, 4)).red(), 200);
     EXPECT_GT(QColor(w->cell(1)->photo().pixel(4, 4)).green(), 200);
+    w->hide();
+    delete w;
+}
+
+// "Время внутри" is read on a connection of its own: with the database silent, an exit shows its
+// person's bands at once and the time inside once the database answers, while timers and the
+// events of other cells go on; an answer for a cell that has moved on is dropped, and a failed
+// read leaves the top line as it was, the next exit reading on a new connection.
+TEST_F(PhotoMonitorSuite, ASilentDatabaseHoldsOnlyTheTimeInside)
+{
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0, 0));
+    Exec(QStringLiteral("INSERT INTO fb_evn (id,dt,dvs,evn,evnh,usr) VALUES (1,:dt,:d,3,0,:u)"),
+         {{QStringLiteral("dt"), now.addSecs(-7507)}, {QStringLiteral("d"), kDoor}, {QStringLiteral("u"), kPerson.toLongLong()}});
+    testsupport::DbLinkProxy proxy;
+    // The window's entries thread connects through the relay (at its first read); the other
+    // connections do not.
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    RegisterPhotoMonitorHooks();
+    PhotoMonitorWindow* w = PhotoMonitor();
+    w->rebuildCells(4);
+    w->bindCell(0, kDoor, QStringLiteral("Дверь"));
+    w->bindCell(1, kGate, QStringLiteral("Ворота"));
+    w->SetClock([now] { return now; });
+    w->setExtraLine(ExtraTimeInside);
+    ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
+    auto& hook = vessar::monitoring::monitoringHooks().photoMonitor;
+    auto settled = [&] { return QTest::qWaitFor([&] { return w->photosReading() == 0 && w->entriesReading() == 0; }, 10000); };
+    const auto exitOf = [](const QString& person, const QString& name) {
+        return event(person, name, false, false, QStringLiteral("выход"), QStringLiteral("03"));
+    };
+    hook(exitOf(kOther, QStringLiteral("Орлов")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w->cell(0)->topText(), QStringLiteral("-"));
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+
+    proxy.holdFor(1500);
+    testsupport::StallMeter meter;
+    meter.start();
+    hook(exitOf(kPerson, QStringLiteral("Ларина")));
+    PhotoMonitorEvent atGate = event(kOther, QStringLiteral("Орлов"), false);
+    atGate.dvs = kGate;
+    hook(atGate);
+    EXPECT_EQ(w->cell(0)->shownPerson(), kPerson);
+    EXPECT_TRUE(w->cell(0)->bottomText().contains(QStringLiteral("Ларина")));
+    EXPECT_EQ(w->cell(1)->shownPerson(), kOther);
+    QTest::qWait(300);
+    EXPECT_EQ(w->entriesReading(), 1); // still held
+    EXPECT_EQ(w->cell(0)->topText(), QStringLiteral("-"));
+    EXPECT_GT(meter.ticks(), 0);
+    meter.stop();
+    std::printf("photo monitor, an exit with the database silent for 1.5 s: %s\n", qPrintable(meter.line()));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w->cell(0)->topText(), QStringLiteral("125:07"));
+
+    // The cell cleared while the read waits: the late answer is not shown in the empty cell.
+    proxy.holdFor(800);
+    hook(exitOf(kPerson, QStringLiteral("Ларина")));
+    w->onCellTimer(0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w->cell(0)->topText(), QString());
+    EXPECT_EQ(w->cell(0)->shownPerson(), QStringLiteral("none"));
+
+    // A link lost in the middle of a read: the line stays; the next exit reads on a new link.
+    proxy.setHeld(true);
+    hook(exitOf(kOther, QStringLiteral("Орлов")));
+    QTest::qWait(100);
+    proxy.resetAll();
+    proxy.setHeld(false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w->cell(0)->topText(), QString());
+    hook(exitOf(kOther, QStringLiteral("Орлов")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(w->cell(0)->topText(), QStringLiteral("-"));
     w->hide();
     delete w;
 }

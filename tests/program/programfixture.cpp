@@ -3,7 +3,9 @@
 
 #include "accounts/operatoraccounts.h"
 #include "app/modules.h"
+#include "biometrics/hikvisionterminals.h"
 #include "biometrics/passportprovider.h"
+#include "biometrics/terminalfamily.h"
 #include "devices/networksearch.h"
 #include "app/programstart.h"
 #include "keys/ui/keycard.h"
@@ -109,6 +111,21 @@ Program::Program()
     hikvision->addDemoTerminals();
     dahua = std::make_unique<serversim::DahuaBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
     dahua->addDemoTerminals();
+    // The Uface and Tank modules are on from the start: their tables are made, as switching a
+    // module on makes them.
+    {
+        vessar::db::Session main, image;
+        main.open(dbs.mainParams());
+        image.open(dbs.imageParams());
+        for (const auto* family : {&vessar::biometrics::TerminalFamily::uface(), &vessar::biometrics::TerminalFamily::tank()})
+            vessar::biometrics::CreateMissingTerminalTables(*family, main, image);
+    }
+    uface = std::make_unique<serversim::UfaceBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    uface->addDemoTerminals();
+    tank = std::make_unique<serversim::TankBehaviour>(*sim, dbs.mainParams(), dbs.imageParams());
+    tank->addDemoTerminal();
+    // The fire panel behind the server, with the demo's devices.
+    unitronik = std::make_unique<serversim::UnitronikPanel>(*sim);
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
     // The fingerprint readers answer through the simulated provider, the passport kits are the
@@ -142,6 +159,9 @@ Program::~Program()
     controllers.reset();
     hikvision.reset();
     dahua.reset();
+    uface.reset();
+    tank.reset();
+    unitronik.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
 }
@@ -199,11 +219,16 @@ void Program::logout()
 
 int Program::journalRows(const QString& login, const QString& text)
 {
-    vessar::db::Session db;
-    db.open(dbs.mainParams());
-    return db.scalar(QStringLiteral("SELECT count(*) FROM fb_syl WHERE UPPER(usr)=UPPER(:u) AND evnt=:e"),
+    return mainValue(QStringLiteral("SELECT count(*) FROM fb_syl WHERE UPPER(usr)=UPPER(:u) AND evnt=:e"),
                      {{QStringLiteral("u"), login}, {QStringLiteral("e"), text}})
         .toInt();
+}
+
+QVariant Program::mainValue(const QString& sql, const vessar::db::Params& params)
+{
+    vessar::db::Session db;
+    db.open(dbs.mainParams());
+    return db.scalar(sql, params);
 }
 
 

@@ -15,12 +15,16 @@
 #include "app/programstart.h"
 #include "mainwindow/section.h"
 #include "mainwindow/ui/mainwindow.h"
+#include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/menubar.h"
 #include "serversim/controllerstandins.h"
 #include "serversim/dahua_behaviour.h"
 #include "serversim/serversim.h"
+#include "serversim/tank_behaviour.h"
 #include "serversim/terminal_behaviour.h"
+#include "serversim/uface_behaviour.h"
+#include "serversim/unitronik_behaviour.h"
 #include "support/fbfixture.h"
 #include "support/programsession.h"
 #include "support/shellfixture.h"
@@ -76,6 +80,9 @@ struct Program {
     std::unique_ptr<serversim::ControllerStandIns> controllers;
     std::unique_ptr<serversim::TerminalBehaviour> hikvision;
     std::unique_ptr<serversim::DahuaBehaviour> dahua;
+    std::unique_ptr<serversim::UfaceBehaviour> uface;
+    std::unique_ptr<serversim::TankBehaviour> tank;
+    std::unique_ptr<serversim::UnitronikPanel> unitronik;
     QTemporaryDir settings;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;
@@ -105,6 +112,9 @@ struct Program {
 
     // Rows of the operator journal (fb_syl) of `login` with the event text `text`.
     int journalRows(const QString& login, const QString& text);
+    // One value read from the main database on a connection of the test's own, as a check reads
+    // what the window should show.
+    QVariant mainValue(const QString& sql, const vessar::db::Params& params = {});
 };
 
 // The program of the running test suite (made once for the suite WholeProgram).

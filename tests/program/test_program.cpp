@@ -25,6 +25,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "reports/reportdispatcher.h"
+#include "reports/ui/deviationfilterdialog.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
@@ -193,7 +194,25 @@ const OpenerRows rows{{
      "TForm33"},
     // Deviation documents: the filter settings and the employee picker of a new document.
     {A, Section::DeviationDocuments, "\"Настроить фильтр\" (filterSettingsButton)",
-     [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30"},
+     [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30",
+     // Its department tree holds Соколов's department, which the field then names.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::reports::DeviationFilterDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const QString department = g_program->mainValue(
+             QStringLiteral("SELECT p.NAME FROM FB_USR u JOIN FB_POD p ON p.ID=u.PODR WHERE u.ID=:u"),
+             {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}}).toString();
+         ASSERT_FALSE(department.isEmpty());
+         EXPECT_FALSE(d->tree->isVisible());
+         d->departmentButton->click();
+         ASSERT_TRUE(d->tree->isVisible());
+         const QList<QTreeWidgetItem*> found = d->tree->findItems(department, Qt::MatchExactly | Qt::MatchRecursive);
+         ASSERT_EQ(found.size(), 1) << department.toStdString() << " is not in the tree";
+         d->tree->setCurrentItem(found.first());
+         d->pickDepartment->click();
+         EXPECT_EQ(d->department->text(), department);
+         d->departmentClear->click();
+     }},
     {A, Section::DeviationDocuments, "the employee button of a new document (UnitAdvEditBtn3)",
      [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29"},
     // Accounts: the department picker of a new personnel officer, the per-controller rights of

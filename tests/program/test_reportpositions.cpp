@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -32,6 +33,12 @@ struct Figures {
     QDateTime earliestEntry;     // the first entry of anyone in the period
     int passesAtEight = 0;       // passes of everyone between 08:00 and 08:59
     QString absentSurname;       // a person without a pass in the period
+    // The month of the period's start (the monthly reports): his first entry and his days.
+    QDateTime monthFirstIn;
+    int monthDays = 0;
+    // Someone whose latest pass ever was an entry, and when.
+    QString insideSurname;
+    QDateTime insideSince;
 };
 
 Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime& from, const QDateTime& to)
@@ -67,6 +74,19 @@ Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime&
     f.absentSurname = db.scalar(QStringLiteral("SELECT FIRST 1 u.LNAME FROM FB_USR u WHERE COALESCE(u.GUEST,0)=0 AND NOT EXISTS "
                                                "(SELECT 1 FROM FB_EVN e WHERE e.USR=u.ID AND e.DT BETWEEN :a AND :b) ORDER BY u.TABNUM"),
                                 all).toString();
+    const QDate monthEnd = qMin(QDate(from.date().year(), from.date().month(), 1).addMonths(1).addDays(-1), to.date());
+    const vessar::db::Params inMonth{{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}, {QStringLiteral("a"), from},
+                                     {QStringLiteral("b"), QDateTime(monthEnd, QTime(23, 59, 59))}};
+    f.monthFirstIn = db.scalar(QStringLiteral("SELECT min(DT) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN=3"), inMonth).toDateTime();
+    f.monthDays = db.scalar(QStringLiteral("SELECT count(DISTINCT CAST(DT AS DATE)) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN IN (3,5)"),
+                            inMonth).toInt();
+    const vessar::db::Result inside = db.query(QStringLiteral(
+        "SELECT FIRST 1 u.LNAME, e.DT FROM FB_USR u JOIN FB_EVN e ON e.USR=u.ID AND e.EVN=3 AND e.DT="
+        "(SELECT max(x.DT) FROM FB_EVN x WHERE x.USR=u.ID AND x.EVN IN (3,5)) ORDER BY u.TABNUM"));
+    if (inside.size() > 0) {
+        f.insideSurname = inside.value(0, 0).toString();
+        f.insideSince = inside.value(0, 1).toDateTime();
+    }
     return f;
 }
 
@@ -105,22 +125,33 @@ const Position kPositions[] = {
      [](const Figures& f) {
          return QStringList{f.firstIn.toString(QStringLiteral("h:mm:ss")) + QLatin1Char(' ') + f.firstDayLastOut.toString(QStringLiteral("h:mm:ss"))};
      }},
-    {7, "Опоздания, ранние уходы (с разбивкой на дни)", nullptr, {kLong}, [](const Figures&) { return QStringList{QStringLiteral("Кузнецова")}; }},
+    {7, "Опоздания, ранние уходы (с разбивкой на дни)", nullptr, {kLong},
+     [](const Figures& f) { return QStringList{QStringLiteral("Кузнецова"), f.firstIn.toString(QStringLiteral("hh:mm"))}; }},
     {8, "Опоздания, ранние уходы (краткий)", nullptr, {kLong}, [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + QString::number(f.days)}; }},
     {9, "Кто не пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.absentSurname}; }},
     {10, "Кто пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.earliestEntry.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
-    {11, "Табель Т-13", nullptr, {}, [](const Figures&) { return QStringList{QStringLiteral("Соколов")}; }},
+    {11, "Табель Т-13", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), QString::number(f.monthDays)}; }},
     {12, "Детализированный", nullptr, {},
      [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
-    {13, "Кто внутри", nullptr, {}, [](const Figures&) { return QStringList{QStringLiteral("Отчет \"кто внутри\"")}; }},
+    {13, "Кто внутри", nullptr, {},
+     // Whoever the journal has inside now (other cases pass today too), or nobody.
+     [](const Figures& f) {
+         if (f.insideSurname.isEmpty())
+             return QStringList{QStringLiteral("Отчет \"кто внутри\"")};
+         return QStringList{QStringLiteral("Отчет \"кто внутри\""), f.insideSurname, f.insideSince.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))};
+     }},
     {14, "Статистика проходов", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("%1 08:00-08:59").arg(f.passesAtEight)}; }},
     {15, "Первый приход-последний уход", nullptr, {},
      [](const Figures& f) {
          return QStringList{f.firstIn.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QLatin1Char(' ')
                             + f.firstDayLastOut.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))};
      }},
-    {16, "Табель трудовой дисциплины", nullptr, {kLong}, [](const Figures&) { return QStringList{QStringLiteral("Соколов")}; }},
-    {17, "Приход-уход, время присутствия (с разбивкой на дни)", nullptr, {}, [](const Figures&) { return QStringList{kName}; }},
+    {16, "Табель трудовой дисциплины", nullptr, {kLong},
+     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.monthFirstIn.toString(QStringLiteral("h:mm"))}; }},
+    {17, "Приход-уход, время присутствия (с разбивкой на дни)", nullptr, {},
+     [](const Figures& f) {
+         return QStringList{kName, f.firstIn.toString(QStringLiteral("hh:mm")), f.firstDayLastOut.toString(QStringLiteral("hh:mm"))};
+     }},
     {18, "Количество проходов", nullptr, {},
      [](const Figures& f) { return QStringList{QStringLiteral("%1 %2 %3 %4").arg(kName).arg(f.entries).arg(f.exits).arg(f.entries + f.exits)}; }},
     {19, "Количество проходов (с разбивкой на дни)", nullptr, {},
@@ -215,7 +246,8 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             const QString text = previewText(preview).simplified();
             EXPECT_FALSE(preview->windowTitle().isEmpty());
             for (const QString& shown : pos.shows(figures))
-                EXPECT_TRUE(text.contains(shown)) << "the preview lacks \"" << shown.toStdString() << "\"";
+                EXPECT_TRUE(!shown.isEmpty() && text.contains(shown))
+                    << "the preview lacks \"" << shown.toStdString() << "\"; it shows: " << text.left(1500).toStdString();
             expectWholeTexts(preview);
             preview->close();
             QCoreApplication::processEvents();
@@ -258,6 +290,53 @@ TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
                              }));
     EXPECT_TRUE(messagesWere({}));
     p().logout();
+}
+
+} // namespace wholeprogram
+
+namespace wholeprogram {
+
+// A plug-in of the reports folder beside the program is offered in ComboBox9 as "[*] <file>" and
+// run by "Построить отчет" with the period, the ticked people and controllers, and the database.
+TEST_F(WholeProgram, AReportPluginOfTheReportsFolderRunsFromTheReportPage)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+    QDir().mkpath(folder);
+    const QString plugin = folder + QStringLiteral("/sample.rep");
+    QFile::remove(plugin);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(REPORT_SAMPLE_PLUGIN), plugin));
+    QTemporaryDir out;
+    const QString written = out.filePath(QStringLiteral("getform.txt"));
+    qputenv("VESSAR_SAMPLE_PLUGIN_OUT", written.toLocal8Bit());
+    MainWindow* w = p().login(kAccounts[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(p().open(Section::Reports));
+    auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
+    ASSERT_NE(page, nullptr);
+    const int item = page->reportList->findText(QStringLiteral("[*] sample.rep"));
+    ASSERT_GE(item, 0) << "the plug-in is not offered";
+    const QDate from = QDate::currentDate().addDays(-3);
+    page->startDate->setDate(from);
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    page->reportList->setCurrentIndex(item);
+    emit page->reportList->activated(item);
+    p().script.clear();
+    page->buildButton->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(written); }, 10000)) << "the plug-in was not run";
+    QFile f(written);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(args.size(), 11);
+    EXPECT_TRUE(args[0].endsWith(p().dbs.mainParams().databasePath().section(QLatin1Char('/'), -1))) << args[0].toStdString();
+    EXPECT_TRUE(args[6].contains(QString::fromUtf8(kSokolov))) << "the ticked people: " << args[6].toStdString();
+    EXPECT_FALSE(args[7].isEmpty()) << "no controller handed over";
+    EXPECT_TRUE(messagesWere({}));
+    p().logout();
+    qunsetenv("VESSAR_SAMPLE_PLUGIN_OUT");
+    QFile::remove(plugin);
+    QDir().rmdir(folder);
 }
 
 } // namespace wholeprogram

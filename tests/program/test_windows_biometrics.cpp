@@ -3,6 +3,7 @@
 // the simulated reader provider on the demo readers' addresses and the stand-in passport kits.
 #include "programfixture.h"
 
+#include "biometrics/ui/fingerprintdialog.h"
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
 #include "people/ui/personcardview.h"
@@ -10,7 +11,10 @@
 #include "platform/ui/grid.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -87,7 +91,28 @@ const OpenerRows rows{{
          ASSERT_NE(finger, nullptr);
          QTest::mouseDClick(finger, Qt::LeftButton);
      },
-     "TForm52", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Проходная, вход (OV9)"))); }},
+     "TForm52",
+     // The enrolment at the reader runs under its progress window, which counts the reader's
+     // touches; cancelled there, nothing is taken.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::biometrics::FingerprintDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const int reader = d->choices->findText(QStringLiteral("Проходная, вход (OV9)"));
+         ASSERT_GE(reader, 0) << "the reader is not offered";
+         d->choices->setCurrentIndex(reader);
+         EXPECT_TRUE(expectWindow([d] { d->scanButton->click(); }, QStringLiteral("TForm53"), [](QWidget* progress) {
+             auto* counter = progress->findChild<QLabel*>(QStringLiteral("Label2"));
+             ASSERT_NE(counter, nullptr);
+             EXPECT_TRUE(testsupport::waitUntil([&] { return counter->text() == QStringLiteral("1"); }, 5000))
+                 << "the reader's touch was not counted: " << counter->text().toStdString();
+             auto* cancel = progress->findChild<QPushButton*>();
+             ASSERT_NE(cancel, nullptr);
+             EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+             cancel->click();
+         }));
+         EXPECT_TRUE(d->key->text().isEmpty());
+     },
+     {"Прервано пользователем"}},
     {A | C, Section::People, "\"Синхронизировать\" of the card's fingerprints (AdvGlowButton188)",
      [] { clickOnCard("AdvGlowButton188"); }, "TForm55",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QString::fromUtf8(kSokolov))); }},

@@ -5,16 +5,21 @@
 
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
+#include "biometrics/ui/terminalcapturedialog.h"
 #include "biometrics/ui/terminaldialog.h"
+#include "people/ui/personcardview.h"
+#include "people/ui/usersectionpanel.h"
 #include "platform/ui/grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace wholeprogram;
 
@@ -51,7 +56,8 @@ void clickOnModulePage(ModulePage page, const char* name, bool row = false)
 QString g_watchedPerson;
 
 // A terminal family whose page switches its module on, takes a terminal of the server's simulator
-// and saves it: then its edit window, and its clock read through the row's menu in the runner.
+// and saves it: then its edit window, and one operation of the row's menu carried out in the
+// family's runner window.
 struct TerminalChain {
     ModulePage page;
     const char* family;      // "Hikvision"
@@ -59,22 +65,36 @@ struct TerminalChain {
     const char* edit;
     const char* dialog;      // the terminal window
     const char* runner;      // the runner window
-    const char* getTime;     // the menu item
+    const char* item;        // the menu item run
+    const char* itemText;    // what it is called
     const char* name;        // the terminal as added
     const char* ip;
     int port;
+    const char* login;
+    std::vector<const char*> messages; // the boxes of the operation
+    std::function<void()> check;        // what the operation did, once its boxes are shown
 };
+
+// The terminal's clock told in a box: this year's date.
+void toldThisYear()
+{
+    const QStringList texts = g_program->script.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.first().contains(QString::number(QDate::currentDate().year()))) << texts.first().toStdString();
+    g_program->script.clear();
+}
 
 std::vector<Opener> terminalRows(const TerminalChain& t)
 {
     const std::string family = t.family;
     static std::vector<std::string> texts; // the rows' texts live as long as the rows
+    texts.reserve(64);
     texts.push_back("\"Добавить терминал\" of the " + family + " page (" + t.add + ") switched on");
     const char* addText = texts.back().c_str();
     texts.push_back("\"Редактировать терминал\" of the " + family + " page's first terminal (" + t.edit + ")");
     const char* editText = texts.back().c_str();
-    texts.push_back("\"Получить дату и время\" (" + std::string(t.getTime) + ") of the " + family + " page's first terminal");
-    const char* timeText = texts.back().c_str();
+    texts.push_back("\"" + std::string(t.itemText) + "\" (" + std::string(t.item) + ") of the " + family + " page's first terminal");
+    const char* itemText = texts.back().c_str();
     return {
         {A, Section::Modules, addText,
          [t] {
@@ -94,7 +114,7 @@ std::vector<Opener> terminalRows(const TerminalChain& t)
              d->nameEdit->setText(QString::fromUtf8(t.name));
              d->ipEdit->setText(QString::fromUtf8(t.ip));
              d->portSpin->setValue(t.port);
-             d->loginEdit->setText(QStringLiteral("admin"));
+             d->loginEdit->setText(QString::fromUtf8(t.login));
              d->passwordEdit->setText(QStringLiteral("12345"));
              d->controllerBox->setCurrentIndex(0);
              d->confirmButton->click();
@@ -111,36 +131,104 @@ std::vector<Opener> terminalRows(const TerminalChain& t)
              EXPECT_EQ(w->windowTitle(), QStringLiteral("Редактировать терминал"));
              EXPECT_TRUE(shows(w, QString::fromUtf8(t.name)));
          }},
-        {A, Section::Modules, timeText, [t] { chooseFromGridMenu(modulePage(t.page).grid, 1, 1, t.getTime); }, t.runner,
+        {A, Section::Modules, itemText,
+         [t] {
+             // The question an operation asks first is answered Yes.
+             if (!t.messages.empty())
+                 g_program->script.answer(Button::Yes);
+             chooseFromGridMenu(modulePage(t.page).grid, 1, 1, t.item);
+         },
+         t.runner,
          [t](QWidget* w) {
              EXPECT_EQ(w->windowTitle(), QString::fromUtf8(t.family) + QStringLiteral(" - выполнение операции"));
-             testsupport::waitUntil([&] { return !w->isVisible() || !g_program->script.records().empty(); }, 10000);
+             // The runner closes itself once the terminal answered; its outcome is a box.
+             EXPECT_TRUE(testsupport::waitUntil([&] { return !w->isVisible(); }, 10000)) << "the operation did not end";
+             testsupport::waitUntil([&] { return g_program->script.records().size() >= t.messages.size(); }, 3000);
          },
-         {},
-         // The terminal's clock is told in a box: this year's date.
-         [] {
-             const QStringList texts = g_program->script.texts();
-             ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-             EXPECT_TRUE(texts.first().contains(QString::number(QDate::currentDate().year()))) << texts.first().toStdString();
-             g_program->script.clear();
+         t.messages,
+         [t] {
+             if (t.check)
+                 t.check();
          }},
     };
 }
 
 const OpenerRows hikvisionRows{terminalRows({ModulePage::Hikvision, "Hikvision", "AdvGlowButton65", "AdvGlowButton91", "TForm77",
-                                             "TForm78", "N82", "Проходная, лицо", "192.168.1.100", 80})};
-const OpenerRows dahuaRows{terminalRows({ModulePage::Dahua, "Dahua", "AdvGlowButton256", "AdvGlowButton257", "TForm47", "TForm84",
-                                         "MenuItem10", "Вход Dahua", "192.168.1.110", 37777})};
+                                             "TForm78", "N82", "Получить дату и время", "Проходная, лицо", "192.168.1.100", 80,
+                                             "admin", {}, toldThisYear})};
+// The person card's Hikvision tab (shown once the module is saved on) takes a face and a finger
+// from the terminal added above, through the server.
+QWidget* onHikvisionTab(const char* name)
+{
+    openFirstPersonCard();
+    QTabWidget* pager = g_program->panel<vessar::people::UsersSectionPanel>(Section::People)->cardHost().pager;
+    clickTab(pager, vessar::people::PersonCardView::PageHikvision);
+    QWidget* w = pager->currentWidget()->findChild<QWidget*>(QString::fromUtf8(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+// The capabilities of the Hikvision page's first terminal, read through the server, shown as XML.
+const OpenerRows hikvisionXmlRows{{
+    {A, Section::Modules, "\"Узнать возможности терминала\" (N78) of the Hikvision page's first terminal",
+     [] { chooseFromGridMenu(modulePage(ModulePage::Hikvision).grid, 1, 1, "N78"); }, "Form79",
+     [](QWidget* w) {
+         EXPECT_EQ(w->windowTitle(), QStringLiteral("Просмотр XML"));
+         EXPECT_TRUE(shows(w, QStringLiteral("<maxCardNum>")));
+     }},
+}};
 
+const OpenerRows captureRows{{
+    {A, Section::People, "\"Получить фотографию с терминала\" of the card's Hikvision tab (AdvGlowButton249)",
+     [] {
+         // The terminal's camera gives a picture of its own size.
+         g_program->hikvision->setCameraJpeg(QStringLiteral("192.168.1.100"), 80, serversim::TerminalBehaviour::DemoJpeg(200, 300));
+         auto* b = qobject_cast<QPushButton*>(onHikvisionTab("AdvGlowButton249"));
+         ASSERT_NE(b, nullptr);
+         ASSERT_TRUE(b->isVisible() && b->isEnabled());
+         b->click();
+     },
+     "TForm80",
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::biometrics::TerminalCaptureDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         EXPECT_TRUE(shows(d->terminalBox, QStringLiteral("Проходная, лицо")));
+         EXPECT_TRUE(d->photo.isNull());
+         d->startButton->click();
+         ASSERT_TRUE(testsupport::waitUntil([&] { return !d->photo.isNull(); }, 10000)) << "no photo came";
+         EXPECT_EQ(d->photo.size(), QSize(200, 300));
+         EXPECT_TRUE(d->useButton->isEnabled());
+     }},
+    {A, Section::People, "a click on finger 3 of the card's Hikvision tab (fphik3)",
+     [] {
+         QWidget* finger = onHikvisionTab("fphik3");
+         ASSERT_NE(finger, nullptr);
+         QTest::mouseClick(finger, Qt::LeftButton);
+     },
+     "TForm81",
+     // The finger asked for is the one marked on the hand; the terminal is offered.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::biometrics::TerminalCaptureDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->finger, 3);
+         for (int i = 0; i < 10; ++i)
+             EXPECT_EQ(d->arrows[i]->isVisible(), i == 2) << "arrow " << i + 1;
+         EXPECT_TRUE(shows(d->terminalBox, QStringLiteral("Проходная, лицо")));
+     }},
+}};
+
+const OpenerRows dahuaRows{terminalRows({ModulePage::Dahua, "Dahua", "AdvGlowButton256", "AdvGlowButton257", "TForm47", "TForm84",
+                                         "MenuItem10", "Получить дату и время", "Вход Dahua", "192.168.1.110", 37777, "admin", {},
+                                         toldThisYear})};
+// Uface: its clock items are switched off; the restart reaches the terminal of the simulator.
+const OpenerRows ufaceRows{terminalRows({ModulePage::Uface, "Uface", "AdvGlowButton262", "AdvGlowButton267", "TForm86", "TForm87",
+                                         "MenuItem20", "Перезагрузить устройство", "Выход Uface", "192.168.1.120", 8090, "",
+                                         {"Вы действительно хотите перезагрузить устройство \"Выход Uface\"", "Команда отправлена"},
+                                         [] { EXPECT_EQ(g_program->uface->stores(QStringLiteral("192.168.1.120")).restarts, 1); }})};
+const OpenerRows tankRows{terminalRows({ModulePage::Tank, "Tank", "AdvGlowButton88", "AdvGlowButton87", "TForm90", "TForm91",
+                                        "MenuItem25", "Получить дату и время", "Проходная Tank", "192.168.1.130", 80, "", {},
+                                        toldThisYear})};
 
 const OpenerRows rows{{
-    // A terminal of each family added on its page: the controllers of the installation to bind.
-    {A, Section::Modules, "\"Добавить терминал\" of the Uface page (AdvGlowButton262)",
-     [] { clickOnModulePage(ModulePage::Uface, "AdvGlowButton262"); }, "TForm86",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
-    {A, Section::Modules, "\"Добавить терминал\" of the Tank page (AdvGlowButton88)",
-     [] { clickOnModulePage(ModulePage::Tank, "AdvGlowButton88"); }, "TForm90",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Склад"))); }},
     // The passport templates of both kits.
     {A, Section::Modules, "\"Редактировать шаблон\" of the Abbyy page (AdvGlowButton195)",
      [] { clickOnModulePage(ModulePage::Abbyy, "AdvGlowButton195", true); }, "TForm57",

@@ -4,6 +4,9 @@
 // forced loads), on a login with those switches on.
 #include "programfixture.h"
 
+#include "platform/report/preparedreport.h"
+#include "platform/report/ui/reportpreview.h"
+
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "people/ui/personcardview.h"
@@ -56,6 +59,20 @@ TEST_F(WholeProgram, EveryPageOfThePersonCardShowsThePerson)
                 EXPECT_TRUE(testsupport::waitUntil([&] { return shows(pager->currentWidget(), QString::fromUtf8(t.text)); }, 5000))
                     << shows(pager->currentWidget(), QString::fromUtf8(t.text)).message();
             }
+        }
+        if (page == vessar::people::PersonCardView::PagePass) {
+            // The pass page's own preview (frxPreview1) lays out his pass.
+            auto* preview = pager->currentWidget()->findChild<vessar::report::ReportPreview*>(QStringLiteral("frxPreview1"));
+            ASSERT_NE(preview, nullptr);
+            auto passShown = [&] {
+                if (!preview->isVisible() || !preview->report())
+                    return false;
+                for (int i = 0; i < preview->report()->pageCount(); ++i)
+                    if (preview->report()->pageTexts(i).join(QLatin1Char(' ')).contains(QStringLiteral("Соколов")))
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(testsupport::waitUntil(passShown, 5000)) << "frxPreview1 does not show the pass of Соколов";
         }
         EXPECT_TRUE(messagesWere({}));
         p().script.clear();

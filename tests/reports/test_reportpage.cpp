@@ -5,6 +5,7 @@
 #include "mainwindow/ui/busyanimation.h"
 #include "mainwindow/ui/progresswaitpanel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/report/ui/previewdialog.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
@@ -16,6 +17,7 @@
 #include "reports/reportselection.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/reportrun.h"
+#include "reports/ui/reportsregister.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/dblinkproxy.h"
@@ -648,5 +650,56 @@ TEST_F(ReportPageWeek, TheLayoutIsPreparedBehindTheWaitPanel)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(page->isEnabled());
     delete preview;
+    linktest::resetLink();
+}
+
+// The edition's lateness report by days is built and laid out behind the wait panel as well, on
+// the run's own connection: with the database silent, the window keeps turning (a live frame is
+// handled) while the panel shows and the page is disabled; the modal preview opens only once the
+// panel is down and the window enabled again.
+TEST_F(ReportPageWeek, TheEditionsLatenessReportWaitsForASilentDatabaseBehindThePanel)
+{
+    testsupport::DbLinkProxy proxy;
+    // The run's worker connects with the window's parameters: through the relay.
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    RegisterLatenessReports();
+    setWeek();
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    auto* panel = ReportWaitPanel(page.get());
+    bool behindThePanel = false, previewAfterThePanel = false;
+    QString title, pages;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<vessar::report::PreviewDialog*>(QApplication::activeModalWidget())) {
+            previewAfterThePanel = !panel->isVisible() && page->isEnabled();
+            title = d->windowTitle();
+            for (int i = 0; i < d->preview()->report()->pageCount(); ++i)
+                pages += d->preview()->report()->pageTexts(i).join(QLatin1Char(' '));
+            d->reject();
+        } else if (panel->isVisible() && !page->isEnabled()) {
+            behindThePanel = true;
+        }
+    });
+    watch.start(20);
+    auto sim = linktest::startLoggedIn();
+    testsupport::LiveProbe probe(*sim);
+    ASSERT_TRUE(probe.open());
+    proxy.holdFor(1500);
+    const auto live = probe.run(QStringLiteral("the edition's lateness report, database silent for 1.5 s"),
+                                testsupport::LiveProbe::atOnce(), [&] { page->onSpecialReport(); });
+    watch.stop();
+    EXPECT_TRUE(live.frameHandledDuring);
+    EXPECT_GT(live.ticksDuring, 0);
+    EXPECT_TRUE(behindThePanel);
+    EXPECT_TRUE(previewAfterThePanel);
+    EXPECT_EQ(title, QStringLiteral("Отчет \"опоздания (с разбивкой на дни)\""));
+    EXPECT_TRUE(pages.contains(QStringLiteral("Безграфиков"))) << pages.toStdString();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_TRUE(script->records().empty()) << script->lastText().toStdString();
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    for (int position : {7, 8, 12, kSpecialReportKey})
+        RegisterReportBuilder(position, {});
     linktest::resetLink();
 }

@@ -30,6 +30,10 @@ public:
     qint64 longestMs() const;
     // Ticks since start(): more than zero while an action runs means the loop turned during it.
     int ticks() const { return m_ticks; }
+    // The time the window's own thread spent working (its processor time) during the longest
+    // stall: far below the stall, the thread was waiting for a processor of a busy machine, not
+    // working. -1 where the system does not tell a thread's processor time.
+    qint64 longestBusyMs() const;
     // "longest stall: 37 ms"
     QString line() const;
 
@@ -38,11 +42,14 @@ public:
 
 private:
     void tick();
+    void gapEnds(qint64 nowMs);
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastTickMs = 0;
     qint64 m_longestMs = 0;
+    double m_lastTickBusyMs = 0; // the thread's processor time at the last tick
+    double m_longestBusyMs = -1;
     int m_ticks = 0;
 };
 

@@ -102,4 +102,6 @@ void FingerprintProgress::onScannerEnrolled(bool ok, const QString& templ)
 
 void FingerprintProgress::onCancel() { end(Cancelled); }
 
+void FingerprintProgress::reject() { onCancel(); }
+
 } // namespace vessar::biometrics

@@ -28,6 +28,9 @@ public:
     void onScannerTouching();                    // count
     void onScannerEnrolled(bool ok, const QString& templ); // 1 with the template, or 5
     void onCancel();                             // "Отмена"
+    // The window closed (Esc, its frame's close) is "Отмена" too: the enrolment ends cancelled,
+    // never as if a finger had been taken.
+    void reject() override;
     QString capturedTemplate() const;            // Label3
     int counter() const;
 

@@ -111,7 +111,7 @@ PhotoMonitorWindow::PhotoMonitorWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 PhotoMonitorWindow::~PhotoMonitorWindow()
 {
     m_photos.reset();
-    closeConnections();
+    m_entries.reset();
 }
 
 void PhotoMonitorWindow::rebuildCells(int count)
@@ -287,25 +287,18 @@ int PhotoMonitorWindow::cellForController(const QString& id) const
     return -1;
 }
 
-void PhotoMonitorWindow::openConnections()
-{
-    closeConnections();
-    m_eventDb = vessar::session::OpenEventDatabase();
-}
-
 void PhotoMonitorWindow::closeConnections()
 {
-    if (m_eventDb)
-        m_eventDb->close();
-    m_eventDb.reset();
     if (m_photos)
         m_photos->closeLater();
+    if (m_entries)
+        m_entries->closeLater();
 }
 
 void PhotoMonitorWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    openConnections();
+    closeConnections(); // connected anew at the first read of this showing
     m_defaultRead = false;
     m_default = QImage();
     readPhoto(-1, QString(), false);
@@ -372,6 +365,48 @@ void PhotoMonitorWindow::readPhoto(int index, const QString& person, bool hasPho
     });
 }
 
+void PhotoMonitorWindow::readTimeInside(int index, const PhotoMonitorEvent& ev)
+{
+    if (!m_entries) {
+        m_entries = std::make_unique<vessar::session::ConnectionThread>(&vessar::session::MainConnectionParams,
+                                                                         QStringLiteral("photomonitor entries"));
+        m_entryReads.fill(0, kMaxCells);
+    }
+    const quint64 serial = ++m_readSerial;
+    m_entryReads[index] = serial;
+    ++m_entriesReading;
+    // The time inside runs up to the exit passage being shown.
+    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    PhotoMonitorWindow* target = this;
+    const QString person = ev.card.id, dvs = ev.dvs;
+    m_entries->post([target, index, serial, person, dvs, now](vessar::db::Session& db) {
+        std::optional<QString> text; // none after an error: the top line stays as it was
+        auto answer = [&] {
+            vessar::platform::RunQueuedOn(target, [target, index, serial, person, text] {
+                target->timeInsideRead(index, serial, person, text);
+            });
+        };
+        try {
+            const auto entry = LastEntryAt(db, dvs, person);
+            text = TimeInsideText(entry ? std::optional<qint64>(entry->secsTo(now)) : std::nullopt);
+        } catch (const vessar::db::DbError&) {
+            answer(); // the thread logs the error and connects anew
+            throw;
+        }
+        answer();
+    });
+}
+
+void PhotoMonitorWindow::timeInsideRead(int index, quint64 serial, const QString& person, const std::optional<QString>& text)
+{
+    --m_entriesReading;
+    PhotoCell* c = cell(index);
+    // A later exit in the cell, another person or the cell cleared or made anew: the answer is old.
+    if (!text || !c || m_entryReads.value(index) != serial || c->shownPerson() != person || m_extra != ExtraTimeInside)
+        return;
+    c->setTopText(*text);
+}
+
 void PhotoMonitorWindow::photoRead(int index, quint64 serial, const QString& person, const QImage& photo, bool isDefault)
 {
     --m_photosReading;
@@ -416,19 +451,8 @@ void PhotoMonitorWindow::ShowEventInCell(int index, const PhotoMonitorEvent& ev)
     if (const auto text = ExtraLineText(m_extra, ev.card, c->caption()))
         top = *text;
     c->setBands(BottomBandText(ev.timeText, ev.readerText, ev.card), top, ev.refusal);
-    if (m_extra == ExtraTimeInside && IsExitPassage(ev.readerText, ev.code)) {
-        try {
-            if (!m_eventDb || !m_eventDb->isOpen())
-                m_eventDb = vessar::session::OpenEventDatabase();
-            const auto entry = LastEntryAt(*m_eventDb, ev.dvs, ev.card.id);
-            const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
-            c->setTopText(TimeInsideText(entry ? std::optional<qint64>(entry->secsTo(now)) : std::nullopt));
-        } catch (const vessar::db::DbError& e) {
-            qCWarning(lcIntegration) << "photo monitor time inside:" << e.message();
-            m_eventDb = vessar::session::OpenEventDatabase();
-            return;
-        }
-    }
+    if (m_extra == ExtraTimeInside && IsExitPassage(ev.readerText, ev.code))
+        readTimeInside(index, ev);
     // With a photo to read, the load time comes with it.
     if (m_extra == ExtraLoadTime && !reading)
         c->setTopText(QString::number(started.elapsed()) + QStringLiteral(" мс"));

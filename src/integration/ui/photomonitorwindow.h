@@ -2,9 +2,10 @@
 // The photo monitor TForm8 ("Фотомонитор", always on top): up to 15 cells, each bound by the
 // operator to one controller, showing the photo and name of the last key holder who passed it.
 // The live events reach it through the monitoring hooks (integrationregister.cpp); it reads the
-// entries through a connection of its own, opened each time it is shown, and the photos on a
-// thread of its own with its own image connection, so that a slow image database never holds the
-// window: a cell shows its new person's name at once, and the photo once it is read.
+// last entries ("Время внутри") and the photos on threads of their own, each with its own
+// connection made anew each time the window is shown, so that a slow database never holds the
+// window: a cell shows its new person's name at once, and the photo and the time inside once they
+// are read.
 #include "integration/photomonitor.h"
 #include "monitoring/monitoringhooks.h"
 #include "monitoring/monitoringlayout.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -79,6 +81,8 @@ public:
     bool hasDefaultPicture() const { return m_defaultRead; }
     // Photo reads asked for and not yet answered.
     int photosReading() const { return m_photosReading; }
+    // "Время внутри" reads asked for and not yet answered.
+    int entriesReading() const { return m_entriesReading; }
 
     QMenuBar* menuBar = nullptr;
     QMenu* viewMenu = nullptr;
@@ -107,7 +111,10 @@ private:
     // still shows that person and no newer read was asked for it.
     void readPhoto(int index, const QString& person, bool hasPhoto);
     void photoRead(int index, quint64 serial, const QString& person, const QImage& photo, bool isDefault);
-    void openConnections();
+    // "Время внутри" of an exit passage, read on the entries thread; the answer shows in the cell
+    // if it still shows that person and no newer exit was read for it.
+    void readTimeInside(int index, const vessar::monitoring::PhotoMonitorEvent& event);
+    void timeInsideRead(int index, quint64 serial, const QString& person, const std::optional<QString>& text);
     void closeConnections();
 
     QVector<PhotoCell*> m_cells;
@@ -122,8 +129,10 @@ private:
     QImage m_default;
     bool m_defaultRead = false;
     int m_menuCell = -1;
-    std::unique_ptr<vessar::db::Session> m_eventDb;
     std::unique_ptr<vessar::session::ConnectionThread> m_photos;
+    std::unique_ptr<vessar::session::ConnectionThread> m_entries; // the last entries, main database
+    QVector<quint64> m_entryReads; // per cell: the serial of the last entry read asked for
+    int m_entriesReading = 0;
     QVector<quint64> m_cellReads; // per cell: the serial of the last read asked for
     quint64 m_readSerial = 0;
     int m_photosReading = 0;

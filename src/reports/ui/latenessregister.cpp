@@ -1,5 +1,3 @@
-#include "platform/report/reportengine.h"
-#include "platform/report/ui/previewdialog.h"
 #include "reports/daycrosstablayouts.h"
 #include "reports/detailedlayout.h"
 #include "reports/detailedreport.h"
@@ -8,10 +6,7 @@
 #include "reports/ui/latenessoptionsdialog.h"
 #include "reports/ui/reportsregister.h"
 
-#include <QWidget>
-
 #include <any>
-#include <memory>
 
 namespace vessar::reports {
 
@@ -77,13 +72,12 @@ void RegisterLatenessReports()
         return int(s.people.size()) * int(s.start.date().daysTo(s.end.date()) + 1);
     };
     edition.build = BuildEditionLateness;
-    edition.finish = [](const ReportResult& r, const ReportSelection& s, QWidget* context) {
-        vessar::report::Report layout = DayCrossTabLayouts::latenessByDepartment(
-            {r.matrix, LatenessPeriodLine(s), s.options.skipEmpty, s.options.noPageBreaks}, r.list);
-        auto prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(layout));
-        vessar::report::PreviewDialog::exec(prepared, QStringLiteral("Отчет \"опоздания (с разбивкой на дни)\""),
-                                            context ? context->window() : nullptr);
+    edition.layout = [](const ReportResult& r, const ReportSelection& s) {
+        return DayCrossTabLayouts::latenessByDepartment({r.matrix, LatenessPeriodLine(s), s.options.skipEmpty, s.options.noPageBreaks},
+                                                        r.list);
     };
+    edition.previewTitle = QStringLiteral("Отчет \"опоздания (с разбивкой на дни)\"");
+    edition.modalPreview = true;
     RegisterReportBuilder(kSpecialReportKey, std::move(edition));
 }
 

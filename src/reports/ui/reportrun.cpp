@@ -3,6 +3,7 @@
 #include "mainwindow/ui/progresswaitpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/ui/previewdialog.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/threadhandover.h"
 #include "reports/log.h"
@@ -112,6 +113,10 @@ vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const Rep
         builder.finish(*result, selection, context);
     if (!*prepared)
         return nullptr;
+    if (builder.modalPreview) {
+        vessar::report::PreviewDialog::exec(*prepared, builder.previewTitle, window);
+        return nullptr;
+    }
     return vessar::report::PreviewWindow::show(*prepared, builder.previewTitle, window);
 }
 

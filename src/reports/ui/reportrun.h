@@ -23,7 +23,7 @@ bool AskLongReport(QWidget* page);
 vessar::mainwindow::ProgressWaitPanel* ReportWaitPanel(QWidget* context);
 
 // Runs the builder with the selection; returns the preview window it opened (nullptr after a
-// failure or for a report that wrote a file).
+// failure, for a report that wrote a file, and for a modal preview, once the operator closed it).
 vessar::report::PreviewWindow* RunReport(const ReportBuilder& builder, const ReportSelection& selection,
                                          QWidget* context);
 
