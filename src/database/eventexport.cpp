@@ -1,6 +1,5 @@
 #include "database/eventexport.h"
 
-#include "database/archivecolumnsfetch.h"
 #include "database/archiveerror.h"
 #include "database/archiverecord.h"
 #include "database/journalrows.h"
@@ -11,7 +10,6 @@
 #include <soci/soci.h>
 #include <soci/firebird/soci-firebird.h>
 
-#include <ctime>
 #include <string>
 
 namespace vessar::database {
@@ -55,42 +53,35 @@ int EventExport::run(const QDateTime& before, const QString& fileName)
     QSaveFile file(fileName);
     bool fileOpen = false;
     int count = 0;
+    const auto write = [&](const QByteArray& bytes) {
+        if (file.write(bytes) != kArchiveRecordSize)
+            throw ArchiveError(fileErrorText(fileName, file.errorString()));
+    };
     try {
-        std::tm beforeTm = vessar::db::toTm(before);
-        std::tm earliestTm = vessar::db::toTm(ArchiveEarliestTime());
-        ArchiveColumnsFetch columns;
-        soci::statement st(m_session->raw());
-        vessar::db::StatementRelease release(st);
-        st.exchange(soci::use(beforeTm, "dt"));
-        st.exchange(soci::use(earliestTm, "dt0"));
-        columns.bindInto(st);
-        st.alloc();
-        st.prepare("SELECT " + ArchiveEventColumns().toStdString() + " FROM fb_evn where dt<:dt and dt>=:dt0 ORDER BY dt");
-        st.define_and_bind();
-        st.execute();
-        while (st.fetch()) {
-            if (!fileOpen) {
-                if (!file.open(QIODevice::WriteOnly))
-                    throw ArchiveError(fileErrorText(fileName, file.errorString()));
-                fileOpen = true;
-                if (file.write(ArchiveHeaderRecord()) != kArchiveRecordSize)
-                    throw ArchiveError(fileErrorText(fileName, file.errorString()));
-            }
-            const QByteArray record = EncodeArchiveRecord(columns.event());
-            if (file.write(record) != kArchiveRecordSize)
-                throw ArchiveError(fileErrorText(fileName, file.errorString()));
-            ++m_exported[record];
-            ++count;
-        }
-    } catch (const soci::soci_error& e) {
-        file.cancelWriting();
-        finish();
-        throw vessar::db::toDbError(e);
+        m_session->queryEach(
+            QStringLiteral("SELECT ") + ArchiveEventColumns() + QStringLiteral(" FROM fb_evn where dt<:dt and dt>=:dt0 ORDER BY dt"),
+            {{QStringLiteral("dt"), before}, {QStringLiteral("dt0"), ArchiveEarliestTime()}},
+            [&](const vessar::db::Row& row) {
+                if (!fileOpen) {
+                    if (!file.open(QIODevice::WriteOnly))
+                        throw ArchiveError(fileErrorText(fileName, file.errorString()));
+                    fileOpen = true;
+                    write(ArchiveHeaderRecord());
+                }
+                const ArchiveEvent e = ArchiveEventFromRow(row);
+                const QByteArray record = EncodeArchiveRecord(e);
+                write(record);
+                ++m_exported[ExactRecord(record, e.dt)];
+                ++count;
+                return true;
+            });
     } catch (...) {
-        // Whatever ends the export (the file, the memory), the half-written file and the
-        // read transaction must go before the caller sees the failure; it is rethrown unchanged.
+        // Whatever ends the export (the database, the file, the memory), the half-written file
+        // and the read transaction must go before the caller sees the failure; it is rethrown
+        // unchanged.
         qCWarning(lcDatabase) << "event export into" << fileName << "failed";
         file.cancelWriting();
+        m_exported.clear();
         finish();
         throw;
     }
@@ -114,7 +105,7 @@ long long EventExport::deleteExported()
     QHash<QByteArray, int> exported = m_exported;
     std::vector<std::string> keys;
     for (const KeyedRecord& r : ReadKeyedRecords(*m_session, QStringLiteral("fb_evn"), m_before))
-        if (TakeHeldRecord(exported, r.record))
+        if (TakeHeldRecord(exported, ExactRecord(r.record, r.dt)))
             keys.push_back(r.dbKey);
     if (static_cast<long long>(keys.size()) != m_count)
         throw ArchiveError(QStringLiteral("Выгруженные события не совпадают с событиями в базе данных. "

@@ -15,8 +15,8 @@ namespace vessar::database {
 // The export of every event before a moment, on a connection of its own. The events are read in
 // one transaction that ends before run() returns, so nothing is held open while the operator
 // decides about the deletion. deleteExported() then removes, in a transaction of its own, exactly
-// the rows that were written to the file (each judged by its record, as the load of a file judges
-// events), never an event stored meanwhile.
+// the rows that were written to the file (each judged by its record and the fraction of its
+// second, which the file itself does not keep), never an event stored meanwhile.
 // Events dated before 2000 cannot be held by the file format; they are neither exported nor
 // deleted.
 class EventExport {
@@ -51,7 +51,7 @@ private:
     int m_count = 0;
     bool m_written = false;
     bool m_open = false;
-    QHash<QByteArray, int> m_exported; // the records written, with their number
+    QHash<QByteArray, int> m_exported; // ExactRecord() of each row written, with their number
 };
 
 } // namespace vessar::database

@@ -1,12 +1,6 @@
 #include "database/journalrows.h"
 
-#include "database/archivecolumnsfetch.h"
 #include "database/archiverecord.h"
-
-#include <soci/soci.h>
-#include <soci/firebird/soci-firebird.h>
-
-#include <ctime>
 
 namespace vessar::database {
 
@@ -16,9 +10,12 @@ using vessar::db::Session;
 QHash<QByteArray, int> JournalRecordCounts(Session& session, const QDateTime& first, const QDateTime& last)
 {
     QHash<QByteArray, int> held;
+    // The records keep whole seconds: the span runs from the start of first's second to the end
+    // of last's, whatever fractions the two carry.
+    const auto secondOf = [](const QDateTime& at) { return at.addMSecs(-at.time().msec()); };
     const Result journal = session.query(
         QStringLiteral("SELECT ") + ArchiveEventColumns() + QStringLiteral(" FROM fb_evn WHERE dt>=:dt1 AND dt<:dt2"),
-        {{QStringLiteral("dt1"), first}, {QStringLiteral("dt2"), last.addSecs(1)}});
+        {{QStringLiteral("dt1"), secondOf(first)}, {QStringLiteral("dt2"), secondOf(last).addSecs(1)}});
     for (const auto& row : journal.rows)
         ++held[EncodeArchiveRecord(ArchiveEventFromRow(row))];
     return held;
@@ -33,37 +30,26 @@ bool TakeHeldRecord(QHash<QByteArray, int>& held, const QByteArray& record)
     return true;
 }
 
+QByteArray ExactRecord(const QByteArray& record, const QDateTime& dt)
+{
+    return record + QByteArray::number(dt.isValid() ? dt.time().msec() : -1);
+}
+
 std::vector<KeyedRecord> ReadKeyedRecords(Session& session, const QString& table, const QDateTime& before)
 {
     std::vector<KeyedRecord> out;
-    try {
-        std::string key;
-        soci::indicator keyInd = soci::i_ok;
-        ArchiveColumnsFetch columns;
-        std::tm beforeTm{}, earliestTm{};
-        std::string text = "SELECT RDB$DB_KEY, " + ArchiveEventColumns().toStdString() + " FROM " + table.toStdString();
-        soci::statement st(session.raw());
-        vessar::db::StatementRelease release(st);
-        if (before.isValid()) {
-            beforeTm = vessar::db::toTm(before);
-            earliestTm = vessar::db::toTm(ArchiveEarliestTime());
-            text += " WHERE dt<:dt AND dt>=:dt0";
-            st.exchange(soci::use(beforeTm, "dt"));
-            st.exchange(soci::use(earliestTm, "dt0"));
-        }
-        st.exchange(soci::into(key, keyInd));
-        columns.bindInto(st);
-        st.alloc();
-        st.prepare(text);
-        st.define_and_bind();
-        st.execute();
-        while (st.fetch()) {
-            const ArchiveEvent e = columns.event();
-            out.push_back({key, EncodeArchiveRecord(e), e.dt});
-        }
-    } catch (const soci::soci_error& e) {
-        throw vessar::db::toDbError(e);
+    QString text = QStringLiteral("SELECT RDB$DB_KEY, ") + ArchiveEventColumns() + QStringLiteral(" FROM ") + table;
+    vessar::db::Params params;
+    if (before.isValid()) {
+        text += QStringLiteral(" WHERE dt<:dt AND dt>=:dt0");
+        params.set(QStringLiteral("dt"), before).set(QStringLiteral("dt0"), ArchiveEarliestTime());
     }
+    session.queryEach(text, params, [&out](const vessar::db::Row& row) {
+        const QByteArray key = row.value(0).toByteArray();
+        const ArchiveEvent e = ArchiveEventFromRow(row.mid(1));
+        out.push_back({std::string(key.constData(), static_cast<std::size_t>(key.size())), EncodeArchiveRecord(e), e.dt});
+        return true;
+    });
     return out;
 }
 

@@ -25,8 +25,12 @@ bool TakeHeldRecord(QHash<QByteArray, int>& held, const QByteArray& record);
 struct KeyedRecord {
     std::string dbKey;   // RDB$DB_KEY, 8 bytes
     QByteArray record;   // the row as an archive record
-    QDateTime dt;        // whole seconds; invalid for a NULL dt
+    QDateTime dt;        // with its milliseconds; invalid for a NULL dt
 };
+
+// The record followed by the milliseconds of dt: equal only for rows equal in every archive
+// column and in the fraction of their second (the record itself keeps whole seconds).
+QByteArray ExactRecord(const QByteArray& record, const QDateTime& dt);
 
 // Every row of the table (an already quoted or plain identifier), or with `before` valid only
 // those with ArchiveEarliestTime() <= dt < before. Throws DbError.

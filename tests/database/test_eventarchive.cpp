@@ -518,6 +518,122 @@ TEST_F(TransferTest, FailedRestoreChangesNothingAndMissingTableIsOnlyUnregistere
     EXPECT_EQ(s.scalar("select count(*) from fb_evn_arch").toInt(), 1);
 }
 
+// Passes stamped .001, .500 and .999 into a second, on both sides of each bound of the export: the
+// earliest moment the file holds (2000-01-01 00:00) and the chosen moment.
+namespace {
+
+const QDateTime kLastBefore2000(QDate(1999, 12, 31), QTime(23, 59, 59));
+const QDateTime kFirstOf2000(QDate(2000, 1, 1), QTime(0, 0));
+const QDateTime kLastOfMay(QDate(2023, 5, 31), QTime(23, 59, 59));
+const QDateTime kFirstOfJune(QDate(2023, 6, 1), QTime(0, 0));
+
+// The stamps within each of the given seconds, in order.
+QList<QDateTime> fractionsOf(const QList<QDateTime>& seconds)
+{
+    QList<QDateTime> out;
+    for (const QDateTime& at : seconds)
+        for (int ms : {1, 500, 999})
+            out << at.addMSecs(ms);
+    return out;
+}
+
+// One pass of the same key at each moment, ids from 100 on.
+void addPasses(Session& s, const QList<QDateTime>& moments)
+{
+    qint64 id = 100;
+    for (const QDateTime& at : moments)
+        s.exec("insert into fb_evn (id,dt,dvs,evn,evnh,uid,idh,usr) values (:id,:dt,'00112233AABB',3,0,"
+               "'000000000001',0,0)",
+               {{"id", id++}, {"dt", at}});
+}
+
+// The moments of the journal's rows, in order.
+QList<QDateTime> journalStamps(Session& s)
+{
+    QList<QDateTime> out;
+    for (const auto& r : s.query("select dt from fb_evn order by dt, id").rows)
+        out << r[0].toDateTime();
+    return out;
+}
+
+} // namespace
+
+TEST_F(TransferTest, ExportAndDeletionTakeEachFractionOfASecondOnItsSideOfTheBounds)
+{
+    const QList<QDateTime> all = fractionsOf({kLastBefore2000, kFirstOf2000, kLastOfMay, kFirstOfJune});
+    const auto between = [&](const QDateTime& from, const QDateTime& before) {
+        QList<QDateTime> out;
+        for (const QDateTime& at : all)
+            if (at >= from && at < before)
+                out << at;
+        return out;
+    };
+    const struct {
+        const char* what;
+        QDateTime before;
+    } cases[] = {
+        {"the chosen date", kFirstOfJune},
+        {"a moment at .500 after it", kFirstOfJune.addMSecs(500)},
+        {"a moment at .999 before it", kLastOfMay.addMSecs(999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.exec("delete from fb_evn");
+        addPasses(s, all);
+        const QList<QDateTime> exported = between(kFirstOf2000, c.before);
+        QList<QDateTime> kept = all;
+        for (const QDateTime& at : exported)
+            kept.removeOne(at);
+
+        EventExport exp(archiveDb().mainParams());
+        ASSERT_EQ(exp.run(c.before, path("fractions.dbs")), exported.size());
+        // The file keeps each exported pass to its second.
+        const QByteArray file = readFile(path("fractions.dbs"));
+        ASSERT_EQ(file.size(), (exported.size() + 1) * kArchiveRecordSize);
+        for (qsizetype i = 0; i < exported.size(); ++i) {
+            const auto e = DecodeArchiveRecord(file.mid((i + 1) * kArchiveRecordSize, kArchiveRecordSize));
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->dt, exported[i].addMSecs(-exported[i].time().msec()));
+        }
+        // Exactly the exported rows go; the others stay with their fractions.
+        EXPECT_EQ(exp.deleteExported(), exported.size());
+        EXPECT_EQ(journalStamps(s), kept);
+    }
+}
+
+TEST_F(TransferTest, RestoreKeepsFractionsOfASecondAndDoublesNothingTheFileBroughtBack)
+{
+    const QList<QDateTime> all = fractionsOf({kFirstOf2000, kLastOfMay, kFirstOfJune});
+    addPasses(s, all);
+    // The passes before June moved into an archive table; its name.
+    const auto transfer = [&] {
+        EXPECT_EQ(StartEventTransfer(s, kFirstOfJune.date()), TransferStart::Accepted);
+        EXPECT_EQ(behaviour->process(), 1);
+        EXPECT_EQ(journalStamps(s), fractionsOf({kFirstOfJune}));
+        const QVector<ArchiveTableRow> list = ListArchiveTables(s);
+        return list.size() == 1 ? list[0].tableName : QString();
+    };
+
+    // Moved into an archive table and back: every pass as it was.
+    RestoreArchiveTable(s, transfer());
+    EXPECT_EQ(journalStamps(s), all);
+
+    // The same passes brought back from a file first (to their second): the table adds none again,
+    // not even those in the first and the last second it holds.
+    {
+        EventExport exp(archiveDb().mainParams());
+        ASSERT_EQ(exp.run(kFirstOfJune, path("same.dbs")), 6);
+    }
+    const QString table = transfer();
+    ASSERT_EQ(LoadArchiveFile(s, path("same.dbs")).inserted, 6);
+    RestoreArchiveTable(s, table);
+    QList<QDateTime> expected;
+    for (const QDateTime& at : fractionsOf({kFirstOf2000, kLastOfMay}))
+        expected << at.addMSecs(-at.time().msec());
+    expected << fractionsOf({kFirstOfJune});
+    EXPECT_EQ(journalStamps(s), expected);
+}
+
 // ---- The page " Очистка журнала событий " ----------------------------------------------------
 
 namespace {

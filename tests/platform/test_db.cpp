@@ -57,6 +57,30 @@ TEST(Db, NamedParametersAndTypesRoundTrip)
     EXPECT_EQ(s.scalar("select octet_length(note) from t_probe").toInt(), 14); // stored as WIN1251
 }
 
+// A row's key comes as its bytes and finds the row again as a parameter; other bytes still go as
+// a blob.
+TEST(Db, RowKeysAreBytesBothWays)
+{
+    db::Session s;
+    s.open(scratchParams());
+    s.exec("delete from t_probe");
+    for (qint64 id : {1, 2, 3})
+        s.exec("insert into t_probe (id, pic) values (:id, :pic)", {{"id", id}, {"pic", QByteArray(3, char(id))}});
+    const db::Result keys = s.query("select rdb$db_key, id from t_probe order by id");
+    ASSERT_EQ(keys.size(), 3);
+    for (int i = 0; i < keys.size(); ++i) {
+        const QVariant key = keys.value(i, 0);
+        ASSERT_EQ(key.typeId(), QMetaType::QByteArray);
+        EXPECT_EQ(key.toByteArray().size(), 8);
+        EXPECT_EQ(s.scalar("select id from t_probe where rdb$db_key = :k", {{"k", key}}), keys.value(i, 1));
+        EXPECT_EQ(s.exec("update t_probe set pic = :pic where rdb$db_key = :k",
+                         {{"k", key}, {"pic", QByteArray(2, 'x')}}),
+                  1);
+    }
+    for (const db::Row& r : s.query("select pic from t_probe").rows)
+        EXPECT_EQ(r[0].toByteArray(), QByteArray("xx"));
+}
+
 // Date-times keep their milliseconds both ways: bound bounds of a period and read stamps.
 TEST(Db, StampsKeepTheirMilliseconds)
 {

@@ -587,11 +587,6 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
     ASSERT_TRUE(p().open(Section::Reports));
     auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
-    page->startDate->setDate(QDate::currentDate().addDays(-45));
-    page->endDate->setDate(QDate::currentDate());
-    page->onTickAllPeople();
-    page->onTickAllControllers();
 
     QElapsedTimer clock;
     qint64 firstAt = -1;
@@ -621,22 +616,49 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
             if (top->objectName() == QLatin1String("TForm19") && top->isVisible())
                 seen(top->objectName());
     });
-    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
-        if (!vessar::reports::ReportBuilderAt(position))
-            continue;
-        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+    // The report chosen as the operator chooses it, the clock and the watch started.
+    const auto choose = [&](int position) {
         page->reportList->setCurrentIndex(position);
         page->onReportChosen(position);
         firstAt = -1;
         first.clear();
         poll.start();
         clock.start();
-        page->buildButton->click();
-        poll.stop();
+    };
+    const auto report = [&](int position) {
         std::printf("[ first box ] %2d %s: %s after %lld ms\n", position, qPrintable(page->reportList->itemText(position)),
                     qPrintable(first), static_cast<long long>(firstAt));
         EXPECT_GE(firstAt, 0) << "no question or box at all";
         EXPECT_LT(firstAt, 1500) << qPrintable(first);
+    };
+
+    // The first run right after the section opened, its lists perhaps still filling, pressed as
+    // the operator presses it: the click waits in the event queue, and the time counts from its
+    // arrival there, so whatever holds the window's thread before the box counts as well.
+    {
+        SCOPED_TRACE("right after the section opened");
+        const int byDays = page->reportList->findText(QStringLiteral("Время присутствия (с разбивкой на дни)"));
+        ASSERT_GE(byDays, 0);
+        choose(byDays);
+        QMetaObject::invokeMethod(page->buildButton, &QAbstractButton::click, Qt::QueuedConnection);
+        testsupport::waitUntil([&] { return firstAt >= 0; }, 60000);
+        poll.stop();
+        report(byDays);
+    }
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
+    page->startDate->setDate(QDate::currentDate().addDays(-45));
+    page->endDate->setDate(QDate::currentDate());
+    page->onTickAllPeople();
+    page->onTickAllControllers();
+    for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
+        if (!vessar::reports::ReportBuilderAt(position))
+            continue;
+        SCOPED_TRACE(page->reportList->itemText(position).toStdString());
+        choose(position);
+        page->buildButton->click();
+        poll.stop();
+        report(position);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("ReportPreviewWindow") && top->isVisible())
                 top->close();

@@ -185,6 +185,14 @@ std::vector<QString> parameterOrder(const QString& sql)
 
 bool isStampType(short type) { return type == SQL_TIMESTAMP || type == SQL_TYPE_TIME; }
 
+// A CHAR or VARCHAR of the binary character set OCTETS (such as RDB$DB_KEY).
+bool isOctetsText(const XSQLVAR& var)
+{
+    constexpr short kOctetsCharset = 1;
+    const short type = var.sqltype & ~1;
+    return (type == SQL_TEXT || type == SQL_VARYING) && (var.sqlsubtype & 0xFF) == kOctetsCharset;
+}
+
 // The server's own text of a stamp with its fraction: "yyyy-mm-dd hh:mm:ss.zzz0" for a TIMESTAMP,
 // the time part alone for a TIME.
 QString stampText(const QDateTime& at, short type)
@@ -282,6 +290,13 @@ struct Binder {
                 st.exchange(soci::use(strings.back(), ind, n));
                 break;
             case QMetaType::QByteArray: {
+                // Bytes for a parameter of a binary text type (a row's RDB$DB_KEY) go as they are.
+                if (const XSQLVAR* var = paramVar(name); var && isOctetsText(*var)) {
+                    const QByteArray data = v.toByteArray();
+                    strings.emplace_back(data.constData(), static_cast<std::size_t>(data.size()));
+                    st.exchange(soci::use(strings.back(), ind, n));
+                    break;
+                }
                 auto b = std::make_unique<soci::blob>(sql);
                 const QByteArray data = v.toByteArray();
                 if (!data.isEmpty())
@@ -349,7 +364,7 @@ struct RowBuffer {
     std::deque<std::tm> times;
     std::deque<std::unique_ptr<soci::blob>> blobs;
     std::vector<soci::indicator> inds;
-    struct Target { int kind; std::size_t index; }; // 0 int, 1 double, 2 string, 3 time, 4 blob
+    struct Target { int kind; std::size_t index; }; // 0 int, 1 double, 2 string, 3 time, 4 blob, 5 bytes
     std::vector<Target> targets;
     QStringList names;
 
@@ -390,7 +405,7 @@ struct RowBuffer {
                 st.exchange(soci::into(*blobs.back(), ind));
                 break;
             default:
-                addTarget(st, strings, 2, ind);
+                addTarget(st, strings, isOctetsText(v) ? 5 : 2, ind);
                 break;
             }
         }
@@ -426,6 +441,11 @@ struct RowBuffer {
                 const std::string& s = strings[sl.index];
                 // CHAR columns come padded with blanks; VARCHAR keeps trailing blanks.
                 row.push_back(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+                break;
+            }
+            case 5: {
+                const std::string& s = strings[sl.index];
+                row.push_back(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
                 break;
             }
             case 3: {

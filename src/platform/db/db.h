@@ -57,7 +57,9 @@ private:
 bool isLostLinkStatus(const std::vector<long>& status, int sqlcode);
 
 // Named parameters for a statement. A null QVariant binds SQL NULL. Supported value types:
-// integers (bound as BIGINT), double, bool (as 0/1), QString, QByteArray (BLOB), QDate, QDateTime, QTime.
+// integers (bound as BIGINT), double, bool (as 0/1), QString, QByteArray (BLOB, or the bytes themselves
+// for a parameter of the character set OCTETS such as RDB$DB_KEY), QDate, QDateTime, QTime; date-times
+// keep their milliseconds.
 class Params {
 public:
     Params() = default;
@@ -71,8 +73,9 @@ private:
 
 using Row = QVector<QVariant>;
 
-// The rows of a query; columns by upper-case name. Text blobs come as QString, binary blobs as
-// QByteArray, BIGINT as qlonglong, TIMESTAMP as QDateTime, DATE as QDate, TIME as QTime.
+// The rows of a query; columns by upper-case name. Text blobs come as QString, binary blobs and
+// texts of the character set OCTETS (RDB$DB_KEY) as QByteArray, BIGINT as qlonglong, TIMESTAMP as
+// QDateTime, DATE as QDate, TIME as QTime (both with their milliseconds).
 class Result {
 public:
     QStringList columns;
