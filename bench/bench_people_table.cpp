@@ -1,10 +1,11 @@
 // The users table on a register of 100 000 people (300 positions, 400 departments in three
 // levels, 100 000 keys, guests, property values): the time of each operator action from the call
-// to the painted grid, beside the raw SQL of the same page (the count and the page statement, or
-// the row number or match statement, the count and the page), run through the same database layer
-// and fetched completely. Medians of 10 runs. Each action also prints the longest time the
-// window's event loop stood still ("longest stall"); before each action the pages read ahead for
-// the next move have arrived, as they have while an operator looks at a page.
+// to the painted grid, beside the table's own narrow statements for the same page (the count and
+// the page, or the list number or first match, the count and the page) on the main connection.
+// Nothing read ahead before the action serves it (those pages are dropped before the clock
+// starts); the pages the action reads ahead are drained before the raw side runs, and the time
+// to the end of them is shown too. Ours and raw alternate which goes first; medians of 10 turns.
+// Each action also prints the longest time the window's event loop stood still ("longest stall").
 //
 //   bench_people_table [runs]     (default 10; needs the local Firebird server)
 #include "bench.h"
@@ -13,6 +14,7 @@
 #include "people/userspagereader.h"
 #include "people/userfilters.h"
 #include "people/usersortlist.h"
+#include "people/userstablequeries.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
@@ -86,47 +88,29 @@ SET TERM ; ^
         .arg(kPeople);
 }
 
-const QString kJoins = QStringLiteral(
-    " FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) ");
-
-// The documented count and page statements of one page.
+// The raw side: the table's own narrow statements (userstablequeries.h) on the main connection,
+// with nothing read ahead: the count and the page of 100 rows from `first` (-1: the last page).
 void rawPage(vessar::db::Session& db, const UserFilters& f, const QString& limit, const UserSortList& sort, int first)
 {
     const SqlConditions cond = BuildUserConditions(f, limit);
-    const int total = db.scalar(QStringLiteral("SELECT count(id) FROM fb_usr a ") + cond.where, cond.params).toInt();
+    const int total = CountUsers(db, cond);
     if (first < 0)
         first = std::max(1, total - 99);
-    const auto r = db.query(
-        QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,"
-                       "a.guest,a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,a.phone,a.email")
-            + kJoins + cond.where + QStringLiteral(" ORDER BY ") + sort.orderBy()
-            + QStringLiteral(" ROWS %1 TO %2").arg(first).arg(first + 99),
-        cond.params);
-    (void)r;
+    (void)LoadUsersPage(db, cond, sort, first, first + 99);
 }
 
-// The documented row number of a person.
-int rawRowNumber(vessar::db::Session& db, const UserFilters& f, const QString& limit, const UserSortList& sort, qint64 id)
+// The list number of a person, then the page that shows him as the last visible row.
+void rawJump(vessar::db::Session& db, const UserSortList& sort, qint64 id, int visible)
 {
-    const SqlConditions cond = BuildUserConditions(f, limit);
-    db.query(QStringLiteral("SELECT id FROM fb_usr WHERE id=:juser"), {{QStringLiteral("juser"), id}});
-    vessar::db::Params p = cond.params;
-    p.set(QStringLiteral("juser"), id);
-    const auto r = db.query(QStringLiteral("SELECT num FROM (SELECT ROW_NUMBER() OVER(ORDER BY ") + sort.orderBy()
-                                + QStringLiteral(") AS num, a.id") + kJoins + cond.where + QStringLiteral(") WHERE id=:juser"),
-                            p);
-    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
+    const int n = UserListNumber(db, BuildUserConditions(UserFilters(), {}), sort, id);
+    rawPage(db, UserFilters(), {}, sort, std::max(1, n - visible + 1));
 }
 
-// The documented match statement.
-int rawFirstMatch(vessar::db::Session& db, const UserSortList& sort, const QString& text)
+// The first match of a text in the surname column, then its page.
+void rawFirstMatch(vessar::db::Session& db, const UserSortList& sort, const QString& text, int visible)
 {
-    const auto r = db.query(
-        QStringLiteral("SELECT num,id FROM (SELECT ROW_NUMBER() OVER(ORDER BY ") + sort.orderBy()
-            + QStringLiteral(") AS num, a.lname,a.tabnum,a.id,a.fname,a.sname,b.name as dolz,c.name as podr") + kJoins
-            + QStringLiteral(") WHERE UPPER(lname) LIKE :t"),
-        {{QStringLiteral("t"), QLatin1Char('%') + text.toUpper() + QLatin1Char('%')}});
-    return r.isEmpty() ? 0 : r.value(0, 0).toInt();
+    const UserMatchWalk walk = FindUserMatches(db, BuildUserConditions(UserFilters(), {}), sort, ColSurname, text, 0);
+    rawPage(db, UserFilters(), {}, sort, std::max(1, (walk.first ? walk.first->number : 1) - visible + 1));
 }
 
 qint64 median(std::vector<qint64> v)
@@ -205,47 +189,61 @@ int main(int argc, char** argv)
              panel.OpenSection();
          },
          [&] { t->jumpTo(QStringLiteral("1900000060000")); painted(); },
-         [&] {
-             const int n = rawRowNumber(db, none, {}, bySurname, 1900000060000LL);
-             rawPage(db, none, {}, bySurname, std::max(1, n - v + 1));
-         }},
+         [&] { rawJump(db, bySurname, 1900000060000LL, v); }},
         {"next match (\"Морозов 5\")", [&] { panel.OpenSection(); },
          [&] { t->findNext(QStringLiteral("Морозов 5"), 2); painted(); },
-         [&] {
-             const int n = rawFirstMatch(db, bySurname, QStringLiteral("Морозов 5"));
-             rawPage(db, none, {}, bySurname, std::max(1, n - v + 1));
-         }},
+         [&] { rawFirstMatch(db, bySurname, QStringLiteral("Морозов 5"), v); }},
     };
 
     std::printf("visible rows: %d, runs per action: %d (medians)\n", v, runs);
     testsupport::StallMeter stall;
+    auto drainReadAheads = [&] {
+        while (t->pagesAhead()->reading() > 0) {
+            QThread::msleep(2);
+            QApplication::processEvents();
+        }
+    };
     for (const Action& a : actions) {
-        std::vector<qint64> ours;
-        std::vector<qint64> raw;
-        std::vector<qint64> stalls;
-        for (int i = 0; i < runs; ++i) {
+        std::vector<qint64> ours, withAhead, raw, stalls;
+        auto runOurs = [&] {
             a.setup();
             QApplication::processEvents();
-            // The operator looks at the page for a moment: the pages of his next move arrive.
-            while (t->pagesAhead()->reading() > 0) {
-                QThread::msleep(2);
-                QApplication::processEvents();
-            }
+            drainReadAheads();
+            // The pages read ahead during the setup are dropped: the action reads what it shows.
+            t->pagesAhead()->clear();
             QElapsedTimer clock;
             clock.start();
             stalls.push_back(stall.measure(a.act));
             ours.push_back(clock.elapsed());
-            clock.restart();
+            // The pages the action reads ahead are done before anything else reads.
+            drainReadAheads();
+            withAhead.push_back(clock.elapsed());
+        };
+        auto runRaw = [&] {
+            QElapsedTimer clock;
+            clock.start();
             a.raw();
             raw.push_back(clock.elapsed());
+        };
+        // The side that goes first alternates from turn to turn.
+        for (int i = 0; i < runs; ++i) {
+            if (i % 2 == 0) {
+                runOurs();
+                runRaw();
+            } else {
+                runRaw();
+                runOurs();
+            }
         }
         const qint64 o = median(ours);
         const qint64 r = median(raw);
         const qint64 st = median(stalls);
-        std::printf("%-40s %6lld ms   raw SQL %6lld ms   longest stall: %lld ms\n", a.name, static_cast<long long>(o),
-                    static_cast<long long>(r), static_cast<long long>(st));
+        std::printf("%-40s %6lld ms   raw SQL %6lld ms   with its read-aheads %6lld ms   longest stall: %lld ms\n", a.name,
+                    static_cast<long long>(o), static_cast<long long>(r), static_cast<long long>(median(withAhead)),
+                    static_cast<long long>(st));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
-        bench::figure(a.name, o, r);
+        bench::figure(a.name, o, r, 1.3);
+        bench::figure((std::string(a.name) + ", with its read-aheads").c_str(), median(withAhead), r, 0);
         if (a.paging)
             bench::figureWithin((std::string(a.name) + ", longest stall").c_str(), st, r, 100);
         std::fflush(stdout);

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     clock.start();
     beat.start();
     heartbeat.start();
-    const QString failure = RunPeopleWork([&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+    const QString failure = RunPeopleWork(QStringLiteral("Не все пользователи импортированы"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
         result = RunPeopleImport(main, image, request, [&done](int n) { done.store(n); });
     });
     heartbeat.stop();

@@ -2,7 +2,9 @@
 // 50 controllers (reportsgenerator.h): presence by days as the report (the work, the cross-tab
 // laid out), as the text file and as the XML (the work and the file's bytes), and arrival and
 // departure by days (the work and its cross-tab), each beside one statement reading every ticked
-// person's passes, fetched to the end (three turns, the first side alternating, medians).
+// person's passes, fetched to the end (three turns, the first side alternating, medians). First
+// the text file, the XML and the grid of presence by days from that one statement are compared
+// byte for byte with those from one statement per ticked person: the bench fails if they differ.
 // `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -10,6 +12,7 @@
 #include "platform/report/reportengine.h"
 #include "reports/arrivaldeparture.h"
 #include "reports/daycrosstablayouts.h"
+#include "reports/passquery.h"
 #include "reports/presencebydays.h"
 #include "session/dbconnections.h"
 #include "support/fbfixture.h"
@@ -52,6 +55,40 @@ int main(int argc, char** argv)
     // The raw SQL: the passes of every ticked person by one statement, fetched to the end.
     std::printf("raw SQL: %ld passes\n", reportsbench::FetchPassesOfPeople(db, s));
     const auto raw = [&] { reportsbench::FetchPassesOfPeople(db, s); };
+
+    // The files and the grid of presence by days from the one statement against the reading of one
+    // statement per ticked person, byte for byte; the bench fails when they differ.
+    {
+        PassesByPerson perPerson;
+        PassStatement st = BuildPassStatement(PassQuery{}, s, {});
+        for (const ReportPerson& person : s.people) {
+            st.setPerson(person.id());
+            QVector<PassRow> passes = ReadPasses(db, st);
+            if (!passes.isEmpty())
+                perPerson.insert(person.id(), std::move(passes));
+        }
+        ReportWork one{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+        ReportWork each{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+        const ReportResult byOne = BuildPresenceByDays(one), byEach = BuildPresenceByDaysFrom(each, perPerson);
+        auto grid = [](const ReportResult& r) {
+            QStringList rows;
+            for (int i = 0; i < r.matrix.rowCount(); ++i)
+                rows << r.matrix.row(i).join(QLatin1Char('\t'));
+            return rows.join(QLatin1Char('\n')) + QLatin1Char('\n') + r.people.join(QLatin1Char(','));
+        };
+        const QByteArray text = PresenceByDaysText(byOne.matrix), xml = PresenceByDaysXml(byOne.matrix);
+        const bool sameText = text == PresenceByDaysText(byEach.matrix);
+        const bool sameXml = xml == PresenceByDaysXml(byEach.matrix);
+        const bool sameGrid = grid(byOne) == grid(byEach);
+        std::printf("presence by days from one statement and from one per person: text file %lld bytes %s, XML %lld bytes %s, "
+                    "grid of %d rows %s\n",
+                    static_cast<long long>(text.size()), sameText ? "the same" : "DIFFERENT", static_cast<long long>(xml.size()),
+                    sameXml ? "the same" : "DIFFERENT", byOne.matrix.rowCount(), sameGrid ? "the same" : "DIFFERENT");
+        if (!sameText || !sameXml || !sameGrid) {
+            std::fprintf(stderr, "presence by days: the one statement gives other files or another grid than one per person\n");
+            return 1;
+        }
+    }
 
     struct Case {
         const char* name;

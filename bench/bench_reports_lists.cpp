@@ -1,6 +1,7 @@
 // The list reports against the raw SQL of the same statements, on a month of 2 000 people at 50
 // controllers (reportsgenerator.h): each builder's work plus its layout prepared (or its file
-// written), beside its statements fetched to the end:
+// written), beside its statements fetched to the end, in three turns with the side that goes first
+// alternating, medians reported:
 //   - "События" and "События CSV";
 //   - "Кто пришел", "Кто не пришел" (one statement of everybody's entries) and "Кто внутри" (one
 //     statement of everybody's latest pass);
@@ -30,7 +31,6 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -39,45 +39,48 @@ using namespace vessar::reports;
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+// Turns of each case: ours and the raw statement alternate which goes first, medians reported.
+const int kTurns = bench::sized(3, 1);
 
-// The statement fetched to the end (once per person when `perPerson` is set).
-double rawMs(vessar::db::Session& db, PassStatement st, const QList<qint64>& perPerson, long* rows = nullptr)
+// The statement fetched to the end; its row count into `rows` when given.
+void fetchAll(vessar::db::Session& db, const PassStatement& st, long* rows = nullptr)
 {
-    QElapsedTimer t;
-    t.start();
     long n = 0;
-    auto fetch = [&] { db.queryEach(st.sql, st.params, [&](const vessar::db::Row&) { return ++n, true; }); };
-    if (perPerson.isEmpty())
-        fetch();
-    for (qint64 id : perPerson) {
-        st.setPerson(id);
-        fetch();
-    }
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row&) { return ++n, true; });
     if (rows)
         *rows = n;
-    return ms(t);
 }
 
 void report(const char* what, double ours, double raw, const QString& detail)
 {
     std::printf("%s: %s, %.0f ms, raw SQL %.0f ms\n", what, qPrintable(detail), ours, raw);
     std::printf("%-36s / raw SQL: %.2fx\n", what, ours / raw);
-    bench::figure(what, ours, raw, 2.0);
+    bench::figure(what, ours, raw, 1.5);
 }
 
-// Runs the builder and the layout, prepared, and reports them beside the raw time.
-void measure(const char* what, const ReportSelection& s, double raw,
+// Our work (returning what it made, for the line) in turns with the raw statement.
+void measureWork(const char* what, const std::function<QString()>& ours, const std::function<void()>& raw)
+{
+    QString detail;
+    const bench::Pair m = bench::medianInTurns(kTurns, [&] { detail = ours(); }, raw);
+    report(what, m.ours, m.raw, detail);
+}
+
+// The builder and its layout, prepared, in turns with the raw statement.
+void measure(const char* what, const ReportSelection& s, const std::function<void()>& raw,
              const std::function<ReportResult(ReportWork&)>& build,
              const std::function<vessar::report::Report(const ReportResult&)>& layout)
 {
-    QElapsedTimer t;
-    t.start();
-    ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
-    const ReportResult result = build(work);
-    vessar::report::Report r = layout(result);
-    const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(r);
-    report(what, ms(t), raw, QStringLiteral("%1 pages").arg(prepared.pageCount()));
+    measureWork(
+        what,
+        [&] {
+            ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+            const ReportResult result = build(work);
+            vessar::report::Report r = layout(result);
+            const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(r);
+            return QStringLiteral("%1 pages").arg(prepared.pageCount());
+        },
+        raw);
 }
 
 } // namespace
@@ -117,41 +120,44 @@ int main(int argc, char** argv)
     // Events and their file.
     {
         long rows = 0;
-        const double raw = rawMs(db, EventsStatement(s, {}, false), {}, &rows);
+        fetchAll(db, EventsStatement(s, {}, false), &rows);
         std::printf("events: %ld rows\n", rows);
-        measure("events report", s, raw, [](ReportWork& w) { return BuildEvents(w, false); },
+        measure("events report", s, [&] { fetchAll(db, EventsStatement(s, {}, false)); },
+                [](ReportWork& w) { return BuildEvents(w, false); },
                 [&](const ReportResult& r) { return EventsLayout::make(r.list, s, false); });
-        const double rawCsv = rawMs(db, EventsStatement(s, {}, true), {});
         QTemporaryDir dir;
-        QElapsedTimer t;
-        t.start();
-        ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
-        const QByteArray bytes = EventsCsvBytes(BuildEvents(work, true).list);
-        WriteEventsCsv(dir.filePath("events.txt"), bytes);
-        report("events CSV", ms(t), rawCsv, QStringLiteral("%1 bytes").arg(bytes.size()));
+        measureWork(
+            "events CSV",
+            [&] {
+                ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+                const QByteArray bytes = EventsCsvBytes(BuildEvents(work, true).list);
+                WriteEventsCsv(dir.filePath("events.txt"), bytes);
+                return QStringLiteral("%1 bytes").arg(bytes.size());
+            },
+            [&] { fetchAll(db, EventsStatement(s, {}, true)); });
     }
 
     // The presence lists.
     {
-        const double raw = rawMs(db, EntriesStatement(s, {}), {});
+        const auto raw = [&] { fetchAll(db, EntriesStatement(s, {})); };
         measure("who came", s, raw, BuildWhoCame, [&](const ReportResult& r) { return PresenceListLayouts::whoCame(r.list, s); });
         measure("who did not come", s, raw, BuildWhoDidNotCome,
                 [&](const ReportResult& r) { return PresenceListLayouts::whoDidNotCome(r.list, s); });
         // Each person's latest pass, numbered on the server: one statement for everybody.
-        const double rawInside = rawMs(db, LatestPassStatement(s), {});
-        measure("who is inside", s, rawInside, BuildWhoIsInside,
+        measure("who is inside", s, [&] { fetchAll(db, LatestPassStatement(s)); }, BuildWhoIsInside,
                 [&](const ReportResult& r) { return PresenceListLayouts::whoIsInside(r.list, s); });
     }
 
     // The chart.
-    measure("pass statistics chart", s, rawMs(db, PassStatisticsStatement(s, {}), {}), BuildPassStatistics,
+    measure("pass statistics chart", s, [&] { fetchAll(db, PassStatisticsStatement(s, {})); }, BuildPassStatistics,
             [&](const ReportResult& r) { return PassChartLayout::make(r.matrix, s); });
 
     // Working days and pass counts: one statement of everybody's passes.
     {
         long rows = 0;
-        const double raw = rawMs(db, WholeDayPassStatement(s, {}), {}, &rows);
+        fetchAll(db, WholeDayPassStatement(s, {}), &rows);
         std::printf("passes over whole days: %ld rows\n", rows);
+        const auto raw = [&] { fetchAll(db, WholeDayPassStatement(s, {})); };
         measure("first entry-last exit", s, raw, BuildFirstEntryLastExit,
                 [&](const ReportResult& r) { return WorkingDayLayouts::firstEntryLastExit(r.matrix, s); });
         measure("presence by days (cross-tab)", s, raw, BuildWorkingDaysByDays,

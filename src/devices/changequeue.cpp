@@ -11,8 +11,11 @@
 
 #include <QSet>
 
+#include <QStringList>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <soci/soci.h>
 
@@ -53,6 +56,21 @@ QSet<QString> WaitingQueueIds(Session& session, int type_upd)
                       });
     return out;
 }
+
+namespace {
+
+// "INSERT ... SELECT" of `rows` queue entries of the type, ids :i0.. and flags :f0.., written in
+// the order they are numbered.
+QString blockInsert(int type_upd, int rows)
+{
+    QStringList parts;
+    for (int i = 0; i < rows; ++i)
+        parts << QStringLiteral("SELECT %1 AS n,CAST(:i%1 AS VARCHAR(64)) AS i,CAST(:f%1 AS SMALLINT) AS f FROM rdb$database").arg(i);
+    return QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT %1,i,f,'now' FROM (").arg(type_upd)
+        + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY n");
+}
+
+} // namespace
 
 void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedChange>& changes,
                           const std::function<void()>& everyHundred, QSet<QString>* waitingIds)
@@ -98,22 +116,48 @@ void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedCh
                              + QLatin1Char(')'),
                          del);
         }
-        // The entries by one statement prepared once.
-        int type = type_upd, flag = 0;
-        std::string id;
+        // The entries a hundred to a statement, in their order: one INSERT ... SELECT over a hundred
+        // rows of parameters, prepared once for the full blocks and once for a shorter last one.
+        // (A statement may name at most 256 tables; a hundred rows name a little over 200.)
         soci::session& sql = session.raw();
-        std::optional<soci::statement> insert;
+        std::vector<std::string> ids(kChunk);
+        std::vector<int> flags(kChunk);
+        std::optional<soci::statement> full, rest;
+        auto prepared = [&](std::optional<soci::statement>& st, int rows) -> soci::statement& {
+            if (!st) {
+                st.emplace(sql);
+                for (int i = 0; i < rows; ++i) {
+                    st->exchange(soci::use(ids[i], "i" + std::to_string(i)));
+                    st->exchange(soci::use(flags[i], "f" + std::to_string(i)));
+                }
+                st->alloc();
+                st->prepare(blockInsert(type_upd, rows).toStdString());
+                st->define_and_bind();
+            }
+            return *st;
+        };
         try {
-            insert.emplace((sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:v1,:v2,:v3,'now')",
-                            soci::use(type, "v1"), soci::use(id, "v2"), soci::use(flag, "v3")));
-            vessar::db::StatementRelease release(*insert);
-            for (qsizetype i = 0; i < last.size(); ++i) {
-                id = last[i].id.toStdString();
-                flag = last[i].flag;
-                insert->execute(true);
+            struct Release {
+                std::optional<soci::statement>& a;
+                std::optional<soci::statement>& b;
+                ~Release()
+                {
+                    for (auto* st : {&a, &b})
+                        if (*st)
+                            vessar::db::releaseStatement(**st);
+                }
+            } release{full, rest};
+            for (qsizetype from = 0; from < last.size(); from += kChunk) {
+                const int rows = int(std::min<qsizetype>(kChunk, last.size() - from));
+                for (int i = 0; i < rows; ++i) {
+                    ids[i] = last[from + i].id.toStdString();
+                    flags[i] = last[from + i].flag;
+                }
+                prepared(rows == kChunk ? full : rest, rows).execute(true);
                 if (waitingIds)
-                    waitingIds->insert(last[i].id); // waiting now, for the run's later blocks
-                if (everyHundred && (i + 1) % kChunk == 0)
+                    for (int i = 0; i < rows; ++i)
+                        waitingIds->insert(last[from + i].id); // waiting now, for the run's later blocks
+                if (everyHundred && rows == kChunk)
                     everyHundred();
             }
         } catch (const soci::soci_error& e) {

@@ -162,6 +162,11 @@ QString BatchComment(const QDateTime& at)
     return QString::fromUtf8("Пакетное добавление [") + mainwindow::DateTimeText(at) + QLatin1Char(']');
 }
 
+QString BatchRunStoppedText()
+{
+    return QString::fromUtf8("Регистрация ключей прервана");
+}
+
 BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const BatchRequest& request,
     const std::function<void(int)>& progress)
 {
@@ -206,16 +211,16 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             (sql.prepare << "INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)", soci::use(schemeValue, "v1"),
                 soci::use(idValue, "v2")));
     } catch (const soci::soci_error& e) {
-        result.error = db::toDbError(e).message();
+        result.error = vessar::db::OperatorDbErrorText(db::toDbError(e), BatchRunStoppedText());
         return result;
     } catch (const db::DbError& e) {
-        result.error = vessar::db::OperatorDbErrorText(e);
+        result.error = vessar::db::OperatorDbErrorText(e, BatchRunStoppedText());
         return result;
     }
     db::StatementRelease releaseInsert(*insertKey);
     db::StatementRelease releaseScheme(*insertScheme);
     const BlockRun run = RunInBlocks(
-        db, static_cast<int>(rows.size()),
+        db, BatchRunStoppedText(), static_cast<int>(rows.size()),
         [&](int i) {
             const BatchKeyRow& row = rows[i];
             const qint64 id = row.id;

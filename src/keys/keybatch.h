@@ -91,6 +91,9 @@ struct BatchResult {
 QString BatchComment(const QDateTime& at);
 // Registers the rows, committing every 100 keys. Guest keys are refused without schemes and when
 // the schemes' controllers lack room for them all; each gets its scheme rows and its queue entry.
+// What a batch registration that a database error ended did not finish (the keys of committed
+// blocks stay registered).
+QString BatchRunStoppedText();
 BatchResult RegisterBatch(vessar::db::Session& db, const QVector<BatchKeyRow>& rows, const BatchRequest& request,
                           const std::function<void(int)>& progress = {});
 

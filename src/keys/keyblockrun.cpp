@@ -3,7 +3,7 @@
 
 namespace vessar::keys {
 
-BlockRun RunInBlocks(vessar::db::Session& db, int count, const std::function<bool(int)>& step,
+BlockRun RunInBlocks(vessar::db::Session& db, const QString& whatFailed, int count, const std::function<bool(int)>& step,
                      const std::function<void(int)>& progress, const std::function<void()>& endOfBlock)
 {
     BlockRun run;
@@ -27,7 +27,7 @@ BlockRun RunInBlocks(vessar::db::Session& db, int count, const std::function<boo
         }
     } catch (const db::DbError& e) {
         db.rollback();
-        run.error = vessar::db::OperatorDbErrorText(e);
+        run.error = vessar::db::OperatorDbErrorText(e, whatFailed);
     }
     return run;
 }

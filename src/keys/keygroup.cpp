@@ -349,6 +349,11 @@ QString GroupActionNotice(GroupAction action)
                             "типом \"Обычный ключ\"");
 }
 
+QString GroupRunStoppedText()
+{
+    return QString::fromUtf8("Обработка ключей прервана");
+}
+
 GroupRunResult RunGroupAction(Session& db, GroupAction action, const GroupValue& value, const QVector<qint64>& keys,
     const std::function<void(int)>& progress)
 {
@@ -357,11 +362,11 @@ GroupRunResult RunGroupAction(Session& db, GroupAction action, const GroupValue&
     try {
         statements.emplace(db, action, value);
     } catch (const db::DbError& e) {
-        result.error = vessar::db::OperatorDbErrorText(e);
+        result.error = vessar::db::OperatorDbErrorText(e, GroupRunStoppedText());
         return result;
     }
     const BlockRun run = RunInBlocks(
-        db, static_cast<int>(keys.size()),
+        db, GroupRunStoppedText(), static_cast<int>(keys.size()),
         [&](int i) {
             if (i % kKeyBlock == 0)
                 statements->readBlock(keys.mid(i, kKeyBlock));

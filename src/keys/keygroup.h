@@ -90,6 +90,9 @@ struct GroupRunResult {
 // the queue flag follows the row as it is now (a blocked key is queued for removal). A database
 // error rolls back the open block and ends the run; the committed blocks stand. `progress` gets
 // the number of keys passed so far.
+// What a group action that a database error ended did not finish (the keys of committed blocks
+// stay processed).
+QString GroupRunStoppedText();
 GroupRunResult RunGroupAction(vessar::db::Session& db, GroupAction action, const GroupValue& value,
                               const QVector<qint64>& keys, const std::function<void(int)>& progress = {});
 

@@ -99,8 +99,12 @@ QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate 
     return cells;
 }
 
-ReportResult BuildDayMatrix(ReportWork& work,
-                            const std::function<QStringList(const ReportPerson&, const QVector<PassRow>&)>& personRow)
+ReportResult BuildDayMatrix(ReportWork& work, const DayRowMaker& personRow)
+{
+    return BuildDayMatrixFrom(work, ReadPassesByPerson(work.db, work.selection, work.archiveTables), personRow);
+}
+
+ReportResult BuildDayMatrixFrom(ReportWork& work, const PassesByPerson& all, const DayRowMaker& personRow)
 {
     const ReportSelection& sel = work.selection;
     ReportResult out;
@@ -108,7 +112,6 @@ ReportResult BuildDayMatrix(ReportWork& work,
     for (QDate d = sel.start.date(); d <= sel.end.date(); d = d.addDays(1))
         header << d.toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
-    const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     for (const ReportPerson& person : sel.people) {
         QVector<PassRow> passes = all.value(person.id());
         // The period's bounds themselves are outside it.
@@ -125,8 +128,13 @@ ReportResult BuildDayMatrix(ReportWork& work,
 
 ReportResult BuildPresenceByDays(ReportWork& work)
 {
+    return BuildPresenceByDaysFrom(work, ReadPassesByPerson(work.db, work.selection, work.archiveTables));
+}
+
+ReportResult BuildPresenceByDaysFrom(ReportWork& work, const PassesByPerson& all)
+{
     const ReportSelection& sel = work.selection;
-    ReportResult out = BuildDayMatrix(work, [&](const ReportPerson& person, const QVector<PassRow>& passes) {
+    ReportResult out = BuildDayMatrixFrom(work, all, [&](const ReportPerson& person, const QVector<PassRow>& passes) {
         QString key;
         for (int col : {int(PeopleTabNumber), int(PeopleSurname), int(PeopleFirstName), int(PeoplePatronymic),
                         int(PeoplePosition), int(PeopleDepartment), int(PeopleProperty1), PeopleProperty1 + 1,

@@ -40,15 +40,20 @@ QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate 
 QString PresenceHoursText(qint64 seconds);
 
 // The walk of the reports by days: row 0 of StringGrid2 with the dates of the period, then per
-// ticked person (one statement each) the row personRow makes of its passes inside the period;
-// passes exactly at the period's start or end are outside it. Throws DbError.
-ReportResult BuildDayMatrix(ReportWork& work,
-                            const std::function<QStringList(const ReportPerson&, const QVector<PassRow>&)>& personRow);
+// ticked person the row personRow makes of its passes inside the period (every ticked person's
+// passes read by one statement, ReadPassesByPerson); passes exactly at the period's start or end
+// are outside it. Throws DbError.
+using DayRowMaker = std::function<QStringList(const ReportPerson&, const QVector<PassRow>&)>;
+ReportResult BuildDayMatrix(ReportWork& work, const DayRowMaker& personRow);
+// The same walk over passes already read (as ReadPassesByPerson gives them).
+ReportResult BuildDayMatrixFrom(ReportWork& work, const PassesByPerson& all, const DayRowMaker& personRow);
 
 // makeReport3's work: StringGrid2 as above, the empty people dropped with the option
 // "Не выводить в отчет пользователей с пустыми значениями" (every day "0"). Passes exactly at
 // the period's start or end are not read. Throws DbError; nothing is left of a failed run.
 ReportResult BuildPresenceByDays(ReportWork& work);
+// The same over passes already read (as ReadPassesByPerson gives them).
+ReportResult BuildPresenceByDaysFrom(ReportWork& work, const PassesByPerson& all);
 
 // The text file: "tabnum|name|" and the dates, then per person tab number|full name| and the
 // days ("0|" or the hours with two decimals "7,50|"); code page 1251, CR LF.

@@ -7,6 +7,7 @@
 #include "accessdb.h"
 
 #include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/departmentssectionpanel.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
@@ -14,6 +15,7 @@
 #include "support/dblinkproxy.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -205,17 +207,69 @@ TEST_F(StoredTextsPageTest, ASaveOfAModeDeletedMeanwhileReloadsTheList)
     EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from fb_tin")).toInt(), 0);
 }
 
-// A link lost under the page: the operator reads what happened in Russian, then the server's text.
-TEST_F(StoredTextsPageTest, ALostLinkReadsAsARussianSentence)
+// A link lost under a window: the operator reads that the link is lost and what of the action did
+// not happen (a change not saved, a list not read), in Russian, then the server's text. A read never
+// claims that changes were not saved.
+TEST_F(StoredTextsPageTest, ALostLinkNamesTheActionThatFailed)
 {
     testsupport::DbLinkProxy proxy;
-    open(proxy.through(accessDb().mainParams()));
-    MessageScript script;
-    load();
-    w<QLineEdit>("Edit20")->setText(QStringLiteral("Дневной"));
-    ASSERT_GT(proxy.resetAll(), 0);
-    click("AdvGlowButton21");
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Связь с базой данных потеряна: изменения не сохранены.\nСообщение сервера: ")))
-        << script.lastText().toStdString();
-    EXPECT_FALSE(script.lastText().contains(QStringLiteral("Ошибка Firebird")));
+    std::unique_ptr<vessar::people::DepartmentsSectionPanel> directories;
+    const auto mainGrid = [this] { return w<vessar::ui::StringGrid>("AdvStringGrid15"); };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString whatFailed; // the sentence after "Связь с базой данных потеряна: "
+        bool read;
+    };
+    const Case cases[] = {
+        {"a mode added", [&] {
+             w<QLineEdit>("Edit20")->setText(QStringLiteral("Ночной"));
+             click("AdvGlowButton21");
+         }, QStringLiteral("временной режим не добавлен"), false},
+        {"a mode saved", [&] {
+             w<QLineEdit>("Edit21")->setText(QStringLiteral("Вечерний"));
+             click("AdvGlowButton22");
+         }, QStringLiteral("временной режим не сохранен"), false},
+        {"a position deleted", [&] {
+             directories->positionList->setCurrentRow(0);
+             directories->onDeletePosition();
+         }, QStringLiteral("должность не удалена"), false},
+        {"the list of modes read", [&] { load(); }, QStringLiteral("список временных режимов не прочитан"), true},
+        {"the directories read", [&] { directories->OpenSection(); }, QStringLiteral("список подразделений не прочитан"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(proxy.through(accessDb().mainParams()));
+        vessar::db::Session& db = vessar::session::pFIBDatabase1();
+        db.exec(QStringLiteral("delete from FB_DOL"));
+        db.exec(QStringLiteral("INSERT INTO FB_DOL (ID,NAME) VALUES (101,'Слесарь')"));
+        AddTimeMode(db, QStringLiteral("Дневной"));
+        MessageScript script;
+        load();
+        directories = std::make_unique<vessar::people::DepartmentsSectionPanel>();
+        directories->OpenSection();
+        ASSERT_EQ(mainGrid()->DataRowCount(), 1);
+        mainGrid()->SetRow(1);
+        ASSERT_EQ(directories->positionList->count(), 1);
+        ASSERT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+
+        ASSERT_GT(proxy.resetAll(), 0);
+        c.act();
+        const QString text = script.lastText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с базой данных потеряна: ") + c.whatFailed
+                                    + QStringLiteral(".\nСообщение сервера: ")))
+            << text.toStdString();
+        if (c.read) {
+            for (const QString& shown : script.texts())
+                EXPECT_FALSE(shown.contains(QStringLiteral("не сохранен"))) << shown.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("Ошибка Firebird")));
+        directories.reset();
+        TearDown();
+    }
+    // Nothing of the failed changes reached the database.
+    Session check;
+    check.open(accessDb().mainParams());
+    EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from fb_trg where name<>'Дневной'")).toInt(), 0);
+    EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from FB_DOL")).toInt(), 1);
 }

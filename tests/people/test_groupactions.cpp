@@ -422,7 +422,9 @@ TEST_F(GroupActionsTest, PropertyChangeCommitsEveryTenAndAnErrorKeepsTheCommitte
     wizard->onNext();
     wizard->actions->setCurrentRow(GroupActionsWizard::PropertyAction);
     wizard->onFinish();
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ошибка базы данных.\nСообщение сервера: "))) << script.lastText().toStdString();
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral(
+        "Свойство изменено не у всех отмеченных пользователей: ошибка базы данных.\nСообщение сервера: ")))
+        << script.lastText().toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE tabnum STARTING WITH 'Б' AND balance=77"), 20);
     EXPECT_TRUE(wizard->wizardChanged);
     EXPECT_FALSE(db().inTransaction());

@@ -374,7 +374,8 @@ TEST_F(Vehicles, TextsTheDatabaseCannotStoreAreRefusedBeforeAnyWrite)
     QComboBox* make = panel->addPage->make;
     panel->addPage->onMakeChosen(make->count() - 1);
     EXPECT_EQ(script.lastText(),
-              QStringLiteral("Поле \"Марка\" содержит знак \"Ә\", который база данных не может сохранить. Замените его, пожалуйста."));
+              QStringLiteral("Марка не добавлена.\nПоле \"Марка\" содержит знак \"Ә\", который база данных не может сохранить. "
+                             "Замените его, пожалуйста."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FB_CARS_MAKE")), 0);
     EXPECT_EQ(make->currentIndex(), 0);
 }

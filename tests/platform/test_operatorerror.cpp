@@ -53,9 +53,9 @@ TEST(OperatorDbError, EachKindHasItsSentenceAndTheServersText)
     ASSERT_GT(proxy.resetAll(), 0);
     const db::DbError lost = errorOf(s, QStringLiteral("INSERT INTO T_OPERR VALUES (4, 'x')"));
     ASSERT_TRUE(lost.lostLink());
-    const QString text = db::OperatorDbErrorText(lost);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с базой данных потеряна: изменения не сохранены.\nСообщение сервера: ")))
-        << text.toStdString();
+    // Without a sentence of its own the lost link claims nothing about changes.
+    const QString text = db::OperatorDbErrorText(lost, QString());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с базой данных потеряна.\nСообщение сервера: "))) << text.toStdString();
     EXPECT_TRUE(db::OperatorDbErrorText(lost, QStringLiteral("Строки с 7 по 8 не сохранены"))
                     .startsWith(QStringLiteral("Связь с базой данных потеряна: строки с 7 по 8 не сохранены.")));
     s.close();

@@ -22,6 +22,7 @@
 #include "session/dbconnections.h"
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
+#include "session/taskrunner.h"
 #include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
@@ -128,6 +129,9 @@ Program::Program()
     unitronik = std::make_unique<serversim::UnitronikPanel>(*sim);
     // The broadcast search's twenty seconds pass in a few hundred milliseconds.
     vessar::devices::SetBroadcastTiming({.tickMs = 10, .nominalTickMs = 500});
+    // The server's long tasks (backups, terminal commands) are sent at once and asked after every
+    // hundredth of a second instead of every second; their time-outs keep their length.
+    vessar::session::SetTaskTiming({.startDelayMs = 0, .tickMs = 10, .pollEveryTicks = 1, .msPerSecond = 1000});
     // The fingerprint readers answer through the simulated provider, the passport kits are the
     // stand-in provider.
     vessar::session::clientConfig().readerProvider = QStringLiteral(READERSIM_LIBRARY);
@@ -164,6 +168,7 @@ Program::~Program()
     unitronik.reset();
     sim.reset();
     vessar::session::SetJsonRequestTimeoutMs(5000);
+    vessar::session::SetTaskTiming({});
 }
 
 vessar::app::StartupEnd Program::start(const Account& account, QString* status)

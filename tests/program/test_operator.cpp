@@ -48,7 +48,9 @@ TEST_F(WholeProgram, TheDemoStreamAsksTheObserverToConfirmAPassage)
                     {{QStringLiteral("id"), lastEvent}, {QStringLiteral("since"), since}});
         }
     } dropStreamEvents{db, lastEvent, streamStart};
-    p().sim->events().startDemoStream();
+    // The stream at a tenth of a second a frame instead of the demo's second and a half: its
+    // confirmation request (every twelfth frame) comes within a couple of seconds.
+    p().sim->events().startDemoStream(100);
     const bool shown = testsupport::waitUntil([] { return !vessar::monitoring::OpenConfirmDialogs().isEmpty(); }, 60000);
     p().sim->events().stopDemoStream();
     ASSERT_TRUE(shown) << "no confirmation window within a minute of the demo stream";

@@ -3,6 +3,7 @@
 #include "platform/text/keynumbers.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 namespace serversim {
@@ -173,11 +174,19 @@ int TerminalTaskDesk::fullSyncsDone() const
     return fullSyncs;
 }
 
+qint64 TerminalTaskDesk::lastLoadWorkMs() const
+{
+    QMutexLocker l(&lock);
+    return lastLoadWork;
+}
+
 void TerminalTaskDesk::runLoad(const std::shared_ptr<SimLoad>& load, std::function<void()> work)
 {
     QMutexLocker l(&lock);
     loads.push_back(load);
     threads.emplace_back([load, work = std::move(work)] {
+        QElapsedTimer clock;
+        clock.start();
         try {
             work();
         } catch (const std::exception& e) {
@@ -185,6 +194,8 @@ void TerminalTaskDesk::runLoad(const std::shared_ptr<SimLoad>& load, std::functi
             load->failed = true;
             load->error = QString::fromUtf8(e.what());
         }
+        QMutexLocker fl(&load->lock);
+        load->workMs = clock.elapsed();
     });
 }
 
@@ -307,9 +318,11 @@ Reply TerminalTaskDesk::pollLoad(SimTask& task)
     };
     const QString full = block(b[0], qMin(p, b[0].total)) + block(b[1], qBound(0, p - b[0].total, b[1].total))
                          + block(b[2], qBound(0, p - b[0].total - b[1].total, b[2].total));
-    if (f.read && p >= all) {
+    // Ended once the work has returned too (its time is then known).
+    if (f.read && f.workMs >= 0 && p >= all) {
         finishLoad(task, f);
         ++fullSyncs;
+        lastLoadWork = f.workMs;
         task.ended = true;
         task.last = TerminalTaskReply(QStringLiteral("ok"), full.left(finalCountersWidth()));
         return task.last;
@@ -350,5 +363,6 @@ void TerminalFamilyBehaviour::setFullSyncPace(int itemsPerPoll, bool realSpeed)
 }
 
 int TerminalFamilyBehaviour::fullSyncsDone() const { return desk->fullSyncsDone(); }
+qint64 TerminalFamilyBehaviour::lastLoadWorkMs() const { return desk->lastLoadWorkMs(); }
 
 } // namespace serversim

@@ -134,6 +134,7 @@ struct SimLoad {
     QString error;
     LoadBlock blocks[3];
     std::atomic<bool> cancel{false};
+    qint64 workMs = -1;  // how long the work took, start to every item handled (-1 while it runs)
 };
 
 template <class Stores>
@@ -175,6 +176,9 @@ public:
     // fullsync: items per poll (tests; default 2) or the real work.
     void setFullSyncPace(int itemsPerPoll, bool realSpeed);
     int fullSyncsDone() const;
+    // How long the work of the last finished fullsync load took on the server's side, from its
+    // start to its last item handled (-1 before any); the rest of a client's wait is its polling.
+    qint64 lastLoadWorkMs() const;
 
     BehaviourHost& sim;
     int registration = 0; // with the server, from install()
@@ -225,6 +229,7 @@ private:
     int itemsPerPoll = 2;
     bool realSpeed = false;
     int fullSyncs = 0;
+    qint64 lastLoadWork = -1;
     std::vector<std::thread> threads;
     std::vector<std::shared_ptr<SimLoad>> loads;
 };
@@ -307,6 +312,8 @@ public:
     void setFullSyncPace(int itemsPerPoll, bool realSpeed = false);
     // Finished fullsync loads so far.
     int fullSyncsDone() const;
+    // The server's own work in the last finished fullsync load, in ms (-1 before any).
+    qint64 lastLoadWorkMs() const;
 
 protected:
     TerminalFamilyBehaviour() = default;

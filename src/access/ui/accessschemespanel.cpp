@@ -182,7 +182,7 @@ void AccessSchemesPanel::loadodolist(std::optional<qint64> selectId)
     schemeGrid->BeginUpdate();
     schemeGrid->Clear();
     int selectRow = -1;
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Список схем доступа не прочитан"), [&] {
         for (const SchemeRow& r : LoadSchemes(MainDb())) {
             const int row = schemeGrid->AddRow({r.name, QString::number(r.controllerCount), r.forEmployees ? QStringLiteral("+") : QString(),
                                                 r.forGuests ? QStringLiteral("+") : QString(), QString(), QString::number(r.id)});
@@ -217,7 +217,7 @@ void AccessSchemesPanel::loadodo2list(int row)
     for (QListWidget* l : {storedIds, attachedList, attachedIds, freeList, freeIds})
         l->clear();
     const qint64 id = schemeGrid->Cells(kIdColumn, row).toLongLong();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Контроллеры схемы доступа не прочитаны"), [&] {
         for (const SchemeController& c : LoadSchemeControllers(MainDb(), id)) {
             addController(attachedList, attachedIds, c);
             storedIds->addItem(c.id);
@@ -245,7 +245,7 @@ void AccessSchemesPanel::onAttach()
     bool accepted = false;
     {
         WaitCursor wait;
-        RunGuarded(this, [&] {
+        RunGuarded(this, QStringLiteral("Контроллер не добавлен в схему доступа"), [&] {
             accepted = CheckAttach(MainDb(), currentSchemeId(), picked, attachedControllers(), [this](const QString& q) {
                 QGuiApplication::restoreOverrideCursor();
                 const bool yes = AskYesNo(this, q, QStringLiteral("ВНИМАНИЕ!"), true);
@@ -284,7 +284,7 @@ void AccessSchemesPanel::onAddScheme()
     const std::optional<int> number = virtualSchemes && virtualCheck->isChecked() ? std::optional<int>(virtualNumber->value()) : std::nullopt;
     qint64 id = 0;
     bool duplicate = false;
-    const bool added = RunGuarded(this, [&] {
+    const bool added = RunGuarded(this, QStringLiteral("Схема доступа не добавлена"), [&] {
         try {
             id = AddScheme(MainDb(), newNameEdit->text(), names, number);
         } catch (const AccessRefusal& e) {
@@ -313,13 +313,13 @@ void AccessSchemesPanel::onSaveScheme()
     QStringList ids;
     for (int i = 0; i < attachedIds->count(); ++i)
         ids << attachedIds->item(i)->text();
-    const bool saved = RunGuarded(this, [&] {
+    const bool saved = RunGuarded(this, QStringLiteral("Схема доступа не сохранена"), [&] {
         SaveScheme(MainDb(), id, nameEdit->text(), employeesDefault->isChecked(), guestsDefault->isChecked(), ids,
                    schemeGrid->Cells(0, row), virtualSchemes);
     }, [this] { loadodolist(); });
     if (!saved)
         return;
-    RunGuarded(this, [] { devices::waitupdate(); });
+    RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::waitupdate(); });
     newNameEdit->clear();
     resetVirtualControls();
     loadodolist(id);
@@ -333,7 +333,7 @@ void AccessSchemesPanel::onDeleteScheme()
         return;
     const qint64 id = currentSchemeId();
     QString refusal;
-    if (!RunGuarded(this, [&] { refusal = SchemeDeleteRefusal(MainDb(), id); }))
+    if (!RunGuarded(this, QStringLiteral("Схема доступа не удалена"), [&] { refusal = SchemeDeleteRefusal(MainDb(), id); }))
         return;
     if (!refusal.isEmpty()) {
         ShowError(this, refusal);
@@ -342,7 +342,7 @@ void AccessSchemesPanel::onDeleteScheme()
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить схему доступа ") + QuotedName(schemeGrid->Cells(0, row)) + QLatin1Char('?'),
                   QStringLiteral("Удалить схему"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteScheme(MainDb(), id, nameEdit->text()); }))
+    if (!RunGuarded(this, QStringLiteral("Схема доступа не удалена"), [&] { DeleteScheme(MainDb(), id, nameEdit->text()); }))
         return;
     newNameEdit->clear();
     resetVirtualControls();
@@ -360,7 +360,7 @@ void AccessSchemesPanel::onKeyCounts()
     {
         WaitCursor wait;
         setEnabled(false);
-        read = RunGuarded(this, [&] { counts = CountSchemeKeys(MainDb(), id); });
+        read = RunGuarded(this, QStringLiteral("Ключи схемы доступа не подсчитаны"), [&] { counts = CountSchemeKeys(MainDb(), id); });
         setEnabled(true);
     }
     if (read)

@@ -118,7 +118,7 @@ void BoundPeopleDialog::fill()
     grid->BeginUpdate();
     grid->Clear();
     listed.clear();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Список пользователей не прочитан"), [&] {
         for (const BoundPerson& p : LoadBoundPeople(MainDb(), mode, subjectId)) {
             const int row = grid->AddRow({QString::number(p.id), p.tabnum, p.lastName, p.firstName, p.middleName, p.position,
                                           QString::number(p.positionId), p.department, QString::number(p.departmentId),
@@ -155,7 +155,7 @@ void BoundPeopleDialog::onReplaceSchedule()
         return;
     replaceButton->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = RunGuarded(this, [&] {
+    const bool done = RunGuarded(this, QStringLiteral("Графики пользователей не заменены"), [&] {
         // The window keeps painting (input stays blocked) while thousands of keys are queued.
         ReplaceSchedule(MainDb(), subjectId, current, next, listed, currentYear,
                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -164,7 +164,7 @@ void BoundPeopleDialog::onReplaceSchedule()
     replaceButton->setEnabled(true);
     if (!done)
         return;
-    RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+    RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     ShowDone(this, QStringLiteral("Выполнено"), QStringLiteral("Выполнено"));
     accept();
 }
@@ -175,7 +175,7 @@ void BoundPeopleDialog::onReplaceReportSchedule()
         return;
     const ScheduleChoice chosen{reportChoice->currentData().toLongLong(), reportChoice->currentText()};
     replaceReportButton->setEnabled(false);
-    const bool done = RunGuarded(this, [&] { ReplaceReportSchedule(MainDb(), subjectId, chosen, currentYear); });
+    const bool done = RunGuarded(this, QStringLiteral("Отчетный график пользователей не заменен"), [&] { ReplaceReportSchedule(MainDb(), subjectId, chosen, currentYear); });
     replaceReportButton->setEnabled(true);
     if (!done)
         return;

@@ -137,7 +137,7 @@ void CommonZonesPanel::loadgznlist(std::optional<qint64> selectId)
     zoneGrid->BeginUpdate();
     zoneGrid->Clear();
     int selectRow = -1;
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Список общих зон прохода не прочитан"), [&] {
         for (const ZoneRow& z : LoadZones(MainDb())) {
             const int row = zoneGrid->AddRow({z.name, QString::number(z.controllerCount), QString(), QString::number(z.id)});
             if (selectId && *selectId == z.id)
@@ -168,7 +168,7 @@ void CommonZonesPanel::loadgzn2list(int row)
     for (QListWidget* l : {zoneList, zoneIds, freeList, freeIds, storedIds})
         l->clear();
     const qint64 id = zoneGrid->Cells(kZoneIdColumn, row).toLongLong();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Контроллеры общей зоны прохода не прочитаны"), [&] {
         for (const ZoneController& c : LoadZoneControllers(MainDb(), id)) {
             zoneList->addItem(c.name);
             zoneIds->addItem(c.id);
@@ -197,7 +197,7 @@ void CommonZonesPanel::onAddZone()
         names << zoneGrid->Cells(0, r);
     qint64 id = 0;
     bool blank = false;
-    const bool added = RunGuarded(this, [&] {
+    const bool added = RunGuarded(this, QStringLiteral("Общая зона прохода не добавлена"), [&] {
         try {
             id = AddZone(MainDb(), newNameEdit->text(), names);
         } catch (const AccessRefusal&) {
@@ -223,10 +223,10 @@ void CommonZonesPanel::onSaveZone()
     QStringList ids;
     for (int i = 0; i < zoneIds->count(); ++i)
         ids << zoneIds->item(i)->text();
-    if (!RunGuarded(this, [&] { SaveZone(MainDb(), id, nameEdit->text(), ids, zoneGrid->Cells(0, row)); },
+    if (!RunGuarded(this, QStringLiteral("Общая зона прохода не сохранена"), [&] { SaveZone(MainDb(), id, nameEdit->text(), ids, zoneGrid->Cells(0, row)); },
                     [this] { loadgznlist(); }))
         return;
-    RunGuarded(this, [] { devices::waitupdate(); });
+    RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::waitupdate(); });
     newNameEdit->clear();
     loadgznlist(id);
     ShowDone(this, QStringLiteral("Общая зона прохода изменена."), QStringLiteral("Выполнено"));
@@ -242,10 +242,10 @@ void CommonZonesPanel::onDeleteZone()
                   QStringLiteral("Удалить зону прохода"), false))
         return;
     bool queued = false;
-    if (!RunGuarded(this, [&] { queued = DeleteZone(MainDb(), currentZoneId(), name); }, [this] { loadgznlist(); }))
+    if (!RunGuarded(this, QStringLiteral("Общая зона прохода не удалена"), [&] { queued = DeleteZone(MainDb(), currentZoneId(), name); }, [this] { loadgznlist(); }))
         return;
     if (queued)
-        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+        RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     newNameEdit->clear();
     loadgznlist();
     ShowDone(this, QStringLiteral("Общая зона прохода удалена."), QStringLiteral("Выполнено"));

@@ -74,7 +74,7 @@ void ControllerSchemesTab::showodo(const QString& controllerLabel)
     const QSignalBlocker block(schemeList);
     schemeList->clear();
     schemeIds->clear();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Схемы доступа контроллера не прочитаны"), [&] {
         for (const ControllerScheme& c : LoadControllerSchemes(MainDb(), text::RemoveColons(controllerLabel))) {
             auto* item = new QListWidgetItem(c.name, schemeList);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -126,9 +126,9 @@ void ControllerSchemesTab::onSave()
             names.append(schemeList->item(i)->text());
         }
     const QString label = idLabel->text();
-    if (!RunGuarded(this, [&] { SaveControllerSchemes(MainDb(), text::RemoveColons(label), label, ticked, names); }))
+    if (!RunGuarded(this, QStringLiteral("Схемы доступа контроллера не сохранены"), [&] { SaveControllerSchemes(MainDb(), text::RemoveColons(label), label, ticked, names); }))
         return;
-    RunGuarded(this, [] { devices::waitupdate(); });
+    RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::waitupdate(); });
     ShowDone(this, QStringLiteral("Изменения успешно внесены."), QStringLiteral("Выполнено"));
 }
 
@@ -162,7 +162,7 @@ void ShowControllerKeyCounts(QWidget* parent, const QString& controllerLabel)
     const QDateTime now = QDateTime::currentDateTime();
     ControllerKeyCounts counts;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = RunGuarded(parent, [&] { counts = CountControllerKeys(MainDb(), id, now); });
+    const bool read = RunGuarded(parent, QStringLiteral("Ключи контроллера не подсчитаны"), [&] { counts = CountControllerKeys(MainDb(), id, now); });
     QGuiApplication::restoreOverrideCursor();
     if (!read)
         return;
@@ -171,7 +171,7 @@ void ShowControllerKeyCounts(QWidget* parent, const QString& controllerLabel)
         != ui::Button::Yes)
         return;
     QStringList lines;
-    if (!RunGuarded(parent, [&] { lines = ControllerKeyExportLines(MainDb(), id, now); }) || lines.isEmpty())
+    if (!RunGuarded(parent, QStringLiteral("Ключи контроллера не выгружены в файл"), [&] { lines = ControllerKeyExportLines(MainDb(), id, now); }) || lines.isEmpty())
         return;
     QString path = ui::saveFileName(QStringLiteral("Сохранить"), {}, QStringLiteral("CSV (*.csv)"), parent);
     if (path.isEmpty())

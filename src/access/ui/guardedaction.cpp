@@ -5,11 +5,17 @@
 #include "platform/db/db.h"
 #include "platform/db/operatorerror.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/storabletext.h"
 
 namespace vessar::access {
 
 using ui::Button;
 using ui::Icon;
+
+QString PendingLoadNotRefreshedText()
+{
+    return QStringLiteral("Изменения сохранены, но состояние загрузки контроллеров не обновлено");
+}
 
 void ShowError(QWidget* parent, const QString& text)
 {
@@ -28,7 +34,8 @@ void ShowDone(QWidget* parent, const QString& text, const QString& caption)
     ui::message(text, caption, Icon::Information, {Button::Ok}, Button::Ok, parent);
 }
 
-bool RunGuarded(QWidget* parent, const std::function<void()>& action, const std::function<void()>& afterGone)
+bool RunGuarded(QWidget* parent, const QString& whatFailed, const std::function<void()>& action,
+                const std::function<void()>& afterGone)
 {
     try {
         action();
@@ -40,12 +47,14 @@ bool RunGuarded(QWidget* parent, const std::function<void()>& action, const std:
             afterGone();
     } catch (const AccessRefusal& e) {
         ShowError(parent, e.message());
+    } catch (const text::UnstorableText& e) {
+        ShowError(parent, e.message());
     } catch (const db::DbError& e) {
         qCWarning(lcAccess) << "database error:" << e.message();
-        ShowError(parent, db::OperatorDbErrorText(e));
+        ShowError(parent, db::OperatorDbErrorText(e, whatFailed));
     } catch (const std::exception& e) {
         qCWarning(lcAccess) << "action failed:" << e.what();
-        ShowError(parent, QString::fromUtf8(e.what()));
+        ShowError(parent, db::OperatorErrorText(e, whatFailed));
     }
     return false;
 }

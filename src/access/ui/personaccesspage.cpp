@@ -387,7 +387,7 @@ bool PersonAccessPage::pickKeyInto(int row)
 void PersonAccessPage::onAddAccess()
 {
     QWidget* parent = accessGrid;
-    RunGuarded(parent, [&] {
+    RunGuarded(parent, QStringLiteral("Доступ не добавлен"), [&] {
         const int row = accessGrid->AddRow();
         accessGrid->SetRowCells(row, {QString::number(row), QString(), QString(), QStringLiteral("0")});
         accessGrid->SetRow(row);
@@ -492,7 +492,7 @@ void PersonAccessPage::onCopySchemes()
     if (!ok)
         number = 1;
     const QVector<SchemeLine> lines = shownLines();
-    RunGuarded(accessGrid, [&] { copySchemes(number, lines); });
+    RunGuarded(accessGrid, QStringLiteral("Схемы доступа не скопированы"), [&] { copySchemes(number, lines); });
 }
 
 bool PersonAccessPage::scheduleEditable(int col, int row) const
@@ -582,7 +582,7 @@ void PersonAccessPage::onPickKey()
     const int row = accessGrid->Row();
     if (row < 1)
         return;
-    RunGuarded(accessGrid, [&] {
+    RunGuarded(accessGrid, QStringLiteral("Ключ не выбран"), [&] {
         if (pickKeyInto(row) && guestRow(row)) {
             loadGuestKeySchemes(row);
             accessGrid->SetCells(ColControl, row, QString()); // a guest key has no control key
@@ -607,7 +607,7 @@ void PersonAccessPage::onEditKey()
     if (row < 1 || accessGrid->Cells(ColKey, row).isEmpty() || accessGrid->CellBold(ColKey, row) || guestRow(row))
         return;
     const QString cell = accessGrid->Cells(ColKey, row);
-    RunGuarded(accessGrid, [&] { editKey(cell); });
+    RunGuarded(accessGrid, QStringLiteral("Ключ не открыт для редактирования"), [&] { editKey(cell); });
 }
 
 void PersonAccessPage::onPickControlKey()
@@ -615,7 +615,7 @@ void PersonAccessPage::onPickControlKey()
     const int row = accessGrid->Row();
     if (row < 1 || guestRow(row))
         return;
-    RunGuarded(accessGrid, [&] {
+    RunGuarded(accessGrid, QStringLiteral("Контрольный ключ не выбран"), [&] {
         if (const auto picked = pickControlKey()) {
             accessGrid->SetCells(ColControl, row, picked->text);
             accessGrid->SetCells(ColControlNumber, row, KeyNumberOfShown(picked->text, wiegandView()));
@@ -664,7 +664,7 @@ void PersonAccessPage::onPrintControllerKeys()
 {
     if (!accessUnchanged())
         return;
-    RunGuarded(accessGrid, [&] {
+    RunGuarded(accessGrid, QStringLiteral("Список ключей по контроллерам не составлен"), [&] {
         QVector<printing::ControllerKeysEntry> entries;
         {
             ui::WaitCursor wait;

@@ -45,7 +45,7 @@ void PersonDayView::onShow()
     if (person.isEmpty())
         return;
     QVector<DayColumn> columns;
-    RunGuarded(this, [&] { columns = LoadDayAccess(MainDb(), person.toLongLong(), dateEdit->date()); });
+    RunGuarded(this, QStringLiteral("Расписание пользователя не прочитано"), [&] { columns = LoadDayAccess(MainDb(), person.toLongLong(), dateEdit->date()); });
     planner->setColumns(columns);
 }
 

@@ -294,7 +294,7 @@ void SchedulesPage::loadgralist()
     m_tag = -1;
     m_hint.clear();
     int count = 0;
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Список графиков не прочитан"), [&] {
         QTreeWidgetItem* section = nullptr;
         int sectionYear = 0;
         for (const ScheduleRow& r : LoadSchedules(MainDb(), tables())) {
@@ -388,7 +388,7 @@ void SchedulesPage::openSchedule(int section, int item)
     }
     m_days.clear();
     const qint64 id = openId();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("График не прочитан"), [&] {
         m_modes = ScheduleEditorModes(MainDb(), id, tables());
         for (QComboBox* c : {modeCombo, hiddenIds, hiddenColors, hiddenCodes, replaceFromCombo, replaceToCombo})
             c->clear();
@@ -492,7 +492,7 @@ void SchedulesPage::onModeChosen(int index)
 
 void SchedulesPage::onAddSchedule()
 {
-    if (RunGuarded(this, [&] { AddSchedule(MainDb(), newNameEdit->text(), newYearSpin->value(), tables()); }))
+    if (RunGuarded(this, QStringLiteral("График не добавлен"), [&] { AddSchedule(MainDb(), newNameEdit->text(), newYearSpin->value(), tables()); }))
         loadgralist();
 }
 
@@ -502,11 +502,11 @@ void SchedulesPage::onSaveSchedule()
         return;
     const OpenSchedule open = openSchedule();
     const ScheduleFlags flags{employeesDefaultCheck->isChecked(), guestsDefaultCheck->isChecked()};
-    if (!RunGuarded(this, [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags, tables()); },
+    if (!RunGuarded(this, QStringLiteral("График не сохранен"), [&] { SaveSchedule(MainDb(), open.id, m_year, open.days, flags, tables()); },
                     [this] { loadgralist(); }))
         return;
     if (tables().reachesControllers)
-        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+        RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     ShowDone(this, QStringLiteral("График успешно сохранен!"), QStringLiteral("Сохранение"));
 }
 
@@ -527,7 +527,7 @@ void SchedulesPage::onDeleteSchedule()
     // A report schedule stays while any person's report row names it, whatever its year.
     if (m_year >= currentYear || !tables().reachesControllers) {
         int held = 0;
-        if (!RunGuarded(this, [&] { held = SchedulePeopleCount(MainDb(), id, tables()); }))
+        if (!RunGuarded(this, QStringLiteral("График не удален"), [&] { held = SchedulePeopleCount(MainDb(), id, tables()); }))
             return;
         if (held > 0) {
             ShowError(this, ScheduleHeldRefusal(held));
@@ -536,10 +536,10 @@ void SchedulesPage::onDeleteSchedule()
     }
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить график?"), QStringLiteral("Удалить график"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear, tables()); }))
+    if (!RunGuarded(this, QStringLiteral("График не удален"), [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear, tables()); }))
         return;
     if (tables().reachesControllers)
-        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+        RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     loadgralist();
     ShowDone(this, QStringLiteral("График удален."), QStringLiteral("Выполнено"));
 }
@@ -564,7 +564,7 @@ void SchedulesPage::onFill()
     if (i < 0 || i >= m_sourceIds.size())
         return;
     const int sourceYear = sourceCombo->itemData(i).toInt();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("График не заполнен"), [&] {
         QVector<SourceDay> source;
         for (const ScheduleDay& d : LoadScheduleDays(MainDb(), m_sourceIds[i], tables())) {
             // Every day of the source is passed, a day whose mode is not offered here without a
@@ -597,7 +597,7 @@ void SchedulesPage::onEditorPageChanged(int page)
         l->clear();
     periodCombo->setCurrentIndex(-1);
     m_minutesOfMode.clear();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Рабочие дни и часы графика не подсчитаны"), [&] {
         const QHash<qint64, int> minutes = ModeMinutesPerDay(MainDb(), tables());
         for (int i = 1; i < m_modes.size(); ++i)
             m_minutesOfMode.insert(i, minutes.value(m_modes[i].id, 0));

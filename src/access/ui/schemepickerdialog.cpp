@@ -61,7 +61,7 @@ SchemePickerDialog::SchemePickerDialog(const QVector<qint64>& heldIds, const QSt
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
-    RunGuarded(this, [&] { m_schemes = LoadPickableSchemes(MainDb(), heldIds, restricted); });
+    RunGuarded(this, QStringLiteral("Список схем доступа не прочитан"), [&] { m_schemes = LoadPickableSchemes(MainDb(), heldIds, restricted); });
     grid->BeginUpdate();
     for (const PickableScheme& p : m_schemes) {
         const int row = grid->AddRow({QString(), p.name, p.controllerNames.join(QStringLiteral(", ")), QString::number(p.id),

@@ -155,7 +155,7 @@ void TimeModesPage::loadtrglist(std::optional<qint64> selectId)
     modeGrid->BeginUpdate();
     modeGrid->Clear();
     int selectRow = -1;
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Список временных режимов не прочитан"), [&] {
         const QVector<TimeModeRow> modes = LoadTimeModes(db(), tables());
         for (const TimeModeRow& m : modes) {
             const int row = modeGrid->AddRow({m.name, QString::number(m.intervalCount), MinutesToHm(ForkMinutes(m.fork)),
@@ -196,7 +196,7 @@ void TimeModesPage::loadtinlist(int row)
     intervalList->clear();
     intervalIds->clear();
     const qint64 id = modeGrid->Cells(5, row).toLongLong();
-    RunGuarded(this, [&] {
+    RunGuarded(this, QStringLiteral("Интервалы временного режима не прочитаны"), [&] {
         for (const StoredInterval& i : LoadIntervals(db(), id, tables())) {
             intervalList->addItem(IntervalLine(i.span));
             intervalIds->addItem(QString::number(i.id));
@@ -260,7 +260,7 @@ void TimeModesPage::onRemoveInterval()
 void TimeModesPage::onAddMode()
 {
     qint64 id = 0;
-    if (RunGuarded(this, [&] { id = AddTimeMode(db(), newNameEdit->text(), tables()); })) {
+    if (RunGuarded(this, QStringLiteral("Временной режим не добавлен"), [&] { id = AddTimeMode(db(), newNameEdit->text(), tables()); })) {
         newNameEdit->clear();
         loadtrglist(id);
     }
@@ -275,18 +275,18 @@ void TimeModesPage::onSaveMode()
     }
     const qint64 id = currentModeId();
     QStringList users;
-    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id, tables()); }))
+    if (!RunGuarded(this, QStringLiteral("Временной режим не сохранен"), [&] { users = SchedulesUsingMode(db(), id, tables()); }))
         return;
     if (!users.isEmpty() && !AskYesNo(this, ModeInUseQuestion(users, tables()), QStringLiteral("Внимание"), true))
         return;
-    const bool saved = RunGuarded(this, [&] {
+    const bool saved = RunGuarded(this, QStringLiteral("Временной режим не сохранен"), [&] {
         SaveTimeMode(db(), id, nameEdit->text(), text::ColorToText(colorSelector->color()), editorIntervals(),
                      modeGrid->Cells(0, row), tables());
     }, [this] { loadtrglist(); });
     if (!saved)
         return;
     if (tables().reachesControllers)
-        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+        RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     loadtrglist(id);
     ShowDone(this, QStringLiteral("Временной режим изменен."), QStringLiteral("Выполнено"));
 }
@@ -301,7 +301,7 @@ void TimeModesPage::onDeleteMode()
     const qint64 id = currentModeId();
     const QString name = modeGrid->Cells(0, row);
     QStringList users;
-    if (!RunGuarded(this, [&] { users = SchedulesUsingMode(db(), id, tables()); }))
+    if (!RunGuarded(this, QStringLiteral("Временной режим не удален"), [&] { users = SchedulesUsingMode(db(), id, tables()); }))
         return;
     if (!users.isEmpty()) {
         ShowError(this, ModeInUseRefusal(users));
@@ -310,10 +310,10 @@ void TimeModesPage::onDeleteMode()
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить временной режим \"") + name + QStringLiteral("\"?"),
                   QStringLiteral("Удалить временной режим"), false))
         return;
-    if (!RunGuarded(this, [&] { DeleteTimeMode(db(), id, name, tables()); }, [this] { loadtrglist(); }))
+    if (!RunGuarded(this, QStringLiteral("Временной режим не удален"), [&] { DeleteTimeMode(db(), id, name, tables()); }, [this] { loadtrglist(); }))
         return;
     if (tables().reachesControllers)
-        RunGuarded(this, [] { devices::RefreshPendingLoadAfterQueue(); });
+        RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });
     loadtrglist();
     ShowDone(this, QStringLiteral("Временной режим удален."), QStringLiteral("Выполнено"));
 }

@@ -49,10 +49,10 @@ void AccountsPageHost::ShowRefusal(const QString& text, const QString& caption, 
     message(text, caption, information ? Icon::Information : Icon::Critical, {Button::Ok}, Button::Ok, m_panel);
 }
 
-void AccountsPageHost::ShowDatabaseError(const DbError& e) const
+void AccountsPageHost::ShowDatabaseError(const DbError& e, const QString& whatFailed) const
 {
     qCWarning(lcAccounts) << "accounts section:" << e.message();
-    ShowRefusal(vessar::db::OperatorDbErrorText(e), QString::fromUtf8(texts::kCaptionError), false);
+    ShowRefusal(vessar::db::OperatorDbErrorText(e, whatFailed), QString::fromUtf8(texts::kCaptionError), false);
 }
 
 } // namespace vessar::accounts

@@ -39,8 +39,8 @@ public:
                     const std::function<void(const QString& chosenIds, int count)>& apply) const;
 
     void ShowRefusal(const QString& text, const QString& caption, bool information) const;
-    // Logs a database error and shows it as an error refusal.
-    void ShowDatabaseError(const vessar::db::DbError& e) const;
+    // Logs a database error and shows it as an error refusal, after whatFailed.
+    void ShowDatabaseError(const vessar::db::DbError& e, const QString& whatFailed) const;
 
 private:
     QWidget* m_panel;

@@ -241,7 +241,7 @@ void AccountsPanel::loadRow(int row)
         accountGrid->setFocus();
     } catch (const DbError& e) {
         m_loading = false;
-        m_host.ShowDatabaseError(e);
+        m_host.ShowDatabaseError(e, QStringLiteral("Учетная запись не прочитана"));
     }
 }
 
@@ -262,11 +262,12 @@ void AccountsPanel::onAddAccount()
         const AccountWriteResult r = AddOperatorAccount(pFIBDatabase1(), e);
         if (showRefusalOf(r))
             return;
-        zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        m_host.ShowDatabaseError(err);
+        m_host.ShowDatabaseError(err, QStringLiteral("Учетная запись не добавлена"));
         return;
     }
+    if (!refillAfterChange(e.login))
+        return;
     message(QStringLiteral("Новая учетная запись успешно добавлена!"), QStringLiteral("Добавить новую учетную запись"),
             Icon::Information, {Button::Ok}, Button::Ok, this);
     m_addPage->Reset();
@@ -281,11 +282,12 @@ void AccountsPanel::onSaveAccount()
             return;
         if (r.operatorRenamed)
             showOperatorLogin();
-        zapoln_grid3(e.login);
     } catch (const DbError& err) {
-        m_host.ShowDatabaseError(err);
+        m_host.ShowDatabaseError(err, QStringLiteral("Учетная запись не сохранена"));
         return;
     }
+    if (!refillAfterChange(e.login))
+        return;
     message(QStringLiteral("Изменения успешно сохранены!"), QStringLiteral("Сохранение"), Icon::Information,
             {Button::Ok}, Button::Ok, this);
 }
@@ -305,9 +307,22 @@ void AccountsPanel::onDeleteAccount()
         const AccountWriteResult r = DeleteOperatorAccount(pFIBDatabase1(), login);
         if (showRefusalOf(r))
             return;
-        zapoln_grid3(QString());
     } catch (const DbError& err) {
-        m_host.ShowDatabaseError(err);
+        m_host.ShowDatabaseError(err, QStringLiteral("Учетная запись не удалена"));
+        return;
+    }
+    refillAfterChange(QString());
+}
+
+bool AccountsPanel::refillAfterChange(const QString& login)
+{
+    try {
+        zapoln_grid3(login);
+        return true;
+    } catch (const DbError& err) {
+        // The change is stored; only the list shows the old state.
+        m_host.ShowDatabaseError(err, QStringLiteral("Изменения сохранены, но список учетных записей не перечитан"));
+        return false;
     }
 }
 

@@ -179,6 +179,8 @@ private:
     void loadRow(int row);
     // Shows the refusal of a write, if it was refused; true when it was.
     bool showRefusalOf(const AccountWriteResult& r);
+    // The grid read again after a stored change; false (and the error shown) when the read failed.
+    bool refillAfterChange(const QString& login);
     void showOperatorLogin();
 
     bool m_filling = false;

@@ -124,7 +124,7 @@ void ObserverSettingsBox::onConfirmModeChanged()
             fillSchedules();
         } catch (const DbError& e) {
             // Without the schedules the mode cannot be set up: the box stays as it was.
-            m_host.ShowDatabaseError(e);
+            m_host.ShowDatabaseError(e, QStringLiteral("Список графиков не прочитан"));
             return;
         }
         if (scheduleChooser->count() > 0) {
@@ -168,7 +168,7 @@ void ObserverSettingsBox::onPickPeople()
                               people->setText(QString::number(count));
                           });
     } catch (const DbError& e) {
-        m_host.ShowDatabaseError(e);
+        m_host.ShowDatabaseError(e, QStringLiteral("Пользователи не выбраны"));
     }
 }
 

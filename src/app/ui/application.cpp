@@ -20,7 +20,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const vessar::db::DbError& e) {
         // A database error says in words what failed, then the server's own text.
-        reportEscapedError(vessar::db::OperatorDbErrorText(e));
+        reportEscapedError(vessar::db::OperatorDbErrorText(e, QString()));
     } catch (const std::exception& e) {
         reportEscapedError(QString::fromUtf8(e.what()));
     } catch (...) {

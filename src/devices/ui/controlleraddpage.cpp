@@ -333,7 +333,7 @@ void ControllerAddPage::onSearchController()
         }
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "found controller not completed:" << e.message();
-        ui::message(vessar::db::OperatorDbErrorText(e), kError, ui::Icon::Critical);
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Добавление найденного контроллера не завершено")), kError, ui::Icon::Critical);
     }
     showFound(foundId->text());
     foundId->clear();

@@ -173,7 +173,7 @@ std::optional<DvsRow> ControllerCommandsBinder::shownController()
             return std::nullopt;
         return row;
     } catch (const vessar::db::DbError& e) {
-        vessar::ui::error(vessar::db::OperatorDbErrorText(e), &m_panel);
+        vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Данные контроллера не прочитаны")), &m_panel);
         return std::nullopt;
     }
 }

@@ -63,7 +63,7 @@ void RegisterDevicesServices()
                     RequestFullLoad();
                 } catch (const vessar::db::DbError& e) {
                     qCWarning(lcDevices) << "full load not requested:" << e.message();
-                    vessar::ui::error(vessar::db::OperatorDbErrorText(e));
+                    vessar::ui::error(vessar::db::OperatorDbErrorText(e, QStringLiteral("Полная загрузка данных не начата")));
                 }
             });
         waitupdate();

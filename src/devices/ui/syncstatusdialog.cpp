@@ -85,7 +85,7 @@ void SyncStatusDialog::updatestat()
         known = SyncStatusControllers(db());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcDevices) << "sync status: controllers not read:" << e.message();
-        ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), ui::Icon::Critical,
+        ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список контроллеров не прочитан")), QStringLiteral("Ошибка"), ui::Icon::Critical,
                     {ui::Button::Ok}, ui::Button::Ok, this);
         refreshButton->setEnabled(true);
         return;

@@ -156,7 +156,7 @@ void ModulesSectionPanel::onPageChanged(int page)
         FillModulesSection(page);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "modules page" << page << "not filled:" << e.message();
-        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список устройств не прочитан")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
     }
 }

@@ -74,7 +74,7 @@ void UnitronikJournalPanel::onShowEvents()
             rows = ReadUnitronikLog(vessar::session::pFIBDatabase1(), UnitronikLogPeriod(input));
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcIntegration) << "fire panel journal not read:" << e.message();
-            vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
+            vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("События за выбранный период не прочитаны")), QStringLiteral("Ошибка"),
                                 Icon::Critical);
             return;
         }

@@ -180,7 +180,7 @@ void WatchListPanel::onFilterClicked()
         FillNotifyPeopleGrid();
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcIntegration) << "people grid:" << e.message();
-        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Список пользователей не прочитан")), QStringLiteral("Ошибка"), Icon::Critical);
     }
 }
 
@@ -216,7 +216,7 @@ void WatchListPanel::onAddPerson(int row)
                                                          s.operatorType(), s.workstation().ObserverDeviceLists));
     } catch (const vessar::db::DbError& err) {
         qCWarning(lcIntegration) << "watch controllers:" << err.message();
-        vessar::ui::message(vessar::db::OperatorDbErrorText(err), QStringLiteral("Ошибка"), Icon::Critical);
+        vessar::ui::message(vessar::db::OperatorDbErrorText(err, QStringLiteral("Список контроллеров не прочитан")), QStringLiteral("Ошибка"), Icon::Critical);
         return;
     }
     const int result = m_runner ? m_runner(m_dialog) : m_dialog->exec();

@@ -153,7 +153,7 @@ void BatchKeysDialog::onAdd()
     {
         ui::WaitCursor wait;
         failure = RunKeyWork(
-            [&](db::Session& db, const std::function<void(int)>& progress) {
+            BatchRunStoppedText(), [&](db::Session& db, const std::function<void(int)>& progress) {
                 result = RegisterBatch(db, ticked, request, progress);
             },
             [this](int n) { gauge->setValue(n); }, this);

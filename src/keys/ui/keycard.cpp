@@ -429,7 +429,7 @@ void KeyCard::onRegister()
         key.systemAction = addActionCombo->currentIndex() + 1;
         break;
     }
-    if (!RunKeyWrite([&] { return RegisterKey(mainDb(), key); }, this))
+    if (!RunKeyWrite(QString::fromUtf8("Ключ не зарегистрирован"), [&] { return RegisterKey(mainDb(), key); }, this))
         return;
     m_panel->typeFilterCombo->setCurrentIndex(0);
     m_panel->JumpToKey(typed.decimal);
@@ -614,7 +614,7 @@ void KeyCard::onSave()
         key.comment = editSystemComment->text();
         break;
     }
-    if (!RunKeyWrite([&] { return SaveKey(mainDb(), key); }, this))
+    if (!RunKeyWrite(QString::fromUtf8("Ключ не сохранен"), [&] { return SaveKey(mainDb(), key); }, this))
         return;
     editNormal->comment->clear();
     editGuestComment->clear();

@@ -149,7 +149,7 @@ void KeyEditDialog::onSave()
     terms.limit = limitSpin->value();
     terms.blocked = blockedBox->isChecked();
     const QString caption = QString::fromUtf8("Редактирование ключа");
-    if (!RunKeyWrite([&] { return SaveKeyTerms(session::pFIBDatabase1(), m_signedKey.toLongLong(), terms, commentEdit->text()); },
+    if (!RunKeyWrite(QString::fromUtf8("Ключ не сохранен"), [&] { return SaveKeyTerms(session::pFIBDatabase1(), m_signedKey.toLongLong(), terms, commentEdit->text()); },
                      this))
         return;
     ui::message(QString::fromUtf8("Ключ успешно изменен!"), caption, ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok,

@@ -257,7 +257,7 @@ void KeyGroupPage::onRun()
     {
         ui::WaitCursor wait;
         failure = RunKeyWork(
-            [&](db::Session& db, const std::function<void(int)>& progress) {
+            GroupRunStoppedText(), [&](db::Session& db, const std::function<void(int)>& progress) {
                 result = RunGroupAction(db, action, v, keys, progress);
             },
             [this](int n) { waitPanel->setPosition(n); }, this);

@@ -15,12 +15,12 @@
 
 namespace vessar::keys {
 
-QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgress, QWidget* context)
+QString RunKeyWork(const QString& whatFailed, const KeyWork& work, const std::function<void(int)>& onProgress, QWidget* context)
 {
     const db::ConnectionParams params = session::pFIBDatabase1().params();
     auto failure = std::make_shared<QString>();
     QPointer<QWidget> target(context);
-    QThread* thread = QThread::create([&work, &onProgress, params, failure, target] {
+    QThread* thread = QThread::create([&whatFailed, &work, &onProgress, params, failure, target] {
         try {
             std::unique_ptr<db::Session> db = session::OpenWorkerSession(params);
             work(*db, [&onProgress, target](int n) {
@@ -28,11 +28,11 @@ QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgre
                     platform::RunQueuedOn(target, [onProgress, n] { onProgress(n); });
             });
         } catch (const db::DbError& e) {
-            *failure = vessar::db::OperatorDbErrorText(e);
+            *failure = vessar::db::OperatorDbErrorText(e, whatFailed);
         } catch (const std::exception& e) {
             // Nothing may leave the thread: the caller shows what ended the run.
             qCWarning(lcKeys) << "key run failed:" << e.what();
-            *failure = QString::fromUtf8(e.what());
+            *failure = vessar::db::OperatorErrorText(e, whatFailed);
         }
     });
     QEventLoop loop;

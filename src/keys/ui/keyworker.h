@@ -13,8 +13,8 @@ class QWidget;
 namespace vessar::keys {
 
 using KeyWork = std::function<void(vessar::db::Session& db, const std::function<void(int)>& progress)>;
-// Runs the work and returns the text of a database error that ended it before it could start
-// (the connection failed); errors inside the work are the work's to report.
-QString RunKeyWork(const KeyWork& work, const std::function<void(int)>& onProgress, QWidget* context);
+// Runs the work and returns the text of an error that ended it before it could start (the
+// connection failed), whatFailed first; errors inside the work are the work's to report.
+QString RunKeyWork(const QString& whatFailed, const KeyWork& work, const std::function<void(int)>& onProgress, QWidget* context);
 
 } // namespace vessar::keys

@@ -5,7 +5,7 @@
 
 namespace vessar::keys {
 
-bool RunKeyWrite(const std::function<KeyWriteResult()>& write, QWidget* parent)
+bool RunKeyWrite(const QString& whatFailed, const std::function<KeyWriteResult()>& write, QWidget* parent)
 {
     QString error;
     try {
@@ -17,7 +17,7 @@ bool RunKeyWrite(const std::function<KeyWriteResult()>& write, QWidget* parent)
         error = result.refusal;
     } catch (const db::DbError& e) {
         // Nothing of the write stands: it ran in one transaction.
-        error = vessar::db::OperatorDbErrorText(e);
+        error = vessar::db::OperatorDbErrorText(e, whatFailed);
     }
     ui::message(error, QString::fromUtf8("Ошибка"), ui::Icon::Critical, {ui::Button::Ok}, ui::Button::Ok, parent);
     return false;

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace vessar::keys {
 
-bool RunKeyWrite(const std::function<KeyWriteResult()>& write, QWidget* parent);
+// whatFailed ("Ключ не сохранен") comes before a database error's cause.
+bool RunKeyWrite(const QString& whatFailed, const std::function<KeyWriteResult()>& write, QWidget* parent);
 
 } // namespace vessar::keys

@@ -80,7 +80,7 @@ void ArchiveFilterDialog::fillFromArchive()
     from->setDate(QDate::currentDate());
     to->setDate(QDate::currentDate());
     authors->clear();
-    GuardedChange(this, [this] {
+    GuardedChange(this, QStringLiteral("Период и авторы удалений архива не прочитаны"), [this] {
         auto& db = vessar::session::pFIBDatabase1();
         if (const auto span = ArchiveDeletionSpan(db)) {
             to->setDate(span->first.date());

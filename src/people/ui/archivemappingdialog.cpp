@@ -64,14 +64,14 @@ void ArchiveMappingDialog::prepare(bool department, const QString& name)
     departments->clear();
     if (department) {
         choosePrompt->setText(QStringLiteral("Выберите соответствующее подразделение из актуального списка подразделений:"));
-        if (!GuardedChange(this, [&] { FillDepartmentNameTree(departments); }))
+        if (!GuardedChange(this, QStringLiteral("Список подразделений не прочитан"), [&] { FillDepartmentNameTree(departments); }))
             new QTreeWidgetItem(departments, {OrganisationCaption()});
         departments->expandAll();
         departments->setCurrentItem(nullptr);
     } else {
         choosePrompt->setText(QStringLiteral("Выберите соответствующую должность из актуального списка должностей:"));
         positions->addItem(QStringLiteral("восстановить без должности"), 0);
-        GuardedChange(this, [&] {
+        GuardedChange(this, QStringLiteral("Список должностей не прочитан"), [&] {
             for (const NamedId& p : LoadPositions(vessar::session::pFIBDatabase1()))
                 positions->addItem(p.name, p.id);
         });

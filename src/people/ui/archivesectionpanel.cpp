@@ -210,7 +210,7 @@ void ArchiveSectionPanel::onRestore()
     {
         vessar::ui::WaitCursor wait;
         setEnabled(false);
-        GuardedChange(this, [&] {
+        GuardedChange(this, QStringLiteral("Не все отмеченные пользователи восстановлены"), [&] {
             auto& main = vessar::session::pFIBDatabase1();
             const QSet<qint64> positions = ExistingIds(main, false);
             const QSet<qint64> departments = ExistingIds(main, true);
@@ -249,7 +249,7 @@ void ArchiveSectionPanel::onPurge()
     {
         vessar::ui::WaitCursor wait;
         setEnabled(false);
-        GuardedChange(this, [&] {
+        GuardedChange(this, QStringLiteral("Не все отмеченные пользователи удалены из архива"), [&] {
             for (int r : rows)
                 PurgeArchived(vessar::session::pFIBDatabase1(), vessar::session::pFIBDatabase2(),
                               list->Cells(CId, r).toLongLong());

@@ -165,7 +165,7 @@ void SaveAllPhotosToFiles(QWidget* parent)
         return;
     vessar::ui::WaitCursor wait;
     PhotoExportResult result;
-    const QString failure = RunPeopleWork([&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+    const QString failure = RunPeopleWork(QStringLiteral("Не все фотографии сохранены"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
         result = ExportAllPhotos(main, image, folder, [&done](int n) { done.store(n); });
     });
     const QString error = failure.isEmpty() ? result.error : failure;

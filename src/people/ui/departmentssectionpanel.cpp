@@ -166,7 +166,7 @@ void DepartmentsSectionPanel::loadPositions()
     positionList->clear();
     positionIds->clear();
     positionList->hide();
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Список должностей не прочитан"), [&] {
         for (const NamedId& p : LoadPositions(Db())) {
             positionList->addItem(p.name);
             positionIds->addItem(QString::number(p.id));
@@ -179,7 +179,7 @@ void DepartmentsSectionPanel::loadDepartments()
 {
     tree->hide();
     tree->clear();
-    GuardedChange(this, [&] { tree->fill(PlaceDepartments(LoadDepartments(Db()))); });
+    GuardedChange(this, QStringLiteral("Список подразделений не прочитан"), [&] { tree->fill(PlaceDepartments(LoadDepartments(Db()))); });
     tree->show();
 }
 
@@ -193,7 +193,7 @@ void DepartmentsSectionPanel::onAddPosition()
         listed.push_back({positionIds->item(i)->text().toLongLong(), positionList->item(i)->text()});
     if (PositionListed(listed, text))
         return ShowRefusal(this, QStringLiteral("Данная должность уже существует."));
-    if (!GuardedChange(this, [&] { InsertPosition(Db(), text); }))
+    if (!GuardedChange(this, QStringLiteral("Должность не добавлена"), [&] { InsertPosition(Db(), text); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -207,7 +207,7 @@ void DepartmentsSectionPanel::onRenamePosition()
     const int row = positionList->currentRow();
     if (row < 0)
         return;
-    if (!GuardedChange(this, [&] { RenamePosition(Db(), positionIds->item(row)->text().toLongLong(), positionEdit->text()); }))
+    if (!GuardedChange(this, QStringLiteral("Должность не изменена"), [&] { RenamePosition(Db(), positionIds->item(row)->text().toLongLong(), positionEdit->text()); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -219,7 +219,7 @@ void DepartmentsSectionPanel::onDeletePosition()
     const int row = positionList->currentRow();
     if (row < 0)
         return;
-    if (!GuardedChange(this, [&] { DeletePosition(Db(), positionIds->item(row)->text().toLongLong()); }))
+    if (!GuardedChange(this, QStringLiteral("Должность не удалена"), [&] { DeletePosition(Db(), positionIds->item(row)->text().toLongLong()); }))
         return;
     newPositionEdit->clear();
     positionEdit->clear();
@@ -259,7 +259,7 @@ void DepartmentsSectionPanel::onAddDepartment()
     if (!DepartmentAllowed(Filter(), parentId))
         return;
     Department added;
-    if (!GuardedChange(this, [&] {
+    if (!GuardedChange(this, QStringLiteral("Подразделение не добавлено"), [&] {
             added = InsertDepartment(Db(), parentId, newNameEdit->text(), newSnameEdit->text(), newColor->color());
         }))
         return;
@@ -282,7 +282,7 @@ void DepartmentsSectionPanel::onEditDepartment()
     d.name = nameEdit->text();
     d.sname = snameEdit->text();
     d.color = color->color();
-    if (!GuardedChange(this, [&] { UpdateDepartment(Db(), d.id, d.name, d.sname, d.color); }))
+    if (!GuardedChange(this, QStringLiteral("Подразделение не изменено"), [&] { UpdateDepartment(Db(), d.id, d.name, d.sname, d.color); }))
         return;
     DepartmentTreeWidget::setRecord(item, d);
     vessar::ui::info(QStringLiteral("Подразделение изменено"), this);
@@ -305,14 +305,14 @@ void DepartmentsSectionPanel::onDeleteDepartment()
     if (item->childCount() > 0)
         return ShowRefusal(this, QStringLiteral("Необходимо сначала удалить вложенные подразделения."));
     QStringList lastOf;
-    if (!GuardedChange(this, [&] { lastOf = AccountsLosingLastDepartment(Db(), d.id); }))
+    if (!GuardedChange(this, QStringLiteral("Подразделение не удалено"), [&] { lastOf = AccountsLosingLastDepartment(Db(), d.id); }))
         return;
     if (!lastOf.isEmpty())
         // An operator of type 4 left without departments would see every department.
         return ShowRefusal(this, QStringLiteral("Подразделение нельзя удалить: оно единственное в списке подразделений "
                                               "учётных записей: ")
                                    + lastOf.join(QStringLiteral(", ")) + QStringLiteral("."));
-    if (!GuardedChange(this, [&] { DeleteDepartment(Db(), d.id); }))
+    if (!GuardedChange(this, QStringLiteral("Подразделение не удалено"), [&] { DeleteDepartment(Db(), d.id); }))
         return;
     delete item;
     clearDepartmentEdits();

@@ -44,7 +44,7 @@ EmployeePickerWindow::EmployeePickerWindow(QWidget* parent)
 void EmployeePickerWindow::fill()
 {
     resetForFill();
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Список сотрудников не прочитан"), [&] {
         const auto rows = LoadEmployeeChoices(vessar::session::pFIBDatabase1(),
                                               vessar::session::state().workstation().DepartmentFilter);
         grid->BeginUpdate();
@@ -61,7 +61,7 @@ void EmployeePickerWindow::pick(int row)
         return;
     const qint64 id = grid->Cells(6, row).toLongLong();
     if (mode == 7) {
-        if (!GuardedChange(this, [&] { BindVehicleUser(vessar::session::pFIBDatabase1(), vehicle, id); }))
+        if (!GuardedChange(this, QStringLiteral("Пользователь не закреплен за автотранспортом"), [&] { BindVehicleUser(vessar::session::pFIBDatabase1(), vehicle, id); }))
             return;
     } else if (const auto target = Targets().value(mode)) {
         QStringList name;

@@ -395,7 +395,7 @@ void GroupActionsWizard::showpanel(int step, bool reload)
             progress->setValue(0);
         }
     } catch (const vessar::db::DbError& e) {
-        showDbError("group wizard step:", e);
+        showDbError("group wizard step:", QStringLiteral("Данные для групповых действий не прочитаны"), e);
     }
     title->setText(QString::fromUtf8(kStepTitles[step - 1]));
     for (int i = 0; i < 3; ++i)
@@ -725,7 +725,7 @@ std::optional<QString> GroupActionsWizard::changeProperty()
             QApplication::processEvents();
         });
     } catch (const vessar::db::DbError& e) {
-        showDbError("group property change:", e);
+        showDbError("group property change:", QStringLiteral("Свойство изменено не у всех отмеченных пользователей"), e);
         return std::nullopt;
     }
     return QString();
@@ -758,7 +758,7 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
                 QApplication::processEvents();
             });
     } catch (const vessar::db::DbError& e) {
-        showDbError("group schedule extension:", e);
+        showDbError("group schedule extension:", QStringLiteral("Графики продлены не у всех отмеченных пользователей"), e);
         return std::nullopt;
     }
     if (affected > 0) {
@@ -772,12 +772,12 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
     return QStringLiteral("Затронуто пользователей: ") + QString::number(affected);
 }
 
-void GroupActionsWizard::showDbError(const char* what, const vessar::db::DbError& e)
+void GroupActionsWizard::showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e)
 {
     qCWarning(lcPeople) << what << e.message();
     // The buttons and the cursor come back before the operator reads the error.
     setBusy(false);
-    vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"), Icon::Critical,
+    vessar::ui::message(vessar::db::OperatorDbErrorText(e, whatFailed), QStringLiteral("Ошибка"), Icon::Critical,
                         {Button::Ok}, Button::Ok, this);
 }
 

@@ -113,7 +113,7 @@ private:
     std::optional<QString> changeProperty();
     std::optional<QString> extendSchedules();
 
-    void showDbError(const char* what, const vessar::db::DbError& e);
+    void showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e);
 
     int m_tickCount = 0;
     bool m_busy = false;

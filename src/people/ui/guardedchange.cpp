@@ -4,6 +4,7 @@
 #include "people/log.h"
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/storabletext.h"
 
 namespace vessar::people {
 
@@ -13,17 +14,20 @@ void ShowRefusal(QWidget* parent, const QString& text)
                         vessar::ui::Button::Ok, parent);
 }
 
-bool GuardedChange(QWidget* parent, const std::function<void()>& change)
+bool GuardedChange(QWidget* parent, const QString& whatFailed, const std::function<void()>& change)
 {
     try {
         change();
         return true;
+    } catch (const vessar::text::UnstorableText& e) {
+        // The refusal names the field and what to do: it stands alone.
+        ShowRefusal(parent, e.message());
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcPeople) << "register change failed:" << e.message();
-        ShowRefusal(parent, vessar::db::OperatorDbErrorText(e));
+        ShowRefusal(parent, vessar::db::OperatorDbErrorText(e, whatFailed));
     } catch (const std::exception& e) {
         qCWarning(lcPeople) << "register change failed:" << e.what();
-        ShowRefusal(parent, QString::fromUtf8(e.what()));
+        ShowRefusal(parent, vessar::db::OperatorErrorText(e, whatFailed));
     }
     return false;
 }

@@ -9,8 +9,10 @@ class QWidget;
 
 namespace vessar::people {
 
-// True when the change ran through.
-bool GuardedChange(QWidget* parent, const std::function<void()>& change);
+// True when the change ran through. A text the database cannot store is refused with its own
+// message; otherwise whatFailed is the sentence of what did not happen ("Должность
+// не добавлена", "Список транспортных средств не прочитан"), shown before the error's cause.
+bool GuardedChange(QWidget* parent, const QString& whatFailed, const std::function<void()>& change);
 // An error box with the caption "Ошибка".
 void ShowRefusal(QWidget* parent, const QString& text);
 

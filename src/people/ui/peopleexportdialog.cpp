@@ -221,7 +221,7 @@ void PeopleExportDialog::runText()
     QString error;
     std::atomic<int> total{1};
     const QString failure = RunPeopleWork(
-        [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+        QStringLiteral("Экспорт пользователей не завершен"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
             summary = ExportPeopleToText(
                 main, image, request, sep, file,
                 [&](int n, int all) {
@@ -282,7 +282,7 @@ void PeopleExportDialog::runTable()
     QString error;
     std::atomic<int> total{1};
     const QString failure = RunPeopleWork(
-        [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+        QStringLiteral("Экспорт пользователей не завершен"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
             summary = CollectExportRows(
                 main, image, request, [&](int n) { total.store(std::max(1, n)); },
                 [&](const QStringList& values) {

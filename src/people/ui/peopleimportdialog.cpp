@@ -302,7 +302,7 @@ void PeopleImportDialog::onRun()
     progress->setRange(0, int(m_records.size()));
     ImportResult result;
     const QString failure = RunPeopleWork(
-        [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+        QStringLiteral("Не все пользователи импортированы"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
             result = RunPeopleImport(main, image, request, [&done](int n) { done.store(n); });
         },
         [this](int n) { progress->setValue(n); });

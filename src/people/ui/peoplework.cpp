@@ -11,7 +11,7 @@
 
 namespace vessar::people {
 
-QString RunPeopleWork(const PeopleWork& work, const std::function<void(int)>& showProgress)
+QString RunPeopleWork(const QString& whatFailed, const PeopleWork& work, const std::function<void(int)>& showProgress)
 {
     const db::ConnectionParams mainParams = session::MainConnectionParams();
     const db::ConnectionParams imageParams = session::ImageConnectionParams();
@@ -29,11 +29,11 @@ QString RunPeopleWork(const PeopleWork& work, const std::function<void(int)>& sh
             work(*main, *image, progress);
         });
     } catch (const db::DbError& e) {
-        failure = db::OperatorDbErrorText(e);
+        failure = db::OperatorDbErrorText(e, whatFailed);
     } catch (const std::exception& e) {
         // The run is over either way; the caller shows what ended it.
         qCWarning(lcPeople) << "people run failed:" << e.what();
-        failure = QString::fromUtf8(e.what());
+        failure = db::OperatorErrorText(e, whatFailed);
     }
     poll.stop();
     if (showProgress)

@@ -14,7 +14,8 @@ namespace vessar::people {
 using PeopleWork = std::function<void(vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& progress)>;
 
 // Runs the work; returns the text of an error that ended it (a failed connection, a database
-// error that escaped the work), empty when it ran to its end. showProgress gets the count.
-QString RunPeopleWork(const PeopleWork& work, const std::function<void(int)>& showProgress = {});
+// error that escaped the work) after whatFailed, empty when it ran to its end. showProgress gets
+// the count.
+QString RunPeopleWork(const QString& whatFailed, const PeopleWork& work, const std::function<void(int)>& showProgress = {});
 
 } // namespace vessar::people

@@ -199,7 +199,7 @@ void PhotoImportDialog::onRun()
     progress->setRange(0, int(request.files.size()));
     PhotoImportResult result;
     const QString failure = RunPeopleWork(
-        [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+        QStringLiteral("Не все фотографии импортированы"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
             result = RunPhotoImport(main, image, request, [&done](int n) { done.store(n); });
         },
         [this](int n) { progress->setValue(n); });

@@ -93,7 +93,7 @@ void PropertyChangeDialog::onPropertyChosen(int index)
     case GroupProperty::Position:
         positionList->clear();
         positionList->addItem(QStringLiteral("[отсутствует]"), 0);
-        GuardedChange(this, [this] {
+        GuardedChange(this, QStringLiteral("Список должностей не прочитан"), [this] {
             for (const NamedId& p : LoadPositions(vessar::session::pFIBDatabase1()))
                 positionList->addItem(p.name, p.id);
         });
@@ -101,7 +101,7 @@ void PropertyChangeDialog::onPropertyChosen(int index)
         editor = positionList;
         break;
     case GroupProperty::Department:
-        if (!GuardedChange(this, [this] { FillDepartmentNameTree(departmentTree); }))
+        if (!GuardedChange(this, QStringLiteral("Список подразделений не прочитан"), [this] { FillDepartmentNameTree(departmentTree); }))
             new QTreeWidgetItem(departmentTree, {OrganisationCaption()});
         departmentTree->expandAll();
         departmentTree->setCurrentItem(nullptr);

@@ -33,7 +33,7 @@ void ScheduleExtendDialog::prepare(int year)
 {
     for (auto [list, y] : {std::pair{thisYear, year}, std::pair{nextYear, year + 1}}) {
         list->clear();
-        GuardedChange(this, [list = list, y = y] {
+        GuardedChange(this, QStringLiteral("Список графиков не прочитан"), [list = list, y = y] {
             for (const YearSchedule& s : LoadYearSchedules(vessar::session::pFIBDatabase1(), y))
                 list->addItem(s.name, s.id);
         });

@@ -301,10 +301,8 @@ void UsersTable::showPage(const PageRequest& request, const QString& targetId, b
                 total = CountUsers(db, cond);
                 rows = LoadUsersPage(db, cond, sort, request.first, request.last);
             });
-        } catch (const vessar::db::DbError& e) {
-            failure = vessar::db::OperatorDbErrorText(e);
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = vessar::db::OperatorErrorText(e, QStringLiteral("Список пользователей не прочитан"));
         }
     }
     m_grid->BeginUpdate();

@@ -256,7 +256,7 @@ void VehicleCardPage::onMakeChosen(int index)
                                });
         } catch (const std::exception& e) {
             qCWarning(lcPeople) << "new make:" << e.what();
-            vessar::ui::error(vessar::db::OperatorErrorText(e), this);
+            vessar::ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Марка не добавлена")), this);
             index = 0;
         }
         make->setCurrentIndex(index);
@@ -276,7 +276,7 @@ void VehicleCardPage::onModelChosen(int index)
                            });
     } catch (const std::exception& e) {
         qCWarning(lcPeople) << "new model:" << e.what();
-        vessar::ui::error(vessar::db::OperatorErrorText(e), this);
+        vessar::ui::error(vessar::db::OperatorErrorText(e, QStringLiteral("Модель не добавлена")), this);
         index = 0;
     }
     model->setCurrentIndex(index);

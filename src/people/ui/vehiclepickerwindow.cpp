@@ -20,7 +20,7 @@ VehiclePickerWindow::VehiclePickerWindow(QWidget* parent)
 void VehiclePickerWindow::fill()
 {
     resetForFill();
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Список автотранспорта не прочитан"), [&] {
         grid->BeginUpdate();
         for (const Vehicle& v : LoadVehicles(vessar::session::pFIBDatabase1()))
             grid->AddRow({v.plate, v.makeName, v.modelName, v.color, v.type, v.notes, QString::number(v.id)});

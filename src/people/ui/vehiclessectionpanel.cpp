@@ -279,7 +279,7 @@ void VehiclesSectionPanel::fillTable(qint64 selectId)
     m_cardRow = 0;
     QVector<Vehicle> rows;
     const int sort = table->SortColumn();
-    GuardedChange(this, [&] { rows = LoadVehicles(Main(), sort < 0 ? 0 : sort, table->SortOrder() == Qt::DescendingOrder); });
+    GuardedChange(this, QStringLiteral("Список автотранспорта не прочитан"), [&] { rows = LoadVehicles(Main(), sort < 0 ? 0 : sort, table->SortOrder() == Qt::DescendingOrder); });
     table->BeginUpdate();
     table->SetRowCount(int(rows.size()) + 1);
     int selectRow = 0;
@@ -310,7 +310,7 @@ void VehiclesSectionPanel::fillTable(qint64 selectId)
 void VehiclesSectionPanel::fillCombos()
 {
     addPage->reset();
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Списки марок, цветов и типов автотранспорта не прочитаны"), [&] {
         const QVector<CarName> makes = LoadMakes(Main());
         addPage->setMakes(makes);
         editPage->setMakes(makes);
@@ -387,7 +387,7 @@ void VehiclesSectionPanel::loadUsers()
     users->Clear();
     if (m_current == 0)
         return;
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Список пользователей автотранспорта не прочитан"), [&] {
         for (const VehicleUser& u : LoadVehicleUsers(Main(), m_current))
             users->AddRow({u.tabnum, u.lname, u.fname, u.sname, u.position, u.department, QString::number(u.id)});
     });
@@ -399,7 +399,7 @@ void VehiclesSectionPanel::loadPhoto()
     const int row = table->Row();
     if (m_current == 0 || row < 1 || table->Cells(CPhoto, row) == QStringLiteral("0"))
         return;
-    GuardedChange(this, [&] {
+    GuardedChange(this, QStringLiteral("Фотография автотранспорта не прочитана"), [&] {
         QPixmap pm;
         if (pm.loadFromData(LoadVehiclePhoto(Image(), m_current)))
             photo->setPicture(pm);
@@ -416,7 +416,7 @@ void VehiclesSectionPanel::onAdd()
         return ShowRefusal(this, QStringLiteral("Дублирование регистрационного знака!"));
     }
     qint64 id = 0;
-    if (!GuardedChange(this, [&] { id = InsertVehicle(Main(), v); }))
+    if (!GuardedChange(this, QStringLiteral("Автотранспорт не добавлен"), [&] { id = InsertVehicle(Main(), v); }))
         return;
     fillCombos();
     fillTable(id);
@@ -434,7 +434,7 @@ void VehiclesSectionPanel::onSave()
         return ShowRefusal(this, QStringLiteral("Укажите, пожалуйста, номер регистрационного знака."));
     if (VehicleWithPlate(listed(), v.plate, v.id) != 0)
         return ShowRefusal(this, QStringLiteral("Дублирование регистрационного знака!"));
-    if (!GuardedChange(this, [&] { UpdateVehicle(Main(), v); }))
+    if (!GuardedChange(this, QStringLiteral("Автотранспорт не изменен"), [&] { UpdateVehicle(Main(), v); }))
         return;
     fillTable(v.id);
     Done(this, QStringLiteral("Автотранспорт успешно изменен!"), QStringLiteral("Изменить автотранспорт"));
@@ -450,7 +450,7 @@ void VehiclesSectionPanel::onDelete()
                        + QStringLiteral("\"?"),
              QStringLiteral("Удаление автотранспорта")))
         return;
-    if (!GuardedChange(this, [&] { DeleteVehicle(Main(), Image(), id); }))
+    if (!GuardedChange(this, QStringLiteral("Автотранспорт не удален"), [&] { DeleteVehicle(Main(), Image(), id); }))
         return;
     if (table->DataRowCount() == 1)
         pager->setCurrentIndex(0);
@@ -483,7 +483,7 @@ void VehiclesSectionPanel::onUnbindUser()
         + QStringLiteral("\"?");
     if (!Ask(this, question, QStringLiteral("Открепить пользователя")))
         return;
-    if (GuardedChange(this, [&] { UnbindVehicleUser(Main(), m_current, users->Cells(6, row).toLongLong()); }))
+    if (GuardedChange(this, QStringLiteral("Пользователь не откреплен от автотранспорта"), [&] { UnbindVehicleUser(Main(), m_current, users->Cells(6, row).toLongLong()); }))
         loadUsers();
 }
 
@@ -496,7 +496,7 @@ void VehiclesSectionPanel::onLoadPhoto(const QString& file)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
-    if (!GuardedChange(this, [&] { StoreVehiclePhoto(Main(), Image(), m_current, jpeg); }))
+    if (!GuardedChange(this, QStringLiteral("Фотография автотранспорта не сохранена"), [&] { StoreVehiclePhoto(Main(), Image(), m_current, jpeg); }))
         return;
     photo->setPicture(QPixmap::fromImage(image));
     const int row = table->FindRow(CId, QString::number(m_current));
@@ -510,7 +510,7 @@ void VehiclesSectionPanel::onDeletePhoto()
         return;
     if (!Ask(this, QStringLiteral("Вы действительно хотите удалить фотографию?"), QStringLiteral("Удалить фотографию")))
         return;
-    if (!GuardedChange(this, [&] { DeleteVehiclePhoto(Main(), Image(), m_current); }))
+    if (!GuardedChange(this, QStringLiteral("Фотография автотранспорта не удалена"), [&] { DeleteVehiclePhoto(Main(), Image(), m_current); }))
         return;
     const int row = table->FindRow(CId, QString::number(m_current));
     if (row > 0)

@@ -26,8 +26,9 @@ QString OperatorDbErrorText(const DbError& error, const QString& whatFailed)
 {
     QString sentence;
     if (error.lostLink() || error.notConnected()) {
-        sentence = QStringLiteral("Связь с базой данных потеряна: ")
-                   + (whatFailed.isEmpty() ? QStringLiteral("изменения не сохранены") : lowerFirst(whatFailed));
+        sentence = QStringLiteral("Связь с базой данных потеряна");
+        if (!whatFailed.isEmpty())
+            sentence += QStringLiteral(": ") + lowerFirst(whatFailed);
     } else {
         QString cause;
         if (error.hasCode(kLockConflict) || error.hasCode(kDeadlock) || error.hasCode(kUpdateConflict))

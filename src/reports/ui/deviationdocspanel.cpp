@@ -52,10 +52,10 @@ vessar::db::Session& Db()
     return vessar::session::pFIBDatabase1();
 }
 
-// A database step whose error is shown to the operator; false when it failed.
-bool Guarded(QWidget* parent, const std::function<void()>& step)
+// A database step whose error is shown to the operator after whatFailed; false when it failed.
+bool Guarded(QWidget* parent, const QString& whatFailed, const std::function<void()>& step)
 {
-    return people::GuardedChange(parent, [&] { vessar::session::WithLinkHook(step); });
+    return people::GuardedChange(parent, whatFailed, [&] { vessar::session::WithLinkHook(step); });
 }
 
 QToolButton* ToolButton(const QString& name, const QString& text, const QString& hint, QWidget* parent)
@@ -309,7 +309,7 @@ void DeviationDocsPanel::OpenSection()
 void DeviationDocsPanel::loadTypeLists()
 {
     QVector<DeviationType> types;
-    if (!Guarded(this, [&] { types = LoadDeviationTypes(Db()); }))
+    if (!Guarded(this, QStringLiteral("Список типов документов не прочитан"), [&] { types = LoadDeviationTypes(Db()); }))
         return;
     createPage->setTypes(types);
     editPage->setTypes(types);
@@ -329,7 +329,7 @@ void DeviationDocsPanel::FillDeviationDocs(qint64 selectId)
     // A long list is read on a worker with its own connection; the window keeps painting.
     QVector<QStringList> rows;
     const vessar::db::ConnectionParams params = vessar::session::MainConnectionParams();
-    const bool read = Guarded(this, [&] {
+    const bool read = Guarded(this, QStringLiteral("Список документов не прочитан"), [&] {
         vessar::session::RunOnWorkerAndWait([&] {
             const std::unique_ptr<vessar::db::Session> worker = vessar::session::OpenWorkerSession(params);
             rows = LoadDeviationDocs(*worker, limit);
@@ -376,7 +376,7 @@ void DeviationDocsPanel::FillDeviationTypes()
     typesGrid->Clear();
     createPage->setTypes({});
     editPage->setTypes({});
-    if (!Guarded(this, [&] { types = LoadDeviationTypes(Db()); }))
+    if (!Guarded(this, QStringLiteral("Список типов документов не прочитан"), [&] { types = LoadDeviationTypes(Db()); }))
         return;
     typesGrid->BeginUpdate();
     for (const DeviationType& t : types)
@@ -440,7 +440,7 @@ void DeviationDocsPanel::onAdd()
         return people::ShowRefusal(this, problem);
     f.days = NewDocumentDays(f.start, f.end);
     qint64 id = 0;
-    if (!Guarded(this, [&] {
+    if (!Guarded(this, QStringLiteral("Документ не добавлен"), [&] {
             id = AddDeviationDoc(Db(), f, vessar::session::state().operatorLogin(), QDateTime::currentDateTime());
         }))
         return;
@@ -458,7 +458,7 @@ void DeviationDocsPanel::onSave()
     if (const QString problem = DeviationDocProblem(f); !problem.isEmpty())
         return people::ShowRefusal(this, problem);
     bool stored = false;
-    if (!Guarded(this, [&] {
+    if (!Guarded(this, QStringLiteral("Документ не сохранен"), [&] {
             stored = SaveDeviationDoc(Db(), id, f, vessar::session::state().operatorLogin(), QDateTime::currentDateTime());
         }))
         return;
@@ -475,7 +475,7 @@ void DeviationDocsPanel::onSetActive(bool active)
     if (id == 0)
         return;
     bool stored = false;
-    if (!Guarded(this, [&] { stored = SetDeviationDocActive(Db(), id, active); }))
+    if (!Guarded(this, QStringLiteral("Активность документа не изменена"), [&] { stored = SetDeviationDocActive(Db(), id, active); }))
         return;
     if (!stored)
         people::ShowRefusal(this, kGoneElsewhere);
@@ -493,7 +493,7 @@ void DeviationDocsPanel::onDelete()
                             Button::No, this)
         != Button::Yes)
         return;
-    if (!Guarded(this, [&] { DeleteDeviationDoc(Db(), id); }))
+    if (!Guarded(this, QStringLiteral("Документ не удален"), [&] { DeleteDeviationDoc(Db(), id); }))
         return;
     FillDeviationDocs(id);
 }
@@ -502,7 +502,7 @@ void DeviationDocsPanel::onAddType()
 {
     const int rule = addsTime->isChecked() ? 1 : subtractsTime->isChecked() ? -1 : 0;
     TypeAddOutcome outcome = TypeAddOutcome::Incomplete;
-    if (!Guarded(this, [&] {
+    if (!Guarded(this, QStringLiteral("Тип документа не добавлен"), [&] {
             outcome = AddDeviationType(Db(), typeName->text().trimmed(), typeIndex->text().trimmed(), rule);
         }))
         return;
@@ -522,7 +522,7 @@ void DeviationDocsPanel::onDeleteType()
         return;
     const qint64 id = typesGrid->Cells(3, row).toLongLong();
     TypeDeleteOutcome outcome = TypeDeleteOutcome::Missing;
-    if (!Guarded(this, [&] { outcome = DeleteDeviationType(Db(), id); }))
+    if (!Guarded(this, QStringLiteral("Тип документа не удален"), [&] { outcome = DeleteDeviationType(Db(), id); }))
         return;
     if (outcome == TypeDeleteOutcome::InUse)
         return people::ShowRefusal(this, TypeInUseRefusal());

@@ -166,7 +166,7 @@ void CameraBindingTab::showBinding(const QString& dvs)
         setCloseSeconds(readers[2], b.cwtca);
     } catch (const vessar::db::DbError& e) {
         qCWarning(lcVideo) << "camera binding of" << dvs << "not read:" << e.message();
-        vessar::ui::message(vessar::db::OperatorDbErrorText(e), QStringLiteral("Ошибка"),
+        vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Привязка камер к контроллеру не прочитана")), QStringLiteral("Ошибка"),
                             vessar::ui::Icon::Critical);
     }
 }

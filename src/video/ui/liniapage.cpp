@@ -115,10 +115,8 @@ void LiniaPage::saveCameraRegister()
     QString failure;
     try {
         SaveLiniaRegister(vessar::session::pFIBDatabase1(), on, rows);
-    } catch (const vessar::db::DbError& e) {
-        failure = vessar::db::OperatorDbErrorText(e);
-    } catch (const std::exception& e) { // an id that is no number
-        failure = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) { // a database error, or an id that is no number
+        failure = vessar::db::OperatorErrorText(e, QStringLiteral("Изменения не сохранены"));
     }
     if (!failure.isEmpty()) {
         qCWarning(lcVideo) << "Linia register not saved:" << failure;
