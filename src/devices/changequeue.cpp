@@ -59,12 +59,12 @@ namespace {
 
 // A block of entries goes to the server as three fixed-width texts the statement cuts apart again:
 // the ids (in the database's code page) each padded to the block's widest, their lengths in four
-// digits and the flags in six. The texts are of the binary character set, so the server neither
+// digits and the flags in eleven. The texts are of the binary character set, so the server neither
 // converts nor copies them row by row.
 constexpr int kBlockRows = 1000;
 constexpr int kIdsBytes = 32000;
 constexpr int kLengthWidth = 4;
-constexpr int kFlagWidth = 6;
+constexpr int kFlagWidth = 11; // any int: one outside the column's range fails as it would alone
 
 QString blockInsert(int type_upd)
 {
