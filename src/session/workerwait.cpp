@@ -33,6 +33,17 @@ QThreadPool& workerPool()
 
 constexpr QEventLoop::ProcessEventsFlags kWaitFlags = QEventLoop::ExcludeUserInputEvents;
 
+// The waits running on the user-interface thread (nested ones count each); that thread only.
+int g_waitsRunning = 0;
+
+// Runs a wait's loop, counted while it runs.
+void execCounted(QEventLoop& loop)
+{
+    ++g_waitsRunning;
+    loop.exec(kWaitFlags);
+    --g_waitsRunning;
+}
+
 } // namespace
 
 void RunOnWorkerAndWait(const std::function<void()>& work)
@@ -64,7 +75,7 @@ void RunOnWorkerAndWait(const std::function<void()>& work)
             relay->deleteLater();
         });
     }));
-    loop.exec(kWaitFlags);
+    execCounted(loop);
     while (!outcome->done.load()) {
         // The loop was ended from outside (the program told to end): the work touches what the
         // caller owns, so it has to end before the caller goes on.
@@ -91,7 +102,7 @@ bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pol
                 loop.exit(0);
         });
         poll.start(pollMs);
-        loop.exec(kWaitFlags);
+        execCounted(loop);
     }
     // Off the user-interface thread, or when the loop could not run (the program was already
     // told to end), the wait goes on without one.
@@ -102,5 +113,7 @@ bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pol
     }
     return true;
 }
+
+bool WaitingWithEvents() { return onUiThread() && g_waitsRunning > 0; }
 
 } // namespace vessar::session

@@ -19,4 +19,8 @@ void RunOnWorkerAndWait(const std::function<void()>& work);
 // to end (no loop runs then), it checks every pollMs without one.
 bool WaitWithEventsUntil(const std::function<bool()>& done, int limitMs, int pollMs = 10);
 
+// Whether one of the waits above runs on the user-interface thread now, so that the operator's
+// input is held back until it ends (what an operator does goes in only once this is false).
+bool WaitingWithEvents();
+
 } // namespace vessar::session

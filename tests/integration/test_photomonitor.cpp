@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace vessar::integration;
 using vessar::monitoring::PhotoMonitorEvent;
@@ -95,6 +96,34 @@ protected:
         ev.refusal = refusal;
         ev.readerText = reader;
         ev.timeText = QStringLiteral("14.12.2026 10:00:00");
+        return ev;
+    }
+    // The window of four cells, the door's and the gate's bound, opened through the monitoring hook
+    // with its database connections made through `proxy` (the window's own threads connect
+    // through it; the other connections of the session are opened directly again by the case).
+    // `before` runs on the window before it opens; nullptr when it does not open.
+    static PhotoMonitorWindow* openThrough(testsupport::DbLinkProxy& proxy,
+                                           const std::function<void(PhotoMonitorWindow*)>& before = {})
+    {
+        vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+        RegisterPhotoMonitorHooks();
+        PhotoMonitorWindow* w = PhotoMonitor();
+        w->rebuildCells(4);
+        w->bindCell(0, kDoor, QStringLiteral("Дверь"));
+        w->bindCell(1, kGate, QStringLiteral("Ворота"));
+        if (before)
+            before(w);
+        if (vessar::monitoring::monitoringControlHooks().openPhotoMonitor())
+            return w;
+        ADD_FAILURE() << "the photo monitor did not open";
+        delete w;
+        return nullptr;
+    }
+    // An event of Орлов (no photo) at the gate.
+    static PhotoMonitorEvent atGate()
+    {
+        PhotoMonitorEvent ev = event(kOther, QStringLiteral("Орлов"), false);
+        ev.dvs = kGate;
         return ev;
     }
 };
@@ -242,13 +271,8 @@ TEST_F(PhotoMonitorSuite, ASilentImageDatabaseHoldsOnlyThePhotos)
     photo(kPerson.toLongLong(), jpeg(Qt::red));
     testsupport::DbLinkProxy proxy;
     // The window's photo thread connects through the relay; the other connections do not.
-    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
-    RegisterPhotoMonitorHooks();
-    PhotoMonitorWindow* w = PhotoMonitor();
-    w->rebuildCells(4);
-    w->bindCell(0, kDoor, QStringLiteral("Дверь"));
-    w->bindCell(1, kGate, QStringLiteral("Ворота"));
-    ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
+    PhotoMonitorWindow* w = openThrough(proxy);
+    ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->photosReading() == 0; }, 10000));
     ASSERT_TRUE(w->hasDefaultPicture());
     vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
@@ -258,9 +282,7 @@ TEST_F(PhotoMonitorSuite, ASilentImageDatabaseHoldsOnlyThePhotos)
     testsupport::StallMeter meter;
     meter.start();
     hook(event(kPerson, QStringLiteral("Ларина"), true));
-    PhotoMonitorEvent atGate = event(kOther, QStringLiteral("Орлов"), false);
-    atGate.dvs = kGate;
-    hook(atGate);
+    hook(atGate());
     EXPECT_EQ(w->cell(0)->shownPerson(), kPerson);
     EXPECT_TRUE(w->cell(0)->bottomText().contains(QStringLiteral("Ларина")));
     EXPECT_EQ(w->cell(1)->shownPerson(), kOther);
@@ -289,15 +311,11 @@ TEST_F(PhotoMonitorSuite, ASilentDatabaseHoldsOnlyTheTimeInside)
     testsupport::DbLinkProxy proxy;
     // The window's entries thread connects through the relay (at its first read); the other
     // connections do not.
-    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
-    RegisterPhotoMonitorHooks();
-    PhotoMonitorWindow* w = PhotoMonitor();
-    w->rebuildCells(4);
-    w->bindCell(0, kDoor, QStringLiteral("Дверь"));
-    w->bindCell(1, kGate, QStringLiteral("Ворота"));
-    w->SetClock([now] { return now; });
-    w->setExtraLine(ExtraTimeInside);
-    ASSERT_TRUE(vessar::monitoring::monitoringControlHooks().openPhotoMonitor());
+    PhotoMonitorWindow* w = openThrough(proxy, [now](PhotoMonitorWindow* opening) {
+        opening->SetClock([now] { return now; });
+        opening->setExtraLine(ExtraTimeInside);
+    });
+    ASSERT_NE(w, nullptr);
     auto& hook = vessar::monitoring::monitoringHooks().photoMonitor;
     auto settled = [&] { return QTest::qWaitFor([&] { return w->photosReading() == 0 && w->entriesReading() == 0; }, 10000); };
     const auto exitOf = [](const QString& person, const QString& name) {
@@ -312,9 +330,7 @@ TEST_F(PhotoMonitorSuite, ASilentDatabaseHoldsOnlyTheTimeInside)
     testsupport::StallMeter meter;
     meter.start();
     hook(exitOf(kPerson, QStringLiteral("Ларина")));
-    PhotoMonitorEvent atGate = event(kOther, QStringLiteral("Орлов"), false);
-    atGate.dvs = kGate;
-    hook(atGate);
+    hook(atGate());
     EXPECT_EQ(w->cell(0)->shownPerson(), kPerson);
     EXPECT_TRUE(w->cell(0)->bottomText().contains(QStringLiteral("Ларина")));
     EXPECT_EQ(w->cell(1)->shownPerson(), kOther);

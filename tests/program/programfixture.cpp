@@ -23,6 +23,7 @@
 #include "session/servercommands.h"
 #include "session/sessionstate.h"
 #include "session/taskrunner.h"
+#include "session/workerwait.h"
 #include "platform/ui/tabbars.h"
 
 #include <QAbstractButton>
@@ -243,6 +244,21 @@ bool insideScreen(const QWidget* w)
     return screen && screen->availableGeometry().contains(w->frameGeometry());
 }
 
+namespace {
+
+// Runs `act` with the window once the program takes the operator's input again (no wait of the
+// program runs; at most ten seconds after `held` started), or with nullptr once the window is gone.
+void onOperatorsTurn(const QPointer<QWidget>& window, const QElapsedTimer& held, const std::function<void(QWidget*)>& act)
+{
+    if (window && vessar::session::WaitingWithEvents() && held.elapsed() < 10000) {
+        QTimer::singleShot(5, qApp, [window, held, act] { onOperatorsTurn(window, held, act); });
+        return;
+    }
+    act(window);
+}
+
+} // namespace
+
 bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                   const std::function<void(QWidget*)>& inside, QString* unexpected)
 {
@@ -296,12 +312,18 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
                 busy = true;
                 // `inside` runs from the window's own loop, not from this timer: timers started
                 // while a timer is handled (a list the window fills a turn later) fire only once
-                // that handling is over.
-                QMetaObject::invokeMethod(qApp, [&handle, window = QPointer<QWidget>(w), &handled] {
-                    if (window)
-                        handle(window);
-                    else
-                        handled = true;
+                // that handling is over. It is what the operator does, so it goes in only once
+                // the program takes input again: a window that asks the server as it opens (its
+                // list filled from the answer) has its answer by then.
+                QElapsedTimer held;
+                held.start();
+                QMetaObject::invokeMethod(qApp, [handleIt = &handle, window = QPointer<QWidget>(w), ended = &handled, held] {
+                    onOperatorsTurn(window, held, [handleIt, ended](QWidget* shown) {
+                        if (shown)
+                            (*handleIt)(shown);
+                        else
+                            *ended = true;
+                    });
                 }, Qt::QueuedConnection);
                 return;
             }

@@ -137,7 +137,8 @@ T* find(const QString& name)
 }
 
 // Runs `trigger` and waits for the window named `expected` to appear, modal or not; runs `inside`
-// while it is open, then closes it. A modal window other than the expected one is closed after
+// while it is open, as the operator acts: once no wait of the program holds the input back (a
+// window that asks the server as it opens shows the answer by then), then closes it. A modal window other than the expected one is closed after
 // five seconds (and reported), so that a wrong opener never hangs the run. Returns whether the
 // window appeared.
 // Whether the whole window (with its frame) lies inside the available area of its screen.

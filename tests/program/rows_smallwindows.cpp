@@ -113,33 +113,44 @@ TEST_F(WholeProgram, TheJournalSearchWaitsUnderItsPanelAndAPassOpensItsPhotoArch
 }
 
 // A database server of another version than the client library: the login asks, counting down
-// from twenty, whether to go on; "Нет" ends the start-up before the main window is made.
-TEST_F(WholeProgram, AServerOfAnotherVersionAsksWithACountdownAndNoEndsTheStartUp)
+// from twenty, whether to go on. "Нет" says bye to the server and ends the start-up before the main
+// window is made; "Да" goes on to the main window.
+TEST_F(WholeProgram, AServerOfAnotherVersionAsksWithACountdownAndTheAnswerDecidesTheStartUp)
 {
     const QString server = QStringLiteral("WI-V3.0.12.33787 Firebird 3.0");
     const QString library = QStringLiteral("WI-V4.0.5.3140 Firebird 4.0");
-    // The versions the login reads once connected: those of another server.
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* login = qobject_cast<vessar::session::LoginDialog*>(top); login && !login->process()->readVersions)
-                login->process()->readVersions = [&](vessar::db::Session&) { return std::pair{server, library}; };
-    });
-    poll.start();
-    const auto answers = p().script.onMessage;
-    p().script.onMessage = [](const vessar::ui::MessageRecord& r) {
-        return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::No : Button::None;
-    };
-    p().script.clear();
-    const vessar::app::StartupEnd end = p().start(kAccounts[0]);
-    p().script.onMessage = answers;
-    poll.stop();
-    EXPECT_NE(end, vessar::app::StartupEnd::Running);
-    EXPECT_EQ(p().window, nullptr);
-    EXPECT_TRUE(messagesWere({"Версия сервера БД: WI-V3.0.12.33787"}));
-    ASSERT_FALSE(p().script.records().empty());
-    const vessar::ui::MessageRecord& asked = p().script.records().front();
-    EXPECT_EQ(asked.caption, QStringLiteral("ВНИМАНИЕ! (20)"));
-    EXPECT_TRUE(asked.text.contains(library)) << asked.text.toStdString();
+    const struct {
+        Button answer;
+        bool goesOn;
+    } cases[] = {{Button::No, false}, {Button::Yes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goesOn ? "Да" : "Нет");
+        // The versions the login reads once connected: those of another server.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* login = qobject_cast<vessar::session::LoginDialog*>(top); login && !login->process()->readVersions)
+                    login->process()->readVersions = [&](vessar::db::Session&) { return std::pair{server, library}; };
+        });
+        poll.start();
+        const auto answers = p().script.onMessage;
+        p().script.onMessage = [&c](const vessar::ui::MessageRecord& r) {
+            return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? c.answer : Button::None;
+        };
+        p().script.clear();
+        p().sim->clearRequests();
+        const vessar::app::StartupEnd end = p().start(kAccounts[0]);
+        p().script.onMessage = answers;
+        poll.stop();
+        EXPECT_EQ(end == vessar::app::StartupEnd::Running, c.goesOn);
+        EXPECT_EQ(p().window != nullptr && p().window->isVisible(), c.goesOn);
+        EXPECT_EQ(p().sim->requestsOf(QStringLiteral("bye")).isEmpty(), c.goesOn);
+        EXPECT_TRUE(messagesWere({"Версия сервера БД: WI-V3.0.12.33787"}));
+        ASSERT_FALSE(p().script.records().empty());
+        const vessar::ui::MessageRecord& asked = p().script.records().front();
+        EXPECT_EQ(asked.caption, QStringLiteral("ВНИМАНИЕ! (20)"));
+        EXPECT_TRUE(asked.text.contains(library)) << asked.text.toStdString();
+        p().logout();
+    }
 }

@@ -51,11 +51,13 @@ const OpenerRows rows{{
      [] { addPage(1)->searchButton->click(); }, "TForm41",
      [](QWidget* w) {
          EXPECT_EQ(w->windowTitle(), QStringLiteral("Добавить GSM контроллер"));
+         EXPECT_TRUE(shows(w, QStringLiteral("00113AA00078")));
      }},
     {A, Section::Devices, "\"Поиск контроллера\" (AdvGlowButton2) of a CAN controller",
      [] { addPage(2)->searchButton->click(); }, "TForm41",
      [](QWidget* w) {
          EXPECT_EQ(w->windowTitle(), QStringLiteral("Добавить CAN контроллер"));
+         EXPECT_TRUE(shows(w, QStringLiteral("00CA3B000079")));
      }},
     // The broadcast search lists the controller that answered; its network settings open.
     {A, Section::Devices, "\"Редактировать выбранный контроллер\" (AdvGlowButton151) after \"Обновить\" (AdvGlowButton51)",

@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp1251.h"
 #include "session/ui/controllerupdatedialog.h"
+#include "session/workerwait.h"
 #include "support/fbfixture.h"
 
 #include <QApplication>
@@ -334,20 +335,37 @@ TEST_F(ChannelTest, TheWindowKeepsRunningWhileACommandWaitsForItsReply)
     SetJsonRequestTimeoutMs(400);
     sim->setReply(QStringLiteral("beep"), Reply::silent());
     int ticksDuringTheCall = 0;
+    int ticksTakingInput = 0; // ticks during the call that did not see the wait
     bool calling = false;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (calling)
+        if (calling) {
             ++ticksDuringTheCall;
+            ticksTakingInput += vessar::session::WaitingWithEvents() ? 0 : 1;
+        }
     });
     tick.start(20);
     jsonansw a;
+    EXPECT_FALSE(vessar::session::WaitingWithEvents());
     calling = true;
     EXPECT_EQ(ExecServerCommand(QStringLiteral("beep|1"), false, QString(), a, 0), ExecResult::Sent);
     calling = false;
     EXPECT_EQ(a.error, QString::fromLatin1(kNoExchangeError));
     EXPECT_GE(ticksDuringTheCall, 5); // the event loop ran all along
+    // ... while the program held the operator's input back, and takes it again after.
+    EXPECT_EQ(ticksTakingInput, 0);
+    EXPECT_FALSE(vessar::session::WaitingWithEvents());
     EXPECT_FALSE(CommandBusy());
+    // The same for a wait for a condition; a worker thread never waits that way.
+    bool workerSaw = true;
+    calling = true;
+    ticksDuringTheCall = 0;
+    vessar::session::WaitWithEventsUntil([&] { return ticksDuringTheCall >= 3; }, 2000);
+    calling = false;
+    std::thread([&] { workerSaw = vessar::session::WaitingWithEvents(); }).join();
+    EXPECT_EQ(ticksTakingInput, 0);
+    EXPECT_FALSE(vessar::session::WaitingWithEvents());
+    EXPECT_FALSE(workerSaw);
 }
 
 // ---- waited controller commands against the database ----------------------------------------
