@@ -54,10 +54,9 @@ RawDays RawPresenceSeconds(vessar::db::Session& db, const ReportSelection& s)
         if (!out.slot.contains(p.id()))
             out.slot.insert(p.id(), int(out.slot.size()));
     out.seconds.assign(std::size_t(out.slot.size()) * std::size_t(out.days), 0);
-    std::vector<qint64> midnight(std::size_t(out.days) + 1);
+    std::vector<QDateTime> midnight;
     for (int d = 0; d <= out.days; ++d)
-        midnight[std::size_t(d)] = QDateTime(first.addDays(d), QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 from = s.start.toMSecsSinceEpoch(), to = s.end.toMSecsSinceEpoch();
+        midnight.push_back(QDateTime(first.addDays(d), QTime(0, 0)));
     const bool openPeriods = s.options.openPeriods;
 
     PassQuery q;
@@ -66,15 +65,16 @@ RawDays RawPresenceSeconds(vessar::db::Session& db, const ReportSelection& s)
     q.orderBy = QStringLiteral("8, 1, 2");
     const PassStatement st = BuildPassStatement(q, s, {});
     qint64* cells = nullptr;
-    qint64 person = 0, seconds = 0, entry = -1;
+    qint64 person = 0, seconds = 0;
+    QDateTime entry; // invalid: no entry open
     int day = 0, passesToday = 0;
     bool started = false;
     auto close = [&] {
         if (!cells)
             return;
-        const bool open = entry >= 0 && openPeriods;
+        const bool open = entry.isValid() && openPeriods;
         if (open)
-            seconds += (midnight[std::size_t(day) + 1] - entry) / 1000;
+            seconds += entry.secsTo(midnight[std::size_t(day) + 1]);
         cells[day] = seconds;
         for (int d = day + 1; d < out.days; ++d)
             cells[d] = open ? 86400 : 0;
@@ -90,42 +90,41 @@ RawDays RawPresenceSeconds(vessar::db::Session& db, const ReportSelection& s)
             const int at = out.slot.value(usr, -1);
             cells = at < 0 ? nullptr : out.seconds.data() + std::size_t(at) * std::size_t(out.days);
             seconds = 0;
-            entry = -1;
+            entry = QDateTime();
             day = 0;
             passesToday = 0;
         }
         if (!cells)
             return true;
         const QDateTime at = row.value(0).toDateTime();
-        const qint64 t = at.toMSecsSinceEpoch();
-        if (t <= from || t >= to)
+        if (at <= s.start || at >= s.end)
             return true;
         const int passDay = int(first.daysTo(at.date()));
         const int evn = row.value(1).toInt(), vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
         const bool exit = !(vor == 2 ? evn == 5 : evn == 3);
         if (passDay != day) {
-            const bool through = entry >= 0 && exit;
+            const bool through = entry.isValid() && exit;
             if (through)
-                seconds += (midnight[std::size_t(day) + 1] - entry) / 1000;
+                seconds += entry.secsTo(midnight[std::size_t(day) + 1]);
             cells[day] = seconds;
             for (int k = day + 1; k < passDay; ++k)
                 cells[k] = through ? 86400 : 0;
             seconds = 0;
             passesToday = 0;
-            if (entry >= 0)
+            if (entry.isValid())
                 entry = midnight[std::size_t(passDay)];
             day = passDay;
         }
         ++passesToday;
         if (!exit) {
-            entry = t;
+            entry = at;
         } else if (passesToday == 1 && day == 0) {
             if (openPeriods)
-                seconds = (t - midnight[0]) / 1000;
-            entry = -1;
-        } else if (entry >= 0) {
-            seconds += (t - entry) / 1000;
-            entry = -1;
+                seconds = midnight[0].secsTo(at);
+            entry = QDateTime();
+        } else if (entry.isValid()) {
+            seconds += entry.secsTo(at);
+            entry = QDateTime();
         }
         return true;
     });

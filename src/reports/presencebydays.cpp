@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <optional>
 
 namespace vessar::reports {
 
@@ -50,7 +51,20 @@ QString PresenceHoursText(qint64 seconds)
     return text;
 }
 
-QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate last, bool openPeriods)
+namespace {
+
+// The midnights starting the days first..last and the one ending last: made once per report, as
+// each QDateTime made of a local date and time asks the system's time zone.
+QVector<QDateTime> midnightsOf(QDate first, QDate last)
+{
+    QVector<QDateTime> m;
+    for (QDate d = first; d <= last.addDays(1); d = d.addDays(1))
+        m << QDateTime(d, QTime(0, 0));
+    return m;
+}
+
+QStringList dayCells(const QVector<PassRow>& passes, QDate first, QDate last, bool openPeriods,
+                     const QVector<QDateTime>& midnights)
 {
     const int days = int(first.daysTo(last)) + 1;
     QStringList cells;
@@ -61,63 +75,61 @@ QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate 
         if (i >= 0 && i < days)
             cells[int(i)] = text;
     };
-    // The walk counts in milliseconds since the epoch: each pass's time and each midnight of the
-    // period converted once instead of at every comparison and difference (a local time converts
-    // through the system's time zone each time). Whole seconds are cut as QDateTime::secsTo cuts them.
-    QVector<qint64> midnights(days + 1);
-    for (int d = 0; d <= days; ++d)
-        midnights[d] = QDateTime(first.addDays(d), QTime(0, 0)).toMSecsSinceEpoch();
     auto midnight = [&](QDate day) {
         const qint64 i = first.daysTo(day);
-        return i >= 0 && i <= days ? midnights[int(i)] : QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+        return i >= 0 && i < midnights.size() ? midnights[int(i)] : QDateTime(day, QTime(0, 0));
     };
     QDate current = first;
     qint64 seconds = 0;
-    bool inside = false; // an entry is open
-    qint64 entry = 0;
+    std::optional<QDateTime> entry;
     int passesToday = 0;
     for (const PassRow& p : passes) {
         const QDate day = p.dt.date();
-        const qint64 at = p.dt.isValid() ? p.dt.toMSecsSinceEpoch() : 0;
         const bool exit = !p.entry();
         if (day != current) {
             // A stay that goes on over midnight counts to midnight, and the days it spans whole
             // are spent inside; one broken off by a later entry counts nothing after midnight.
-            const bool through = inside && exit;
+            const bool through = entry && exit;
             if (through)
-                seconds += (midnight(current.addDays(1)) - entry) / 1000;
+                seconds += entry->secsTo(midnight(current.addDays(1)));
             put(current, PresenceHoursText(seconds));
             for (QDate d = current.addDays(1); d < day; d = d.addDays(1))
                 put(d, through ? QStringLiteral("24") : QStringLiteral("0"));
             seconds = 0;
             passesToday = 0;
-            if (inside)
+            if (entry)
                 entry = midnight(day);
             current = day;
         }
         ++passesToday;
         if (!exit) {
-            inside = true;
-            entry = at;
+            entry = p.dt;
             continue;
         }
         if (passesToday == 1 && day == first) {
             // Inside when the period began: counted from midnight only with openPeriods.
             if (openPeriods)
-                seconds = (at - midnight(day)) / 1000;
-            inside = false;
-        } else if (inside) {
-            seconds += (at - entry) / 1000;
-            inside = false;
+                seconds = midnight(day).secsTo(p.dt);
+            entry.reset();
+        } else if (entry) {
+            seconds += entry->secsTo(p.dt);
+            entry.reset();
         }
     }
-    const bool open = inside && openPeriods;
+    const bool open = entry && openPeriods;
     if (open)
-        seconds += (midnight(current.addDays(1)) - entry) / 1000;
+        seconds += entry->secsTo(midnight(current.addDays(1)));
     put(current, PresenceHoursText(seconds));
     for (QDate d = current.addDays(1); d <= last; d = d.addDays(1))
         put(d, open ? QStringLiteral("24") : QStringLiteral("0"));
     return cells;
+}
+
+} // namespace
+
+QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate last, bool openPeriods)
+{
+    return dayCells(passes, first, last, openPeriods, midnightsOf(first, last));
 }
 
 ReportResult BuildDayMatrix(ReportWork& work, const DayRowMaker& personRow)
@@ -133,14 +145,10 @@ ReportResult BuildDayMatrixFrom(ReportWork& work, const PassesByPerson& all, con
     for (QDate d = sel.start.date(); d <= sel.end.date(); d = d.addDays(1))
         header << d.toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
-    const qint64 start = sel.start.toMSecsSinceEpoch(), end = sel.end.toMSecsSinceEpoch();
     for (const ReportPerson& person : sel.people) {
         QVector<PassRow> passes = all.value(person.id());
         // The period's bounds themselves are outside it.
-        passes.removeIf([&](const PassRow& p) {
-            const qint64 at = p.dt.toMSecsSinceEpoch(); // once per pass, not once per bound
-            return at <= start || at >= end;
-        });
+        passes.removeIf([&](const PassRow& p) { return p.dt <= sel.start || p.dt >= sel.end; });
         out.matrix.addRow(personRow(person, passes));
         out.people << person.idText();
         if (work.progress)
@@ -159,13 +167,15 @@ ReportResult BuildPresenceByDays(ReportWork& work)
 ReportResult BuildPresenceByDaysFrom(ReportWork& work, const PassesByPerson& all)
 {
     const ReportSelection& sel = work.selection;
+    const QDate first = sel.start.date(), last = sel.end.date();
+    const QVector<QDateTime> midnights = midnightsOf(first, last);
     ReportResult out = BuildDayMatrixFrom(work, all, [&](const ReportPerson& person, const QVector<PassRow>& passes) {
         QString key;
         for (int col : {int(PeopleTabNumber), int(PeopleSurname), int(PeopleFirstName), int(PeoplePatronymic),
                         int(PeoplePosition), int(PeopleDepartment), int(PeopleProperty1), PeopleProperty1 + 1,
                         PeopleProperty1 + 2, PeopleProperty1 + 3})
             key += PipeField(person.cells.value(col));
-        return QStringList{key} + PresenceDayCells(passes, sel.start.date(), sel.end.date(), sel.options.openPeriods);
+        return QStringList{key} + dayCells(passes, first, last, sel.options.openPeriods, midnights);
     });
     if (sel.options.skipEmpty)
         DayCrossTabLayouts::dropEmptyPeople(out.matrix, [](const QString& cell) { return cell == QLatin1String("0"); });
