@@ -2,9 +2,12 @@
 // 50 controllers (reportsgenerator.h): presence by days as the report (the work, the cross-tab
 // laid out), as the text file and as the XML (the work and the file's bytes), and arrival and
 // departure by days (the work and its cross-tab), each beside one statement reading every ticked
-// person's passes, fetched to the end (three turns, the first side alternating, medians). First
-// the text file, the XML and the grid of presence by days from that one statement are compared
-// byte for byte with those from one statement per ticked person: the bench fails if they differ.
+// person's passes, fetched to the end (three turns, the first side alternating, medians). The two
+// files are written on both sides: ours as the program writes them, the raw side by a plain loop
+// over that one statement's rows that pairs the passes, formats the same bytes and writes them.
+// First the text file, the XML and the grid of presence by days from that one statement are
+// compared byte for byte with those from one statement per ticked person, and after the runs each
+// file of ours with the raw side's: the bench fails if any differ.
 // `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -12,18 +15,241 @@
 #include "platform/report/reportengine.h"
 #include "reports/arrivaldeparture.h"
 #include "reports/daycrosstablayouts.h"
+#include "reports/eventscsv.h"
 #include "reports/passquery.h"
 #include "reports/presencebydays.h"
+#include "platform/text/cp1251.h"
 #include "session/dbconnections.h"
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 using namespace vessar::reports;
+
+namespace {
+
+// The raw side of the presence files: the passes of every ticked person by one statement, and per
+// person and day the whole seconds inside, paired in one walk of the rows by the report's rules
+// (an exit closes the last entry; a stay over midnight counts to midnight and fills the days it
+// spans; a first exit of the period counts from its midnight and an entry open at the end fills
+// the rest, both only when open periods count).
+struct RawDays {
+    std::vector<qint64> seconds; // person slot * days + day
+    QHash<qint64, int> slot;     // person id -> slot
+    int days = 0;
+};
+
+RawDays RawPresenceSeconds(vessar::db::Session& db, const ReportSelection& s)
+{
+    RawDays out;
+    const QDate first = s.start.date();
+    out.days = int(first.daysTo(s.end.date())) + 1;
+    for (const ReportPerson& p : s.people)
+        if (!out.slot.contains(p.id()))
+            out.slot.insert(p.id(), int(out.slot.size()));
+    out.seconds.assign(std::size_t(out.slot.size()) * std::size_t(out.days), 0);
+    std::vector<qint64> midnight(std::size_t(out.days) + 1);
+    for (int d = 0; d <= out.days; ++d)
+        midnight[std::size_t(d)] = QDateTime(first.addDays(d), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 from = s.start.toMSecsSinceEpoch(), to = s.end.toMSecsSinceEpoch();
+    const bool openPeriods = s.options.openPeriods;
+
+    PassQuery q;
+    q.columns += QStringLiteral(",a.usr");
+    q.person = PersonScope::Listed;
+    q.orderBy = QStringLiteral("8, 1, 2");
+    const PassStatement st = BuildPassStatement(q, s, {});
+    qint64* cells = nullptr;
+    qint64 person = 0, seconds = 0, entry = -1;
+    int day = 0, passesToday = 0;
+    bool started = false;
+    auto close = [&] {
+        if (!cells)
+            return;
+        const bool open = entry >= 0 && openPeriods;
+        if (open)
+            seconds += (midnight[std::size_t(day) + 1] - entry) / 1000;
+        cells[day] = seconds;
+        for (int d = day + 1; d < out.days; ++d)
+            cells[d] = open ? 86400 : 0;
+    };
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row& row) {
+        if (!st.keepsRow(row))
+            return true;
+        const qint64 usr = row.value(7).toLongLong();
+        if (!started || usr != person) {
+            close();
+            started = true;
+            person = usr;
+            const int at = out.slot.value(usr, -1);
+            cells = at < 0 ? nullptr : out.seconds.data() + std::size_t(at) * std::size_t(out.days);
+            seconds = 0;
+            entry = -1;
+            day = 0;
+            passesToday = 0;
+        }
+        if (!cells)
+            return true;
+        const QDateTime at = row.value(0).toDateTime();
+        const qint64 t = at.toMSecsSinceEpoch();
+        if (t <= from || t >= to)
+            return true;
+        const int passDay = int(first.daysTo(at.date()));
+        const int evn = row.value(1).toInt(), vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
+        const bool exit = !(vor == 2 ? evn == 5 : evn == 3);
+        if (passDay != day) {
+            const bool through = entry >= 0 && exit;
+            if (through)
+                seconds += (midnight[std::size_t(day) + 1] - entry) / 1000;
+            cells[day] = seconds;
+            for (int k = day + 1; k < passDay; ++k)
+                cells[k] = through ? 86400 : 0;
+            seconds = 0;
+            passesToday = 0;
+            if (entry >= 0)
+                entry = midnight[std::size_t(passDay)];
+            day = passDay;
+        }
+        ++passesToday;
+        if (!exit) {
+            entry = t;
+        } else if (passesToday == 1 && day == 0) {
+            if (openPeriods)
+                seconds = (t - midnight[0]) / 1000;
+            entry = -1;
+        } else if (entry >= 0) {
+            seconds += (t - entry) / 1000;
+            entry = -1;
+        }
+        return true;
+    });
+    close();
+    return out;
+}
+
+// "h,hh" of the seconds (the text file writes "0" for under a second).
+void AppendHours(QByteArray& out, qint64 seconds)
+{
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%.2f", double(seconds) / 3600.0);
+    for (int i = 0; i < n; ++i)
+        out += buf[i] == '.' ? ',' : buf[i];
+}
+
+// The person's fields in the file's code page, "|", CR and LF as blanks; `xml` with & < > " as entities.
+QByteArray RawField(const ReportPerson& p, int column, bool xml)
+{
+    QString t = p.cells.value(column);
+    for (QChar& c : t)
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    QByteArray b = vessar::text::toCp1251(t);
+    if (!xml)
+        return b;
+    QByteArray e;
+    for (char c : b)
+        switch (c) {
+        case '&': e += "&amp;"; break;
+        case '<': e += "&lt;"; break;
+        case '>': e += "&gt;"; break;
+        case '"': e += "&quot;"; break;
+        default: e += c;
+        }
+    return e;
+}
+
+bool RawWrite(const QString& path, const QByteArray& bytes)
+{
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) == std::size_t(bytes.size());
+    return std::fclose(f) == 0 && ok;
+}
+
+bool Empty(const RawDays& r, int slot)
+{
+    for (int d = 0; d < r.days; ++d)
+        if (r.seconds[std::size_t(slot) * std::size_t(r.days) + std::size_t(d)] >= 1)
+            return false;
+    return true;
+}
+
+QByteArray RawPresenceText(vessar::db::Session& db, const ReportSelection& s)
+{
+    const RawDays r = RawPresenceSeconds(db, s);
+    QByteArray out = "tabnum|name|";
+    for (QDate d = s.start.date(); d <= s.end.date(); d = d.addDays(1))
+        out += d.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + '|';
+    out += "\r\n";
+    for (const ReportPerson& p : s.people) {
+        const int slot = r.slot.value(p.id());
+        if (s.options.skipEmpty && Empty(r, slot))
+            continue;
+        out += RawField(p, PeopleTabNumber, false) + '|' + RawField(p, PeopleSurname, false) + ' '
+            + RawField(p, PeopleFirstName, false) + ' ' + RawField(p, PeoplePatronymic, false) + '|';
+        for (int d = 0; d < r.days; ++d) {
+            const qint64 sec = r.seconds[std::size_t(slot) * std::size_t(r.days) + std::size_t(d)];
+            if (sec < 1)
+                out += '0';
+            else
+                AppendHours(out, sec);
+            out += '|';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray RawPresenceXml(vessar::db::Session& db, const ReportSelection& s)
+{
+    const RawDays r = RawPresenceSeconds(db, s);
+    static const char* const tags[] = {"Фамилия", "Имя", "Отчество", "ТабельныйНомер", "Должность", "Подразделение",
+                                       "Свойство1", "Свойство2", "Свойство3", "Свойство4"};
+    const int columns[] = {PeopleSurname, PeopleFirstName, PeoplePatronymic, PeopleTabNumber, PeoplePosition,
+                           PeopleDepartment, PeopleProperty1, PeopleProperty1 + 1, PeopleProperty1 + 2, PeopleProperty1 + 3};
+    struct Person {
+        int slot;
+        QByteArray fields; // the ten lines
+    };
+    std::vector<Person> people;
+    for (const ReportPerson& p : s.people) {
+        const int slot = r.slot.value(p.id());
+        if (s.options.skipEmpty && Empty(r, slot))
+            continue;
+        QByteArray f;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray tag = vessar::text::toCp1251(QString::fromUtf8(tags[i]));
+            f += "      <" + tag + '>' + RawField(p, columns[i], true) + "</" + tag + ">\r\n";
+        }
+        people.push_back({slot, f});
+    }
+    const QByteArray open = vessar::text::toCp1251(QStringLiteral("    <Сотрудник Нпп=\""));
+    const QByteArray time = vessar::text::toCp1251(QStringLiteral("      <ВремяПрисутствия>"));
+    const QByteArray timeEnd = vessar::text::toCp1251(QStringLiteral("</ВремяПрисутствия>\r\n    </Сотрудник>\r\n"));
+    QByteArray out = vessar::text::toCp1251(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<ВыгрузкаДанных>\r\n"));
+    int d = 0;
+    for (QDate day = s.start.date(); day <= s.end.date(); day = day.addDays(1), ++d) {
+        out += vessar::text::toCp1251(QStringLiteral("  <ДанныеСотрудников ДатаФормирования=\"")) + day.toString(Qt::ISODate).toLatin1()
+            + "\">\r\n";
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            out += open + QByteArray::number(qulonglong(i + 1)) + "\">\r\n" + people[i].fields + time;
+            AppendHours(out, r.seconds[std::size_t(people[i].slot) * std::size_t(r.days) + std::size_t(d)]);
+            out += timeEnd;
+        }
+        out += vessar::text::toCp1251(QStringLiteral("  </ДанныеСотрудников>\r\n"));
+    }
+    out += vessar::text::toCp1251(QStringLiteral("</ВыгрузкаДанных>\r\n"));
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -90,13 +316,27 @@ int main(int argc, char** argv)
         }
     }
 
+    // Ours writes the files as the program does, the raw side by a plain write; each compared after.
+    QTemporaryDir files;
+    const QString oursFile = files.filePath(QStringLiteral("ours")), rawFile = files.filePath(QStringLiteral("raw"));
     struct Case {
         const char* name;
         std::function<QString()> run;
+        std::function<void()> raw;
+        bool file = false;
     };
     auto work = [&](auto build) {
         ReportWork w{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
         return build(w);
+    };
+    auto written = [&](const QByteArray& bytes) {
+        if (!WriteEventsCsv(oursFile, bytes))
+            std::fprintf(stderr, "our file not written\n");
+        return QStringLiteral("%1 bytes").arg(bytes.size());
+    };
+    auto rawWritten = [&](const QByteArray& bytes) {
+        if (!RawWrite(rawFile, bytes))
+            std::fprintf(stderr, "raw file not written\n");
     };
     const Case cases[] = {
         {"presence by days, report",
@@ -104,25 +344,38 @@ int main(int argc, char** argv)
              const ReportResult r = work(BuildPresenceByDays);
              vessar::report::Report layout = DayCrossTabLayouts::presence({r.matrix, s.periodLine()}, kClockHours);
              return QStringLiteral("%1 pages").arg(vessar::report::PrepareReport(layout).pageCount());
-         }},
-        {"presence by days, text file",
-         [&] { return QStringLiteral("%1 bytes").arg(PresenceByDaysText(work(BuildPresenceByDays).matrix).size()); }},
-        {"presence by days, XML",
-         [&] { return QStringLiteral("%1 bytes").arg(PresenceByDaysXml(work(BuildPresenceByDays).matrix).size()); }},
+         },
+         raw},
+        {"presence by days, text file", [&] { return written(PresenceByDaysText(work(BuildPresenceByDays).matrix)); },
+         [&] { rawWritten(RawPresenceText(db, s)); }, true},
+        {"presence by days, XML", [&] { return written(PresenceByDaysXml(work(BuildPresenceByDays).matrix)); },
+         [&] { rawWritten(RawPresenceXml(db, s)); }, true},
         {"arrival and departure by days",
          [&] {
              const ReportResult r = work(BuildArrivalDeparture);
              vessar::report::Report layout = DayCrossTabLayouts::arrivalDeparture({r.matrix, ArrivalDeparturePeriodLine(s)});
              return QStringLiteral("%1 pages").arg(vessar::report::PrepareReport(layout).pageCount());
-         }},
+         },
+         raw},
     };
+    int failed = 0;
     for (const Case& c : cases) {
         QString what;
-        const bench::Pair t = bench::medianInTurns(3, [&] { what = c.run(); }, raw);
-        std::printf("%s: %s, %.0f ms, raw SQL %.0f ms\n", c.name, qPrintable(what), t.ours, t.raw);
+        const bench::Pair t = bench::medianInTurns(3, [&] { what = c.run(); }, c.raw);
+        const char* side = c.file ? "raw SQL and file" : "raw SQL";
+        std::printf("%s: %s, %.0f ms, %s %.0f ms\n", c.name, qPrintable(what), t.ours, side, t.raw);
         std::printf("%-32s / raw SQL: %.2fx\n", c.name, t.ours / t.raw);
         bench::figure(c.name, t.ours, t.raw, 1.5);
+        if (c.file) {
+            QFile a(oursFile), b(rawFile);
+            const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+            std::printf("%s: our file and the raw side's %s\n", c.name, same ? "the same" : "DIFFERENT");
+            if (!same) {
+                std::fprintf(stderr, "%s: our file differs from the raw side's\n", c.name);
+                ++failed;
+            }
+        }
     }
     vessar::session::CloseMainConnections();
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

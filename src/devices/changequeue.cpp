@@ -5,6 +5,7 @@
 #include "devices/warningcheckthread.h"
 #include "mainwindow/controllerwarnings.h"
 #include "platform/dialogs/messages.h"
+#include "platform/text/cp1251.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "session/linkmonitor.h"
@@ -14,10 +15,7 @@
 #include <QStringList>
 
 #include <optional>
-#include <string>
-#include <vector>
 
-#include <soci/soci.h>
 
 using namespace vessar::session;
 
@@ -59,15 +57,33 @@ QSet<QString> WaitingQueueIds(Session& session, int type_upd)
 
 namespace {
 
-// "INSERT ... SELECT" of `rows` queue entries of the type, ids :i0.. and flags :f0.., written in
-// the order they are numbered.
-QString blockInsert(int type_upd, int rows)
+// A block of entries goes to the server as three fixed-width texts the statement cuts apart again:
+// the ids (in the database's code page) each padded to the block's widest, their lengths in four
+// digits and the flags in eleven. The texts are of the binary character set, so the server neither
+// converts nor copies them row by row.
+constexpr int kBlockRows = 1000;
+constexpr int kIdsBytes = 32000;
+constexpr int kLengthWidth = 4;
+constexpr int kFlagWidth = 11; // any int: one outside the column's range fails as it would alone
+
+QString blockInsert(int type_upd)
 {
-    QStringList parts;
-    for (int i = 0; i < rows; ++i)
-        parts << QStringLiteral("SELECT %1 AS n,CAST(:i%1 AS VARCHAR(64)) AS i,CAST(:f%1 AS SMALLINT) AS f FROM rdb$database").arg(i);
-    return QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT %1,i,f,'now' FROM (").arg(type_upd)
-        + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY n");
+    // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), cut to
+    // the block's rows, in order.
+    return QStringLiteral(
+               "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) "
+               "WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), "
+               "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) "
+               "SELECT %1, SUBSTRING(CAST(:ids AS VARCHAR(%2) CHARACTER SET OCTETS) FROM r.n * CAST(:w AS INTEGER) + 1 FOR "
+               "CAST(SUBSTRING(CAST(:lens AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS INTEGER)), "
+               "CAST(SUBSTRING(CAST(:flags AS VARCHAR(%4) CHARACTER SET OCTETS) FROM r.n * %6 + 1 FOR %6) AS SMALLINT), 'now' "
+               "FROM r WHERE r.n < CAST(:cnt AS INTEGER) ORDER BY r.n")
+        .arg(type_upd)
+        .arg(kIdsBytes)
+        .arg(kBlockRows * kLengthWidth)
+        .arg(kBlockRows * kFlagWidth)
+        .arg(kLengthWidth)
+        .arg(kFlagWidth);
 }
 
 } // namespace
@@ -116,52 +132,39 @@ void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedCh
                              + QLatin1Char(')'),
                          del);
         }
-        // The entries a hundred to a statement, in their order: one INSERT ... SELECT over a hundred
-        // rows of parameters, prepared once for the full blocks and once for a shorter last one.
-        // (A statement may name at most 256 tables; a hundred rows name a little over 200.)
-        soci::session& sql = session.raw();
-        std::vector<std::string> ids(kChunk);
-        std::vector<int> flags(kChunk);
-        std::optional<soci::statement> full, rest;
-        auto prepared = [&](std::optional<soci::statement>& st, int rows) -> soci::statement& {
-            if (!st) {
-                st.emplace(sql);
-                for (int i = 0; i < rows; ++i) {
-                    st->exchange(soci::use(ids[i], "i" + std::to_string(i)));
-                    st->exchange(soci::use(flags[i], "f" + std::to_string(i)));
-                }
-                st->alloc();
-                st->prepare(blockInsert(type_upd, rows).toStdString());
-                st->define_and_bind();
+        // The entries in their order, up to a thousand to a statement (fewer when the ids are long).
+        const QString insert = blockInsert(type_upd);
+        qsizetype from = 0;
+        while (from < last.size()) {
+            QVector<QByteArray> block;
+            qsizetype width = 0;
+            while (from + block.size() < last.size() && block.size() < kBlockRows) {
+                QByteArray id = vessar::text::toCp1251(last[from + block.size()].id);
+                const qsizetype w = std::max(width, id.size());
+                if (!block.isEmpty() && w * (block.size() + 1) > kIdsBytes)
+                    break;
+                width = w;
+                block.append(std::move(id));
             }
-            return *st;
-        };
-        try {
-            struct Release {
-                std::optional<soci::statement>& a;
-                std::optional<soci::statement>& b;
-                ~Release()
-                {
-                    for (auto* st : {&a, &b})
-                        if (*st)
-                            vessar::db::releaseStatement(**st);
-                }
-            } release{full, rest};
-            for (qsizetype from = 0; from < last.size(); from += kChunk) {
-                const int rows = int(std::min<qsizetype>(kChunk, last.size() - from));
-                for (int i = 0; i < rows; ++i) {
-                    ids[i] = last[from + i].id.toStdString();
-                    flags[i] = last[from + i].flag;
-                }
-                prepared(rows == kChunk ? full : rest, rows).execute(true);
-                if (waitingIds)
-                    for (int i = 0; i < rows; ++i)
-                        waitingIds->insert(last[from + i].id); // waiting now, for the run's later blocks
-                if (everyHundred && rows == kChunk)
+            QByteArray ids, lens, flags;
+            for (qsizetype i = 0; i < block.size(); ++i) {
+                ids += block[i].leftJustified(width, ' ');
+                lens += QByteArray::number(block[i].size()).rightJustified(kLengthWidth, '0');
+                flags += QByteArray::number(last[from + i].flag).rightJustified(kFlagWidth, ' ');
+            }
+            const qsizetype rows = block.size();
+            session.exec(insert, {{QStringLiteral("ids"), ids},
+                                  {QStringLiteral("w"), qint64(width)},
+                                  {QStringLiteral("lens"), lens},
+                                  {QStringLiteral("flags"), flags},
+                                  {QStringLiteral("cnt"), qint64(rows)}});
+            if (waitingIds)
+                for (qsizetype i = from; i < from + rows; ++i)
+                    waitingIds->insert(last[i].id); // waiting now, for the run's later blocks
+            if (everyHundred)
+                for (qsizetype h = from / 100; h < (from + rows) / 100; ++h)
                     everyHundred();
-            }
-        } catch (const soci::soci_error& e) {
-            throw vessar::db::toDbError(e);
+            from += rows;
         }
     });
 }

@@ -39,8 +39,8 @@ void QueueServerChangeOn(vessar::db::Session& session, int type_upd, const QStri
 
 // A run's changes of one type queued without a delete per change (the queue has no index on the
 // queued id, so each delete reads the whole queue): the waiting entries of the run's ids deleted
-// first, a hundred ids per statement, then the new entries written in order, a hundred per
-// statement (an INSERT ... SELECT prepared once); `everyHundred` runs after every hundred. Which ids have an entry waiting:
+// first, a hundred ids per statement, then the new entries written in order, up to a thousand per
+// statement; `everyHundred` runs once for every hundred written. Which ids have an entry waiting:
 // `waitingIds` when given (a run over many blocks reads them once with WaitingQueueIds before its
 // first block and passes the set to every block, which keeps it current: the ids deleted go out,
 // the ids queued come in), else for a hundred ids or fewer every id (one delete naming them), else

@@ -7,7 +7,7 @@
 
 #include <QLocale>
 
-#include <optional>
+#include <cstdio>
 
 namespace vessar::reports {
 
@@ -19,13 +19,21 @@ const QLocale& russian()
     return l;
 }
 
-QDateTime midnightAfter(QDate day) { return QDateTime(day.addDays(1), QTime(0, 0)); }
-
-// The cell as a number with two decimals ("24,00", "0,00").
-QString twoDecimals(const QString& cell)
+// The cell as a number with two decimals ("24,00", "0,00") appended to `out` as the file's bytes:
+// below a thousand the locale writes the digits with a decimal comma and no group separator,
+// which the C formatting gives at a fraction of the cost; larger numbers take the locale's form.
+void appendTwoDecimals(QByteArray& out, const QString& cell)
 {
     QString number = cell;
-    return russian().toString(number.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 'f', 2);
+    const double value = number.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (!(value > -1000 && value < 1000)) {
+        out += vessar::text::toCp1251(russian().toString(value, 'f', 2));
+        return;
+    }
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.2f", value);
+    for (int i = 0; i < n; ++i)
+        out += text[i] == '.' ? ',' : text[i];
 }
 
 // & < > " as entities.
@@ -53,46 +61,59 @@ QStringList PresenceDayCells(const QVector<PassRow>& passes, QDate first, QDate 
         if (i >= 0 && i < days)
             cells[int(i)] = text;
     };
+    // The walk counts in milliseconds since the epoch: each pass's time and each midnight of the
+    // period converted once instead of at every comparison and difference (a local time converts
+    // through the system's time zone each time). Whole seconds are cut as QDateTime::secsTo cuts them.
+    QVector<qint64> midnights(days + 1);
+    for (int d = 0; d <= days; ++d)
+        midnights[d] = QDateTime(first.addDays(d), QTime(0, 0)).toMSecsSinceEpoch();
+    auto midnight = [&](QDate day) {
+        const qint64 i = first.daysTo(day);
+        return i >= 0 && i <= days ? midnights[int(i)] : QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+    };
     QDate current = first;
     qint64 seconds = 0;
-    std::optional<QDateTime> entry;
+    bool inside = false; // an entry is open
+    qint64 entry = 0;
     int passesToday = 0;
     for (const PassRow& p : passes) {
         const QDate day = p.dt.date();
+        const qint64 at = p.dt.isValid() ? p.dt.toMSecsSinceEpoch() : 0;
         const bool exit = !p.entry();
         if (day != current) {
             // A stay that goes on over midnight counts to midnight, and the days it spans whole
             // are spent inside; one broken off by a later entry counts nothing after midnight.
-            const bool through = entry && exit;
+            const bool through = inside && exit;
             if (through)
-                seconds += entry->secsTo(midnightAfter(current));
+                seconds += (midnight(current.addDays(1)) - entry) / 1000;
             put(current, PresenceHoursText(seconds));
             for (QDate d = current.addDays(1); d < day; d = d.addDays(1))
                 put(d, through ? QStringLiteral("24") : QStringLiteral("0"));
             seconds = 0;
             passesToday = 0;
-            if (entry)
-                entry = QDateTime(day, QTime(0, 0));
+            if (inside)
+                entry = midnight(day);
             current = day;
         }
         ++passesToday;
         if (!exit) {
-            entry = p.dt;
+            inside = true;
+            entry = at;
             continue;
         }
         if (passesToday == 1 && day == first) {
             // Inside when the period began: counted from midnight only with openPeriods.
             if (openPeriods)
-                seconds = QDateTime(day, QTime(0, 0)).secsTo(p.dt);
-            entry.reset();
-        } else if (entry) {
-            seconds += entry->secsTo(p.dt);
-            entry.reset();
+                seconds = (at - midnight(day)) / 1000;
+            inside = false;
+        } else if (inside) {
+            seconds += (at - entry) / 1000;
+            inside = false;
         }
     }
-    const bool open = entry && openPeriods;
+    const bool open = inside && openPeriods;
     if (open)
-        seconds += entry->secsTo(midnightAfter(current));
+        seconds += (midnight(current.addDays(1)) - entry) / 1000;
     put(current, PresenceHoursText(seconds));
     for (QDate d = current.addDays(1); d <= last; d = d.addDays(1))
         put(d, open ? QStringLiteral("24") : QStringLiteral("0"));
@@ -112,10 +133,14 @@ ReportResult BuildDayMatrixFrom(ReportWork& work, const PassesByPerson& all, con
     for (QDate d = sel.start.date(); d <= sel.end.date(); d = d.addDays(1))
         header << d.toString(QStringLiteral("dd.MM.yyyy"));
     out.matrix.addRow(header);
+    const qint64 start = sel.start.toMSecsSinceEpoch(), end = sel.end.toMSecsSinceEpoch();
     for (const ReportPerson& person : sel.people) {
         QVector<PassRow> passes = all.value(person.id());
         // The period's bounds themselves are outside it.
-        passes.removeIf([&](const PassRow& p) { return p.dt <= sel.start || p.dt >= sel.end; });
+        passes.removeIf([&](const PassRow& p) {
+            const qint64 at = p.dt.toMSecsSinceEpoch(); // once per pass, not once per bound
+            return at <= start || at >= end;
+        });
         out.matrix.addRow(personRow(person, passes));
         out.people << person.idText();
         if (work.progress)
@@ -150,21 +175,25 @@ ReportResult BuildPresenceByDaysFrom(ReportWork& work, const PassesByPerson& all
 QByteArray PresenceByDaysText(const ResultGrid& matrix)
 {
     const QStringList& header = matrix.row(0);
-    QString text = QStringLiteral("tabnum|name|");
+    QString head = QStringLiteral("tabnum|name|");
     for (int c = 1; c < header.size(); ++c)
-        text += header[c] + QLatin1Char('|');
-    text += QStringLiteral("\r\n");
+        head += header[c] + QLatin1Char('|');
+    QByteArray out = vessar::text::toCp1251(head) + "\r\n";
     for (int r = 1; r < matrix.rowCount(); ++r) {
         const QStringList f = matrix.cell(0, r).split(QLatin1Char('|'));
-        text += f.value(0) + QLatin1Char('|') + QStringList{f.value(1), f.value(2), f.value(3)}.join(QLatin1Char(' '))
-            + QLatin1Char('|');
+        out += vessar::text::toCp1251(f.value(0) + QLatin1Char('|')
+                                      + QStringList{f.value(1), f.value(2), f.value(3)}.join(QLatin1Char(' ')) + QLatin1Char('|'));
         for (int c = 1; c < header.size(); ++c) {
-            const QString cell = matrix.cell(c, r);
-            text += (cell == QLatin1String("0") ? cell : twoDecimals(cell)) + QLatin1Char('|');
+            const QString& cell = matrix.cell(c, r);
+            if (cell == QLatin1String("0"))
+                out += '0';
+            else
+                appendTwoDecimals(out, cell);
+            out += '|';
         }
-        text += QStringLiteral("\r\n");
+        out += "\r\n";
     }
-    return vessar::text::toCp1251(text);
+    return out;
 }
 
 QByteArray PresenceByDaysXml(const ResultGrid& matrix)
@@ -173,32 +202,40 @@ QByteArray PresenceByDaysXml(const ResultGrid& matrix)
                                         "Должность", "Подразделение", "Свойство1", "Свойство2",
                                         "Свойство3", "Свойство4"};
     static const int fieldOf[] = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9};
-    QVector<QStringList> fields;
-    for (int r = 1; r < matrix.rowCount(); ++r)
-        fields << matrix.cell(0, r).split(QLatin1Char('|'));
-    const QString nl = QStringLiteral("\r\n");
-    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + nl
-        + QStringLiteral("<ВыгрузкаДанных>") + nl;
+    auto bytes = [](const char* utf8) { return vessar::text::toCp1251(QString::fromUtf8(utf8)); };
+    // Each person's ten field lines are the same on every day: made once.
+    QVector<QByteArray> fieldLines;
+    for (int r = 1; r < matrix.rowCount(); ++r) {
+        const QStringList fields = matrix.cell(0, r).split(QLatin1Char('|'));
+        QByteArray lines;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray name = bytes(names[i]);
+            lines += "      <" + name + '>' + vessar::text::toCp1251(xmlEscaped(fields.value(fieldOf[i]))) + "</" + name
+                + ">\r\n";
+        }
+        fieldLines << lines;
+    }
+    const QByteArray person = bytes("    <Сотрудник Нпп=\""), time = bytes("      <ВремяПрисутствия>"),
+                     personEnd = bytes("</ВремяПрисутствия>\r\n    </Сотрудник>\r\n");
+    QByteArray out = bytes("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<ВыгрузкаДанных>\r\n");
     const QStringList& header = matrix.row(0);
+    qsizetype perDay = 0;
+    for (const QByteArray& lines : fieldLines)
+        perDay += lines.size() + 120;
+    out.reserve(out.size() + perDay * (header.size() - 1) + 64);
     for (int c = 1; c < header.size(); ++c) {
         const QString& d = header[c]; // dd.mm.yyyy
         const QString iso = d.mid(6, 4) + QLatin1Char('-') + d.mid(3, 2) + QLatin1Char('-') + d.mid(0, 2);
-        x += QStringLiteral("  <ДанныеСотрудников ДатаФормирования=\"") + xmlEscaped(iso) + QStringLiteral("\">") + nl;
+        out += bytes("  <ДанныеСотрудников ДатаФормирования=\"") + vessar::text::toCp1251(xmlEscaped(iso)) + "\">\r\n";
         for (int r = 1; r < matrix.rowCount(); ++r) {
-            x += QStringLiteral("    <Сотрудник Нпп=\"%1\">").arg(r) + nl;
-            for (int i = 0; i < 10; ++i) {
-                const QString name = QString::fromUtf8(names[i]);
-                x += QStringLiteral("      <") + name + QLatin1Char('>') + xmlEscaped(fields[r - 1].value(fieldOf[i]))
-                    + QStringLiteral("</") + name + QLatin1Char('>') + nl;
-            }
-            x += QStringLiteral("      <ВремяПрисутствия>") + twoDecimals(matrix.cell(c, r))
-                + QStringLiteral("</ВремяПрисутствия>") + nl;
-            x += QStringLiteral("    </Сотрудник>") + nl;
+            out += person + QByteArray::number(r) + "\">\r\n" + fieldLines[r - 1] + time;
+            appendTwoDecimals(out, matrix.cell(c, r));
+            out += personEnd;
         }
-        x += QStringLiteral("  </ДанныеСотрудников>") + nl;
+        out += bytes("  </ДанныеСотрудников>\r\n");
     }
-    x += QStringLiteral("</ВыгрузкаДанных>") + nl;
-    return vessar::text::toCp1251(x);
+    out += bytes("</ВыгрузкаДанных>\r\n");
+    return out;
 }
 
 void SavePresenceByDays(const ResultGrid& matrix, PresenceFile kind, QWidget* parent)

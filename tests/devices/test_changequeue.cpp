@@ -106,6 +106,66 @@ TEST_F(ChangeQueue, QueueWriteInsideTheCallersTransactionFollowsIt)
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fb_upd")).toInt(), 0);
 }
 
+// A run of changes leaves the queue exactly as one replacing entry per change, in turn, leaves it:
+// ids of every length up to the column's 64 characters (so the blocks hold fewer than a thousand),
+// blanks and Cyrillic letters kept, an id listed twice at its last place with its last flag,
+// entries waiting before replaced; the run crosses its blocks of statements, and everyHundred runs
+// once for each hundred written.
+TEST_F(ChangeQueue, RunOfChangesLeavesWhatOneReplaceAtATimeLeaves)
+{
+    struct Case {
+        const char* what;
+        QVector<QueuedChange> changes;
+    };
+    QVector<QueuedChange> keys, mixed;
+    for (int i = 0; i < 1050; ++i)
+        keys.append({QString::number(700000 + i * 11 % 1050), i % 3 == 0 ? UpdDeleted : UpdAddedOrChanged});
+    keys.append({QStringLiteral("700014"), UpdAddedOrChanged}); // again, at the end
+    for (int i = 0; i < 520; ++i) {
+        QString id = QString::number(i);
+        if (i % 5 == 1)
+            id = QString(64 - id.size(), QLatin1Char('x')) + id;
+        else if (i % 5 == 2)
+            id = QStringLiteral(" Зона ") + id + QLatin1Char(' ');
+        mixed.append({id, i % 7 == 0 ? 0 : UpdAddedOrChanged});
+    }
+    for (const Case& c : {Case{"keys", keys}, Case{"ids of every length", mixed}}) {
+        SCOPED_TRACE(c.what);
+        auto queue = [] {
+            QStringList q;
+            db().queryEach(QStringLiteral("select type_upd,id_upd,flag_upd from fb_upd order by id"), {},
+                           [&](const db::Row& r) {
+                               q << QStringLiteral("%1/[%2]/%3").arg(r.value(0).toInt()).arg(r.value(1).toString()).arg(r.value(2).toInt());
+                               return true;
+                           });
+            return q;
+        };
+        auto waiting = [&] {
+            db().exec(QStringLiteral("delete from fb_upd"));
+            for (int i = 0; i < c.changes.size(); i += 97)
+                QueueServerChangeOn(db(), UpdKey, c.changes[i].id, UpdDeleted, false);
+            QueueServerChangeOn(db(), UpdController, c.changes[5].id, 1, false); // another type stays
+        };
+        waiting();
+        {
+            db::Transaction tx(db());
+            for (const QueuedChange& change : c.changes)
+                QueueServerChangeOn(db(), UpdKey, change.id, change.flag, true);
+            tx.commit();
+        }
+        const QStringList expected = queue();
+        waiting();
+        int hundreds = 0;
+        {
+            db::Transaction tx(db());
+            QueueServerChangesOn(db(), UpdKey, c.changes, [&] { ++hundreds; });
+            tx.commit();
+        }
+        EXPECT_EQ(queue(), expected);
+        EXPECT_EQ(hundreds, int(expected.size() - 1) / 100); // all but the other type's entry
+    }
+}
+
 TEST_F(ChangeQueue, PendingLoadTestOnPreparedData)
 {
     struct Setup {
