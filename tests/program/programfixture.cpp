@@ -139,6 +139,14 @@ Program::Program()
     qputenv("VESSAR_READERSIM_CONFIG", READERSIM_CONFIG);
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Reader, QStringLiteral(PASSPORTSIM_LIBRARY));
     vessar::biometrics::SetPassportLibraryPath(vessar::biometrics::PassportKitKind::Vision, QStringLiteral(PASSPORTSIM_LIBRARY));
+    // No document scanner is attached: SANE loads no backend at all, so the machine's own scanners
+    // (and the probes of every backend) stay out of the run.
+    const QString saneDir = settings.filePath(QStringLiteral("sane"));
+    QDir().mkpath(saneDir);
+    QFile noBackends(saneDir + QStringLiteral("/dll.conf"));
+    if (!noBackends.open(QIODevice::WriteOnly))
+        qFatal("the SANE configuration of the test could not be written");
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneDir));
     // The database server and the client library of the test machine may differ: go on.
     script.onMessage = [](const vessar::ui::MessageRecord& r) {
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
