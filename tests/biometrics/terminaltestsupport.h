@@ -11,8 +11,7 @@ namespace terminaltest {
 
 // Turns of 2 ms, gettask every other turn, a second of the time limits lasting 200 ms (a limit
 // of 10000 ms runs out after 2 s: room for the exchanges of a loaded machine). Under a sanitizer
-// every exchange runs several times slower, so there a second lasts 400 ms (a whole second would
-// stretch the cases that wait out a limit past their own waits).
+// every exchange runs several times slower, so there the limits keep their real length.
 inline vessar::session::TaskTiming fastTiming()
 {
     vessar::session::TaskTiming t;
@@ -20,7 +19,7 @@ inline vessar::session::TaskTiming fastTiming()
     t.tickMs = 2;
     t.pollEveryTicks = 2;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    t.msPerSecond = 400;
+    t.msPerSecond = 1000;
 #else
     t.msPerSecond = 200;
 #endif
