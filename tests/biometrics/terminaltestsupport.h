@@ -10,19 +10,14 @@
 namespace terminaltest {
 
 // Turns of 2 ms, gettask every other turn, a second of the time limits lasting 200 ms (a limit
-// of 10000 ms runs out after 2 s: room for the exchanges of a loaded machine). Under a sanitizer
-// every exchange runs several times slower, so there the limits keep their real length.
+// of 10000 ms runs out after 2 s: room for the exchanges of a loaded machine).
 inline vessar::session::TaskTiming fastTiming()
 {
     vessar::session::TaskTiming t;
     t.startDelayMs = 0;
     t.tickMs = 2;
     t.pollEveryTicks = 2;
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    t.msPerSecond = 1000;
-#else
     t.msPerSecond = 200;
-#endif
     return t;
 }
 
