@@ -117,6 +117,11 @@ TEST_F(TerminalOpsTest, ClearAllAsksAndReports)
 
 TEST_F(TerminalOpsTest, ClockRestartAndCapabilities)
 {
+    // No case here waits out a time limit, so the limits run in real seconds: the first time
+    // request of a loaded machine (a sanitizer build) can take over the fast second's 1 s.
+    vessar::session::TaskTiming timing = fastTiming();
+    timing.msPerSecond = 1000;
+    vessar::session::SetTaskTiming(timing); // the fixture's end puts the defaults back
     MessageScript script;
     const QStringList row = gridRow("Вход А", kIp1, "80", "0");
     RunTerminalOperation(page(), hik(), row, TerminalOperation::GetTime);
