@@ -195,6 +195,10 @@ int main(int argc, char** argv)
             g->EndUpdate();
             QApplication::processEvents();
         };
+        // The grid was just refilled: one untimed walk first, so that neither side pays for the
+        // first reading of the new cells (over an odd number of runs our side goes first once
+        // more often than the plain loop).
+        plainSearch();
         if (rawFirst) {
             searchRaw.push_back(timed(plainSearch));
             search.push_back(timed(ourSearch));
