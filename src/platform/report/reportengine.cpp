@@ -222,6 +222,7 @@ void ReportEngine::showBand(const Band& band) {
 ReportEngine::Placed ReportEngine::layOut(const Band& band) {
     Placed out;
     out.height = band.height;
+    out.objects.reserve(band.objects.size());
     const double left = m_design->margins.left();
     for (const auto& o : band.objects) {
         if (o->kind == ObjectKind::CrossTab) continue;
@@ -269,8 +270,9 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
                                m.totalFunction == TotalFunction::Count ? QString::number(t.count) : NumberText(t.sum),
                                Qt::CaseInsensitive);
             }
-            p.pageNumber = p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
-                           p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive);
+            p.pageNumber = p.text.contains(QLatin1Char('[')) &&
+                           (p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
+                            p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive));
             if (m.stretch) {
                 const double need = MeasureMemoHeight(m, p.text);
                 if (need > m.rect.height()) m.rect.setHeight(need);
