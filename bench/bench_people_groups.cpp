@@ -4,8 +4,9 @@
 // access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
 // group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
-// (medians of three turns, the first side alternating, each side after its untimed reset); the
-// in-list filter beside a plain loop over the same surnames.
+// (medians of four turns, the first side alternating, each side after its untimed reset); the
+// wizard's list beside a plain loop keeping the same texts, the in-list filter beside a plain loop
+// over the same surnames.
 //
 //   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
 #include "bench.h"
@@ -211,6 +212,22 @@ int main(int argc, char** argv)
     GroupFilter withKeys;
     withKeys.extra = GroupExtraCondition::WithKeys;
     const GroupQuery keyed = BuildGroupQuery(withKeys, {});
+    // The wizard keeps its list as texts; the plain loop makes the same texts from the same
+    // statement and keeps them too. Both lists are let go untimed, before each side.
+    QVector<QStringList> wizardRows;
+    const auto plainWizardRows = [&] {
+        QVector<QStringList> rows;
+        s.queryEach(keyed.sql, keyed.params, [&](const db::Row& r) {
+            QStringList cells;
+            for (int c = 0; c < kGroupColumns - 1; ++c)
+                cells << (c == 15 ? QString::number(r.value(c).toDouble()) : r.value(c).toString());
+            rows << cells;
+            return true;
+        });
+        return rows;
+    };
+    if (LoadGroupRows(s, keyed) != plainWizardRows())
+        std::printf("the wizard's list and the plain loop's differ\n");
 
     const std::vector<Action> actions = {
         {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
@@ -225,7 +242,8 @@ int main(int argc, char** argv)
              s.scalar(st.count, st.params);
              fetchAll(st.list, st.params);
          }},
-        {"wizard list with keys", {}, [&] { LoadGroupRows(s, keyed); }, [&] { fetchAll(keyed.sql, keyed.params); }},
+        {"wizard list with keys", [&] { wizardRows.clear(); }, [&] { wizardRows = LoadGroupRows(s, keyed); },
+         [&] { wizardRows = plainWizardRows(); }},
         {"picker in-list filter (100 000 loaded)", [&] { picker->onClearFilter(); picker->onApplyFilter(); },
          [&] {
              picker->filterFields[1]->setText(surname);
@@ -414,7 +432,7 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
             continue;
         // In turns, the first side alternating, the setup (untimed) ahead of each side.
-        const bench::Pair turns = bench::medianInTurns(3, a.ours, a.raw, a.setup);
+        const bench::Pair turns = bench::medianInTurns(4, a.ours, a.raw, a.setup);
         const qint64 o = qint64(turns.ours), r = qint64(turns.raw);
         std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);

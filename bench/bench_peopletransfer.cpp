@@ -2,7 +2,8 @@
 // positions by name, missing positions created) the way the import window runs it, on worker
 // connections while a heartbeat timer measures the longest pause of the user-interface thread;
 // beside it the raw batched INSERTs of the same rows. The export writes the same 100 000 people
-// with their keys to a text file; beside it the raw SELECTs of the people and their keys.
+// with their keys to a text file; beside it one plain statement, loop and write making the same
+// file (medians of four turns, the first side alternating).
 //
 //   bench_peopletransfer [lines] [--small]   (default 100000; needs the local Firebird server)
 #include "bench.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -92,21 +94,40 @@ int main(int argc, char** argv)
                             ExportDepartment, ExportKey1, ExportControlKey1};
     QTemporaryDir out;
     exportRequest.photoFolder = out.path();
-    clock.restart();
+    const QString oursFile = out.filePath(QStringLiteral("people.txt"));
+    const QString rawFile = out.filePath(QStringLiteral("plain.txt"));
     QString error;
-    const ExportSummary summary = ExportPeopleToText(main, image, exportRequest, QLatin1Char(';'),
-                                                     out.filePath(QStringLiteral("people.txt")), {}, &error);
-    const qint64 exportMs = clock.elapsed();
-    if (!error.isEmpty() || summary.rows != lines) {
-        std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+    const auto ourExport = [&] {
+        const ExportSummary summary = ExportPeopleToText(main, image, exportRequest, QLatin1Char(';'), oursFile, {}, &error);
+        if (!error.isEmpty() || summary.rows != lines)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+    };
+    // The same file by the plainest means: one statement for the people with their first keys,
+    // each row joined by the delimiter and written as it comes.
+    const auto rawExport = [&] {
+        QFile file(rawFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        main.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,c.name,k.id,k.cid FROM fb_usr a "
+                                      "LEFT JOIN fb_dol b ON (a.dolz=b.id) LEFT JOIN fb_pod c ON (a.podr=c.id) "
+                                      "LEFT JOIN fb_key k ON (k.guid=a.id AND k.dn=1)"),
+                       {}, [&](const vessar::db::Row& r) {
+                           QStringList values;
+                           for (const QVariant& v : r)
+                               values << v.toString();
+                           file.write((values.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
+                           return true;
+                       });
+    };
+    const bench::Pair exportTurns = bench::medianInTurns(4, ourExport, rawExport);
+    const qint64 exportMs = qint64(exportTurns.ours);
+    const qint64 rawExportMs = qint64(exportTurns.raw);
+    QFile oursBytes(oursFile), rawBytes(rawFile);
+    if (!error.isEmpty() || !oursBytes.open(QIODevice::ReadOnly) || !rawBytes.open(QIODevice::ReadOnly)
+        || oursBytes.readAll() != rawBytes.readAll()) {
+        std::fprintf(stderr, "export failed or its file differs from the plain one: %s\n", qPrintable(error));
         return 1;
     }
-    clock.restart();
-    int fetched = 0;
-    main.queryEach(ExportQuery({}), {}, [&](const vessar::db::Row&) { return ++fetched, true; });
-    main.queryEach(QStringLiteral("SELECT k.guid,k.id,k.cid,k.dn FROM fb_key k JOIN fb_usr a ON (a.id=k.guid) WHERE (k.dn<3 or k.dn is null) ORDER BY k.dn"),
-                   {}, [&](const vessar::db::Row&) { return ++fetched, true; });
-    const qint64 rawSelectMs = clock.elapsed();
 
     // The raw batched INSERTs of the same rows into an emptied table.
     main.exec(QStringLiteral("DELETE FROM fb_key"));
@@ -140,8 +161,8 @@ int main(int argc, char** argv)
     std::printf("import of %d lines: %lld ms, longest pause of the window: %lld ms\n", lines, importMs, longestGap);
     std::printf("import / raw SQL: %.2fx\n", double(importMs) / std::max<qint64>(1, rawInsertMs));
     std::printf("export of %d people with keys: %lld ms\n", lines, exportMs);
-    std::printf("export / raw SQL: %.2fx\n", double(exportMs) / std::max<qint64>(1, rawSelectMs));
+    std::printf("export / raw SQL: %.2fx\n", double(exportMs) / std::max<qint64>(1, rawExportMs));
     bench::figure("import", importMs, rawInsertMs);
-    bench::figure("export", exportMs, rawSelectMs);
+    bench::figure("export", exportMs, rawExportMs);
     return 0;
 }

@@ -616,6 +616,29 @@ TEST_F(UsersSection, VehicleGridSearch)
     EXPECT_EQ(cars.Row(), 2);
     EXPECT_EQ(GridSearchCars(&cars, &field, &next, &previous, at, GridSearchKind::Next), GridSearchPlace{});
     EXPECT_EQ(GridSearchCars(&cars, &field, &next, &previous, at, GridSearchKind::Previous), (GridSearchPlace{1, 1}));
+    // Onward and backward through matches in several columns and rows, each move from the last
+    // match; a place not among the shown cells (none yet, or a row a filter hides) starts from
+    // the start onward and from the end backward.
+    field.setText(QStringLiteral("а"));
+    struct Move { GridSearchPlace from; GridSearchKind kind; int hiddenRow; GridSearchPlace expected; };
+    const Move moves[] = {
+        {{}, GridSearchKind::Next, -1, {0, 1}},         {{0, 1}, GridSearchKind::Next, -1, {1, 1}},
+        {{1, 1}, GridSearchKind::Next, -1, {1, 2}},     {{1, 2}, GridSearchKind::Next, -1, {1, 3}},
+        {{1, 3}, GridSearchKind::Next, -1, {}},         {{}, GridSearchKind::Previous, -1, {1, 3}},
+        {{1, 3}, GridSearchKind::Previous, -1, {1, 2}}, {{1, 2}, GridSearchKind::Previous, -1, {1, 1}},
+        {{1, 1}, GridSearchKind::Previous, -1, {0, 1}}, {{0, 1}, GridSearchKind::Previous, -1, {}},
+        {{1, 1}, GridSearchKind::Next, 2, {1, 3}},      {{1, 3}, GridSearchKind::Previous, 2, {1, 1}},
+        {{1, 2}, GridSearchKind::Next, 2, {0, 1}},      {{1, 2}, GridSearchKind::Previous, 2, {1, 3}},
+        {{2, 1}, GridSearchKind::Next, -1, {0, 1}},     {{0, 9}, GridSearchKind::Previous, -1, {1, 3}},
+    };
+    for (const Move& m : moves) {
+        for (int row = 1; row <= 3; ++row)
+            cars.setRowHidden(row - 1, row == m.hiddenRow);
+        EXPECT_EQ(GridSearchCars(&cars, &field, &next, &previous, m.from, m.kind), m.expected)
+            << m.from.col << "," << m.from.row << " kind " << int(m.kind) << " hidden " << m.hiddenRow;
+    }
+    for (int row = 1; row <= 3; ++row)
+        cars.setRowHidden(row - 1, false);
     // A blank inside the text is matched as it stands.
     field.setText(QStringLiteral("да ве"));
     EXPECT_EQ(GridSearchCars(&cars, &field, &next, &previous, {}, GridSearchKind::First), (GridSearchPlace{1, 2}));

@@ -27,29 +27,30 @@ GridSearchPlace GridSearchCars(vessar::ui::StringGrid* grid, QLineEdit* field, Q
     const vessar::ui::GridWildcard mask(vessar::text::makesearchmask(QLatin1Char('*') + text + QLatin1Char('*')));
     const QList<int> cols = onlyColumn >= 0 ? QList<int>{onlyColumn} : grid->VisibleColumns();
     // Cells in reading order: row by row (rows a filter hides are passed over), the shown
-    // columns left to right.
-    QVector<GridSearchPlace> cells;
-    for (int row = 1; row < grid->RowCount(); ++row)
-        if (!grid->isRowHidden(row - 1))
-            for (int col : cols)
-                cells.push_back({col, row});
-    int start = 0;
-    int step = 1;
+    // columns left to right; walked in place, forwards or backwards. Next and previous go on
+    // from the last match; a match no longer among the shown cells sends them to the start or
+    // the end.
+    const int rows = grid->RowCount();
+    const int lastCol = int(cols.size()) - 1;
+    const int step = kind == GridSearchKind::Previous ? -1 : 1;
+    int row = step > 0 ? 1 : rows - 1;
+    int at = step > 0 ? 0 : lastCol;
     if (kind != GridSearchKind::First) {
-        const int at = cells.indexOf(from);
-        if (kind == GridSearchKind::Next)
-            start = at + 1; // -1 + 1: from the start
-        else {
-            step = -1;
-            start = at < 0 ? int(cells.size()) - 1 : at - 1;
+        const int fromCol = int(cols.indexOf(from.col));
+        if (fromCol >= 0 && from.row >= 1 && from.row < rows && !grid->isRowHidden(from.row - 1)) {
+            row = from.row;
+            at = fromCol + step; // past the row's end: the loop below moves to the next row
         }
     }
     GridSearchPlace found;
-    for (int i = start; i >= 0 && i < cells.size(); i += step) {
-        if (mask.matches(grid->Cells(cells[i].col, cells[i].row))) {
-            found = cells[i];
-            break;
-        }
+    for (; !found.found() && row >= 1 && row < rows; row += step, at = step > 0 ? 0 : lastCol) {
+        if (grid->isRowHidden(row - 1))
+            continue;
+        for (; at >= 0 && at <= lastCol; at += step)
+            if (mask.matches(grid->Cells(cols[at], row))) {
+                found = {cols[at], row};
+                break;
+            }
     }
     if (found.found()) {
         grid->SetRow(found.row);
