@@ -118,20 +118,23 @@ inline Pair bestInTurns(int runs, const std::function<void()>& ours, const std::
     return b;
 }
 
-// Our work and the raw SQL in `runs` turns, the side that goes first alternating from turn to
-// turn, `before` (untimed: a reset of what the previous side left) ahead of each side, and the
-// median of each side's times: neither side always meets a cache warmed or a queue filled by the
-// other.
+// Our work and the raw SQL in turns, `before` (untimed: a reset of what the previous side left)
+// ahead of each side, and the median of each side's times. The side that goes first alternates
+// from turn to turn and the number of turns is even (`runs` rounded up), so each side goes first
+// in exactly half of its turns: neither side's median is mostly made of "first" (colder) times
+// while the other's is made of "second" ones. The median of an even count is the mean of the
+// middle two.
 inline Pair medianInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw,
                           const std::function<void()>& before = {})
 {
+    const int turns = std::max(2, runs + runs % 2);
     std::vector<double> o, r;
     auto side = [&](const std::function<void()>& work, std::vector<double>& into) {
         if (before)
             before();
         into.push_back(timed(work));
     };
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < turns; ++i) {
         if (i % 2 == 0) {
             side(ours, o);
             side(raw, r);
@@ -142,7 +145,8 @@ inline Pair medianInTurns(int runs, const std::function<void()>& ours, const std
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     };
     return {median(o), median(r)};
 }

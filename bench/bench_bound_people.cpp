@@ -1,6 +1,6 @@
 // Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
 // every listed person's key queued, in one transaction, beside the best plain SQL for the same
-// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE), in three turns with
+// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE), in four turns with
 // the first side alternating, medians reported.
 //
 //   bench_bound_people [--small]          (needs the local Firebird server)
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // schedule, then the rows rewritten by one UPDATE.
     int ticks = 0;
     const bench::Pair ms = bench::medianInTurns(
-        3,
+        4,
         [&] {
             access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
                 ++ticks;

@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         int rows = 0, raw = 0;
         JournalSearchOutcome out;
         const bench::Pair t = bench::medianInTurns(
-            bench::small() ? 1 : 3,
+            bench::small() ? 2 : 4,
             [&] {
                 rows = 0;
                 JournalSearchCallbacks cb;

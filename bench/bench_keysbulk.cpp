@@ -1,7 +1,7 @@
 // Keys in bulk on a directory of 12 000 keys: the pass-limit change of 10 000 ticked keys, the
 // batch registration of 10 000 normal keys, and tick-all over 12 000 matches, each beside the
 // best plain SQL for the same rows (set statements where one statement can do, the rest prepared
-// once, commit per 100), the two bulk changes in three turns with the first side alternating,
+// once, commit per 100), the two bulk changes in four turns with the first side alternating,
 // their medians reported.
 //
 //   bench_keysbulk            [--small]  (needs the local Firebird server)
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     int turn = 0;
     bool ok = true;
     const bench::Pair limitMs = bench::medianInTurns(
-        3,
+        4,
         [&] {
             GroupValue limit;
             limit.unlimited = false;
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
     // of its own.
     long long next = 100000;
     const bench::Pair batchMs = bench::medianInTurns(
-        3,
+        4,
         [&] {
             QVector<BatchKeyRow> rows;
             for (int i = 0; i < kRun; ++i)

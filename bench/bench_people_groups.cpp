@@ -4,7 +4,7 @@
 // access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
 // group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
-// (medians of three turns, the first side alternating, each side after its untimed reset); the
+// (medians of four turns, the first side alternating, each side after its untimed reset); the
 // wizard's list beside a plain loop keeping the same texts, the in-list filter beside a plain loop
 // over the same surnames.
 //
@@ -432,7 +432,7 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
             continue;
         // In turns, the first side alternating, the setup (untimed) ahead of each side.
-        const bench::Pair turns = bench::medianInTurns(3, a.ours, a.raw, a.setup);
+        const bench::Pair turns = bench::medianInTurns(4, a.ours, a.raw, a.setup);
         const qint64 o = qint64(turns.ours), r = qint64(turns.raw);
         std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);

@@ -3,7 +3,7 @@
 // connections while a heartbeat timer measures the longest pause of the user-interface thread;
 // beside it the raw batched INSERTs of the same rows. The export writes the same 100 000 people
 // with their keys to a text file; beside it one plain statement, loop and write making the same
-// file (medians of three turns, the first side alternating).
+// file (medians of four turns, the first side alternating).
 //
 //   bench_peopletransfer [lines] [--small]   (default 100000; needs the local Firebird server)
 #include "bench.h"
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
                            return true;
                        });
     };
-    const bench::Pair exportTurns = bench::medianInTurns(3, ourExport, rawExport);
+    const bench::Pair exportTurns = bench::medianInTurns(4, ourExport, rawExport);
     const qint64 exportMs = qint64(exportTurns.ours);
     const qint64 rawExportMs = qint64(exportTurns.raw);
     QFile oursBytes(oursFile), rawBytes(rawFile);

@@ -2,7 +2,7 @@
 // 50 controllers (reportsgenerator.h): presence by days as the report (the work, the cross-tab
 // laid out), as the text file and as the XML (the work and the file's bytes), and arrival and
 // departure by days (the work and its cross-tab), each beside one statement reading every ticked
-// person's passes, fetched to the end (three turns, the first side alternating, medians). The two
+// person's passes, fetched to the end (four turns, the first side alternating, medians). The two
 // files are written on both sides: ours as the program writes them, the raw side by a plain loop
 // over that one statement's rows that pairs the passes, formats the same bytes and writes them.
 // First the text file, the XML and the grid of presence by days from that one statement are
@@ -360,7 +360,7 @@ int main(int argc, char** argv)
     int failed = 0;
     for (const Case& c : cases) {
         QString what;
-        const bench::Pair t = bench::medianInTurns(3, [&] { what = c.run(); }, c.raw);
+        const bench::Pair t = bench::medianInTurns(4, [&] { what = c.run(); }, c.raw);
         const char* side = c.file ? "raw SQL and file" : "raw SQL";
         std::printf("%s: %s, %.0f ms, %s %.0f ms\n", c.name, qPrintable(what), t.ours, side, t.raw);
         std::printf("%-32s / raw SQL: %.2fx\n", c.name, t.ours / t.raw);

@@ -6,7 +6,7 @@
 //     beside the same statements fetched to the end;
 //   - the detailed report in both modes, beside its tables and one statement reading every
 //     ticked person's passes.
-// Each in three turns, the first side alternating, medians reported.
+// Each in four turns, the first side alternating, medians reported.
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     // Ours (returning its page count) and the raw reads in turns.
     auto measure = [&](const char* what, const std::function<int()>& ours, const std::function<void()>& raw) {
         int pages = 0;
-        const bench::Pair t = bench::medianInTurns(3, [&] { pages = ours(); }, raw);
+        const bench::Pair t = bench::medianInTurns(4, [&] { pages = ours(); }, raw);
         report(what, t.ours, t.raw, pages);
     };
     // Lateness by days on each basis.

@@ -1,6 +1,6 @@
 // The list reports against the raw SQL of the same statements, on a month of 2 000 people at 50
 // controllers (reportsgenerator.h): each builder's work plus its layout prepared (or its file
-// written), beside its statements fetched to the end, in three turns with the side that goes first
+// written), beside its statements fetched to the end, in four turns with the side that goes first
 // alternating, medians reported:
 //   - "События" and "События CSV";
 //   - "Кто пришел", "Кто не пришел" (one statement of everybody's entries) and "Кто внутри" (one
@@ -40,7 +40,7 @@ using namespace vessar::reports;
 namespace {
 
 // Turns of each case: ours and the raw statement alternate which goes first, medians reported.
-const int kTurns = bench::sized(3, 1);
+const int kTurns = bench::sized(4, 2);
 
 // The statement fetched to the end; its row count into `rows` when given.
 void fetchAll(vessar::db::Session& db, const PassStatement& st, long* rows = nullptr)

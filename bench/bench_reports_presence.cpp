@@ -4,7 +4,7 @@
 //   - "Время присутствия" for a month of 2 000 people at 50 controllers (4 passes a workday,
 //     night shifts, other events), without and with the archive table: the work (one statement
 //     for every ticked person, the pairing) and the layout prepared, beside that statement
-//     fetched to the end (three turns, the first side alternating, medians).
+//     fetched to the end (four turns, the first side alternating, medians).
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         long rows = 0;
         int people = 0, pages = 0;
         const bench::Pair t = bench::medianInTurns(
-            3,
+            4,
             [&] {
                 ReportWork work{vessar::session::pFIBDatabase1(), s, tables, QDateTime::currentDateTime(), {}};
                 const ReportResult result = BuildPresenceTime(work);

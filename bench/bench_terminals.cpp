@@ -127,7 +127,7 @@ int main(int argc, char** argv)
 
     // (a) the count of persons to load, beside the same count made by the server in one plain
     // statement, in turns with the first side alternating (medians)
-    constexpr int rounds = 5;
+    constexpr int rounds = 6;
     int count = 0, rawCount = 0;
     const bench::Pair counted = bench::medianInTurns(
         rounds, [&] { count = biometrics::CountFullSyncPersons(main, kCtrl); },

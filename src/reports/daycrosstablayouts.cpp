@@ -118,7 +118,8 @@ void fillCross(CrossTab& ct, const ResultGrid& grid, Key key, Value value, const
     QStringList months;
     for (int c = 1; c < cols; ++c)
         months << DayCrossTabLayouts::monthHeading(grid.cell(c, 0));
-    QVector<QStringList> keys(grid.rowCount());
+    // Each row's keys made once and shared by its cells.
+    QVector<QVariantList> keys(grid.rowCount());
     for (int r = 1; r < grid.rowCount(); ++r) {
         if (take && !take(r))
             continue;
@@ -131,7 +132,7 @@ void fillCross(CrossTab& ct, const ResultGrid& grid, Key key, Value value, const
         for (int r = 1; r < grid.rowCount(); ++r) {
             if (keys[r].isEmpty())
                 continue;
-            ct.addValue(QVariantList{keys[r][0], keys[r][1], keys[r][2]}, colKeys, value(grid.cell(c, r)));
+            ct.addValue(keys[r], colKeys, value(grid.cell(c, r)));
         }
     }
 }

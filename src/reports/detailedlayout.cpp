@@ -4,6 +4,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/timetext.h"
 #include "reports/listlook.h"
+#include "reports/memoindex.h"
 #include "reports/schedulemath.h"
 
 #include <QDateTime>
@@ -75,27 +76,22 @@ Band& dlTotalBand(ReportPage& p, const char* band, const std::array<const char*,
     return b;
 }
 
-void dlSet(Report& r, const char* name, const QString& text)
-{
-    SetMemoText(r, name, text);
-}
-
-void dlFillOf(Report& r, const char* name, QColor color)
-{
-    if (Memo* m = r.findAs<Memo>(QLatin1String(name)))
-        m->fill = color;
-}
-
 QString dlHms(qint64 s)
 {
     return vessar::text::secondstohms(s);
 }
 
 // Shows an amount in an h:mm:ss memo and an hours memo, or leaves both empty.
-void dlShow(Report& r, const char* hmsMemo, const char* hoursMemo, const std::optional<qint64>& v)
+void dlShow(MemoIndex& memos, const char* hmsMemo, const char* hoursMemo, const std::optional<qint64>& v)
 {
-    dlSet(r, hmsMemo, v ? dlHms(*v) : QString());
-    dlSet(r, hoursMemo, v ? HoursWithFourDecimals(*v) : QString());
+    memos.set(hmsMemo, v ? dlHms(*v) : QString());
+    memos.set(hoursMemo, v ? HoursWithFourDecimals(*v) : QString());
+}
+
+void dlFillOf(MemoIndex& memos, const char* name, QColor color)
+{
+    if (Memo* m = memos.memo(name))
+        m->fill = color;
 }
 
 std::optional<qint64> dlCellAmount(const QString& text)
@@ -110,8 +106,20 @@ qint64 dlSecondsOf(const QTime& t)
     return t.msecsSinceStartOfDay() / 1000;
 }
 
+// "H:mm:ss" as the builder writes it, read by hand (a format parse per interval was a good part of
+// the layout's time); any other text is left to QTime's own reading.
 QTime dlTimeOf(const QString& text)
 {
+    const qsizetype n = text.size();
+    auto digit = [&](qsizetype i) { return text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; };
+    auto value = [&](qsizetype i) { return int(text.at(i).unicode() - u'0'); };
+    if ((n == 7 || n == 8) && text.at(n - 3) == QLatin1Char(':') && text.at(n - 6) == QLatin1Char(':') && digit(0)
+        && digit(n - 7) && digit(n - 5) && digit(n - 4) && digit(n - 2) && digit(n - 1)) {
+        const int h = n == 8 ? value(0) * 10 + value(1) : value(0);
+        const int m = value(n - 5) * 10 + value(n - 4), sec = value(n - 2) * 10 + value(n - 1);
+        if (h < 24 && m < 60 && sec < 60)
+            return QTime(h, m, sec);
+    }
     return QTime::fromString(text, QStringLiteral("H:mm:ss"));
 }
 
@@ -265,7 +273,9 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
     const qint64 E = qint64(options.right) * 300;
     const bool totalsOnly = options.totalsOnly;
     r.manualBuild = [matrix, modes, S, E, totalsOnly](ReportEngine& e) {
-        Report& rep = e.report();
+        // A detailed report shows hundreds of thousands of bands: its memos are found once.
+        MemoIndex memos(e.report());
+        auto showBand = [&](const char* name) { memos.showBand(e, name); };
         qint64 B = 0, BW = 0, D = 0, DW = 0;
         QString name, label, code;
         bool footnote = false;
@@ -275,11 +285,11 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
             if (kind == QLatin1String("user")) {
                 B = BW = 0;
                 name = c(1) + QLatin1Char(' ') + c(2) + QLatin1Char(' ') + c(3);
-                dlSet(rep, "Memo10", name);
-                e.showBand(QStringLiteral("MasterData1"));
+                memos.set("Memo10", name);
+                showBand("MasterData1");
             } else if (kind == QLatin1String("data")) {
                 DW = 0;
-                dlSet(rep, "Memo11", c(1));
+                memos.set("Memo11", c(1));
                 if (c(1).contains(QLatin1Char('*'))) {
                     code = c(2);
                     footnote = true;
@@ -288,65 +298,65 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
                     code.clear();
                     label = c(1);
                 }
-                e.showBand(QStringLiteral("MasterData2"));
+                showBand("MasterData2");
                 D = 0;
             } else if (kind == QLatin1String("interval")) {
                 if (row > 0 && matrix.cell(0, row - 1) == QLatin1String("interval")) {
                     const BreakSplit b = SplitBreak(code, modes, dlTimeOf(matrix.cell(2, row - 1)), dlTimeOf(c(1)), S, E);
-                    dlShow(rep, "Memo46", "Memo49", b.work);
-                    dlShow(rep, "Memo47", "Memo50", b.nonWork);
+                    dlShow(memos, "Memo46", "Memo49", b.work);
+                    dlShow(memos, "Memo47", "Memo50", b.nonWork);
                     const QColor pink = b.work ? kBreakWork : QColor(Qt::white);
-                    dlFillOf(rep, "Memo46", pink);
-                    dlFillOf(rep, "Memo49", pink);
-                    dlShow(rep, "Memo45", "Memo48", b.length);
+                    dlFillOf(memos, "Memo46", pink);
+                    dlFillOf(memos, "Memo49", pink);
+                    dlShow(memos, "Memo45", "Memo48", b.length);
                     DW += b.work.value_or(0);
                     D += b.length;
                     if (!totalsOnly)
-                        e.showBand(QStringLiteral("MasterData6"));
+                        showBand("MasterData6");
                 }
-                dlSet(rep, "Memo14", c(1));
-                dlFillOf(rep, "Memo14", c(8) == QLatin1String("o") ? kMark : QColor(Qt::white));
-                dlSet(rep, "Memo15", c(2));
-                dlFillOf(rep, "Memo15", c(9) == QLatin1String("r") ? kMark : QColor(Qt::white));
-                dlShow(rep, "Memo16", "Memo24", c(3).toLongLong());
-                dlSet(rep, "Memo19", c(4));
-                dlSet(rep, "Memo22", c(5));
-                dlShow(rep, "Memo17", "Memo38", dlCellAmount(c(6)));
-                dlShow(rep, "Memo18", "Memo39", dlCellAmount(c(7)));
+                memos.set("Memo14", c(1));
+                dlFillOf(memos, "Memo14", c(8) == QLatin1String("o") ? kMark : QColor(Qt::white));
+                memos.set("Memo15", c(2));
+                dlFillOf(memos, "Memo15", c(9) == QLatin1String("r") ? kMark : QColor(Qt::white));
+                dlShow(memos, "Memo16", "Memo24", c(3).toLongLong());
+                memos.set("Memo19", c(4));
+                memos.set("Memo22", c(5));
+                dlShow(memos, "Memo17", "Memo38", dlCellAmount(c(6)));
+                dlShow(memos, "Memo18", "Memo39", dlCellAmount(c(7)));
                 if (!totalsOnly)
-                    e.showBand(QStringLiteral("MasterData3"));
+                    showBand("MasterData3");
             } else if (kind == QLatin1String("d_sum")) {
-                dlShow(rep, "Memo27", "Memo32", c(1).toLongLong());
-                dlShow(rep, "Memo28", "Memo40", dlCellAmount(c(2)));
-                dlShow(rep, "Memo29", "Memo41", dlCellAmount(c(3)));
-                dlSet(rep, "Memo25", QStringLiteral("итого присутствие за день ") + label + QLatin1Char(':'));
-                e.showBand(QStringLiteral("MasterData4"));
+                dlShow(memos, "Memo27", "Memo32", c(1).toLongLong());
+                dlShow(memos, "Memo28", "Memo40", dlCellAmount(c(2)));
+                dlShow(memos, "Memo29", "Memo41", dlCellAmount(c(3)));
+                memos.set("Memo25", QStringLiteral("итого присутствие за день ") + label + QLatin1Char(':'));
+                showBand("MasterData4");
                 if (D > 0) {
                     B += D;
                     BW += DW;
-                    dlSet(rep, "Memo55", QStringLiteral("итого перерывов за день ") + label + QLatin1Char(':'));
-                    dlShow(rep, "Memo51", "Memo54", D);
-                    dlShow(rep, "Memo52", "Memo56", DW);
-                    dlShow(rep, "Memo53", "Memo57", D - DW);
-                    e.showBand(QStringLiteral("MasterData7"));
+                    memos.set("Memo55", QStringLiteral("итого перерывов за день ") + label + QLatin1Char(':'));
+                    dlShow(memos, "Memo51", "Memo54", D);
+                    dlShow(memos, "Memo52", "Memo56", DW);
+                    dlShow(memos, "Memo53", "Memo57", D - DW);
+                    showBand("MasterData7");
                 }
             } else if (kind == QLatin1String("u_sum")) {
-                dlShow(rep, "Memo26", "Memo33", c(1).toLongLong());
-                dlShow(rep, "Memo30", "Memo42", dlCellAmount(c(2)));
-                dlShow(rep, "Memo31", "Memo43", dlCellAmount(c(3)));
-                dlSet(rep, "Memo34", QStringLiteral("ИТОГО присутствие по пользователю ") + name + QLatin1Char(':'));
-                e.showBand(QStringLiteral("MasterData5"));
+                dlShow(memos, "Memo26", "Memo33", c(1).toLongLong());
+                dlShow(memos, "Memo30", "Memo42", dlCellAmount(c(2)));
+                dlShow(memos, "Memo31", "Memo43", dlCellAmount(c(3)));
+                memos.set("Memo34", QStringLiteral("ИТОГО присутствие по пользователю ") + name + QLatin1Char(':'));
+                showBand("MasterData5");
                 if (B > 0) {
-                    dlSet(rep, "Memo62", QStringLiteral("ИТОГО перерывов по пользователю ") + name + QLatin1Char(':'));
-                    dlShow(rep, "Memo58", "Memo61", B);
-                    dlShow(rep, "Memo59", "Memo63", BW);
-                    dlShow(rep, "Memo60", "Memo64", B - BW);
-                    e.showBand(QStringLiteral("MasterData8"));
+                    memos.set("Memo62", QStringLiteral("ИТОГО перерывов по пользователю ") + name + QLatin1Char(':'));
+                    dlShow(memos, "Memo58", "Memo61", B);
+                    dlShow(memos, "Memo59", "Memo63", BW);
+                    dlShow(memos, "Memo60", "Memo64", B - BW);
+                    showBand("MasterData8");
                 }
             }
         }
         if (footnote)
-            e.showBand(QStringLiteral("MasterData9"));
+            showBand("MasterData9");
     };
     return r;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/russianorder.h"
 #include "platform/report/reportengine.h"
 #include "reports/listlook.h"
+#include "reports/memoindex.h"
 #include "reports/passquery.h"
 
 #include <QSet>
@@ -333,18 +334,18 @@ vessar::report::Report LatenessBriefLayout(const ResultGrid& matrix, const Repor
     AddListRowBand(p, "MasterData1", columns);
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, skipEmpty](ReportEngine& e) {
-        Report& rep = e.report();
+        MemoIndex memos(e.report());
         for (int row = 1; row < matrix.rowCount(); ++row) {
             if (skipEmpty && matrix.cell(2, row).isEmpty())
                 continue;
-            SetMemoText(rep, "Memo7", matrix.cell(0, row));
-            SetMemoText(rep, "Memo10", matrix.cell(1, row));
-            SetMemoText(rep, "Memo8", matrix.cell(2, row).isEmpty() ? QStringLiteral("0") : matrix.cell(2, row));
-            SetMemoText(rep, "Memo14", matrix.cell(3, row));
-            SetMemoText(rep, "Memo20", matrix.cell(5, row));
-            SetMemoText(rep, "Memo15", matrix.cell(4, row));
-            SetMemoText(rep, "Memo21", matrix.cell(6, row));
-            e.showBand(QStringLiteral("MasterData1"));
+            memos.set("Memo7", matrix.cell(0, row));
+            memos.set("Memo10", matrix.cell(1, row));
+            memos.set("Memo8", matrix.cell(2, row).isEmpty() ? QStringLiteral("0") : matrix.cell(2, row));
+            memos.set("Memo14", matrix.cell(3, row));
+            memos.set("Memo20", matrix.cell(5, row));
+            memos.set("Memo15", matrix.cell(4, row));
+            memos.set("Memo21", matrix.cell(6, row));
+            memos.showBand(e, "MasterData1");
         }
     };
     return r;

@@ -4,6 +4,7 @@
 #include "access/scheduletables.h"
 #include "platform/text/numbers.h"
 
+#include <QHash>
 #include <QMutex>
 
 namespace vessar::reports {
@@ -82,24 +83,51 @@ int LastPos(const QString& needle, const QString& haystack)
     return int(haystack.lastIndexOf(needle)) + 1;
 }
 
-std::optional<int> FirstScheduledMinute(const QString& fork)
+namespace {
+
+struct lruScheduledSpan {
+    std::optional<int> first, last;
+};
+
+lruScheduledSpan lruFindSpan(const QString& fork)
 {
-    for (int i = 1; i <= 192; ++i) {
+    lruScheduledSpan out;
+    for (int i = 1; i <= 192 && !out.first; ++i) {
         const QString bits = lruPairBits(fork, i);
         if (!bits.isEmpty())
-            return lruMinuteOfPair(i, int(bits.indexOf(QLatin1Char('1'))) + 1);
+            out.first = lruMinuteOfPair(i, int(bits.indexOf(QLatin1Char('1'))) + 1);
     }
-    return std::nullopt;
+    for (int i = 192; i >= 1 && !out.last; --i) {
+        const QString bits = lruPairBits(fork, i);
+        if (!bits.isEmpty())
+            out.last = lruMinuteOfPair(i, LastPos(QStringLiteral("1"), bits));
+    }
+    return out;
+}
+
+// The reports ask for the same few time modes for every person and day: each mode's span is read
+// from its digits once.
+const lruScheduledSpan& lruSpanOf(const QString& fork)
+{
+    thread_local QHash<QString, lruScheduledSpan> known;
+    const auto it = known.constFind(fork);
+    if (it != known.constEnd())
+        return *it;
+    if (known.size() >= 256)
+        known.clear();
+    return *known.insert(fork, lruFindSpan(fork));
+}
+
+} // namespace
+
+std::optional<int> FirstScheduledMinute(const QString& fork)
+{
+    return lruSpanOf(fork).first;
 }
 
 std::optional<int> LastScheduledMinute(const QString& fork)
 {
-    for (int i = 192; i >= 1; --i) {
-        const QString bits = lruPairBits(fork, i);
-        if (!bits.isEmpty())
-            return lruMinuteOfPair(i, LastPos(QStringLiteral("1"), bits));
-    }
-    return std::nullopt;
+    return lruSpanOf(fork).last;
 }
 
 QString DayCodeOf(const LatenessTables& tables, const QString& scheduleId, const QDate& day)

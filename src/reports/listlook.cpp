@@ -73,21 +73,24 @@ Band& AddListRowBand(ReportPage& page, const char* bandName, const QList<ListCol
 
 void ShowListRow(ReportEngine& engine, const QString& bandName)
 {
-    Band* band = engine.report().findBand(bandName);
-    if (!band) {
+    if (Band* band = engine.report().findBand(bandName))
+        ShowListRow(engine, *band);
+    else
         engine.showBand(bandName);
-        return;
-    }
-    double height = band->height;
-    for (const auto& o : band->objects)
+}
+
+void ShowListRow(ReportEngine& engine, Band& band)
+{
+    double height = band.height;
+    for (const auto& o : band.objects)
         if (o->kind == ObjectKind::Memo && static_cast<const Memo&>(*o).stretch) {
             const Memo& m = static_cast<const Memo&>(*o);
             height = std::max(height, MeasureMemoHeight(m, m.text));
         }
-    for (auto& o : band->objects)
+    for (auto& o : band.objects)
         if (o->kind == ObjectKind::Memo && static_cast<const Memo&>(*o).stretch)
             o->rect.setHeight(height);
-    engine.showBand(*band);
+    engine.showBand(band);
 }
 
 void SetMemoText(Report& report, const char* memoName, const QString& text)

@@ -36,6 +36,7 @@ vessar::report::Memo& AddListMemo(vessar::report::Band& band, const char* name, 
 // Shows a row band with every framed memo as tall as the tallest text of the row needs, so the
 // row's frames stay even when one cell wraps.
 void ShowListRow(vessar::report::ReportEngine& engine, const QString& bandName);
+void ShowListRow(vessar::report::ReportEngine& engine, vessar::report::Band& band);
 // Sets a memo of the report found by name.
 void SetMemoText(vessar::report::Report& report, const char* memoName, const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/reportengine.h"
 #include "reports/listlook.h"
+#include "reports/memoindex.h"
 #include "reports/wholedaypasses.h"
 
 namespace vessar::reports {
@@ -72,7 +73,7 @@ Report PassCountLayouts::make(const ResultGrid& matrix, const ReportSelection& s
 
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, skipEmpty, byDays](ReportEngine& e) {
-        Report& rep = e.report();
+        MemoIndex memos(e.report());
         qint64 entries = 0, exits = 0;
         for (int row = 1; row < matrix.rowCount(); ++row) {
             const int in = countOf(matrix.cell(8, row)), out = countOf(matrix.cell(9, row));
@@ -82,28 +83,29 @@ Report PassCountLayouts::make(const ResultGrid& matrix, const ReportSelection& s
                 continue;
             const int columnsOfPerson[6] = {3, 1, 4, 5, 6, 7};
             for (int i = 0; i < 6; ++i)
-                SetMemoText(rep, person[i], matrix.cell(columnsOfPerson[i], row));
-            SetMemoText(rep, "Memo26", QString::number(in));
-            SetMemoText(rep, "Memo27", QString::number(out));
-            SetMemoText(rep, "Memo28", QString::number(in + out));
-            ShowListRow(e, QStringLiteral("MasterData1"));
+                memos.set(person[i], matrix.cell(columnsOfPerson[i], row));
+            memos.set("Memo26", QString::number(in));
+            memos.set("Memo27", QString::number(out));
+            memos.set("Memo28", QString::number(in + out));
+            if (Band* band = memos.band("MasterData1"))
+                ShowListRow(e, *band);
             if (!byDays)
                 continue;
             for (const QString& line : matrix.cell(10, row).split(QStringLiteral("\r\n"))) {
                 const QStringList parts = line.split(QLatin1Char('|'));
                 if (line.isEmpty() || parts.size() != 3)
                     continue;
-                SetMemoText(rep, "Memo30", parts[0]);
-                SetMemoText(rep, "Memo31", parts[1]);
-                SetMemoText(rep, "Memo32", parts[2]);
-                SetMemoText(rep, "Memo33", QString::number(countOf(parts[1]) + countOf(parts[2])));
-                e.showBand(QStringLiteral("MasterData2"));
+                memos.set("Memo30", parts[0]);
+                memos.set("Memo31", parts[1]);
+                memos.set("Memo32", parts[2]);
+                memos.set("Memo33", QString::number(countOf(parts[1]) + countOf(parts[2])));
+                memos.showBand(e, "MasterData2");
             }
         }
-        SetMemoText(rep, "Memo41", QString::number(entries));
-        SetMemoText(rep, "Memo42", QString::number(exits));
-        SetMemoText(rep, "Memo43", QString::number(entries + exits));
-        e.showBand(QStringLiteral("MasterData3"));
+        memos.set("Memo41", QString::number(entries));
+        memos.set("Memo42", QString::number(exits));
+        memos.set("Memo43", QString::number(entries + exits));
+        memos.showBand(e, "MasterData3");
     };
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/report/reportengine.h"
 #include "reports/listlook.h"
+#include "reports/memoindex.h"
 
 #include <QDateTime>
 
@@ -41,7 +42,7 @@ Report numberedList(const char* titleMemo, const QString& title, const QString* 
     r.manualBuild = [rows, fills](ReportEngine& e) {
         if (rows.rowCount() == 1 && rows.cell(1, 0).isEmpty())
             return;
-        Report& rep = e.report();
+        MemoIndex memos(e.report());
         int number = 0;
         for (int row = 0; row < rows.rowCount(); ++row) {
             if (rows.cell(1, row).isEmpty())
@@ -49,10 +50,11 @@ Report numberedList(const char* titleMemo, const QString& title, const QString* 
             ++number;
             for (const Fill& f : fills) {
                 const QString text = f.col < 0 ? QString::number(number) : rows.cell(f.col, row);
-                SetMemoText(rep, f.memo, (f.blankBefore ? QStringLiteral(" ") : QString()) + text
-                                             + (f.blankAfter ? QStringLiteral(" ") : QString()));
+                memos.set(f.memo, (f.blankBefore ? QStringLiteral(" ") : QString()) + text
+                                      + (f.blankAfter ? QStringLiteral(" ") : QString()));
             }
-            ShowListRow(e, QStringLiteral("MasterData1"));
+            if (Band* band = memos.band("MasterData1"))
+                ShowListRow(e, *band);
         }
     };
     return r;
@@ -63,10 +65,13 @@ Report numberedList(const char* titleMemo, const QString& title, const QString* 
 Report PresenceListLayouts::whoCame(const ResultGrid& list, const ReportSelection& selection)
 {
     // The rows by the time of the first entry; equal times keep the builder's order.
+    // Each row's time is read once: reading it in every comparison cost more than the whole list.
+    QVector<QDateTime> times(list.rowCount());
+    for (int row = 0; row < list.rowCount(); ++row)
+        times[row] = timeOf(list.cell(2, row));
     QVector<int> order(list.rowCount());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return timeOf(list.cell(2, a)) < timeOf(list.cell(2, b)); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return times[a] < times[b]; });
     ResultGrid sorted;
     for (int row : order)
         sorted.addRow(list.row(row));

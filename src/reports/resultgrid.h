@@ -15,7 +15,7 @@ public:
     void clear() { m_rows.clear(); }
     int rowCount() const { return int(m_rows.size()); }
     // Out-of-range reads give an empty text.
-    QString cell(int col, int row) const { return m_rows.value(row).value(col); }
+    QString cell(int col, int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).value(col) : QString(); }
     // Writes grow the grid to the row and column.
     void setCell(int col, int row, const QString& text);
     // Appends a row; returns its number.

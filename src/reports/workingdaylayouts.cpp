@@ -4,6 +4,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/text/timetext.h"
 #include "reports/listlook.h"
+#include "reports/memoindex.h"
 #include "reports/wholedaypasses.h"
 
 #include <QHash>
@@ -64,32 +65,32 @@ Report WorkingDayLayouts::firstEntryLastExit(const ResultGrid& matrix, const Rep
 
     const bool skipEmpty = selection.options.skipEmpty;
     r.manualBuild = [matrix, skipEmpty](ReportEngine& e) {
-        Report& rep = e.report();
+        MemoIndex memos(e.report());
         for (int row = 1; row < matrix.rowCount(); ++row) {
             if (skipEmpty && matrix.cell(2, row).isEmpty())
                 continue;
-            SetMemoText(rep, "Memo9", QStringLiteral("Таб.№") + matrix.cell(0, row));
-            SetMemoText(rep, "Memo10", matrix.cell(1, row));
-            e.showBand(QStringLiteral("MasterData2"));
+            memos.set("Memo9", QStringLiteral("Таб.№") + matrix.cell(0, row));
+            memos.set("Memo10", matrix.cell(1, row));
+            memos.showBand(e, "MasterData2");
             const QStringList firsts = cellLines(matrix.cell(2, row));
             const QStringList exits = cellLines(matrix.cell(3, row));
             const QStringList minutes = cellLines(matrix.cell(4, row));
             qint64 sum = 0;
             for (int i = 0; i < firsts.size() && i < exits.size() && i < minutes.size(); ++i) {
-                SetMemoText(rep, "Memo4", firsts[i]);
+                memos.set("Memo4", firsts[i]);
                 const bool closed = exits[i] != QLatin1String("0");
                 const qint64 m = minutesOf(minutes[i]);
-                SetMemoText(rep, "Memo5", closed ? exits[i] : QString());
-                SetMemoText(rep, "Memo6", closed ? hoursText(m) : QString());
-                SetMemoText(rep, "Memo8", closed ? vessar::text::minutestohm(m) : QString());
+                memos.set("Memo5", closed ? exits[i] : QString());
+                memos.set("Memo6", closed ? hoursText(m) : QString());
+                memos.set("Memo8", closed ? vessar::text::minutestohm(m) : QString());
                 if (closed)
                     sum += m;
-                e.showBand(QStringLiteral("MasterData1"));
+                memos.showBand(e, "MasterData1");
             }
             if (sum > 0) {
-                SetMemoText(rep, "Memo16", hoursText(sum));
-                SetMemoText(rep, "Memo17", vessar::text::minutestohm(sum));
-                e.showBand(QStringLiteral("MasterData3"));
+                memos.set("Memo16", hoursText(sum));
+                memos.set("Memo17", vessar::text::minutestohm(sum));
+                memos.showBand(e, "MasterData3");
             }
         }
     };
@@ -137,8 +138,22 @@ Report WorkingDayLayouts::presenceByDays(const ResultGrid& matrix, const ReportS
         CrossTab& t = *static_cast<CrossTabObject&>(o).crossTab;
         t.clear();
         captions->clear();
-        for (QDate d = from; d <= to; d = d.addDays(1))
-            captions->insert(d.toString(QStringLiteral("'D'yyyy-MM-dd")), d.toString(QStringLiteral("dd.MM")));
+        // The texts and keys of the days, made once for every person's row.
+        struct Day {
+            QString text, key;
+            bool weekEnds = false;
+            QString monthKey; // set on the last day of a month
+            int month = 0;
+        };
+        QVector<Day> days;
+        for (QDate d = from; d <= to; d = d.addDays(1)) {
+            Day day{d.toString(QStringLiteral("dd.MM.yyyy")), d.toString(QStringLiteral("'D'yyyy-MM-dd")),
+                    d.dayOfWeek() == 7, {}, d.month()};
+            if (d.day() == d.daysInMonth())
+                day.monthKey = d.toString(QStringLiteral("'M'yyyy-MM"));
+            captions->insert(day.key, d.toString(QStringLiteral("dd.MM")));
+            days.push_back(std::move(day));
+        }
         const QString total = QStringLiteral("T");
         captions->insert(total, QStringLiteral("ИТОГО"));
         for (int row = 1; row < matrix.rowCount(); ++row) {
@@ -151,11 +166,10 @@ Report WorkingDayLayouts::presenceByDays(const ResultGrid& matrix, const ReportS
             const qsizetype lines = std::min({firsts.size(), exits.size(), minutes.size()});
             qint64 periodSum = 0, weekSum = 0, monthSum = 0;
             int week = 1;
-            for (QDate d = from; d <= to; d = d.addDays(1)) {
-                const QString text = d.toString(QStringLiteral("dd.MM.yyyy"));
+            for (const Day& d : days) {
                 QVariantList cells{QString(), QString(), QString()};
                 for (qsizetype i = 0; i < lines; ++i) {
-                    if (firsts[i].left(10) != text)
+                    if (QStringView(firsts[i]).left(10) != d.text)
                         continue;
                     const qint64 m = minutesOf(minutes[i]);
                     cells = {firsts[i].mid(11), exits[i] == QLatin1String("0") ? QString() : exits[i].mid(11),
@@ -165,18 +179,17 @@ Report WorkingDayLayouts::presenceByDays(const ResultGrid& matrix, const ReportS
                     monthSum += m;
                     break;
                 }
-                t.addValues(rowKeys, {d.toString(QStringLiteral("'D'yyyy-MM-dd"))}, cells);
-                if (d.dayOfWeek() == 7) {
+                t.addValues(rowKeys, {d.key}, cells);
+                if (d.weekEnds) {
                     const QString key = QStringLiteral("W%1").arg(week);
                     captions->insert(key, QStringLiteral("Н. %1").arg(week));
                     t.addValues(rowKeys, {key}, {QString(), QString(), vessar::text::minutestohm(weekSum)});
                     weekSum = 0;
                     ++week;
                 }
-                if (d.day() == d.daysInMonth()) {
-                    const QString key = d.toString(QStringLiteral("'M'yyyy-MM"));
-                    captions->insert(key, QString::fromUtf8(kMonthNames[d.month() - 1]));
-                    t.addValues(rowKeys, {key}, {QString(), QString(), vessar::text::minutestohm(monthSum)});
+                if (!d.monthKey.isEmpty()) {
+                    captions->insert(d.monthKey, QString::fromUtf8(kMonthNames[d.month - 1]));
+                    t.addValues(rowKeys, {d.monthKey}, {QString(), QString(), vessar::text::minutestohm(monthSum)});
                     monthSum = 0;
                 }
             }

@@ -1,5 +1,6 @@
 #include "reports/workingdays.h"
 
+#include "platform/text/timetext.h"
 #include "reports/wholedaypasses.h"
 #include "reports/workingdaylayouts.h"
 
@@ -45,7 +46,8 @@ void WorkingDayWalk::finish()
 
 QString WorkingDayTimeText(const QDateTime& t)
 {
-    return t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    // "dd.MM.yyyy HH:mm:ss" without reading the format for every day of every person.
+    return vessar::text::DayTimeText(t);
 }
 
 namespace {

@@ -122,7 +122,9 @@ TEST_F(HikvisionPageWindow, TickingLoadsTheServersLibraryFirst)
     };
     for (const auto& f : failures) {
         script.clear();
-        p.switchBox->click(); // off
+        if (p.switchBox->isChecked())
+            p.switchBox->click(); // off; after a refusal the box is unticked already
+        EXPECT_FALSE(p.switchBox->isChecked());
         EXPECT_FALSE(p.addButton->isEnabled());
         s.terminals->setScript(QStringLiteral("initlib"), f.script, QStringLiteral("library busy"));
         // Only the task that never ends waits out its (shorter) limit.

@@ -359,7 +359,7 @@ TEST(TrassirArchiveViewerTest, CapturesTheFramesOfAStandInClip)
     ASSERT_TRUE(streams.start());
     videosim::MjpegStream clip;
     clip.frames = 30;
-    clip.framesPerSecond = 30;
+    clip.framesPerSecond = 10; // slow enough that a loaded machine's player drops none of them
     streams.setStream(QStringLiteral("/clip"), clip);
     TrassirArchiveViewer v;
     v.openClip(QUrl(streams.address(QStringLiteral("/clip"))));

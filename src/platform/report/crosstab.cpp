@@ -44,28 +44,36 @@ bool asNumber(const QVariant& v, double& out) {
 // Orders the distinct key tuples of one axis and puts the total lines among them.
 std::vector<AxisLine> axisLines(const std::vector<QVariantList>& tuples, int levels, const std::vector<KeyOrder>& order,
                                 bool subtotals, bool grandTotal) {
-    // Appearance rank of every key prefix, so "appearance" keeps groups together.
+    // Appearance rank of every key prefix, so "appearance" keeps groups together; each tuple's
+    // ranks are found once, not in every comparison of the sort.
     QHash<QString, int> rank;
-    for (const auto& t : tuples)
+    std::vector<std::vector<int>> ranks(tuples.size(), std::vector<int>(static_cast<size_t>(std::max(levels, 0))));
+    for (size_t t = 0; t < tuples.size(); ++t)
         for (int l = 1; l <= levels; ++l) {
-            const QString k = serialize(t, l);
-            if (!rank.contains(k)) rank.insert(k, static_cast<int>(rank.size()));
+            const QString k = serialize(tuples[t], l);
+            auto it = rank.constFind(k);
+            if (it == rank.constEnd()) it = rank.insert(k, static_cast<int>(rank.size()));
+            ranks[t][l - 1] = *it;
         }
-    std::vector<QVariantList> sorted = tuples;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const QVariantList& a, const QVariantList& b) {
+    std::vector<size_t> byRank(tuples.size());
+    for (size_t t = 0; t < tuples.size(); ++t) byRank[t] = t;
+    std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) {
         for (int l = 0; l < levels; ++l) {
             const KeyOrder o = l < static_cast<int>(order.size()) ? order[l] : KeyOrder::Appearance;
             int c = 0;
             if (o == KeyOrder::Appearance) {
-                c = rank.value(serialize(a, l + 1)) - rank.value(serialize(b, l + 1));
+                c = ranks[a][l] - ranks[b][l];
             } else {
-                c = CrossTab::compareKeys(a.value(l), b.value(l));
+                c = CrossTab::compareKeys(tuples[a].value(l), tuples[b].value(l));
                 if (o == KeyOrder::Descending) c = -c;
             }
             if (c != 0) return c < 0;
         }
         return false;
     });
+    std::vector<QVariantList> sorted;
+    sorted.reserve(tuples.size());
+    for (size_t t : byRank) sorted.push_back(tuples[t]);
     std::vector<AxisLine> lines;
     for (size_t i = 0; i < sorted.size(); ++i) {
         lines.push_back({sorted[i], false});

@@ -84,10 +84,22 @@ PreparedReport ReportEngine::prepare() {
             if (placed.object->kind == ObjectKind::Memo && placed.text.contains(QLatin1Char('[')))
                 placed.text = ExpandPageTokens(placed.text, i + 1, total);
     m_design = nullptr;
+    m_memoBlock.reset();
     return std::move(m_out);
 }
 
 double ReportEngine::contentTop() const { return m_pageTop; }
+
+std::shared_ptr<Memo> ReportEngine::newMemo(const Memo& from) {
+    constexpr size_t kBlock = 256;
+    // A block never grows past its reserve, so the copies already made keep their addresses.
+    if (!m_memoBlock || m_memoBlock->size() == m_memoBlock->capacity()) {
+        m_memoBlock = std::make_shared<std::vector<Memo>>();
+        m_memoBlock->reserve(kBlock);
+    }
+    m_memoBlock->push_back(from);
+    return std::shared_ptr<Memo>(m_memoBlock, &m_memoBlock->back());
+}
 
 void ReportEngine::startPage() {
     const ReportPage& p = *m_design;
@@ -222,6 +234,7 @@ void ReportEngine::showBand(const Band& band) {
 ReportEngine::Placed ReportEngine::layOut(const Band& band) {
     Placed out;
     out.height = band.height;
+    out.objects.reserve(band.objects.size());
     const double left = m_design->margins.left();
     for (const auto& o : band.objects) {
         if (o->kind == ObjectKind::CrossTab) continue;
@@ -245,9 +258,8 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
             continue;
         }
         PlacedObject p;
-        // A memo's copy with its count in one allocation: a long list places many of them.
-        p.object = o->kind == ObjectKind::Memo ? std::make_shared<Memo>(static_cast<const Memo&>(*o))
-                                               : std::shared_ptr<ReportObject>(o->clone());
+        // Memos are copied into blocks (newMemo): a long list places many of them.
+        p.object = o->kind == ObjectKind::Memo ? newMemo(static_cast<const Memo&>(*o)) : std::shared_ptr<ReportObject>(o->clone());
         if (o->kind == ObjectKind::Memo) {
             auto& m = static_cast<Memo&>(*p.object);
             if (!m.literal) {
@@ -269,8 +281,9 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
                                m.totalFunction == TotalFunction::Count ? QString::number(t.count) : NumberText(t.sum),
                                Qt::CaseInsensitive);
             }
-            p.pageNumber = p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
-                           p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive);
+            p.pageNumber = p.text.contains(QLatin1Char('[')) &&
+                           (p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
+                            p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive));
             if (m.stretch) {
                 const double need = MeasureMemoHeight(m, p.text);
                 if (need > m.rect.height()) m.rect.setHeight(need);
@@ -379,7 +392,7 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
                     double width = 0, height = 0;
                     for (size_t k = vi; k < visible.size() && visible[k] < ocol + cell.colSpan; ++k) width += g.colWidths[visible[k]];
                     for (int k = row; k < to && k < orow + cell.rowSpan; ++k) height += g.rowHeights[k];
-                    auto memo = std::make_shared<Memo>(proto);
+                    auto memo = newMemo(proto);
                     memo->font = cell.font;
                     memo->textColor = cell.textColor;
                     memo->fill = cell.fill;

@@ -52,6 +52,10 @@ private:
     void showCrossTab(const CrossTabObject& object, double bandTop);
     void track(PlacedObject& p);
     void showTitle();
+    // A placed copy of a memo. The copies are made in blocks, each copy sharing its block's
+    // ownership: long reports place millions of memos, and one allocation per copy cost more than
+    // the rest of their placing.
+    std::shared_ptr<Memo> newMemo(const Memo& from);
 
     Report& m_report;
     ReportPage* m_design = nullptr;
@@ -67,6 +71,7 @@ private:
     std::vector<Band> m_repeat; // headers shown again on every new page of their group
     QHash<QString, Total> m_pageTotals, m_reportTotals, m_groupTotals;
     QHash<QString, int> m_totalNames; // memos whose numbers some total adds up
+    std::shared_ptr<std::vector<Memo>> m_memoBlock; // where newMemo makes its copies
 };
 
 // Convenience: builds the report and returns the pages.

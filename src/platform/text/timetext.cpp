@@ -45,21 +45,38 @@ QString DayTimeText(const QDateTime& time)
     return QString(reinterpret_cast<const QChar*>(out), 19);
 }
 
+namespace {
+
+// ":" and a number below 100 in two digits.
+void appendColonTwoDigits(QString& out, qint64 value)
+{
+    out += QLatin1Char(':');
+    out += QChar(char16_t(u'0' + value / 10));
+    out += QChar(char16_t(u'0' + value % 10));
+}
+
+} // namespace
+
+// Built by hand rather than by QString::arg: the reports write these for every row and cell.
 QString secondstohms(qint64 seconds)
 {
     if (seconds < 0)
         seconds = 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg((seconds / 60) % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
+    QString out = QString::number(seconds / 3600);
+    out.reserve(out.size() + 6);
+    appendColonTwoDigits(out, (seconds / 60) % 60);
+    appendColonTwoDigits(out, seconds % 60);
+    return out;
 }
 
 QString minutestohm(qint64 minutes)
 {
     if (minutes < 0)
         minutes = 0;
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+    QString out = QString::number(minutes / 60);
+    out.reserve(out.size() + 3);
+    appendColonTwoDigits(out, minutes % 60);
+    return out;
 }
 
 int hmtominutes(const QString& text)
