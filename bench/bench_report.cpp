@@ -2,7 +2,7 @@
 // - a long list: 10 000 rows in 500 person groups, four framed columns, laid out and written to
 //   PDF, against a loop drawing the same texts and frames at fixed positions into QPdfWriter; the
 //   time to the first preview page; the list as a spreadsheet against libxlsxwriter writing the
-//   same cells directly (medians of three turns, the first side alternating);
+//   same cells directly (medians of four turns, the first side alternating);
 // - the by-days cross-tab: 2 000 people x 31 days x 3 values with month and grand totals, laid
 //   out, and written to PDF against a loop drawing its texts and frames;
 // - the 24-bar chart of the pass statistics, laid out.
@@ -211,11 +211,11 @@ int main(int argc, char** argv) {
     t.restart();
     rawPdf(dir.filePath(QStringLiteral("raw.pdf")), rows);
     const qint64 rawMs = t.elapsed();
-    // The spreadsheets in turns, the first side alternating (medians of three).
+    // The spreadsheets in turns, the first side alternating (medians of four).
     QString xlsxErr;
     bool rawXlsxOk = true;
     const bench::Pair xlsxTurns = bench::medianInTurns(
-        3,
+        4,
         [&] {
             const QString e = ExportXlsx(prepared, dir.filePath(QStringLiteral("report.xlsx")));
             if (!e.isEmpty())
