@@ -114,11 +114,16 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
                      .toInt());
 
     // Keys of all the selected people in one statement, in access-number order, so a later row
-    // of the same access overwrites an earlier one as the per-person reading would.
+    // of the same access overwrites an earlier one as the per-person reading would. Without
+    // conditions every person is selected: the keys are read without joining the people, and
+    // the keys of no listed person are never looked up.
     QHash<qint64, PersonKeys> keys;
     if (keysWanted) {
-        QString sql = QStringLiteral("SELECT k.guid,k.id,k.cid,k.dn FROM fb_key k JOIN fb_usr a ON (a.id=k.guid) ");
-        sql += request.conditions.where.isEmpty() ? QStringLiteral("WHERE ") : request.conditions.where + QStringLiteral(" AND ");
+        QString sql = QStringLiteral("SELECT k.guid,k.id,k.cid,k.dn FROM fb_key k ");
+        if (request.conditions.where.isEmpty())
+            sql += QStringLiteral("WHERE ");
+        else
+            sql += QStringLiteral("JOIN fb_usr a ON (a.id=k.guid) ") + request.conditions.where + QStringLiteral(" AND ");
         sql += QStringLiteral("(k.dn<3 or k.dn is null) ORDER BY k.dn");
         main.queryEach(sql, request.conditions.params, [&](const db::Row& r) {
             PersonKeys& pk = keys[r.value(0).toLongLong()];

@@ -126,6 +126,16 @@ TEST_F(PeopleFiles, TextFileByteForByte)
               (QStringList{"1700000001001\tИванов\tiv@x.ru\t9223372036854775813\t77\t65537\t",
                            "1700000001002\tЁлкин\t\t\t\t\t",
                            "1700000001004\tПетров\t\t300\t0\t\t"}.join(QLatin1Char('|'))));
+    // Without conditions (every person, the keys read without the people) the same people get
+    // the same keys.
+    ExportRequest everyone = r;
+    everyone.conditions = {};
+    QStringList theirs;
+    for (const QString& line : text(everyone, QLatin1Char('\t')).split(QStringLiteral("\r\n")))
+        if (line.startsWith(kIvanov + QLatin1Char('\t')) || line.startsWith(kPetrov + QLatin1Char('\t'))
+            || line.startsWith(kYolkin + QLatin1Char('\t')))
+            theirs << line;
+    EXPECT_EQ(lines(theirs.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), lines(text(r, QLatin1Char('\t'))));
     r.wiegand = true;
     EXPECT_EQ(lines(text(r, QLatin1Char(';'))),
               (QStringList{"1700000001001;Иванов;iv@x.ru;*error*;000-00077;001-00001;", "1700000001002;Ёлкин;;;;;",
