@@ -40,33 +40,21 @@ bool ExportFieldTickedAtStart(int position)
     return position >= 1 && position <= 15;
 }
 
-namespace {
-
-// The columns of the people register a plain field (positions 1 to 15) is read from.
-const char* const kColumnOf[16] = {nullptr,   "a.id",    "a.tabnum", "a.lname", "a.fname",  "a.sname",
-                                   "b.name",  "c.name",  "a.dop1",   "a.dop2",  "a.dop3",   "a.dop4",
-                                   "a.DIST_DES", "a.balance", "a.phone", "a.email"};
-
-bool isPlainField(int f)
+QString ExportQuery(const SqlConditions& conditions)
 {
-    return f >= ExportId && f <= ExportEmail;
-}
-
-} // namespace
-
-QString ExportQuery(const SqlConditions& conditions, const QVector<int>& fields)
-{
-    QString sql = QStringLiteral("SELECT a.id");
-    for (int f : fields)
-        if (isPlainField(f))
-            sql += QLatin1Char(',') + QLatin1String(kColumnOf[f]);
-    sql += QStringLiteral(" FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id)");
+    QString sql = QStringLiteral(
+        "SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4,a.guest,"
+        "a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,a.phone,a.email FROM fb_usr a left join fb_dol "
+        "b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id)");
     if (!conditions.where.isEmpty())
         sql += QLatin1Char(' ') + conditions.where;
     return sql;
 }
 
 namespace {
+
+// The main query's column of each plain field (positions 1 to 15).
+const int kColumnOf[16] = {-1, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 17, 16, 20, 21};
 
 // A value as the import reads it back: no value is a null text, an empty text an empty one (the
 // text file tells them apart); the balance in hundredths, as balances are kept, with a decimal
@@ -135,14 +123,13 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
     }
 
     const QDir folder(request.photoFolder);
-    main.queryEach(ExportQuery(request.conditions, request.fields), request.conditions.params, [&](const db::Row& row) {
+    main.queryEach(ExportQuery(request.conditions), request.conditions.params, [&](const db::Row& row) {
         const qint64 id = row.value(0).toLongLong();
         QStringList values;
         values.reserve(request.fields.size());
-        int column = 1; // the ticked plain fields follow the id in the row
         for (int f : request.fields) {
-            if (isPlainField(f)) {
-                values << valueText(row.value(column++));
+            if (f >= ExportId && f <= ExportEmail) {
+                values << valueText(row.value(kColumnOf[f]));
             } else if (f >= ExportKey1 && f <= ExportControlKey2) {
                 const auto it = keys.constFind(id);
                 values << (it == keys.constEnd() ? QString() : it->values[size_t(f - ExportKey1)]);

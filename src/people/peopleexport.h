@@ -38,9 +38,8 @@ struct ExportSummary {
     int photosNotWritten = 0; // stored photos that could not be decoded or written
 };
 
-// The main statement of the export: the person's id and the column of each ticked plain field
-// (positions 1 to 15) in the order of the fields, the conditions appended.
-QString ExportQuery(const SqlConditions& conditions, const QVector<int>& fields);
+// The main statement of the export with the conditions appended.
+QString ExportQuery(const SqlConditions& conditions);
 
 // Runs the selection and hands each person's values (one per ticked field, in position order)
 // to onRow. rowCount gets the number of people before the first row. Key numbers are written
