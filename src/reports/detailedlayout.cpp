@@ -127,26 +127,42 @@ QTime dlTimeOf(const QString& text)
 
 QString HoursWithFourDecimals(qint64 seconds)
 {
-    return QString::number(double(seconds) / 3600.0, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
+    // Ten-thousandths of an hour, rounded to the nearest: seconds * 25 / 9 never ends in a half, so
+    // the rounding needs no tie rule and matches the decimal rounding of the hours as a number.
+    const bool negative = seconds < 0;
+    const qint64 magnitude = negative ? -seconds : seconds;
+    const qint64 units = (magnitude * 50 + 9) / 18;
+    QString out = QString::number(units / 10000);
+    if (negative)
+        out.prepend(QLatin1Char('-'));
+    out.reserve(out.size() + 5);
+    out += QLatin1Char(',');
+    for (qint64 d = 1000, rest = units % 10000; d > 0; d /= 10)
+        out += QLatin1Char(char('0' + (rest / d) % 10));
+    return out;
 }
 
-// A break lies within one day of the grid: both its ends are times of that day.
-const QDate kBreakDay(2000, 1, 3);
+namespace {
 
-BreakSplit SplitBreak(const QString& code, const QHash<QString, QString>& modes, const QTime& previousExit,
-                      const QTime& entry, qint64 S, qint64 E)
+// The scheduled minutes of a day code's mode: a code without a loaded mode counts as "00", no
+// work time.
+MinuteMap dlModeMinutes(const QString& code, const QHash<QString, QString>& modes)
+{
+    const qint64 id2 = vessar::text::HexToInt64(code);
+    return id2 == 0 ? MinuteMap() : ForkMinuteMap(modes.value(QString::number(id2)));
+}
+
+// SplitBreak over the day's scheduled minutes (null: the range from S to E instead).
+BreakSplit dlSplitBreak(const MinuteMap* scheduled, const QTime& previousExit, const QTime& entry, qint64 S, qint64 E)
 {
     const qint64 P = dlSecondsOf(previousExit);
     const qint64 N = dlSecondsOf(entry);
     BreakSplit out;
     out.length = N - P;
     const qint64 L = out.length;
-    if (!code.isEmpty()) {
-        // A code without a loaded mode counts as "00": no work time.
-        const qint64 id2 = vessar::text::HexToInt64(code);
-        const QString fork = id2 == 0 ? QString() : modes.value(QString::number(id2));
-        const qint64 W = fork.isEmpty() ? 0 : ScheduledSeconds(fork, QDateTime(kBreakDay, previousExit, Qt::UTC),
-                                                            QDateTime(kBreakDay, entry, Qt::UTC));
+    if (scheduled) {
+        // A break lies within one day: both its ends are times of that day.
+        const qint64 W = previousExit.isValid() && entry.isValid() ? ScheduledSeconds(*scheduled, previousExit, entry) : 0;
         if (W == L)
             out.work = L;
         else if (W != 0)
@@ -166,6 +182,17 @@ BreakSplit SplitBreak(const QString& code, const QHash<QString, QString>& modes,
     else
         out.work = E - P, out.nonWork = N - E;
     return out;
+}
+
+} // namespace
+
+BreakSplit SplitBreak(const QString& code, const QHash<QString, QString>& modes, const QTime& previousExit,
+                      const QTime& entry, qint64 S, qint64 E)
+{
+    if (code.isEmpty())
+        return dlSplitBreak(nullptr, previousExit, entry, S, E);
+    const MinuteMap scheduled = dlModeMinutes(code, modes);
+    return dlSplitBreak(&scheduled, previousExit, entry, S, E);
 }
 
 QString DetailedRangeLine(const DetailedOptions& o)
@@ -278,6 +305,7 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
         auto showBand = [&](const char* name) { memos.showBand(e, name); };
         qint64 B = 0, BW = 0, D = 0, DW = 0;
         QString name, label, code;
+        QHash<QString, MinuteMap> codeMinutes; // the scheduled minutes of each day code met so far
         bool footnote = false;
         for (int row = 0; row < matrix.rowCount(); ++row) {
             const QString kind = matrix.cell(0, row);
@@ -302,7 +330,14 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
                 D = 0;
             } else if (kind == QLatin1String("interval")) {
                 if (row > 0 && matrix.cell(0, row - 1) == QLatin1String("interval")) {
-                    const BreakSplit b = SplitBreak(code, modes, dlTimeOf(matrix.cell(2, row - 1)), dlTimeOf(c(1)), S, E);
+                    const MinuteMap* scheduled = nullptr;
+                    if (!code.isEmpty()) {
+                        auto it = codeMinutes.find(code);
+                        if (it == codeMinutes.end())
+                            it = codeMinutes.insert(code, dlModeMinutes(code, modes));
+                        scheduled = &*it;
+                    }
+                    const BreakSplit b = dlSplitBreak(scheduled, dlTimeOf(matrix.cell(2, row - 1)), dlTimeOf(c(1)), S, E);
                     dlShow(memos, "Memo46", "Memo49", b.work);
                     dlShow(memos, "Memo47", "Memo50", b.nonWork);
                     const QColor pink = b.work ? kBreakWork : QColor(Qt::white);

@@ -4,7 +4,8 @@
 #include "reports/passquery.h"
 #include "reports/schedulemath.h"
 
-#include <QMap>
+#include <optional>
+#include <ranges>
 
 namespace vessar::reports {
 
@@ -20,25 +21,35 @@ QString drNum(qint64 v)
     return QString::number(v);
 }
 
-QString drOrEmpty(qint64 v)
-{
-    return v == 0 ? QString() : QString::number(v);
-}
-
 QString drControllerText(const PassRow& p)
 {
     return p.controllerName.isEmpty() ? p.dvs : p.controllerName;
 }
 
+// "H:mm:ss" of a time, written by hand: a format parse for every pass was a good part of the build.
+QString drTimeText(const QTime& t)
+{
+    const int h = t.hour(), m = t.minute(), s = t.second();
+    QString out;
+    out.reserve(8);
+    if (h >= 10)
+        out += QLatin1Char(char('0' + h / 10));
+    out += QLatin1Char(char('0' + h % 10));
+    for (int v : {m, s}) {
+        out += QLatin1Char(':');
+        out += QLatin1Char(char('0' + v / 10));
+        out += QLatin1Char(char('0' + v % 10));
+    }
+    return out;
+}
+
 struct drSums {
     qint64 length = 0, inside = 0, outside = 0;
-    void add(const QString& len, const QString& in, const QString& out)
+    void add(qint64 len, qint64 in, qint64 out)
     {
-        length += len.toLongLong();
-        if (!in.isEmpty())
-            inside += in.toLongLong();
-        if (!out.isEmpty())
-            outside += out.toLongLong();
+        length += len;
+        inside += in;
+        outside += out;
     }
 };
 
@@ -62,20 +73,27 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
     const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     const int dayCount = int(sel.start.date().daysTo(sel.end.date())) + 1;
     for (const ReportPerson& person : sel.people) {
-        QMap<QDate, QVector<PassRow>> byDay;
-        for (const PassRow& p : all.value(person.id()))
-            byDay[p.dt.date()].push_back(p);
+        // The passes come in time order, so each day's passes lie next to each other.
+        const auto found = all.constFind(person.id());
+        const QVector<PassRow> none;
+        const QVector<PassRow>& passes = found == all.constEnd() ? none : *found;
         const int userRow = g.addRow({QStringLiteral("user"), person.cells.value(PeopleSurname),
                                       person.cells.value(PeopleFirstName), person.cells.value(PeoplePatronymic)});
         drSums personSums;
-        for (auto day = byDay.constBegin(); day != byDay.constEnd(); ++day) {
-            const QDate date = day.key();
+        for (auto dayStart = passes.cbegin(); dayStart != passes.cend();) {
+            const QDate date = dayStart->dt.date();
+            auto dayEnd = dayStart;
+            while (dayEnd != passes.cend() && dayEnd->dt.date() == date)
+                ++dayEnd;
+            const auto dayPasses = std::ranges::subrange(dayStart, dayEnd);
+            dayStart = dayEnd;
             QString graph;
             if (o.mode == 1)
                 graph = schedules.scheduleFor(person.id(), date.year()).value_or(QString());
             const bool schedulePerson = !graph.isEmpty();
             const QString code = schedulePerson ? DayCodeOf(tables, graph, date) : QString();
             const QString fork = schedulePerson ? DayForkOf(tables, code) : QString();
+            const MinuteMap scheduled = fork.isEmpty() ? MinuteMap() : ForkMinuteMap(fork);
             const std::optional<int> firstMinute = FirstScheduledMinute(fork);
             const std::optional<int> lastMinute = LastScheduledMinute(fork);
             const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
@@ -85,7 +103,7 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
             QTime openEntry;
             int lastClosed = -1;
             QTime lastExit;
-            for (const PassRow& p : *day) {
+            for (const PassRow& p : dayPasses) {
                 if (p.entry()) {
                     if (openRow >= 0) { // an entry not followed by an exit is dropped
                         g.removeLastRow();
@@ -93,7 +111,7 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
                     }
                     QStringList row(10, QString());
                     row[0] = QStringLiteral("interval");
-                    row[1] = p.dt.toString(QStringLiteral("H:mm:ss"));
+                    row[1] = drTimeText(p.dt.time());
                     row[4] = drControllerText(p);
                     if (g.rowCount() - 1 == dataRow) {
                         const qint64 s = drSecondOfDay(p.dt);
@@ -114,36 +132,40 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
                 const qint64 E = openEntry.msecsSinceStartOfDay() / 1000;
                 const qint64 X = drSecondOfDay(p.dt);
                 const qint64 length = X - E;
-                QString inside, outside;
+                // The parts in and out of work time; an empty cell is a part that is not there.
+                std::optional<qint64> inside, outside;
                 if (schedulePerson) {
                     if (!fork.isEmpty()) {
-                        const qint64 in = ScheduledSeconds(fork, QDateTime(date, openEntry), p.dt);
-                        inside = drOrEmpty(in);
-                        outside = drOrEmpty(length - in);
+                        // Both passes lie on the same day: the time of day is enough.
+                        const qint64 in = ScheduledSeconds(scheduled, openEntry, p.dt.time());
+                        if (in != 0)
+                            inside = in;
+                        if (length - in != 0)
+                            outside = length - in;
                     } else {
-                        outside = drNum(length);
+                        outside = length;
                     }
                 } else if (X < Q || E > A) {
-                    outside = drNum(length);
+                    outside = length;
                 } else if (E >= Q && X <= A) {
-                    inside = drNum(length);
+                    inside = length;
                 } else if (E < Q && X > A) {
-                    inside = drNum(A - Q);
-                    outside = drNum((Q - E) + (X - A));
+                    inside = A - Q;
+                    outside = (Q - E) + (X - A);
                 } else if (E < Q) {
-                    inside = drNum(X - Q);
-                    outside = drNum(Q - E);
+                    inside = X - Q;
+                    outside = Q - E;
                 } else {
-                    inside = drNum(A - E);
-                    outside = drNum(X - A);
+                    inside = A - E;
+                    outside = X - A;
                 }
-                g.setCell(2, openRow, p.dt.toString(QStringLiteral("H:mm:ss")));
+                g.setCell(2, openRow, drTimeText(p.dt.time()));
                 g.setCell(3, openRow, drNum(length));
                 g.setCell(5, openRow, drControllerText(p));
-                g.setCell(6, openRow, inside);
-                g.setCell(7, openRow, outside);
-                daySums.add(drNum(length), inside, outside);
-                personSums.add(drNum(length), inside, outside);
+                g.setCell(6, openRow, inside ? drNum(*inside) : QString());
+                g.setCell(7, openRow, outside ? drNum(*outside) : QString());
+                daySums.add(length, inside.value_or(0), outside.value_or(0));
+                personSums.add(length, inside.value_or(0), outside.value_or(0));
                 lastClosed = openRow;
                 lastExit = p.dt.time();
                 openRow = -1;

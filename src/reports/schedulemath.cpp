@@ -46,16 +46,20 @@ qint64 ScheduledSeconds(const QString& fork, const QDateTime& start, const QDate
 {
     if (!start.isValid() || !end.isValid() || end <= start)
         return 0;
-    const bool toMidnight = end.date() > start.date();
-    const int from = MinuteOfDay(start.time());
-    const int to = toMidnight ? kDayMinutes : MinuteOfDay(end.time());
-    const int endSecond = toMidnight ? 0 : end.time().second();
-    const MinuteMap scheduled = ForkMinuteMap(fork);
-    qint64 m = 0;
-    for (int minute = from; minute < to; ++minute)
-        if (scheduled.test(size_t(minute)))
-            ++m;
-    return m == 0 ? 0 : m * 60 - start.time().second() + endSecond;
+    return ScheduledSeconds(ForkMinuteMap(fork), start.time(), end.date() > start.date() ? QTime() : end.time());
+}
+
+qint64 ScheduledSeconds(const MinuteMap& scheduled, const QTime& start, const QTime& end)
+{
+    const bool toMidnight = !end.isValid();
+    if (!start.isValid() || (!toMidnight && end <= start))
+        return 0;
+    const int from = MinuteOfDay(start);
+    const int to = toMidnight ? kDayMinutes : MinuteOfDay(end);
+    const int endSecond = toMidnight ? 0 : end.second();
+    // The minutes [from, to) shifted down to the bottom of the map, the rest shifted out.
+    const qint64 m = qint64(((scheduled >> size_t(from)) << size_t(kDayMinutes - (to - from))).count());
+    return m == 0 ? 0 : m * 60 - start.second() + endSecond;
 }
 
 void ReportTimeModes::add(int id2, const QString& fork)

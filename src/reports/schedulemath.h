@@ -38,6 +38,9 @@ MinuteMap ForkMinuteMap(const QString& fork);
 // midnight, never 24:30. The result is m * 60 - start's seconds + end's seconds (the end's
 // seconds 0 at 24:00), or 0 when m is 0 (also for an empty fork or an end before the start).
 qint64 ScheduledSeconds(const QString& fork, const QDateTime& start, const QDateTime& end);
+// The same within one day over the scheduled minutes already mapped: from start to end of that
+// day, or to the midnight that ends it when end is the null time.
+qint64 ScheduledSeconds(const MinuteMap& scheduled, const QTime& start, const QTime& end);
 
 // The report time modes of a run, read once and looked up by `id2`. A code that names no mode
 // (a day off "00", a mode deleted since) reads as a mode with no scheduled minute.

@@ -202,6 +202,11 @@ TEST(DetailedBreaks, SplitByTheRange)
     }
     EXPECT_EQ(HoursWithFourDecimals(29700), "8,2500");
     EXPECT_EQ(HoursWithFourDecimals(0), "0,0000");
+    // Every amount of a few days either way rounds as the hours written with four decimals do.
+    for (qint64 s = -200000; s <= 200000; s += 7) {
+        const QString expected = QString::number(double(s) / 3600.0, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
+        ASSERT_EQ(HoursWithFourDecimals(s), expected) << s;
+    }
 }
 
 // The first day begins at the period's start time and the last ends at its end time: Дневной's
