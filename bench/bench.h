@@ -77,7 +77,7 @@ inline void printFigure(const char* what, double oursMs, double rawMs, const std
 
 // A case measured against the raw SQL of the same work, with the ratio it must stay within
 // (0: shown without a target).
-inline void figure(const char* what, double oursMs, double rawMs, double targetRatio = 1.5)
+inline void figure(const char* what, double oursMs, double rawMs, double targetRatio = 1.3)
 {
     char t[32] = "-";
     if (targetRatio > 0)

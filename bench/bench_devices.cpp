@@ -78,7 +78,7 @@ QString dataSql()
         .arg(kPeople);
 }
 
-void report(const char* what, const bench::Pair& p, double target = 1.5)
+void report(const char* what, const bench::Pair& p, double target = 1.3)
 {
     std::printf("%-44s %9.2f ms\n", what, p.ours);
     std::printf("%-44s %9.2f ms\n", "  raw SQL of the same work", p.raw);

@@ -68,26 +68,66 @@ int main(int argc, char** argv)
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, beat.restart());
     });
-    ImportResult result;
-    QElapsedTimer clock;
-    clock.start();
-    beat.start();
-    heartbeat.start();
-    const QString failure = RunPeopleWork(QStringLiteral("Не все пользователи импортированы"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
-        result = RunPeopleImport(main, image, request, [&done](int n) { done.store(n); });
-    });
-    heartbeat.stop();
-    const qint64 importMs = clock.elapsed();
-    if (!failure.isEmpty() || !result.error.isEmpty() || result.added != lines) {
-        std::fprintf(stderr, "import failed: %s %s (%d added)\n", qPrintable(failure), qPrintable(result.error), result.added);
-        return 1;
-    }
+    bool importFailed = false;
+    const auto ourImport = [&] {
+        ImportResult result;
+        beat.start();
+        heartbeat.start();
+        const QString failure = RunPeopleWork(QStringLiteral("Не все пользователи импортированы"),
+                                              [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
+                                                  result = RunPeopleImport(main, image, request, [&done](int n) { done.store(n); });
+                                              });
+        heartbeat.stop();
+        if (!failure.isEmpty() || !result.error.isEmpty() || result.added != lines) {
+            std::fprintf(stderr, "import failed: %s %s (%d added)\n", qPrintable(failure), qPrintable(result.error), result.added);
+            importFailed = true;
+        }
+    };
 
-    // The export of the same people with their keys (one key per person).
     vessar::db::Session main;
     main.open(dbs.mainParams());
     vessar::db::Session image;
     image.open(dbs.imageParams());
+
+    // The raw batched INSERTs of the same rows, committed every 500 like the import.
+    const auto rawImport = [&] {
+        soci::session& sql = main.raw();
+        long long id = 0, podr = 0, dolz = 0;
+        std::string tab, lname, fname = "Имя", sname = "Отчество";
+        soci::statement st = (sql.prepare << "INSERT INTO fb_usr (id,guest,tabnum,lname,fname,sname,podr,dolz) "
+                                              "VALUES (:v0,0,:v1,:v2,:v3,:v4,:v9,:v10)",
+                              soci::use(id, "v0"), soci::use(tab, "v1"), soci::use(lname, "v2"), soci::use(fname, "v3"),
+                              soci::use(sname, "v4"), soci::use(podr, "v9"), soci::use(dolz, "v10"));
+        main.begin();
+        for (int n = 0; n < lines; ++n) {
+            id = 1800000000000 + n;
+            tab = "T" + std::to_string(n);
+            lname = "Фамилия" + std::to_string(n);
+            podr = 1690000000100 + n % 20;
+            dolz = 1690000000200 + n % 40;
+            st.execute(true);
+            if ((n + 1) % 500 == 0) {
+                main.commit();
+                main.begin();
+            }
+        }
+        main.commit();
+    };
+    // Before each side: the people and the positions an import created are gone, and the deleted
+    // rows are swept by a full read, so neither side pays for the other's garbage.
+    const auto emptyRegister = [&] {
+        main.exec(QStringLiteral("DELETE FROM fb_usr"));
+        main.exec(QStringLiteral("DELETE FROM fb_dol WHERE id NOT BETWEEN 1690000000200 AND 1690000000239"));
+        main.queryEach(QStringLiteral("SELECT COUNT(*) FROM fb_usr"), {}, [](const vessar::db::Row&) { return true; });
+    };
+    // Two turns each, ours last, so the register holds our import for the export below.
+    const bench::Pair importTurns = bench::medianInTurns(2, ourImport, rawImport, emptyRegister);
+    if (importFailed)
+        return 1;
+    const qint64 importMs = qint64(importTurns.ours);
+    const qint64 rawInsertMs = qint64(importTurns.raw);
+
+    // The export of the same people with their keys (one key per person).
     main.exec(QStringLiteral("INSERT INTO fb_key (id, guid, cid, dn) SELECT id - 1600000000000, id, 0, 1 FROM fb_usr"));
     ExportRequest exportRequest;
     exportRequest.fields = {ExportId, ExportTabNumber, ExportSurname, ExportFirstName, ExportPatronymic, ExportPosition,
@@ -128,35 +168,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "export failed or its file differs from the plain one: %s\n", qPrintable(error));
         return 1;
     }
-
-    // The raw batched INSERTs of the same rows into an emptied table.
-    main.exec(QStringLiteral("DELETE FROM fb_key"));
-    main.exec(QStringLiteral("DELETE FROM fb_usr"));
-    soci::session& sql = main.raw();
-    long long id = 0, podr = 0, dolz = 0;
-    std::string tab, lname, fname = "Имя", sname = "Отчество";
-    clock.restart();
-    {
-        soci::statement st = (sql.prepare << "INSERT INTO fb_usr (id,guest,tabnum,lname,fname,sname,podr,dolz) "
-                                              "VALUES (:v0,0,:v1,:v2,:v3,:v4,:v9,:v10)",
-                              soci::use(id, "v0"), soci::use(tab, "v1"), soci::use(lname, "v2"), soci::use(fname, "v3"),
-                              soci::use(sname, "v4"), soci::use(podr, "v9"), soci::use(dolz, "v10"));
-        main.begin();
-        for (int n = 0; n < lines; ++n) {
-            id = 1800000000000 + n;
-            tab = "T" + std::to_string(n);
-            lname = "Фамилия" + std::to_string(n);
-            podr = 1690000000100 + n % 20;
-            dolz = 1690000000200 + n % 40;
-            st.execute(true);
-            if ((n + 1) % 500 == 0) {
-                main.commit();
-                main.begin();
-            }
-        }
-        main.commit();
-    }
-    const qint64 rawInsertMs = clock.elapsed();
 
     std::printf("import of %d lines: %lld ms, longest pause of the window: %lld ms\n", lines, importMs, longestGap);
     std::printf("import / raw SQL: %.2fx\n", double(importMs) / std::max<qint64>(1, rawInsertMs));

@@ -175,7 +175,7 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
 
 void ratio(const char* what, qint64 ms, qint64 rawMs, const char* target) {
     std::printf("%-34s %6lld ms / raw: %.2fx (%s)\n", what, static_cast<long long>(ms), rawMs > 0 ? double(ms) / rawMs : 0.0, target);
-    bench::figure(what, double(ms), double(rawMs), 2.0);
+    bench::figure(what, double(ms), double(rawMs), 1.5);
 }
 
 } // namespace
@@ -259,12 +259,12 @@ int main(int argc, char** argv) {
     std::printf("list rows: %d, pages: %d\n", rows, prepared.pageCount());
     std::printf("list layout:                       %6lld ms (target 1000 ms)\n", static_cast<long long>(layoutMs));
     std::printf("first preview page:                %6lld ms (target 500 ms)\n", static_cast<long long>(firstPageMs));
-    ratio("list layout + PDF", totalMs, rawMs, "target 2x");
-    if (xlsxErr.isEmpty() && rawXlsxOk) ratio("list spreadsheet", xlsxMs, rawXlsxMs, "target 2x");
+    ratio("list layout + PDF", totalMs, rawMs, "target 1.5x");
+    if (xlsxErr.isEmpty() && rawXlsxOk) ratio("list spreadsheet", xlsxMs, rawXlsxMs, "target 1.5x");
     else std::printf("list spreadsheet: not written (%s)\n", qPrintable(xlsxErr));
     std::printf("cross-tab: %d people x 31 days x 3 values, pages: %d\n", people, crossPrepared.pageCount());
     std::printf("cross-tab layout:                  %6lld ms (target 1000 ms)\n", static_cast<long long>(crossLayoutMs));
-    if (crossErr.isEmpty()) ratio("cross-tab PDF", crossPdfMs, crossRawMs, "target 2x");
+    if (crossErr.isEmpty()) ratio("cross-tab PDF", crossPdfMs, crossRawMs, "target 1.5x");
     std::printf("chart of 24 bars layout:           %6.2f ms (target 50 ms)\n", chartUs / 1000.0);
     return crossErr.isEmpty() && xlsxErr.isEmpty() ? 0 : 1;
 }

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
             std::printf("%s: %ld rows, %d people, %d pages: %.0f ms, raw SQL %.0f ms\n", set.name, rows,
                         result.matrix.rowCount() - 1, prepared.pageCount(), oursMs, raw);
             std::printf("%-34s / raw SQL: %.2fx\n", set.name, oursMs / raw);
-            bench::figure(set.name, oursMs, raw, 2.0);
+            bench::figure(set.name, oursMs, raw, 1.5);
         }
     }
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
         std::printf("labour discipline: %ld rows, %d pages: %.0f ms, raw SQL %.0f ms\n", rows, prepared.pageCount(), oursMs,
                     raw);
         std::printf("%-34s / raw SQL: %.2fx\n", "labour discipline", oursMs / raw);
-        bench::figure("labour discipline", oursMs, raw, 2.0);
+        bench::figure("labour discipline", oursMs, raw, 1.5);
     }
     vessar::session::CloseMainConnections();
     return 0;

@@ -3,8 +3,8 @@
 // terminals are synchronised at once through DahuaFullSync against the simulator, whose server
 // side reads the databases at its real speed; the eighth terminal takes no photo of that size,
 // so its task ends with 10 000 failed items.
-//  (a) each terminal's LoadCount (one query per controller) beside the raw SQL that walks the key
-//      rows and counts the person changes;
+//  (a) each terminal's LoadCount (one query per controller) beside the same count in one plain
+//      statement;
 //  (b) the eight at once beside one terminal alone (wall time, from the click to the last end):
 //      the client must not serialise them;
 //  (c) the error list of the failed task beside the raw SELECT of its rows;
@@ -199,37 +199,25 @@ int RunDahuaTerminalsBench()
         terminals << biometrics::DahuaSyncTerminal{dahuaIp(i), QString::number(kDahuaPort), dahuaController(i)};
     }
 
-    // (a) each terminal's LoadCount
-    qint64 loadCountMs = 0, loadCountRawMs = 0;
+    // (a) each terminal's LoadCount, beside the same count made by the server in one plain
+    // statement (six turns, the first side alternating, medians)
+    double loadCountMs = 0, loadCountRawMs = 0;
     for (int i = 0; i < kDahuaTerminals; ++i) {
-        constexpr int rounds = 3;
-        QElapsedTimer t;
-        int count = 0;
-        t.start();
-        for (int r = 0; r < rounds; ++r)
-            count = biometrics::CountFullSyncPersons(main, dahuaController(i));
-        const qint64 ours = t.elapsed();
-        int rawCount = 0;
-        t.restart();
-        for (int r = 0; r < rounds; ++r) {
-            rawCount = 0;
-            qint64 last = -1;
-            main.queryEach(QStringLiteral("SELECT k.GUID FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
-                                          "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND k.FLAG3=0 ORDER BY k.GUID"),
-                           {{QStringLiteral("c"), dahuaController(i)}}, [&](const db::Row& row) {
-                               const qint64 person = row.value(0).toLongLong();
-                               if (person != last)
-                                   ++rawCount;
-                               last = person;
-                               return true;
-                           });
-        }
-        const qint64 raw = t.elapsed();
-        std::printf("terminal %d LoadCount: %d (raw walk: %d), %.1f ms per count\n", i + 1, count, rawCount,
-                    double(ours) / rounds);
-        std::printf("terminal %d LoadCount / raw SQL: %.2fx\n", i + 1, dahuaRatio(ours, raw));
-        loadCountMs += ours;
-        loadCountRawMs += raw;
+        int count = 0, rawCount = 0;
+        const bench::Pair p = bench::medianInTurns(
+            6, [&] { count = biometrics::CountFullSyncPersons(main, dahuaController(i)); },
+            [&] {
+                main.queryEach(QStringLiteral("SELECT COUNT(DISTINCT k.GUID) FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID "
+                                              "AND t.FLAG1=k.DN JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0"),
+                               {{QStringLiteral("c"), dahuaController(i)}}, [&](const db::Row& row) {
+                                   rawCount = row.value(0).toInt();
+                                   return true;
+                               });
+            });
+        std::printf("terminal %d LoadCount: %d (raw count: %d), %.1f ms per count\n", i + 1, count, rawCount, p.ours);
+        std::printf("terminal %d LoadCount / raw SQL: %.2fx\n", i + 1, p.raw > 0 ? p.ours / p.raw : 0.0);
+        loadCountMs += p.ours;
+        loadCountRawMs += p.raw;
     }
     bench::figure("LoadCount of every terminal", loadCountMs, loadCountRawMs);
 
@@ -268,29 +256,23 @@ int RunDahuaTerminalsBench()
 
     // (c) the error list of the failed task
     const QString failedTask = all.taskIds.last();
-    constexpr int listRounds = 3;
-    QElapsedTimer t;
     QStringList lines;
-    t.start();
-    for (int r = 0; r < listRounds; ++r)
-        lines = biometrics::DahuaSyncErrorLines(main, failedTask);
-    const qint64 ours = t.elapsed();
     int rawRows = 0;
-    t.restart();
-    for (int r = 0; r < listRounds; ++r) {
-        rawRows = 0;
-        main.queryEach(QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l LEFT JOIN fb_usr u ON u.id=l.uid "
-                                      "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, u.fio"),
-                       {{QStringLiteral("t"), failedTask}}, [&](const db::Row& row) {
-                           rawRows += row.value(0).toInt() > 0 ? 1 : 0;
-                           return true;
-                       });
-    }
-    const qint64 raw = t.elapsed();
+    const bench::Pair list = bench::medianInTurns(
+        6, [&] { lines = biometrics::DahuaSyncErrorLines(main, failedTask); },
+        [&] {
+            rawRows = 0;
+            main.queryEach(QStringLiteral("SELECT l.operation, l.uid, u.fio FROM dahua_logs l LEFT JOIN fb_usr u ON u.id=l.uid "
+                                          "WHERE l.task_id=:t AND l.result=0 ORDER BY l.operation, u.fio"),
+                           {{QStringLiteral("t"), failedTask}}, [&](const db::Row& row) {
+                               rawRows += row.value(0).toInt() > 0 ? 1 : 0;
+                               return true;
+                           });
+        });
     std::printf("error list of task %s: %lld lines (raw rows: %d), %.1f ms per list\n", qPrintable(failedTask),
-                static_cast<long long>(lines.size()), rawRows, double(ours) / listRounds);
-    std::printf("error list / raw SQL: %.2fx\n", dahuaRatio(ours, raw));
-    bench::figure("error list", ours, raw);
+                static_cast<long long>(lines.size()), rawRows, list.ours);
+    std::printf("error list / raw SQL: %.2fx\n", list.raw > 0 ? list.ours / list.raw : 0.0);
+    bench::figure("error list", list.ours, list.raw);
 
     // The floor the machine sets: the same server work in raw SQL, eight at once beside alone.
     const int items = kDahuaPeople + kDahuaPeople + kDahuaSecondKeys + kDahuaPeople;

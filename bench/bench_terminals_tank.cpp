@@ -200,7 +200,7 @@ int RunTankBench()
     std::printf("tank full sync less the polling rhythm / raw SQL: %.2fx\n",
                 best.raw > 0 ? (best.ours - rhythm) / best.raw : 0.0);
     bench::figure("tank full sync (with the polling rhythm)", best.ours, best.raw, 0);
-    bench::figure("tank full sync less the polling rhythm", best.ours - rhythm, best.raw);
+    bench::figure("tank full sync less the polling rhythm", best.ours - rhythm, best.raw, 1.5);
 
     // (b) the per-person synchronisation over 500 terminals, polls every 10 ms.
     for (int i = 0; i < 2 * kTankControllers; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/text/storabletext.h"
 #include "platform/text/timeidsource.h"
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 
 using vessar::db::Params;
 using vessar::db::Session;
@@ -57,38 +58,41 @@ QString VehicleOrder(int sortColumn, bool descending)
 QVector<Vehicle> LoadVehicles(Session& db, int sortColumn, bool descending)
 {
     // The order comes from a fixed list only, never from outside text.
-    const auto r = DbQuery(
-        db, QStringLiteral("SELECT a.ID,b.name as J_MAKE,c.name as J_MODEL,a.RNT,a.RN,a.CNR,a.MMT,a.MAKE,a.MODEL,a.COLOR,"
-                           "a.TTC,a.CAT,a.MYR,a.VIN,a.PTC,a.STC,a.ITC,a.IDT,a.DESCR,a.PHT from fb_cars a "
-                           "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
-                           "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) ORDER BY ")
-                + VehicleOrder(sortColumn, descending));
+    // Each row becomes its vehicle as it is fetched: no second copy of the whole table.
+    const QString sql = QStringLiteral("SELECT a.ID,b.name as J_MAKE,c.name as J_MODEL,a.RNT,a.RN,a.CNR,a.MMT,a.MAKE,a.MODEL,a.COLOR,"
+                                       "a.TTC,a.CAT,a.MYR,a.VIN,a.PTC,a.STC,a.ITC,a.IDT,a.DESCR,a.PHT from fb_cars a "
+                                       "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
+                                       "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) ORDER BY ")
+                        + VehicleOrder(sortColumn, descending);
     QVector<Vehicle> out;
-    out.reserve(r.size());
-    for (const auto& row : r.rows) {
-        Vehicle v;
-        v.id = row.value(0).toLongLong();
-        v.makeName = row.value(1).toString();
-        v.modelName = row.value(2).toString();
-        v.plateType = row.value(3).toString();
-        v.plate = row.value(4).toString();
-        v.country = row.value(5).toString();
-        v.make = row.value(7).toInt();
-        v.model = row.value(8).toInt();
-        v.color = row.value(9).toString();
-        v.type = row.value(10).toString();
-        v.category = row.value(11).toString();
-        v.year = row.value(12).toInt();
-        v.vin = row.value(13).toString();
-        v.passport = row.value(14).toString();
-        v.certificate = row.value(15).toString();
-        v.policy = row.value(16).toString();
-        const QDate date = row.value(17).toDate();
-        v.policyDate = date.year() == 1970 ? QDate() : date;
-        v.notes = row.value(18).toString();
-        v.photo = row.value(19).toInt() == 1;
-        out.push_back(std::move(v));
-    }
+    vessar::session::WithLinkHook([&] {
+        out.clear();
+        db.queryEach(sql, {}, [&](const vessar::db::Row& row) {
+            Vehicle v;
+            v.id = row.value(0).toLongLong();
+            v.makeName = row.value(1).toString();
+            v.modelName = row.value(2).toString();
+            v.plateType = row.value(3).toString();
+            v.plate = row.value(4).toString();
+            v.country = row.value(5).toString();
+            v.make = row.value(7).toInt();
+            v.model = row.value(8).toInt();
+            v.color = row.value(9).toString();
+            v.type = row.value(10).toString();
+            v.category = row.value(11).toString();
+            v.year = row.value(12).toInt();
+            v.vin = row.value(13).toString();
+            v.passport = row.value(14).toString();
+            v.certificate = row.value(15).toString();
+            v.policy = row.value(16).toString();
+            const QDate date = row.value(17).toDate();
+            v.policyDate = date.year() == 1970 ? QDate() : date;
+            v.notes = row.value(18).toString();
+            v.photo = row.value(19).toInt() == 1;
+            out.push_back(std::move(v));
+            return true;
+        });
+    });
     return out;
 }
 
