@@ -56,10 +56,16 @@ qint64 ScheduledSeconds(const MinuteMap& scheduled, const QTime& start, const QT
         return 0;
     const int from = MinuteOfDay(start);
     const int to = toMidnight ? kDayMinutes : MinuteOfDay(end);
-    const int endSecond = toMidnight ? 0 : end.second();
     // The minutes [from, to) shifted down to the bottom of the map, the rest shifted out.
-    const qint64 m = qint64(((scheduled >> size_t(from)) << size_t(kDayMinutes - (to - from))).count());
-    return m == 0 ? 0 : m * 60 - start.second() + endSecond;
+    const qint64 m = from == to ? 0 : qint64(((scheduled >> size_t(from)) << size_t(kDayMinutes - (to - from))).count());
+    // The span begins start's seconds into its first minute and ends end's seconds into its last:
+    // those parts count only where their own minute is scheduled.
+    qint64 seconds = m * 60;
+    if (scheduled.test(size_t(from)))
+        seconds -= start.second();
+    if (!toMidnight && scheduled.test(size_t(to)))
+        seconds += end.second();
+    return seconds;
 }
 
 void ReportTimeModes::add(int id2, const QString& fork)

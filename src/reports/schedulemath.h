@@ -32,11 +32,11 @@ qint64 HmsToSeconds(const QString& text);
 MinuteMap ForkMinuteMap(const QString& fork);
 
 // Seconds of the span from start to end that fall on scheduled minutes of `fork`, the time mode
-// of the start's day: m whole minutes of that day from the start's minute (included) to the end's
-// minute (excluded) are scheduled. An end on a later day counts as the midnight that ends the
-// start's day (24:00); an end of the same day is read as it stands, so 00:30 is half past
-// midnight, never 24:30. The result is m * 60 - start's seconds + end's seconds (the end's
-// seconds 0 at 24:00), or 0 when m is 0 (also for an empty fork or an end before the start).
+// of the start's day, counted to the second: every scheduled minute of the span counts with the
+// seconds of it that the span covers (the start's minute from the start's second on, the end's
+// minute up to the end's second), an unscheduled one not at all. An end on a later day counts as
+// the midnight that ends the start's day (24:00); an end of the same day is read as it stands, so
+// 00:30 is half past midnight, never 24:30. 0 for an empty fork or an end not after the start.
 qint64 ScheduledSeconds(const QString& fork, const QDateTime& start, const QDateTime& end);
 // The same within one day over the scheduled minutes already mapped: from start to end of that
 // day, or to the midnight that ends it when end is the null time.

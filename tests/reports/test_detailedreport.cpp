@@ -224,3 +224,79 @@ TEST_F(DetailedWeek, TheFirstAndLastDayFollowThePeriodsTimes)
             days << g.cell(1, i);
     EXPECT_EQ(days, QStringList({"05.03.2024", "06.03.2024"}));
 }
+
+// Seconds at a schedule's edges, through the whole report. Дневной (09:00-18:00 by his report
+// schedule in mode 1, by the range 09:00-18:00 in mode 2) stays from Monday 11 to Friday 15 March
+// as below. An entry's or exit's seconds count inside only where their own minute is scheduled,
+// so both modes give the same figures to the second; the stays in the first hour of a day lie
+// wholly outside. The break on Friday, 08:59:30 to 09:00:40, is 40 s of work and 30 s not.
+TEST_F(DetailedWeek, SecondsAtTheSchedulesEdgesCountToTheSecond)
+{
+    const struct {
+        const char* date;
+        const char* entry;
+        const char* exit;
+        const char* length;
+        const char* inside;  // "" for none
+        const char* outside; // "" for none
+    } stays[] = {
+        {"2024-03-11", "08:30:45", "18:30:30", "35985", "32400", "3585"},
+        {"2024-03-12", "17:59:01", "18:00:59", "118", "59", "59"},
+        {"2024-03-13", "00:05:10", "00:40:50", "2140", "", "2140"},
+        {"2024-03-13", "00:50:20", "09:00:30", "29410", "30", "29380"},
+        {"2024-03-14", "08:59:59", "09:00:01", "2", "1", "1"},
+        {"2024-03-14", "17:00:00", "23:59:59", "25199", "3600", "21599"},
+        {"2024-03-15", "08:00:00", "08:59:30", "3570", "", "3570"},
+        {"2024-03-15", "09:00:40", "12:00:00", "10760", "10760", ""},
+    };
+    qint64 id = 1810000020201;
+    for (const auto& s : stays)
+        for (const auto& [time, evn] : {std::pair{s.entry, 3}, {s.exit, 5}})
+            ExecMain(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, USR) VALUES (%1, '%2 %3', '%4', %5, 0, %6)")
+                         .arg(id++)
+                         .arg(QLatin1String(s.date), QLatin1String(time), kCtrlA)
+                         .arg(evn)
+                         .arg(kDay));
+    const ReportSelection sel = Only(WeekSelection(QDate(2024, 3, 11), QDate(2024, 3, 15)), {"001"});
+    const ReportResult bySchedule = detailed(1, sel);
+    const QHash<QString, QString> modes = SharedLatenessTables().modes;
+    const ReportResult byRange = detailed(2, sel);
+    ExecMain(QStringLiteral("DELETE FROM FB_EVN WHERE ID BETWEEN 1810000020201 AND %1").arg(id - 1));
+
+    for (const ReportResult* r : {&bySchedule, &byRange}) {
+        const bool schedule = r == &bySchedule;
+        SCOPED_TRACE(schedule ? "mode 1" : "mode 2");
+        QStringList intervals, days;
+        for (const QStringList& row : GridRows(r->matrix)) {
+            if (row.value(0) == "interval")
+                intervals << QStringList{row[1], row[2], row[3], row[6], row[7]}.join('/');
+            if (row.value(0) == "data")
+                days << row[1] + '/' + row[2];
+            if (row.value(0) == "d_sum" || row.value(0) == "u_sum")
+                days << row.mid(0, 4).join('/');
+        }
+        QStringList expected;
+        for (const auto& s : stays) {
+            const auto hms = [](const char* t) { return QString::fromLatin1(t).mid(t[0] == '0' ? 1 : 0); };
+            expected << QStringList{hms(s.entry), hms(s.exit), s.length, s.inside, s.outside}.join('/');
+        }
+        EXPECT_EQ(intervals, expected);
+        const QString star = schedule ? " */01" : "/";
+        EXPECT_EQ(days, QStringList({"11.03.2024" + star, "d_sum/35985/32400/3585", "12.03.2024" + star, "d_sum/118/59/59",
+                                     "13.03.2024" + star, "d_sum/31550/30/31520", "14.03.2024" + star, "d_sum/25201/3601/21600",
+                                     "15.03.2024" + star, "d_sum/14330/10760/3570", "u_sum/107184/46850/60334"}));
+    }
+
+    // The layout's break on Friday, by the day's mode and by the range alike.
+    for (const int mode : {1, 2}) {
+        const DetailedOptions o{mode, 108, 216, false};
+        vessar::report::Report layout =
+            DetailedLayout(mode == 1 ? bySchedule.matrix : byRange.matrix, sel, o, modes, DetailedPeriodLine(sel));
+        const QString text = PdfText(vessar::report::PrepareReport(layout));
+        const QStringList breaks = LinesWith(text, "перерыв");
+        EXPECT_TRUE(breaks.contains("перерыв 0:01:10 0:00:40 0:00:30 0,0194 0,0111 0,0083"))
+            << mode << breaks.join('\n').toStdString();
+        EXPECT_TRUE(breaks.contains("итого перерывов за день 15.03.2024: 0:01:10 0:00:40 0:00:30 0,0194 0,0111 0,0083"))
+            << mode;
+    }
+}

@@ -74,7 +74,13 @@ TEST(ScheduleMath, ScheduledSecondsTable)
         {"the break only", nine, {day, QTime(13, 0)}, {day, QTime(14, 0)}, 0},
         {"empty span", nine, {day, QTime(10, 0)}, {day, QTime(10, 0)}, 0},
         {"end before start", nine, {day, QTime(17, 0)}, {day, QTime(9, 0)}, 0},
-        {"inside one minute", nine, {day, QTime(9, 0, 10)}, {day, QTime(9, 0, 50)}, 0},
+        {"inside one scheduled minute", nine, {day, QTime(9, 0, 10)}, {day, QTime(9, 0, 50)}, 40},
+        {"inside one minute of the break", nine, {day, QTime(13, 0, 10)}, {day, QTime(13, 0, 50)}, 0},
+        // An end's seconds count only where the end's own minute is scheduled.
+        {"08:30:45-18:30:30 against 09-13, 14-18", nine, {day, QTime(8, 30, 45)}, {day, QTime(18, 30, 30)}, 480 * 60},
+        {"17:59:01-18:00:59", nine, {day, QTime(17, 59, 1)}, {day, QTime(18, 0, 59)}, 59},
+        {"12:59:30-14:00:20 over the break", nine, {day, QTime(12, 59, 30)}, {day, QTime(14, 0, 20)}, 30 + 20},
+        {"08:59:59-09:00:01", nine, {day, QTime(8, 59, 59)}, {day, QTime(9, 0, 1)}, 1},
         {"no mode", QString(), {day, QTime(9, 0)}, {day, QTime(18, 0)}, 0},
         // The first hour of a day is read as it stands, never as 24:00.
         {"00:05-00:30 against 09-18", nine, {day, QTime(0, 5)}, {day, QTime(0, 30)}, 0},
