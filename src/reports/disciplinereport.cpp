@@ -4,6 +4,7 @@
 #include "access/timemoderules.h"
 #include "platform/text/digits.h"
 #include "reports/passquery.h"
+#include "reports/reportschedulerows.h"
 
 #include <QHash>
 
@@ -106,15 +107,9 @@ ReportResult BuildDiscipline(ReportWork& work)
         return true;
     });
 
-    // The schedule rows of the year, read once (fb_tdg_r has no index on its person: joined to
-    // every pass of the month it would be searched once per pass).
-    QHash<qint64, qint64> graphOf;
-    db.queryEach(QStringLiteral("SELECT userid,graph1 FROM fb_tdg_r WHERE gyear1=:y1"), {{QStringLiteral("y1"), year}},
-                 [&](const vessar::db::Row& r) {
-                     if (!r.value(1).isNull())
-                         graphOf.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
-                     return true;
-                 });
+    // The schedule rows, read once (fb_tdg_r has no index on its person: joined to every pass of
+    // the month it would be searched once per pass).
+    const ReportScheduleRows scheduleRows = ReportScheduleRows::load(db);
 
     // One statement for the passes of everybody; the rows of one person are gathered and worked
     // through when the next person begins.
@@ -136,8 +131,9 @@ ReportResult BuildDiscipline(ReportWork& work)
         if (current == 0 || it == rowOf.constEnd() || passes.isEmpty())
             return;
         const int row = *it;
-        const auto graph = graphOf.constFind(current);
-        const auto sched = graph != graphOf.constEnd() ? schedules.constFind(*graph) : schedules.constEnd();
+        // A row naming no schedule, or a schedule not of the year, is no schedule.
+        const QString graph = scheduleRows.graphOf(current, year).value_or(QString());
+        const auto sched = graph.isEmpty() ? schedules.constEnd() : schedules.constFind(graph.toLongLong());
         if (sched == schedules.constEnd()) {
             out.matrix.setCell(4, row, QString::fromLatin1(kNoScheduleMark));
             return;

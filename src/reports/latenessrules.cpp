@@ -235,10 +235,7 @@ PersonSchedules PersonSchedules::load(vessar::db::Session& db, int basis)
             return true;
         });
     } else {
-        db.queryEach(QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"), {}, [&](const vessar::db::Row& r) {
-            out.m_rows[r.value(0).toLongLong()].push_back({r.value(1).toInt(), r.value(2).toString(), 0});
-            return true;
-        });
+        out.m_reportRows = ReportScheduleRows::load(db);
     }
     return out;
 }
@@ -251,14 +248,16 @@ const QVector<PersonSchedules::Entry>* PersonSchedules::rowsOf(qint64 person) co
 
 std::optional<QString> PersonSchedules::scheduleFor(qint64 person, int year, const QString& controller) const
 {
+    if (m_basis != BasisAccessSchedules)
+        return m_reportRows.graphOf(person, year);
     const QVector<Entry>* rows = rowsOf(person);
     if (!rows)
         return std::nullopt;
-    const auto schemes = m_basis == BasisAccessSchedules ? m_schemesOf.constFind(controller) : m_schemesOf.constEnd();
-    if (m_basis == BasisAccessSchedules && schemes == m_schemesOf.constEnd())
+    const auto schemes = m_schemesOf.constFind(controller);
+    if (schemes == m_schemesOf.constEnd())
         return std::nullopt; // no scheme holds the controller
     for (const Entry& e : *rows) {
-        if (m_basis == BasisAccessSchedules && !schemes->contains(e.scheme))
+        if (!schemes->contains(e.scheme))
             continue;
         if (e.year == year && !e.graph.isEmpty())
             return e.graph;

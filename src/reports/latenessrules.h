@@ -9,6 +9,7 @@
 // schedule gives no measure; the builders write "(?)" for a person without a schedule row.
 // Seconds are ignored: a pass at 09:00:59 is at minute 540.
 #include "platform/db/db.h"
+#include "reports/reportschedulerows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -71,12 +72,14 @@ LatenessTables SharedLatenessTables();
 void StoreSharedLatenessTables(const LatenessTables& tables);
 
 // The schedule ids of the people for a report, read once: for basis 1 from the access rows whose
-// scheme holds a controller, for basis 3 from the report rows; the row of the day's year counts.
+// scheme holds a controller, for basis 3 from the report rows (the row every report takes,
+// reportschedulerows.h); the row of the day's year counts.
 class PersonSchedules {
 public:
     // Throws DbError.
     static PersonSchedules load(vessar::db::Session& db, int basis);
-    // The schedule id of the day's year; nothing without a row for that year.
+    // The schedule id of the day's year; nothing without a row for that year. Basis 3: "" for a
+    // row that names no schedule.
     std::optional<QString> scheduleFor(qint64 person, int year, const QString& controller = {}) const;
 
 private:
@@ -87,8 +90,9 @@ private:
     };
     const QVector<Entry>* rowsOf(qint64 person) const;
     int m_basis = 3;
-    QHash<qint64, QVector<Entry>> m_rows;            // person id -> rows in the database's order
+    QHash<qint64, QVector<Entry>> m_rows;            // basis 1: person id -> rows in the database's order
     QHash<QString, QVector<qint64>> m_schemesOf;     // basis 1: controller -> the schemes holding it
+    ReportScheduleRows m_reportRows;                 // basis 3
 };
 
 // "8888": no time restriction, never measured.

@@ -2,6 +2,7 @@
 
 #include "access/schedulerules.h"
 #include "reports/passquery.h"
+#include "reports/reportschedulerows.h"
 
 #include <QHash>
 
@@ -250,21 +251,19 @@ ReportResult BuildTimesheet(ReportWork& work, const TimesheetOptions& options)
     QVector<QString> prost(sel.people.size());
     QVector<bool> hasSchedule(sel.people.size(), false);
     {
-        // One statement for the year's schedule rows of everybody; the people not listed have none.
-        QHash<qint64, QString> byPerson;
-        db.queryEach(QStringLiteral("SELECT a.userid,b.prost FROM fb_tdg_r a LEFT JOIN FB_GRA_R b on (b.id=a.graph1) "
-                                    "WHERE a.gyear1=:et"),
-                     {{QStringLiteral("et"), first.year()}}, [&](const vessar::db::Row& r) {
-                         // Of several rows of one person for the year, the first read holds.
-                         const qint64 person = r.value(0).toLongLong();
-                         if (!byPerson.contains(person))
-                             byPerson.insert(person, r.value(1).isNull() ? QString() : r.value(1).toString());
-                         return true;
-                     });
+        // The schedule rows and the schedules' day codes of everybody, one statement each; the
+        // people without a row for the year have none.
+        const ReportScheduleRows scheduleRows = ReportScheduleRows::load(db);
+        QHash<QString, QString> prostOf;
+        db.queryEach(QStringLiteral("SELECT id,prost FROM FB_GRA_R"), {}, [&](const vessar::db::Row& r) {
+            prostOf.insert(r.value(0).toString(), r.value(1).isNull() ? QString() : r.value(1).toString());
+            return true;
+        });
         for (int i = 0; i < sel.people.size(); ++i) {
             const ReportPerson& p = sel.people[i];
             personIndex.insert(p.id(), i);
-            prost[i] = byPerson.value(p.id());
+            const QString graph = scheduleRows.graphOf(p.id(), first.year()).value_or(QString());
+            prost[i] = graph.isEmpty() ? QString() : prostOf.value(graph);
             hasSchedule[i] = !prost[i].isEmpty();
             out.matrix.addRow({p.fullName(), p.tabNumber()});
         }
