@@ -703,3 +703,26 @@ TEST_F(ReportPageWeek, TheEditionsLatenessReportWaitsForASilentDatabaseBehindThe
         RegisterReportBuilder(position, {});
     linktest::resetLink();
 }
+
+// The search after a miss: "иван" is in Дневной's first name and patronymic only. "Далее" finds
+// the patronymic, then nothing more; the miss keeps no position, so the next "Далее" starts again
+// from the top and "Назад" after a miss from the bottom.
+TEST_F(ReportPageWeek, ASearchMissStartsTheNextSearchFromTheTop)
+{
+    page->searchEdit->setText(QStringLiteral("иван"));
+    ASSERT_TRUE(page->gridsearch_reportpeople(-1, -1, 1));
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeopleFirstName);
+    page->searchNext->click();
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeoplePatronymic);
+    ASSERT_TRUE(page->searchNext->isEnabled());
+    page->searchNext->click(); // no further hit
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeoplePatronymic);
+    page->searchNext->click(); // from the top again
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeopleFirstName);
+    EXPECT_EQ(page->peopleGrid->Row(), 1);
+    page->searchPrevious->click(); // nothing before the first hit
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeopleFirstName);
+    page->searchPrevious->click(); // from the bottom
+    EXPECT_EQ(page->peopleGrid->currentIndex().column(), PeoplePatronymic);
+    EXPECT_EQ(page->peopleGrid->Row(), 1);
+}

@@ -542,8 +542,11 @@ bool ReportPagePanel::gridsearch_reportpeople(int col, int row, int mode)
         if (!hit)
             searchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(kSearchMiss.name()));
     }
-    if (!hit)
+    if (!hit) {
+        // A miss keeps no position: the next search starts again from the top (or the bottom).
+        m_searchCol = m_searchRow = -1;
         return false;
+    }
     m_searchCol = hit->first;
     m_searchRow = hit->second;
     peopleGrid->SetRow(m_searchRow);
