@@ -293,3 +293,54 @@ TEST(CrossTab, RulesOfAValueAndStackedValuesStayTogetherOverPages) {
         EXPECT_EQ(captions.last(), QStringLiteral("часы"));
     }
 }
+
+// A month header over a page edge: November and December 2026 by days, on pages of many widths
+// (so the greedy edge lands anywhere in a month, one column into December too). On every page
+// each month whose dates show prints its header whole: the text on one line within its memo (the
+// header row is one line high).
+TEST(CrossTab, AMonthHeaderOverAPageEdgeIsWholeOnEveryPage) {
+    int crossingPages = 0;
+    for (int width = 90; width <= 160; width += 3) {
+        SCOPED_TRACE(width);
+        Report r;
+        ReportPage& p = r.addPage(QStringLiteral("Page1"), {double(width), 120});
+        Band& b = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+        b.rowCount = 1;
+        CrossTab& ct = *b.add<CrossTabObject>(QStringLiteral("Cross1"), {0, 0, 10, 5}).crossTab;
+        ct.rowLevels = 2;
+        ct.colLevels = 2;
+        ct.cornerTexts = {QStringLiteral("№"), QStringLiteral("ФИО")};
+        ct.columnLevelRotation = {0, 90};
+        ct.aggregate = Aggregate::None;
+        ct.minColumnWidth = 6;
+        for (QDate d(2026, 11, 1); d <= QDate(2026, 12, 31); d = d.addDays(1))
+            for (int n = 1; n <= 2; ++n)
+                ct.addValue(QVariantList{n, QStringLiteral("Сотрудник %1").arg(n)},
+                            QVariantList{d.month() == 11 ? QStringLiteral("ноябрь 2026") : QStringLiteral("декабрь 2026"),
+                                         d.toString(QStringLiteral("dd.MM.yyyy"))},
+                            QStringLiteral("8"));
+        const PreparedReport rep = PrepareReport(r);
+        ASSERT_GT(rep.pageCount(), 1);
+        QSet<QString> datesSeen;
+        for (int i = 0; i < rep.pageCount(); ++i) {
+            QSet<QString> monthsOfDates, monthHeads;
+            for (const auto* placed : rep.objectsNamed(i, QStringLiteral("Cross1"))) {
+                const auto& m = static_cast<const Memo&>(*placed->object);
+                if (placed->cell.row == 1 && placed->cell.col >= 2) {
+                    monthsOfDates.insert(placed->text.mid(3, 2));
+                    datesSeen.insert(placed->text);
+                }
+                if (placed->cell.row != 0 || placed->cell.col < 2) continue;
+                monthHeads.insert(placed->text == QStringLiteral("ноябрь 2026") ? QStringLiteral("11") : QStringLiteral("12"));
+                EXPECT_TRUE(placed->text == QStringLiteral("ноябрь 2026") || placed->text == QStringLiteral("декабрь 2026"))
+                    << placed->text.toStdString();
+                EXPECT_LE(MeasureTextWidth(m.font, placed->text) + 2 * m.padding, m.rect.width() + 1e-6)
+                    << "page " << i + 1 << ": " << placed->text.toStdString() << " cut to " << m.rect.width() << " mm";
+            }
+            EXPECT_EQ(monthHeads, monthsOfDates) << "page " << i + 1;
+            crossingPages += monthHeads.size() > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(datesSeen.size(), 61) << "every date once at least";
+    }
+    EXPECT_GT(crossingPages, 0) << "some page shows both months";
+}

@@ -428,9 +428,10 @@ CrossTabGrid CrossTab::build() const {
     std::vector<std::vector<float>> level(nRows, std::vector<float>(nCols, 0));
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c) {
-            const auto& cell = g.cells[r][c];
+            auto& cell = g.cells[r][c];
             if (cell.covered || cell.text.isEmpty()) continue;
             level[r][c] = static_cast<float>(levelWidth(cell));
+            cell.textWidth = turned(cell) ? needWidth(cell) : level[r][c];
             if (cell.colSpan > 1 || fixedCol[c]) continue;
             g.colWidths[c] = std::max(g.colWidths[c], turned(cell) ? needWidth(cell) : std::min<double>(level[r][c], maxColumnWidth));
         }

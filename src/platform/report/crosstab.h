@@ -57,6 +57,9 @@ struct CrossTabCell {
     int rotation = 0;
     int rowSpan = 1, colSpan = 1; // headers spanning their group; covered cells are empty and skipped
     bool covered = false;
+    // The width in mm the text needs on one line (its height across for a turned text), padding
+    // included; 0 for an empty text. A piece of a spanning header cut at a page edge needs it too.
+    double textWidth = 0;
     bool bold() const { return font.bold(); }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/report/textblock.h"
 
 #include <cmath>
+#include <map>
 
 namespace vessar::report {
 
@@ -343,19 +344,6 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
         for (int k = from; k < from + n && k < static_cast<int>(sizes.size()); ++k) s += sizes[k];
         return s;
     };
-    std::vector<std::pair<int, int>> colChunks;
-    for (int c = g.headerCols; c < nCols;) {
-        double w = headerWidth;
-        int end = c;
-        while (end < nCols && (end == c || w + span(g.colWidths, end, colGroup) <= available + 1e-6)) {
-            w += span(g.colWidths, end, colGroup);
-            end = std::min(nCols, end + colGroup);
-        }
-        colChunks.push_back({c, end});
-        c = end;
-    }
-    if (colChunks.empty()) colChunks.push_back({nCols, nCols});
-
     // The cell that holds (r, c): itself, or the spanning cell that covers it.
     auto ownerOf = [&](int r, int c) -> std::pair<int, int> {
         if (!g.cells[r][c].covered) return {r, c};
@@ -366,6 +354,70 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
             }
         return {r, c};
     };
+    // A column header spanning a page edge prints its text on every page it reaches, so each of
+    // its parts must hold the text on one line (else "брь" of a month). `restFits` of a spanning
+    // header, per edge at a group boundary inside it: whether the columns from that edge to the
+    // header's end can go on pages in parts that each hold the text and fit a page.
+    const double pageData = available - headerWidth;
+    std::map<std::pair<int, int>, std::vector<char>> restFits; // by the header's cell
+    auto headerNeed = [&](const CrossTabCell& cell, int ocol) {
+        return std::min(cell.textWidth, span(g.colWidths, ocol, cell.colSpan));
+    };
+    auto restFitsFrom = [&](int orow, int ocol, int cut) -> bool {
+        const CrossTabCell& cell = g.cells[orow][ocol];
+        const int parts = (cell.colSpan + colGroup - 1) / colGroup;
+        auto [it, fresh] = restFits.try_emplace({orow, ocol});
+        std::vector<char>& fits = it->second;
+        if (fresh) {
+            const double need = headerNeed(cell, ocol);
+            fits.assign(static_cast<size_t>(parts) + 1, 0);
+            fits[static_cast<size_t>(parts)] = 1;
+            auto at = [&](int i) { return std::min(ocol + i * colGroup, ocol + cell.colSpan); };
+            for (int i = parts - 1; i >= 1; --i) {
+                double w = 0;
+                for (int j = i + 1; j <= parts && !fits[static_cast<size_t>(i)]; ++j) {
+                    w += span(g.colWidths, at(j - 1), at(j) - at(j - 1));
+                    if (w > pageData + 1e-6) break;
+                    fits[static_cast<size_t>(i)] = w + 1e-6 >= need && fits[static_cast<size_t>(j)];
+                }
+            }
+        }
+        const int i = (cut - ocol) / colGroup;
+        return i >= 0 && i <= parts && fits[static_cast<size_t>(i)];
+    };
+    // Whether a page edge before column `cut`, on a page whose columns begin at `from`, leaves a
+    // part of a spanning column header too narrow for its text, here or on the pages after.
+    auto cutsAHeaderShort = [&](int from, int cut) {
+        for (int r = 0; r < g.headerRows; ++r) {
+            const auto [orow, ocol] = ownerOf(r, cut);
+            if (ocol >= cut) continue;
+            const CrossTabCell& cell = g.cells[orow][ocol];
+            const int left = std::max(ocol, from);
+            if (span(g.colWidths, left, cut - left) + 1e-6 < headerNeed(cell, ocol) || !restFitsFrom(orow, ocol, cut))
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int, int>> colChunks;
+    for (int c = g.headerCols; c < nCols;) {
+        double w = headerWidth;
+        int end = c;
+        while (end < nCols && (end == c || w + span(g.colWidths, end, colGroup) <= available + 1e-6)) {
+            w += span(g.colWidths, end, colGroup);
+            end = std::min(nCols, end + colGroup);
+        }
+        // A header cut short moves the edge left, to where both parts hold it (at the latest its
+        // group's first column); the page keeps the greedy edge when no such place is found.
+        if (end < nCols && cutsAHeaderShort(c, end)) {
+            int e = end - colGroup;
+            while (e > c && cutsAHeaderShort(c, e)) e -= colGroup;
+            if (e > c) end = e;
+        }
+        colChunks.push_back({c, end});
+        c = end;
+    }
+    if (colChunks.empty()) colChunks.push_back({nCols, nCols});
+
     // What every cell's memo shares (a fresh memo would build its default font each time).
     Memo proto;
     proto.name = object.name;
