@@ -321,6 +321,9 @@ TEST(CrossTab, AMonthHeaderOverAPageEdgeIsWholeOnEveryPage) {
                             QStringLiteral("8"));
         const PreparedReport rep = PrepareReport(r);
         ASSERT_GT(rep.pageCount(), 1);
+        if (width == 120 && !qEnvironmentVariableIsEmpty("VESSAR_SCREENSHOT_DIR"))
+            for (int i = 0; i < rep.pageCount(); ++i)
+                RenderPageImage(rep, i, 100).save(QDir(qEnvironmentVariable("VESSAR_SCREENSHOT_DIR")).filePath(QStringLiteral("monthedge_%1.png").arg(i + 1)));
         QSet<QString> datesSeen;
         for (int i = 0; i < rep.pageCount(); ++i) {
             QSet<QString> monthsOfDates, monthHeads;
