@@ -173,9 +173,11 @@ void DeleteSchedule(Session& s, qint64 scheduleId, const QString& name, int year
 {
     db::Transaction tr(s);
     const db::Params id{{QStringLiteral("id"), idParam(scheduleId)}};
+    // The schedule's row first (locked), then the holders: a person given it meanwhile is seen; a
+    // schedule another workstation deleted is said to be gone, with nothing queued or journalled.
+    RefuseIfGone(DbExec(s, t.sql("UPDATE {schedules} SET vyear=vyear WHERE id=:id"), id),
+                 QStringLiteral("График ") + QuotedName(name) + QStringLiteral(" уже удален на другом рабочем месте."));
     if (!t.reachesControllers) {
-        // The schedule's row first (locked), then the holders: a person given it meanwhile is seen.
-        DbExec(s, t.sql("UPDATE {schedules} SET vyear=vyear WHERE id=:id"), id);
         const int held = SchedulePeopleCount(s, scheduleId, t);
         if (held > 0)
             throw AccessRefusal(ScheduleHeldRefusal(held));

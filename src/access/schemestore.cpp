@@ -230,6 +230,10 @@ QString SchemeDeleteRefusal(Session& s, qint64 schemeId)
 void DeleteScheme(Session& s, qint64 schemeId, const QString& name)
 {
     db::Transaction tr(s);
+    // The scheme's row first: locked from here on; a scheme another workstation deleted is said to
+    // be gone, with nothing journalled.
+    RefuseIfGone(DbExec(s, QStringLiteral("UPDATE fb_odo SET name=name WHERE id=:ob"), {{QStringLiteral("ob"), schemeId}}),
+                 QStringLiteral("Схема доступа ") + QuotedName(name) + QStringLiteral(" уже удалена на другом рабочем месте."));
     const QString refusal = SchemeDeleteRefusal(s, schemeId);
     if (!refusal.isEmpty())
         throw AccessRefusal(refusal);

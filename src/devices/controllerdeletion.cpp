@@ -85,8 +85,12 @@ QStringList DeletionStatements(DeletionKind kind)
     return s;
 }
 
-bool DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKind kind)
+PointDeletion DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKind kind)
 {
+    // The point's row first: locked from here on; a point another workstation deleted is left
+    // alone, with nothing journalled.
+    if (session.exec(QStringLiteral("UPDATE fb_dvs SET name=name WHERE id=:uid"), {{"uid", id}}) == 0)
+        return {.gone = true};
     // A CAN device keeps its plan rows, but its icons leave the plans all the same.
     // The sub-device rows are matched by their key and an escaped "_", so that no other
     // controller's rows can fall under the pattern.
@@ -97,7 +101,7 @@ bool DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKi
         session.exec(sql, {{"uid", sql.contains(QLatin1String("LIKE")) ? subPattern : id}});
     vessar::session::WriteJournalRow(session, QStringLiteral("Удален контроллер \"") + vessar::text::FormatMac(id)
                                                   + QStringLiteral("\""), 0);
-    return plans;
+    return {.plans = plans};
 }
 
 bool DeleteController(const QString& macText, const QString& tpnText, const DeletionContext& ctx)
@@ -161,7 +165,21 @@ bool DeleteController(const QString& macText, const QString& tpnText, const Dele
             if (point == id)
                 for (const QString& m : std::as_const(notifiers))
                     QueueServerChangeOn(db, UpdController, m, UpdAddedOrChanged, true);
-            plansChanged = DeletePointRows(db, point, kind) || plansChanged;
+            const PointDeletion done = DeletePointRows(db, point, kind);
+            if (done.gone) {
+                // Rolled back, its queue entries with it; the server is not told either. The chosen
+                // point gone means the whole controller went on another workstation.
+                if (point == id) {
+                    qCInfo(lcDevices) << "controller" << point << "already deleted elsewhere";
+                    if (ctx.refresh)
+                        ctx.refresh();
+                    ui::message(QStringLiteral("Контроллер \"") + mac + QStringLiteral("\" уже удален на другом рабочем месте."),
+                                QStringLiteral("Ошибка"), ui::Icon::Critical);
+                    return false;
+                }
+                continue;
+            }
+            plansChanged = done.plans || plansChanged;
             tx.commit();
             deleted << point;
         } catch (const vessar::db::DbError& e) {

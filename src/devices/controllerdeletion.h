@@ -33,9 +33,14 @@ QString SubDevicePlanKeyPrefix(const QString& id);
 QStringList DeletionStatements(DeletionKind kind);
 
 // Removes one point's rows on the session, inside the transaction the caller holds, and journals
-// "Удален контроллер "<display id>"" there too. Returns whether plan icons were among the rows.
-// Throws DbError.
-bool DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKind kind);
+// "Удален контроллер "<display id>"" there too. A point whose fb_dvs row is gone (deleted on
+// another workstation) is left alone and said to be gone; otherwise tells whether plan icons were
+// among the rows. Throws DbError.
+struct PointDeletion {
+    bool gone = false;
+    bool plans = false;
+};
+PointDeletion DeletePointRows(vessar::db::Session& session, const QString& id, DeletionKind kind);
 
 // What the deletion asks of the program around it.
 struct DeletionContext {

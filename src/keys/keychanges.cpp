@@ -75,7 +75,7 @@ KeyWriteResult RegisterKey(Session& db, const NewKey& key)
 {
     KeyWriteResult result;
     // The comment column holds 512 characters of code page 1251.
-    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), 512);
+    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), kKeyCommentLength);
     if (!result.refusal.isEmpty())
         return result;
     if (KeyExists(db, key.id)) {
@@ -152,7 +152,7 @@ KeyWriteResult SaveKey(Session& db, const KeyEdit& key)
 {
     KeyWriteResult result;
     // The comment column holds 512 characters of code page 1251.
-    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), 512);
+    result.refusal = vessar::text::StorableTextError(key.comment, QString::fromUtf8("Комментарий"), kKeyCommentLength);
     if (!result.refusal.isEmpty())
         return result;
     if (key.type == KeyType::Guest && key.schemes.isEmpty()) {
@@ -284,7 +284,7 @@ KeyWriteResult SaveKeyTerms(Session& db, qint64 id, const KeyTerms& terms, const
 {
     KeyWriteResult result;
     // The comment column holds 512 characters of code page 1251.
-    result.refusal = vessar::text::StorableTextError(comment, QString::fromUtf8("Комментарий"), 512);
+    result.refusal = vessar::text::StorableTextError(comment, QString::fromUtf8("Комментарий"), kKeyCommentLength);
     if (!result.refusal.isEmpty())
         return result;
     const QString decimal = text::UidToText(id);

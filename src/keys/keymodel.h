@@ -12,6 +12,9 @@
 
 namespace vessar::keys {
 
+// The characters the key's comment column (fb_key.descr) holds.
+inline constexpr int kKeyCommentLength = 512;
+
 enum class KeyType { Normal = 0, Guest = 1, System = 2 }; // the order of the type combo boxes
 
 // "Обычный ключ", "Гостевой ключ", "Системный ключ".

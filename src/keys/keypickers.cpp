@@ -1,5 +1,6 @@
 #include "keys/keypickers.h"
 #include "keys/keymodel.h"
+#include "platform/db/russianorder.h"
 
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
@@ -98,7 +99,8 @@ QVector<PickerKeyRow> ReadPickerKeys(Session& db, bool guestOnly, const PickerFi
         sql += QStringLiteral(" AND a.id NOT IN (") + names.join(u',') + QLatin1Char(')');
     }
     const QString dir = sort.descending ? QStringLiteral(" DESC") : QString();
-    sql += sort.column == 3 ? QStringLiteral(" ORDER BY a.descr") + dir + QLatin1Char(',') + KeyNumberOrder(QStringLiteral("a.id"))
+    sql += sort.column == 3 ? QStringLiteral(" ORDER BY ") + vessar::db::RussianOrder(QStringLiteral("a.descr"), kKeyCommentLength) + dir
+                                + QLatin1Char(',') + KeyNumberOrder(QStringLiteral("a.id"))
                             : QStringLiteral(" ORDER BY ") + KeyNumberOrder(QStringLiteral("a.id"), sort.descending);
     addRows(sql, params, first, last);
     const Result r = DbQuery(db, sql, params);

@@ -165,7 +165,8 @@ QString KeyOrderBy(int sortColumn, bool descending)
     case 6: // the holder's name in the Russian reader's order
         return vessar::db::RussianOrder(QStringLiteral("b.lname")) + dir + QLatin1Char(',')
             + vessar::db::RussianOrder(QStringLiteral("b.fname")) + dir + QLatin1Char(',') + byKey;
-    case 7: return QStringLiteral("a.descr") + dir + QLatin1Char(',') + byKey;
+    case 7: // the comment in the Russian reader's order
+        return vessar::db::RussianOrder(QStringLiteral("a.descr"), kKeyCommentLength) + dir + QLatin1Char(',') + byKey;
     default: return KeyNumberOrder(QStringLiteral("a.id"), descending);
     }
 }

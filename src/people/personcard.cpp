@@ -139,7 +139,8 @@ QVector<SmartecFinger> ReadSmartecFingers(Session& main, const QString& personId
 QVector<VehicleRow> ReadPersonVehicles(Session& main, const QString& personId)
 {
     const auto r = main.query(QStringLiteral("SELECT b.id,b.rn,b.mmt,b.color,b.ttc,b.descr FROM fb_cars_usr a LEFT JOIN "
-                                             "fb_cars b ON (b.id=a.car) WHERE a.usr=:user ORDER by b.rn"),
+                                             "fb_cars b ON (b.id=a.car) WHERE a.usr=:user ORDER by ")
+                                  + vessar::db::RussianOrder(QStringLiteral("b.rn"), 32),
                               userParam(personId));
     QVector<VehicleRow> out;
     for (int i = 0; i < r.size(); ++i) {

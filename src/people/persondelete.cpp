@@ -93,6 +93,13 @@ DeleteOutcome DeletePerson(Session& main, Session& image, const DeleteRequest& r
         if (env.hikvisionModule)
             terminals = PersonHikvisionTerminals(main, id);
         vessar::db::Transaction tx(main);
+        // The person's row first: locked from here on; a person another workstation deleted is
+        // said to be gone, with nothing journalled, queued or sent to the terminals.
+        if (main.exec(QStringLiteral("UPDATE fb_usr SET id=id WHERE id=:id"), Params{{QStringLiteral("id"), id}}) == 0) {
+            out.gone = true;
+            out.error = QStringLiteral("Пользователь \"%1\" уже удален на другом рабочем месте.").arg(request.name);
+            return out;
+        }
         if (TableExists(main, QStringLiteral("SMILART_USRS")))
             main.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE uid=:uid"), Params{{QStringLiteral("uid"), id}});
         const auto owners = main.query(QStringLiteral("SELECT DISTINCT dvs FROM fb_hst WHERE usr=:v1"), Params{{QStringLiteral("v1"), id}});

@@ -49,6 +49,7 @@ struct DeleteEnvironment {
 
 struct DeleteOutcome {
     bool deleted = false;
+    bool gone = false;               // another workstation deleted the person already
     QString error;                   // why nothing was deleted (or the image part failed)
     QVector<TerminalAddress> unconfirmed; // terminals that did not confirm the clear request
 };

@@ -172,17 +172,23 @@ GetFormFunction LoadReportPlugin(const QString& path)
         written += n;
     }
     const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
-    // Resident for good: code a plug-in leaves running (a window, a timer, a thread) is never
-    // pulled from under it.
-    void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Loaded first without staying: a library refused now is unloaded and its copy let go, so
+    // that nothing of it stays, and the copy's name can serve the next plug-in (the system hands
+    // back a library still loaded under the same name).
+    void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         qCWarning(lcReports) << "report plug-in not loaded:" << path << dlerror();
         ::close(fd);
         return nullptr;
     }
     auto getform = reinterpret_cast<GetFormFunction>(dlsym(handle, "getform"));
-    if (!getform) {
+    // Resident for good once taken: code a plug-in leaves running (a window, a timer, a thread)
+    // is never pulled from under it.
+    void* resident = getform ? dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE) : nullptr;
+    dlclose(handle);
+    if (!resident) {
         qCWarning(lcReports) << "report plug-in without getform:" << path;
+        ::close(fd);
         return nullptr;
     }
     rpLoadedFiles().insert(path, rpLoaded{digest, getform});

@@ -50,7 +50,8 @@ using GetFormFunction = void (*)(const char*, const char*, const char*, const ch
 bool ExportsGetform(const QByteArray& image);
 // LoadReportPlugin: reads the file, refuses it before any of its code runs when it has no
 // getform, loads it and finds getform; nullptr when the file is missing, has no getform or is no
-// loadable library. A loaded plug-in stays loaded for good; the next run of the same file uses it
+// loadable library, or when the loaded library yields no getform (it is then unloaded and its
+// copy closed again). A plug-in taken stays loaded for good; the next run of the same file uses it
 // again, a file replaced on disk is loaded afresh.
 GetFormFunction LoadReportPlugin(const QString& path);
 // Calls getform with the arguments (texts in cp1251, "id," lists). False when getform ended with

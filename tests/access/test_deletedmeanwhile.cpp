@@ -3,9 +3,12 @@
 // leaves no orphan row, no queue entry and no journal row; the scheme checks made when a
 // controller was attached run again inside the save.
 #include "access/access.h"
+#include "access/accessrefusal.h"
 
 #include "session/sessionstate.h"
 #include "accessdb.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +173,51 @@ TEST_F(DeletedMeanwhileTest, DeletingWhatIsAlreadyDeleted)
     EXPECT_EQ(refusal([&] { DeleteZone(s, zone, QStringLiteral("Проходная")); }),
               QStringLiteral("Зона прохода \"Проходная\" уже удалена на другом рабочем месте."));
     expectNothingWritten();
+}
+
+// Deleting an access scheme, an access yearly schedule (with a code that would be queued for the
+// controllers) or a report schedule another workstation already deleted: the refusal says it is
+// gone and asks for the list to be read again; nothing is journalled or queued.
+TEST_F(DeletedMeanwhileTest, DeletingASchemeOrAScheduleAlreadyDeleted)
+{
+    const auto gone = [](const std::function<void()>& work) -> QString {
+        try {
+            work();
+        } catch (const AccessRecordGone& e) {
+            return e.message();
+        }
+        return {};
+    };
+    const qint64 scheme = AddScheme(s, QStringLiteral("Офис"), {}, std::nullopt);
+    otherWorkstationDeletes("fb_odo", scheme);
+    EXPECT_EQ(gone([&] { DeleteScheme(s, scheme, QStringLiteral("Офис")); }),
+              QStringLiteral("Схема доступа \"Офис\" уже удалена на другом рабочем месте."));
+    expectNothingWritten();
+
+    const int year = QDate::currentDate().year();
+    const qint64 graf = AddSchedule(s, QStringLiteral("Пятидневка"), year);
+    ASSERT_GT(s.scalar(QStringLiteral("select id2 from fb_gra where id=:id"), {{QStringLiteral("id"), graf}}).toInt(), 0);
+    otherWorkstationDeletes("fb_gra", graf);
+    EXPECT_EQ(gone([&] { DeleteSchedule(s, graf, QStringLiteral("Пятидневка"), year, year); }),
+              QStringLiteral("График \"Пятидневка\" уже удален на другом рабочем месте."));
+    expectNothingWritten();
+    // A past year's schedule skips the holders' check: the row's check stands alone there.
+    const qint64 old = AddSchedule(s, QStringLiteral("Старый"), year - 1);
+    otherWorkstationDeletes("fb_gra", old);
+    EXPECT_EQ(gone([&] { DeleteSchedule(s, old, QStringLiteral("Старый"), year - 1, year); }),
+              QStringLiteral("График \"Старый\" уже удален на другом рабочем месте."));
+    expectNothingWritten();
+
+    const qint64 report = AddSchedule(s, QStringLiteral("Отчетный"), year, ReportScheduleTables());
+    otherWorkstationDeletes("fb_gra_r", report);
+    EXPECT_EQ(gone([&] { DeleteSchedule(s, report, QStringLiteral("Отчетный"), year, year, ReportScheduleTables()); }),
+              QStringLiteral("График \"Отчетный\" уже удален на другом рабочем месте."));
+    expectNothingWritten();
+
+    // One still there is deleted as before, with its journal row.
+    const qint64 live = AddScheme(s, QStringLiteral("Склад"), {}, std::nullopt);
+    s.exec(QStringLiteral("delete from fb_SYL"));
+    DeleteScheme(s, live, QStringLiteral("Склад"));
+    EXPECT_EQ(count("select count(*) from fb_odo"), 0);
+    EXPECT_EQ(count("select count(*) from fb_SYL"), 1);
 }

@@ -189,3 +189,39 @@ TEST(ControllerPartner, PartnerOfEachPoint)
     EXPECT_EQ(PartnerPointId(QStringLiteral("00113A000100"), 3), QStringLiteral("00113A0000FF"));
     EXPECT_EQ(PartnerPointId(QStringLiteral("00113A000100"), 0), QString());
 }
+
+// Another workstation deleted the controller (its rows with it) after this one showed it: Yes
+// says so, and neither journals "Удален контроллер", nor queues the notifier's load, nor tells the
+// server; the table is read again. A two-point controller whose second point alone is gone loses
+// the first point as usual, with no journal line and no "deldvs" for the missing one.
+TEST_F(ControllerDeletion, AControllerDeletedElsewhereIsSaidToBeGone)
+{
+    const QString id = QStringLiteral("00113A000002");
+    const QString notifier = QStringLiteral("0011AA000001");
+    controller({.id = id});
+    d().exec(QStringLiteral("delete from fb_dvs where id=:k"), {{"k", id}}); // the other workstation's delete
+    // A fire-alarm link still naming it, so that the notifier would be queued.
+    d().exec(QStringLiteral("insert into fb_fal (mdvs,cdvs) values (:m,:c)"), {{"m", notifier}, {"c", id}});
+    script.answer(ui::Button::Yes);
+    int refreshed = 0;
+    DeletionContext context;
+    context.refresh = [&refreshed] { ++refreshed; };
+    EXPECT_FALSE(DeleteController(vessar::text::FormatMac(id), QStringLiteral("0"), context));
+    EXPECT_EQ(script.lastText(), QStringLiteral("Контроллер \"00:11:3A:00:00:02\" уже удален на другом рабочем месте."));
+    EXPECT_EQ(script.records().back().icon, ui::Icon::Critical);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_TRUE(queued(UpdController).isEmpty());
+    EXPECT_TRUE(sim->requestsOf(QStringLiteral("deldvs")).isEmpty());
+    EXPECT_EQ(refreshed, 1);
+    d().exec(QStringLiteral("delete from fb_fal"));
+
+    const QString second = QStringLiteral("00113A000011"); // its first point 00113A000010 is gone
+    controller({.id = second, .tpn = 2});
+    script.clear();
+    script.answer(ui::Button::Yes);
+    EXPECT_TRUE(DeleteController(vessar::text::FormatMac(second), QStringLiteral("2"), {}));
+    EXPECT_EQ(rows("fb_dvs", "id", second), 0);
+    EXPECT_EQ(journal(), QStringList{QStringLiteral("Удален контроллер \"00:11:3A:00:00:11\"")});
+    EXPECT_EQ(sentParams(QStringLiteral("deldvs")), QStringList{second});
+    EXPECT_EQ(script.lastText(), QStringLiteral("Контроллер удален!"));
+}

@@ -2,6 +2,7 @@
 // and filters, the pick checks, the keys recent events saw, and the typed and keypad forms of a
 // control key.
 #include "keys/keypickers.h"
+#include "keys/keytablequery.h"
 #include "keysfixture.h"
 
 #include "platform/text/keynumbers.h"
@@ -115,8 +116,8 @@ TEST_F(PickerDb, TheKeyListOffersKeysAPersonMayGetAndFiltersAndPagesInSql)
     EXPECT_EQ(read(false, QStringLiteral("0123")), (QStringList{"1123"}));
     EXPECT_EQ(read(false, u8("СКЛАД")), (QStringList{"1", "1123"}));
     EXPECT_EQ(read(false, u8("д'Арт")), QStringList{});
-    // Comments compare as stored (upper-case letters first).
-    EXPECT_EQ(read(false, {}, {3, true}), (QStringList{"1123", "77", "5", "6", "1"}));
+    // Comments in the Russian order, case-blind.
+    EXPECT_EQ(read(false, {}, {3, true}), (QStringList{"1", "1123", "77", "5", "6"}));
     EXPECT_EQ(read(false, {}, {0, true}, {}, 1, 2), (QStringList{"1123", "77"}));
     // Excluded keys leave the query, so the second page starts after the first full one.
     EXPECT_EQ(read(false, {}, {}, {1, 6}, 1, 2), (QStringList{"5", "77"}));
@@ -201,4 +202,26 @@ TEST_F(PickerDb, TheControlKeyListLeavesOutGuestKeysAndSearchesHolders)
     EXPECT_EQ(read({}, true), (QStringList{u8("12|"), u8("10|Петров Пётр")}));
     EXPECT_EQ(read(u8("пётр")), QStringList{u8("10|Петров Пётр")});
     EXPECT_EQ(read(QStringLiteral("12")), QStringList{u8("12|")});
+}
+
+// Sorted by the comment, the keys section and the key picker list "Абрамов" before "Ёлкин" (Ё among
+// the Е) and "ершов" after it, case-blind, both ways; a binary order put "Ёлкин" first.
+TEST_F(PickerDb, KeyCommentsSortInTheRussianOrder)
+{
+    key(1, u8("Ёлкин"));
+    key(2, u8("ершов"));
+    key(3, u8("Абрамов"));
+    key(4, u8("Яблоков"));
+    const QStringList ascending = {"3", "1", "2", "4"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc ? "descending" : "ascending");
+        EXPECT_EQ(shown(ReadPickerKeys(db(), false, BuildPickerFilter({}, false), {3, desc}, {}, kToday, 1, 100, false)),
+                  desc ? descending : ascending);
+        QStringList section;
+        for (const KeyListRow& r : ReadKeys(db(), BuildKeyCondition(KeyTableFilter{}), KeyOrderBy(7, desc), 0, 0))
+            section << KeyGridCells(r, false)[2];
+        EXPECT_EQ(section, desc ? descending : ascending);
+    }
 }

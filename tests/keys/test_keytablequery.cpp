@@ -156,7 +156,8 @@ TEST_F(KeyTableReads, SortsPagesAndTheJumpRowNumber)
     // Holders case-blind: "д'Артаньян" before "Иванов".
     EXPECT_EQ(read(f, 6, true).mid(0, 2), (QStringList{QStringLiteral("10"), QStringLiteral("13")}));
     EXPECT_EQ(read(f, 6, false).mid(6), (QStringList{QStringLiteral("13"), QStringLiteral("10")}));
-    EXPECT_EQ(read(f, 7, true).first(), u8("9223372036854775807"));
+    // Comments case-blind: "Склад Б" after "склад а".
+    EXPECT_EQ(read(f, 7, true).mid(0, 2), (QStringList{QStringLiteral("10"), QStringLiteral("9223372036854775807")}));
     EXPECT_EQ(read(f, 4, true).first(), QStringLiteral("10"));
     // Pages of equal sort values neither overlap nor skip a key.
     QStringList paged;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST(ImportCsv, EncodingOfTheFile)
 
 // The encoding is decided on the evidence of the lines: a UTF-8 file with a few broken bytes (a
 // field cut inside a letter) stays UTF-8 with those lines marked bad; a true cp1251 file is cp1251;
-// in a file of both, the lines of the lesser encoding are the bad ones.
+// in a file of both, the UTF-8 lines are the evidence and the cp1251 lines the bad ones.
 TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
 {
     using vessar::text::TextEncoding;
@@ -142,7 +143,7 @@ TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
         {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {1}},
         {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {1, 4, 7}},
         {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {3}},
-        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Cp1251, {4}},
+        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Utf8, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -606,6 +607,59 @@ TEST(PeopleImportBrokenLink, ResetOrShutdownEndsTheRunWithBlocksIntact)
                                        {"to", qint64(shutdown ? 1900000000200 : 1900000000100)}});
         ASSERT_EQ(rows.size(), 6);
         EXPECT_EQ(rows.value(5, 0).toString(), QStringLiteral("Сломанный5"));
+    }
+}
+
+// Files whose broken lines once outnumbered their good UTF-8 lines: the whole file was read as
+// cp1251, so the broken lines were stored garbled and logged as created. The byte-order mark, or
+// any whole UTF-8 letter, now keeps the file UTF-8: each broken line is refused with its number and
+// only the good lines are added, as written. A true cp1251 file, even one with a chance UTF-8 pair
+// in capitals ("СЕМЁНОВ": the bytes of "ЕЁ" form one UTF-8 letter), still imports whole.
+TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
+{
+    const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+    // A Cyrillic surname cut inside its last letter, and a Latin-1 name: bytes that are no UTF-8.
+    const QByteArray cut = utf8(u"Петро") + "\xD0";
+    const QByteArray latin = "J\xE9r\xF4me";
+    const QString refused = QStringLiteral("пропуск: строка не прочитана: строка %1 не читается в кодировке файла (испорченные или чужие байты)");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList log;     // without the created lines' ids
+        QStringList stored;  // the surnames added, in order
+    };
+    const Case cases[] = {
+        {"one good Cyrillic line, one broken", utf8(u"Ёлкин;Пётр\r\n") + cut + ";Ян\r\n",
+         {"[00001][Ёлкин]пользователь создан", "[00002]" + refused.arg(2)}, {"Ёлкин"}},
+        {"mark, ASCII lines, one broken", "\xEF\xBB\xBF" "Smith;John\r\n" + latin + ";Dupont\r\nBrown;Ann\r\n",
+         {"[00001][Smith]пользователь создан", "[00002]" + refused.arg(2), "[00003][Brown]пользователь создан"}, {"Smith", "Brown"}},
+        {"two good, two broken", cut + ";Ян\r\n" + utf8(u"Ёлкин;Пётр\r\n") + latin + ";X\r\n" + utf8(u"Сидоров;Ян\r\n"),
+         {"[00001]" + refused.arg(1), "[00002][Ёлкин]пользователь создан", "[00003]" + refused.arg(3), "[00004][Сидоров]пользователь создан"},
+         {"Ёлкин", "Сидоров"}},
+        {"the only line broken", utf8(u"Иванов;Пётр") + "\xD1\r\n", {"[00001]" + refused.arg(1)}, {}},
+        {"true cp1251 with a chance pair", vessar::text::toCp1251(QStringLiteral("СЕМЁНОВ;Пётр\r\nЁлкин;Ян\r\n")),
+         {"[00001][СЕМЁНОВ]пользователь создан", "[00002][Ёлкин]пользователь создан"}, {"СЕМЁНОВ", "Ёлкин"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const qint64 before = main().query(QStringLiteral("SELECT count(*) FROM fb_usr")).rows.value(0).value(0).toLongLong();
+        const auto decoded = ReadImportText(c.bytes);
+        ASSERT_TRUE(decoded.error.isEmpty());
+        ImportRequest r;
+        r.records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
+        const ImportResult result = run({}, {T::Surname, T::FirstName}, r);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        QStringList log = result.log;
+        for (QString& line : log)
+            line.remove(QRegularExpression(QStringLiteral(" ID=\\d+$")));
+        EXPECT_EQ(log.join(QLatin1Char('\n')), c.log.join(QLatin1Char('\n')));
+        QStringList stored;
+        for (const auto& row : added(QStringLiteral("lname")))
+            stored << row.value(0).toString();
+        EXPECT_EQ(stored, c.stored);
+        const qint64 after = main().query(QStringLiteral("SELECT count(*) FROM fb_usr")).rows.value(0).value(0).toLongLong();
+        EXPECT_EQ(after - before, c.stored.size());
     }
 }
 

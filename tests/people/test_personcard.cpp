@@ -1369,3 +1369,63 @@ TEST_F(PersonCard, PassPageAndTheGuestOfficeButtons)
 TEST_F(PersonDelete, ASlowServerLeavesTheWindowTurning) { deleteWithSlowServer(false); }
 
 TEST_F(PersonDelete, AStoppedServerLeavesTheWindowTurning) { deleteWithSlowServer(true); }
+
+// A person another workstation deleted meanwhile (the keys freed, the row gone): the deletion says
+// so, and journals nothing, queues nothing, writes no Dahua sync entry and asks no terminal.
+TEST_F(PersonDelete, APersonDeletedElsewhereIsSaidToBeGone)
+{
+    vessar::session::state().workstation().ModuleHikvision = false;
+    db().exec(QStringLiteral("CREATE TABLE DAHUA_AUTOSYNC (DT TIMESTAMP, UID BIGINT, UTYPE SMALLINT, FLAG1 SMALLINT)"));
+    db().exec(QStringLiteral("UPDATE fb_key SET guid=0 WHERE guid=:u"), Params{{QStringLiteral("u"), kIvanov}});
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:u"), Params{{QStringLiteral("u"), kIvanov}});
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    db().exec(QStringLiteral("DELETE FROM fb_SYL"));
+    DeleteEnvironment denv;
+    denv.dahuaAutosyncExists = true;
+    int requests = 0;
+    denv.clearOnTerminal = [&](const TerminalAddress&, const QString&) { return ++requests, true; };
+    const DeleteOutcome out = DeletePerson(db(), image(), {kIvanov, true, QStringLiteral("Иванов Иван")}, denv);
+    EXPECT_FALSE(out.deleted);
+    EXPECT_TRUE(out.gone);
+    EXPECT_EQ(out.error, QStringLiteral("Пользователь \"Иванов Иван\" уже удален на другом рабочем месте."));
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dahua_autosync")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM fb_usr_del")).toInt(), 0);
+    EXPECT_EQ(requests, 0);
+}
+
+// A NUL inside card fields (pasted from a binary source): it is stripped like CR, LF and TAB and the
+// text after it is kept; before, the field was stored cut at the NUL ("Nul"), the rest lost.
+TEST_F(PersonCard, ANulInsideACardFieldIsStrippedAndTheRestKept)
+{
+    PersonSave s = ivanovEdit();
+    s.fields.surname = QStringLiteral("Nul") + QChar(0) + QStringLiteral("Петров");
+    s.fields.props[0] = QChar(0) + QStringLiteral("цех") + QChar(0) + QStringLiteral(" 5");
+    s.fields.phone = QStringLiteral("555") + QChar(0) + QStringLiteral("12");
+    const SaveOutcome out = SavePerson(db(), image(), s, env);
+    ASSERT_TRUE(out.saved) << out.error.toStdString();
+    EXPECT_EQ(column(kIvanov, QStringLiteral("lname")).toString(), QStringLiteral("NulПетров"));
+    EXPECT_EQ(column(kIvanov, QStringLiteral("dop1")).toString(), QStringLiteral("цех 5"));
+    EXPECT_EQ(column(kIvanov, QStringLiteral("phone")).toString(), QStringLiteral("55512"));
+}
+
+// The card's vehicle list in the Russian reader's order, as every other list: "Абрамов" before
+// "Ёлкин" (Ё among the Е), case-blind ("ершов" after "Ёлкин"); a binary order put Ё first.
+TEST_F(PersonCard, VehicleListInTheRussianOrder)
+{
+    const struct {
+        const char* id;
+        const char* number;
+    } cars[] = {{"1700000000911", "Ёлкин"}, {"1700000000912", "ершов"}, {"1700000000913", "Абрамов"}, {"1700000000914", "Яблоков"}};
+    for (const auto& c : cars) {
+        db().exec(QStringLiteral("INSERT INTO FB_CARS (ID, RN) VALUES (:id, :rn)"),
+                  Params{{QStringLiteral("id"), QString::fromLatin1(c.id).toLongLong()}, {QStringLiteral("rn"), QString::fromUtf8(c.number)}});
+        db().exec(QStringLiteral("INSERT INTO FB_CARS_USR (CAR, USR) VALUES (:id, :u)"),
+                  Params{{QStringLiteral("id"), QString::fromLatin1(c.id).toLongLong()}, {QStringLiteral("u"), kSidorov}});
+    }
+    QStringList numbers;
+    for (const VehicleRow& v : ReadPersonVehicles(db(), kSidorov))
+        numbers << v.number;
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("Абрамов"), QStringLiteral("Ёлкин"), QStringLiteral("ершов"), QStringLiteral("Яблоков")}));
+}

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace vessar::reports;
@@ -250,4 +252,60 @@ TEST_F(ReportPlugins, RefusedFilesAndTheChecksFirst)
     // The file without getform was let go again.
     EXPECT_EQ(dlopen(QFile::encodeName(folder + "/nogetform.rep").constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     EXPECT_EQ(LoadReportPlugin(folder + "/missing.rep"), nullptr);
+}
+
+namespace {
+// The plug-in copies this process holds: open descriptors, and mapped libraries.
+std::pair<int, int> pluginCopies()
+{
+    int descriptors = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 && std::strstr(target, "vessar-report-plugin"))
+            ++descriptors;
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    int mapped = 0;
+    if (maps.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : maps.readAll().split('\n'))
+            if (line.contains("vessar-report-plugin"))
+                ++mapped;
+    return {descriptors, mapped};
+}
+} // namespace
+
+// A library whose getform passes the file check but yields no address once loaded: refused, and
+// both the library and its copy are let go (no descriptor, no mapping left); the next plug-in,
+// whose copy may get the same name, loads and runs.
+TEST_F(ReportPlugins, ALibraryWithoutAnAddressForGetformIsLetGo)
+{
+    QFile::copy(QStringLiteral(REPORT_UNRESOLVED_PLUGIN), folder + "/unresolved.rep");
+    {
+        QFile f(QStringLiteral(REPORT_UNRESOLVED_PLUGIN));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(ExportsGetform(f.readAll())) << "the file check passes";
+    }
+    const auto before = pluginCopies();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LoadReportPlugin(folder + "/unresolved.rep"), nullptr);
+    EXPECT_EQ(pluginCopies(), before);
+
+    page->OpenSection();
+    page->startDate->setDate(QDate(2024, 3, 1));
+    page->endDate->setDate(QDate(2024, 3, 2));
+    page->tickAllPeople->click();
+    page->onTickAllControllers();
+    choose("[*] unresolved.rep");
+    page->buildButton->click();
+    EXPECT_EQ(script->lastText(), "Не удалось загрузить отчет.");
+    EXPECT_EQ(pluginCopies(), before);
+    // A new copy of the sample (its bytes changed, so not the library loaded before) loads.
+    QFile sample(folder + "/sample.rep");
+    ASSERT_TRUE(sample.open(QIODevice::Append));
+    sample.write("\0tail", 5);
+    sample.close();
+    ASSERT_NE(LoadReportPlugin(folder + "/sample.rep"), nullptr);
+    EXPECT_EQ(pluginCopies().first, before.first + 1) << "a plug-in taken keeps its copy";
+    EXPECT_GT(pluginCopies().second, before.second) << "and stays mapped";
 }

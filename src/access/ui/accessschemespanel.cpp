@@ -342,7 +342,8 @@ void AccessSchemesPanel::onDeleteScheme()
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить схему доступа ") + QuotedName(schemeGrid->Cells(0, row)) + QLatin1Char('?'),
                   QStringLiteral("Удалить схему"), false))
         return;
-    if (!RunGuarded(this, QStringLiteral("Схема доступа не удалена"), [&] { DeleteScheme(MainDb(), id, nameEdit->text()); }))
+    if (!RunGuarded(this, QStringLiteral("Схема доступа не удалена"), [&] { DeleteScheme(MainDb(), id, nameEdit->text()); },
+                    [this] { loadodolist(); }))
         return;
     newNameEdit->clear();
     resetVirtualControls();

@@ -536,7 +536,8 @@ void SchedulesPage::onDeleteSchedule()
     }
     if (!AskYesNo(this, QStringLiteral("Вы действительно хотите удалить график?"), QStringLiteral("Удалить график"), false))
         return;
-    if (!RunGuarded(this, QStringLiteral("График не удален"), [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear, tables()); }))
+    if (!RunGuarded(this, QStringLiteral("График не удален"), [&] { DeleteSchedule(MainDb(), id, m_hint, m_year, currentYear, tables()); },
+                    [this] { loadgralist(); }))
         return;
     if (tables().reachesControllers)
         RunGuarded(this, PendingLoadNotRefreshedText(), [] { devices::RefreshPendingLoadAfterQueue(); });

@@ -683,6 +683,8 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
                 const DeleteOutcome out = DeletePerson(*main, *image, request, env);
                 for (const TerminalAddress& t : out.unconfirmed)
                     unconfirmed << t.ip + u':' + t.port;
+                if (out.gone) // deleted on another workstation meanwhile: nothing left to do
+                    continue;
                 if (!out.deleted) {
                     failed = out;
                     stoppedAt = request.personId;

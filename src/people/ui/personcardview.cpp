@@ -678,7 +678,9 @@ void PersonCardView::deletePerson()
     if (!out.deleted) {
         vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, m_host.panel);
-        return;
+        // A person deleted elsewhere leaves the table like one deleted here.
+        if (!out.gone)
+            return;
     }
     clearCard();
     auto* grid = table->grid();

@@ -120,12 +120,16 @@ QString CsvLine(const QStringList& values, QChar delimiter)
 
 namespace {
 
-// How one line of bytes reads as UTF-8.
-enum class LineKind { Ascii, Utf8, Broken };
+// How a stretch of bytes reads as UTF-8: its well-formed multi-byte letters and the bytes that
+// break UTF-8 (each counted once; reading goes on with the next byte).
+struct Utf8Reading {
+    int letters = 0;
+    int broken = 0;
+};
 
-LineKind utf8KindOf(const char* data, qsizetype n)
+Utf8Reading readUtf8(const char* data, qsizetype n)
 {
-    bool multi = false;
+    Utf8Reading r;
     qsizetype i = 0;
     while (i < n) {
         const auto c = static_cast<unsigned char>(data[i]);
@@ -149,20 +153,21 @@ LineKind utf8KindOf(const char* data, qsizetype n)
                 lo = 0x90;
             else if (c == 0xF4)
                 hi = 0x8F;
-        } else {
-            return LineKind::Broken;
         }
-        if (i + follow >= n)
-            return LineKind::Broken;
-        for (int k = 1; k <= follow; ++k) {
+        bool whole = follow > 0 && i + follow < n;
+        for (int k = 1; whole && k <= follow; ++k) {
             const auto b = static_cast<unsigned char>(data[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-                return LineKind::Broken;
+            whole = b >= (k == 1 ? lo : 0x80) && b <= (k == 1 ? hi : 0xBF);
         }
-        multi = true;
-        i += follow + 1;
+        if (whole) {
+            ++r.letters;
+            i += follow + 1;
+        } else {
+            ++r.broken;
+            ++i;
+        }
     }
-    return multi ? LineKind::Utf8 : LineKind::Ascii;
+    return r;
 }
 
 } // namespace
@@ -176,8 +181,9 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
     }
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray body = marked ? bytes.mid(3) : bytes;
-    // Each line's kind; CR and LF never occur inside a letter of either encoding.
+    // Each line read as UTF-8; CR and LF never occur inside a letter of either encoding.
     QVector<int> utf8Lines, brokenLines;
+    qint64 letters = 0, broken = 0;
     const char* data = body.constData();
     const qsizetype n = body.size();
     qsizetype start = 0;
@@ -186,17 +192,24 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
         qsizetype end = start;
         while (end < n && data[end] != '\n' && data[end] != '\r')
             ++end;
-        const LineKind kind = utf8KindOf(data + start, end - start);
-        if (kind == LineKind::Utf8)
-            utf8Lines << line;
-        else if (kind == LineKind::Broken)
+        const Utf8Reading r = readUtf8(data + start, end - start);
+        letters += r.letters;
+        broken += r.broken;
+        if (r.broken > 0)
             brokenLines << line;
+        else if (r.letters > 0)
+            utf8Lines << line;
         if (end >= n)
             break;
         start = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? end + 2 : end + 1;
         ++line;
     }
-    if (brokenLines.isEmpty() || utf8Lines.size() + (marked ? 1 : 0) > brokenLines.size()) {
+    // UTF-8 on evidence, however many lines are broken: the byte-order mark; a line with letters
+    // beyond ASCII that is whole UTF-8 (a cp1251 line with letters practically never is); or more
+    // UTF-8 letters than breaking bytes (a file whose only such line lost one byte). A cp1251 text
+    // breaks UTF-8 at almost every letter, and its rare chance pairs ("ЖЁ" in capitals reads as one
+    // UTF-8 letter) stay far fewer than its breaking bytes.
+    if (marked || !utf8Lines.isEmpty() || letters > broken) {
         out.text = QString::fromUtf8(body);
         out.encoding = marked ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
         out.badLines = brokenLines;
@@ -204,7 +217,6 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
     }
     out.text = fromCp1251(body);
     out.encoding = TextEncoding::Cp1251;
-    out.badLines = utf8Lines;
     return out;
 }
 

@@ -43,15 +43,14 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Utf8;
     // Not empty when the bytes are no text at all (a NUL byte: a picture, a workbook, ...).
     QString error;
-    // The lines (from 1; CR LF, CR or LF end a line) that do not read in the chosen encoding: in
-    // a UTF-8 file the lines with bytes that are no UTF-8 (a field cut inside a letter), in a
-    // cp1251 file the lines written in UTF-8. Their text cannot be trusted.
+    // The lines (from 1; CR LF, CR or LF end a line) of a UTF-8 file that hold bytes that are no
+    // UTF-8 (a field cut inside a letter, a line pasted in another encoding). Their text cannot be
+    // trusted.
     QVector<int> badLines;
 };
-// The encoding is decided on the evidence of the lines: every line that holds letters beyond
-// ASCII is either well-formed UTF-8 or not. More well-formed UTF-8 lines than broken ones (a
-// byte-order mark counts as one) make the file UTF-8 and its broken lines bad; otherwise the file is cp1251 and
-// the lines that are well-formed UTF-8 (which cp1251 would turn into other letters) are bad.
+// The file is UTF-8 on evidence: a byte-order mark, a line with letters beyond ASCII that is whole
+// UTF-8, or more well-formed UTF-8 letters than bytes that break UTF-8. Then every line holding a
+// byte that is no UTF-8 is bad, however many there are. Without such evidence the file is cp1251.
 DecodedText DecodeTextFile(const QByteArray& bytes);
 
 // Marks the records that cover a bad line as unreadable, naming the line.

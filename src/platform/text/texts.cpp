@@ -44,7 +44,7 @@ QString StripControlChars(const QString& text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c != u'\r' && c != u'\n' && c != u'\t')
+        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u'\0')
             out += c;
     return out;
 }

@@ -10,7 +10,8 @@ namespace vessar::text {
 // Standard Base64; characters outside the alphabet are skipped; decoding stops at the first "="
 // in the third or fourth place of a four-character block.
 QByteArray Base64Decode(const QString& text);
-// Every CR, LF and TAB removed.
+// Every CR, LF, TAB and NUL removed. A NUL would otherwise reach the database driver, which takes
+// a text parameter as a C string and stores it cut at the NUL.
 QString StripControlChars(const QString& text);
 int CountChar(const QString& text, QChar ch);
 // Number of single characters of text equal to sub (only a one-character sub can match).
