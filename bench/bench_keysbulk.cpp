@@ -143,14 +143,15 @@ QStringList written(vessar::db::Session& s, long long from, int count)
             QStringList cells;
             for (int c = 0; c < r.size(); ++c)
                 cells << r.value(c).toString();
+            if (prefix == QLatin1String("key "))
+                cells[0] = QString::number(r.value(0).toLongLong() - from);
             out << prefix + cells.join(QLatin1Char('|'));
             return true;
         });
     };
-    const vessar::db::Params range{{QStringLiteral("a"), qint64(from)}, {QStringLiteral("b"), qint64(from + count - 1)},
-                                   {QStringLiteral("c"), qint64(from)}};
+    const vessar::db::Params range{{QStringLiteral("a"), qint64(from)}, {QStringLiteral("b"), qint64(from + count - 1)}};
     rows(QStringLiteral("key "),
-         QStringLiteral("SELECT id-:c,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo FROM fb_key "
+         QStringLiteral("SELECT id,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo FROM fb_key "
                         "WHERE id BETWEEN :a AND :b ORDER BY id"),
          range);
     rows(QStringLiteral("journal "), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY evnt"), {});
@@ -192,16 +193,19 @@ int main(int argc, char** argv)
         return selection;
     };
     {
-        QStringList ours, plain;
+        QVector<qint64> ours, plain = rawTick();
         for (const SelectedKey& k : oursTick().entries())
-            ours << QString::number(k.key);
-        QVector<qint64> ids = rawTick();
-        ids.resize(std::min<qsizetype>(ids.size(), SelectedKeys::kMax)); // the selection holds at most 10 000
-        for (qint64 id : ids)
-            plain << QString::number(id);
-        ours.sort();
-        plain.sort();
-        bench::requireSame("tick-all: the ticked keys", ours, plain);
+            ours << k.key;
+        std::sort(ours.begin(), ours.end());
+        std::sort(plain.begin(), plain.end());
+        plain.resize(std::min<qsizetype>(plain.size(), SelectedKeys::kMax)); // the selection holds at most 10 000
+        const auto texts = [](const QVector<qint64>& ids) {
+            QStringList out;
+            for (qint64 id : ids)
+                out << QString::number(id);
+            return out;
+        };
+        bench::requireSame("tick-all: the ticked keys", texts(ours), texts(plain));
     }
     const bench::Pair tickMs = bench::medianInTurns(4, [&] { oursTick(); }, [&] { rawTick(); });
     report("tick-all on 12000 matches", qint64(tickMs.ours), qint64(tickMs.raw));

@@ -117,13 +117,16 @@ void sameRows(const char* what, const std::function<void()>& undo, const std::fu
 }
 
 // What a statement gives, as texts (one a row, its cells joined), prefixed with `what`.
-QStringList rowsOf(db::Session& s, const QString& what, const QString& sql, const db::Params& p = {})
+// With a `base`, the first column (a number) is counted from it.
+QStringList rowsOf(db::Session& s, const QString& what, const QString& sql, const db::Params& p = {}, qint64 base = 0)
 {
     QStringList out;
     s.queryEach(sql, p, [&](const db::Row& r) {
         QStringList cells;
         for (const QVariant& v : r)
             cells << v.toString();
+        if (base)
+            cells[0] = QString::number(r.value(0).toLongLong() - base);
         out << what + QLatin1Char(' ') + cells.join(QLatin1Char('|'));
         return true;
     });
@@ -286,7 +289,7 @@ int main(int argc, char** argv)
     // each leaves, numbers counted from the group's first, must be the same.
     constexpr int kCheckPeople = 10;
     const qint64 checkPeople[2] = {kFirst + 500000, kFirst + 600000};
-    const qint64 checkKeys[2] = {6000000, 6100000};
+    const qint64 checkKeys[2] = {4000000, 4100000}; // below the batch keys, which the gkey case deletes
     for (int g = 0; g < 2; ++g)
         for (int j = 0; j < kCheckPeople; ++j) {
             const qint64 id = checkPeople[g] + j;
@@ -307,25 +310,24 @@ int main(int argc, char** argv)
         return ids;
     };
     const auto deletedState = [&](int g) {
-        const db::Params range{{QStringLiteral("a1"), checkPeople[g]}, {QStringLiteral("a2"), checkPeople[g] + kCheckPeople}};
-        db::Params people = range, keys{{QStringLiteral("c0"), checkKeys[g]}, {QStringLiteral("c1"), checkKeys[g]},
-                                        {QStringLiteral("c2"), checkKeys[g] + kCheckPeople}};
-        people.set(QStringLiteral("a0"), checkPeople[g]);
-        return rowsOf(s, QStringLiteral("people left"), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id BETWEEN :a1 AND :a2"), range)
+        const db::Params people{{QStringLiteral("a1"), checkPeople[g]}, {QStringLiteral("a2"), checkPeople[g] + kCheckPeople}};
+        const db::Params keys{{QStringLiteral("c1"), checkKeys[g]}, {QStringLiteral("c2"), checkKeys[g] + kCheckPeople}};
+        return rowsOf(s, QStringLiteral("people left"), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id BETWEEN :a1 AND :a2"), people)
                + rowsOf(s, QStringLiteral("access left"), QStringLiteral("SELECT COUNT(*) FROM fb_tdg WHERE userid BETWEEN :a1 AND :a2"),
-                        range)
-               + rowsOf(s, QStringLiteral("archive"),
-                        QStringLiteral("SELECT id-:a0,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
-                                       "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
                         people)
+               + rowsOf(s, QStringLiteral("archive"),
+                        QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
+                                       "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
+                        people, checkPeople[g])
                + rowsOf(s, QStringLiteral("key"),
-                        QStringLiteral("SELECT id-:c0,guid,gdate,cid,flag3 FROM fb_key WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys)
+                        QStringLiteral("SELECT id,guid,gdate,cid,flag3 FROM fb_key WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys,
+                        checkKeys[g])
                + rowsOf(s, QStringLiteral("history"),
-                        QStringLiteral("SELECT id-:c0,usr,usr_fn FROM fb_key_h WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys)
+                        QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys, checkKeys[g])
                + rowsOf(s, QStringLiteral("queue"),
-                        QStringLiteral("SELECT type_upd,CAST(id_upd AS BIGINT)-:c0,flag_upd FROM fb_upd WHERE type_upd=3 AND "
+                        QStringLiteral("SELECT CAST(id_upd AS BIGINT),type_upd,flag_upd FROM fb_upd WHERE type_upd=3 AND "
                                        "id_upd STARTING WITH :c1 ORDER BY id"),
-                        {{QStringLiteral("c0"), checkKeys[g]}, {QStringLiteral("c1"), QString::number(checkKeys[g]).left(5)}})
+                        {{QStringLiteral("c1"), QString::number(checkKeys[g]).left(5)}}, checkKeys[g])
                + rowsOf(s, QStringLiteral("journal"),
                         QStringLiteral("SELECT evnt,usr,sync,COUNT(*) FROM fb_syl WHERE evnt=:t GROUP BY evnt,usr,sync"),
                         {{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}});
@@ -482,11 +484,12 @@ int main(int argc, char** argv)
                  const QString in = idList(people, p);
                  s.begin();
                  s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE flag1=:fl AND userid IN (%1)").arg(in), p);
-                 p.set(QStringLiteral("td"), 1).set(QStringLiteral("gy1"), kYear).set(QStringLiteral("gr1"), 71);
-                 p.set(QStringLiteral("gy2"), kYear + 1).set(QStringLiteral("gr2"), 81);
-                 s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT id,:td,:gy1,:gr1,:gy2,:gr2,:fl "
+                 // Scheme 1, the schedules 71 and 81 of this year and the next, access 1.
+                 s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT id,1,%2,71,%3,81,CAST(:fl AS SMALLINT) "
                                        "FROM fb_usr WHERE id IN (%1) ORDER BY id")
-                            .arg(in),
+                            .arg(in)
+                            .arg(kYear)
+                            .arg(kYear + 1),
                         p);
                  if (!keys.isEmpty()) {
                      QStringList names;
