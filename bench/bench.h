@@ -106,18 +106,6 @@ struct Pair {
     double raw = 1e18;
 };
 
-// Our work and the raw SQL taken in turns, the best of each: a pause of the machine or the server
-// falls on both sides alike instead of on the one running at the time.
-inline Pair bestInTurns(int runs, const std::function<void()>& ours, const std::function<void()>& raw)
-{
-    Pair b;
-    for (int i = 0; i < runs; ++i) {
-        b.ours = std::min(b.ours, timed(ours));
-        b.raw = std::min(b.raw, timed(raw));
-    }
-    return b;
-}
-
 // Our work and the raw SQL in turns, `before` (untimed: a reset of what the previous side left)
 // ahead of each side, and the median of each side's times. The side that goes first alternates
 // from turn to turn and the number of turns is even (`runs` rounded up), so each side goes first
@@ -149,6 +137,33 @@ inline Pair medianInTurns(int runs, const std::function<void()>& ours, const std
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     };
     return {median(o), median(r)};
+}
+
+// Fails the benchmark (exit 1) with a clear message when the two sides' results differ: a ratio
+// is only worth printing when both sides did the same work. `ours` and `raw` are lists of the same
+// kind (rows, cells or queue entries as texts, std::string or QString), compared in their order.
+template <class List>
+void requireSame(const char* what, const List& ours, const List& raw)
+{
+    auto text = [](const auto& item) -> std::string {
+        if constexpr (requires { item.toStdString(); })
+            return item.toStdString();
+        else
+            return std::string(item);
+    };
+    const std::size_t no = static_cast<std::size_t>(ours.size()), nr = static_cast<std::size_t>(raw.size());
+    std::size_t at = 0;
+    while (at < no && at < nr && ours[at] == raw[at])
+        ++at;
+    if (at == no && at == nr) {
+        std::printf("%s: both sides give the same %zu entries\n", what, no);
+        std::fflush(stdout);
+        return;
+    }
+    std::fprintf(stderr, "%s: the two sides differ (ours %zu entries, raw %zu); first difference at %zu:\n  ours: %s\n  raw:  %s\n",
+                 what, no, nr, at, at < no ? text(ours[at]).c_str() : "(none)", at < nr ? text(raw[at]).c_str() : "(none)");
+    std::fflush(stderr);
+    std::exit(1);
 }
 
 } // namespace bench

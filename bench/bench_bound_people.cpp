@@ -1,7 +1,8 @@
 // Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
 // every listed person's key queued, in one transaction, beside the best plain SQL for the same
-// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE), in four turns with
-// the first side alternating, medians reported.
+// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE); both first run once
+// from the same state and must leave the same access rows and queue entries; then in four turns
+// with the first side alternating, medians reported.
 //
 //   bench_bound_people [--small]          (needs the local Firebird server)
 #include "bench.h"
@@ -11,7 +12,6 @@
 #include "support/fbfixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -61,47 +61,68 @@ int main(int argc, char** argv)
     for (int n = 0; n < kPeople; ++n)
         people.append(kFirstPerson + n);
 
-    // In turns, each side from the old schedules and an empty queue. The raw side is the best
-    // plain SQL for the same rows: the waiting entries of the people's keys deleted and their keys
-    // queued, each by one statement with a semi-join on the access rows still naming the old
-    // schedule, then the rows rewritten by one UPDATE.
+    // Each side from the old schedules and an empty queue. The raw side is the best plain SQL for
+    // the same rows: the waiting entries of the people's keys deleted and their keys queued, each
+    // by one statement with a semi-join on the access rows still naming the old schedule, then the
+    // rows rewritten by one UPDATE.
     int ticks = 0;
-    const bench::Pair ms = bench::medianInTurns(
-        4,
-        [&] {
-            access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
-                ++ticks;
-                QCoreApplication::processEvents();
-            });
-        },
-        [&] {
-            db::Transaction tr(s);
-            const QString keys = QStringLiteral(
-                "FROM fb_key k WHERE k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL) AND EXISTS (SELECT 1 FROM fb_tdg t "
-                "WHERE t.userid=k.guid AND (t.graph1=:g OR t.graph2=:g2))");
-            const db::Params old{{QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}};
-            s.exec(QStringLiteral("DELETE FROM fb_upd u WHERE u.type_upd=3 AND u.id_upd IN (SELECT CAST(k.id AS VARCHAR(64)) ")
-                       + keys + QLatin1Char(')'),
-                   old);
-            s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),"
-                                  "IIF(k.fblock=1,2,1),'now' ")
-                       + keys,
-                   old);
-            s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
-                   {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
-            tr.commit();
-        },
-        [&] { reset(s); });
-    // The rows ours leaves, checked after a last run of it.
+    const auto ours = [&] {
+        access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
+            ++ticks;
+            QCoreApplication::processEvents();
+        });
+    };
+    const auto plain = [&] {
+        db::Transaction tr(s);
+        const QString keys = QStringLiteral(
+            "FROM fb_key k WHERE k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL) AND EXISTS (SELECT 1 FROM fb_tdg t "
+            "WHERE t.userid=k.guid AND (t.graph1=:g OR t.graph2=:g2))");
+        const db::Params old{{QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}};
+        s.exec(QStringLiteral("DELETE FROM fb_upd u WHERE u.type_upd=3 AND u.id_upd IN (SELECT CAST(k.id AS VARCHAR(64)) ")
+                   + keys + QLatin1Char(')'),
+               old);
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),"
+                              "IIF(k.fblock=1,2,1),'now' ")
+                   + keys + QStringLiteral(" ORDER BY k.id"),
+               old);
+        s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
+               {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
+        tr.commit();
+    };
+    // What a side leaves: the access rows and the queue entries (their order aside: ours queues
+    // in the list's order, a statement in the order it reads the keys).
+    const auto written = [&] {
+        QStringList out;
+        s.queryEach(QStringLiteral("SELECT userid,td,graph1,gyear1,graph2,gyear2,flag1 FROM fb_tdg ORDER BY userid,flag1,td"), {},
+                    [&](const db::Row& r) {
+                        QStringList cells;
+                        for (const QVariant& v : r)
+                            cells << v.toString();
+                        out << QStringLiteral("access ") + cells.join(QLatin1Char('|'));
+                        return true;
+                    });
+        s.queryEach(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd"), {},
+                    [&](const db::Row& r) {
+                        out << QStringLiteral("queue %1|%2|%3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+                        return true;
+                    });
+        return out;
+    };
     reset(s);
-    access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025);
+    ours();
+    const QStringList oursRows = written();
     const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
-    const qint64 ours = qint64(ms.ours), raw = qint64(ms.raw);
+    reset(s);
+    plain();
+    bench::requireSame("schedule replacement: access rows and queue entries", oursRows, written());
+    // In turns, the first side alternating.
+    const bench::Pair ms = bench::medianInTurns(4, ours, plain, [&] { reset(s); });
+    const qint64 oursMs = qint64(ms.ours), rawMs = qint64(ms.raw);
 
     std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
-                static_cast<long long>(ours), queued, ticks);
-    std::printf("schedule replacement / raw SQL: %.2fx\n", raw > 0 ? double(ours) / double(raw) : 0.0);
-    bench::figure("schedule replacement", ours, raw);
+                static_cast<long long>(oursMs), queued, ticks);
+    std::printf("schedule replacement / raw SQL: %.2fx\n", rawMs > 0 ? double(oursMs) / double(rawMs) : 0.0);
+    bench::figure("schedule replacement", oursMs, rawMs);
     if (queued != kPeople) {
         std::fprintf(stderr, "%d of %d keys queued\n", queued, kPeople);
         return 1;

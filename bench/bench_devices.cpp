@@ -2,7 +2,8 @@
 // two-point controllers) in 300 sections five deep, 10 000 people with keys in access schemes.
 // Each figure stands beside the raw SQL of the same work read into memory.
 //
-//   bench_devices [runs] [--small]   (default 5, the best run counts; needs the local Firebird server)
+//   bench_devices [runs] [--small]   (default 5 turns a side, rounded up to even, the medians count;
+//                                     needs the local Firebird server)
 #include "bench.h"
 #include "devices/devicetable.h"
 #include "devices/devicetree.h"
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(5, 2)));
-    // The cases of a few milliseconds take the best of more runs: one run's pause of the machine
-    // is as long as the work itself.
+    // The cases of a few milliseconds take more turns: one run's pause of the machine is as long
+    // as the work itself. Every case runs in turns with the first side alternating, the medians.
     const int quick = runs * 4;
     vessar::ui::MessageScript quiet; // no box may wait for an answer
     std::printf("preparing %d controllers in 300 sections and %d people with keys ...\n", kControllers, kPeople);
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     // The table.
-    const bench::Pair table = bench::bestInTurns(
+    const bench::Pair table = bench::medianInTurns(
         runs, [&] { panel.FillDeviceTable(QString(), false); },
         [&] { rawRows(raw, QStringLiteral("SELECT * FROM fb_dvs ORDER by name")); });
     std::printf("table rows: %d\n", panel.grid->DataRowCount());
@@ -127,14 +128,14 @@ int main(int argc, char** argv)
     QStringList quoted;
     for (const QString& id : inView)
         quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
-    const bench::Pair tick = bench::bestInTurns(quick, [&] { panel.wathdogTimer(); }, [&] {
+    const bench::Pair tick = bench::medianInTurns(quick, [&] { panel.wathdogTimer(); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id,stat,ctr FROM fb_dvs WHERE id IN (") + quoted.join(QLatin1Char(','))
                          + QStringLiteral(") ORDER by name"));
     });
     report("poll tick (rows in view)", tick);
 
     // Search "3B".
-    const bench::Pair search = bench::bestInTurns(quick, [&] { SearchControllers(db, QStringLiteral("3B")); }, [&] {
+    const bench::Pair search = bench::medianInTurns(quick, [&] { SearchControllers(db, QStringLiteral("3B")); }, [&] {
         rawRows(raw, QStringLiteral("SELECT id FROM fb_dvs WHERE name CONTAINING '3B' OR id CONTAINING '3B' ORDER BY name"));
     });
     std::printf("search hits: %lld\n", static_cast<long long>(SearchControllers(db, QStringLiteral("3B")).size()));
@@ -142,30 +143,31 @@ int main(int argc, char** argv)
 
     // The tree, and the opening of the section of 500 controllers.
     panel.viewSwitchButton->setChecked(true);
-    const bench::Pair tree = bench::bestInTurns(quick, [&] { panel.FillDeviceTree(QString()); }, [&] {
+    const bench::Pair tree = bench::medianInTurns(quick, [&] { panel.FillDeviceTree(QString()); }, [&] {
         rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=0 ORDER BY name"));
         rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=0 or GROUP_ID is NULL"));
     });
     report("FillDeviceTree", tree, 1.3);
-    bench::Pair open;
-    for (int i = 0; i < quick; ++i) {
-        panel.FillDeviceTree(QString());
-        DeviceTreeModel* m = panel.treeModel();
-        const QModelIndex big = m->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
-        open.ours = std::min(open.ours, bench::timed([&] { panel.tree->expand(big); }));
-        open.raw = std::min(open.raw, bench::timed([&] {
+    // Each side after the tree is filled again (untimed), the big section closed.
+    QModelIndex big;
+    const bench::Pair open = bench::medianInTurns(
+        quick, [&] { panel.tree->expand(big); },
+        [&] {
             const vessar::db::Params p{{QStringLiteral("p"), kBigSection}};
             rawRows(raw, QStringLiteral("select name,hint,id,hasdvs,hasdir from FB_DVS_TREE where parent=:p ORDER BY name"), p);
             rawRows(raw, QStringLiteral("select id,name,vtype from FB_DVS where GROUP_ID=:p"), p);
-        }));
-    }
+        },
+        [&] {
+            panel.FillDeviceTree(QString());
+            big = panel.treeModel()->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; });
+        });
     std::printf("children of the big section: %d\n",
                 panel.treeModel()->rowCount(panel.treeModel()->find([](const TVSTDvsRecord& r) { return r.sectionId == kBigSection; })));
     report("opening the section of 500 controllers", open, 1.3);
 
     // The capacity pass of the group load: the work list, every key count, every capacity.
     int fits = 0;
-    const bench::Pair capacity = bench::bestInTurns(
+    const bench::Pair capacity = bench::medianInTurns(
         runs,
         [&] {
             const QVector<dvsforload> list = LoadGroupWorkList(db, 0);
@@ -200,7 +202,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     ControllerSettingsPage* settings = ControllerSettingsPage::of(pagesPanel.pager);
     const QString edited = QStringLiteral("00003B000001");
-    const bench::Pair pages = bench::bestInTurns(
+    const bench::Pair pages = bench::medianInTurns(
         quick,
         [&] {
             pagesPanel.pager->loaddvsprop(edited, QString(), 0);

@@ -1,7 +1,8 @@
 // Live events end to end: the simulator pushes event frames over its event link to a running
 // client (event link, reception with its look-ups on the event-side connection, the monitoring
 // grid at its 100-row cap) on databases with 10 000 people and keys. Reports frames handled per
-// second, and beside it the time of the same controller and holder look-ups run as raw SQL.
+// second, and beside it the time of the same controller and holder look-ups run as raw SQL (in
+// turns with the first side alternating, the medians).
 //
 //   bench_events [frames] [--small]        (default 5000; needs the local Firebird server)
 #include "bench.h"
@@ -165,37 +166,26 @@ int main(int argc, char** argv)
         handlerNs += t.nsecsElapsed();
     };
 
+    // The frames of each turn (ids of their own; the same controllers and keys in the same order).
+    constexpr int kTurns = 2;
     const QVector<Frame> run = makeFrames(frames, 1000);
-    QStringList texts;
-    for (const Frame& f : run)
-        texts << f.text;
-    QElapsedTimer clock;
-    clock.start();
-    sim.events().push(texts);
-    if (!waitFrames(link, warm.size() + run.size(), 600000)) {
-        std::fprintf(stderr, "only %lld of %d frames were handled\n", link.handledEventFrames() - warm.size(), frames);
-        return 1;
+    QVector<QStringList> batches;
+    for (int i = 0; i < kTurns; ++i) {
+        QStringList texts;
+        for (const Frame& f : makeFrames(frames, 1000 + qint64(i) * frames))
+            texts << f.text;
+        batches << texts;
     }
-    const qint64 endToEndMs = clock.elapsed();
-    const int rowsAfter = panel.eventGrid->RowCount();
 
-    // The same look-ups as raw SQL on a connection of their own: (a) each statement prepared and
-    // committed on its own, as a single statement runs; (b) both statements prepared once and
-    // executed for every frame in one transaction, the least the database work can cost.
+    // The same look-ups as raw SQL on a connection of their own: (a) both statements prepared once
+    // and executed for every frame in one transaction, the least the database work can cost, the
+    // raw side of the figure; (b) each statement prepared and committed on its own, as a single
+    // statement runs (shown only).
     vessar::db::Session raw;
     raw.open(dbs.mainParams());
-    clock.restart();
-    int found = 0;
-    for (const Frame& f : run) {
-        const vessar::db::Result c = raw.query(QString::fromLatin1(vessar::monitoring::kControllerLookupSql), {{"id", f.dvs}});
-        const vessar::db::Result h = raw.query(QString::fromLatin1(vessar::monitoring::kHolderLookupSql), {{"keyid", f.key.toLongLong()}});
-        found += (!c.isEmpty() && !h.isEmpty()) ? 1 : 0;
-    }
-    const qint64 rawSingleMs = clock.elapsed();
-
     int preparedFound = 0;
-    clock.restart();
-    {
+    const auto rawPrepared = [&] {
+        preparedFound = 0;
         soci::session& sql = raw.raw();
         std::string dvs, name, text[14];
         long long keyId = 0;
@@ -220,20 +210,52 @@ int main(int argc, char** argv)
             preparedFound += (hc && hh) ? 1 : 0;
         }
         sql.commit();
+    };
+
+    // Ours (the frames pushed and handled to the last) and the prepared look-ups in turns, the
+    // first side alternating, the medians.
+    int turn = 0;
+    qint64 expected = warm.size();
+    bool lost = false;
+    const bench::Pair turns = bench::medianInTurns(
+        kTurns,
+        [&] {
+            sim.events().push(batches[turn++ % kTurns]);
+            expected += frames;
+            lost = !waitFrames(link, expected, 600000) || lost;
+        },
+        rawPrepared);
+    if (lost) {
+        std::fprintf(stderr, "only %lld of %lld frames were handled\n", link.handledEventFrames(), expected);
+        return 1;
     }
-    const qint64 rawPreparedMs = clock.elapsed();
+    const double endToEndMs = turns.ours;
+    const double rawPreparedMs = turns.raw;
+    const int rowsAfter = panel.eventGrid->RowCount();
+
+    QElapsedTimer clock;
+    clock.start();
+    int found = 0;
+    for (const Frame& f : run) {
+        const vessar::db::Result c = raw.query(QString::fromLatin1(vessar::monitoring::kControllerLookupSql), {{"id", f.dvs}});
+        const vessar::db::Result h = raw.query(QString::fromLatin1(vessar::monitoring::kHolderLookupSql), {{"keyid", f.key.toLongLong()}});
+        found += (!c.isEmpty() && !h.isEmpty()) ? 1 : 0;
+    }
+    const qint64 rawSingleMs = clock.elapsed();
 
     const double perFrame = double(endToEndMs) / frames;
     const double perSingle = double(rawSingleMs) / frames;
     const double perPrepared = double(rawPreparedMs) / frames;
     std::printf("frames pushed and handled:        %d (grid rows before/after: %d/%d, all looked up: %s)\n", frames,
                 rowsBefore, rowsAfter, found == frames && preparedFound == frames ? "yes" : "no");
-    std::printf("end to end:                       %lld ms, %.0f frames/s, %.3f ms per frame\n", endToEndMs,
-                frames * 1000.0 / qMax<qint64>(1, endToEndMs), perFrame);
+    std::printf("end to end (median of %d turns):  %.0f ms, %.0f frames/s, %.3f ms per frame\n", kTurns, endToEndMs,
+                frames * 1000.0 / std::max(1.0, endToEndMs), perFrame);
     std::printf("  of it in the event handler:    %.3f ms per frame (reception and look-ups %.3f)\n",
-                handlerNs / 1e6 / frames, receptionNs / 1e6 / frames);
-    std::printf("raw look-ups, one statement each: %lld ms, %.3f ms per frame\n", rawSingleMs, perSingle);
-    std::printf("raw look-ups, prepared, one tx:   %lld ms, %.3f ms per frame\n", rawPreparedMs, perPrepared);
+                handlerNs / 1e6 / (frames * kTurns), receptionNs / 1e6 / (frames * kTurns));
+    std::printf("raw look-ups, one statement each: %lld ms, %.3f ms per frame (shown only)\n", static_cast<long long>(rawSingleMs),
+                perSingle);
+    std::printf("raw look-ups, prepared, one tx:   %.0f ms, %.3f ms per frame (median of %d turns)\n", rawPreparedMs, perPrepared,
+                kTurns);
     // The raw SQL of the same work is the prepared look-ups in one transaction (the faster of the two).
     std::printf("end to end / raw SQL:             %.2fx\n", perPrepared > 0 ? perFrame / perPrepared : 0.0);
     bench::figure("live events end to end, per frame", perFrame, perPrepared, 1.2);

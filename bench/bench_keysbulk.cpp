@@ -1,8 +1,9 @@
 // Keys in bulk on a directory of 12 000 keys: the pass-limit change of 10 000 ticked keys, the
 // batch registration of 10 000 normal keys, and tick-all over 12 000 matches, each beside the
 // best plain SQL for the same rows (set statements where one statement can do, the rest prepared
-// once, commit per 100), the two bulk changes in four turns with the first side alternating,
-// their medians reported.
+// once, commit per 100). Each case first checks that both sides leave the same keys, journal and
+// queue (or tick the same keys), then runs in four turns with the first side alternating, their
+// medians reported.
 //
 //   bench_keysbulk            [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -15,7 +16,6 @@
 #include "support/fbfixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSet>
 
 #include <soci/soci.h>
@@ -51,82 +51,65 @@ void report(const char* what, qint64 ours, qint64 raw)
     bench::figure(what, ours, raw);
 }
 
-// The limit change as the best plain SQL for the same rows, commit per 100: per block the keys'
-// rows read (which of them are issued decides their queue entries) and changed with one
-// statement each, the journal rows by a statement prepared once, the waiting queue entries (read
-// once) deleted with one statement and the new ones written by a statement prepared once.
-qint64 rawLimit(vessar::db::Session& s, int from, int limit)
+// The limit change as the best plain SQL for the same rows, commit per 100: per block one UPDATE
+// of the keys, one INSERT ... SELECT writing their journal rows and one INSERT ... SELECT writing
+// the queue entries of the issued ones (a blocked key leaves the controllers). The keys with an
+// entry waiting are read once (the queue has no index on the queued id) and their entries deleted
+// in their block, as ours does.
+void rawLimit(vessar::db::Session& s, int from, int count, int limit)
 {
-    soci::session& sql = s.raw();
-    std::string text, login = "admin", idText;
-    QElapsedTimer clock;
-    clock.start();
-    soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,1)",
-                          soci::use(text, "v1"), soci::use(login, "v2"));
-    soci::statement qi = (sql.prepare << "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')",
-                          soci::use(idText, "v2"));
-    // The keys with an entry waiting, read once: a delete reads the whole queue, which has no
-    // index on the queued id.
     QSet<QString> waiting;
     s.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=3"), {}, [&](const vessar::db::Row& r) {
         waiting.insert(r.value(0).toString());
         return true;
     });
-    for (int block = 0; block < kRun; block += 100) {
-        const int n = std::min(100, kRun - block);
-        vessar::db::Params ids, texts;
-        QStringList names, textNames;
+    const QString login = vessar::session::state().operatorLogin();
+    for (int block = 0; block < count; block += 100) {
+        const int n = std::min(100, count - block);
+        vessar::db::Params ids;
+        QStringList names, waitingNames;
+        vessar::db::Params queued;
         for (int i = 0; i < n; ++i) {
+            const qint64 id = from + block + i;
             names << QStringLiteral(":k%1").arg(i);
-            ids.set(QStringLiteral("k%1").arg(i), qint64(from + block + i));
+            ids.set(QStringLiteral("k%1").arg(i), id);
+            if (waiting.remove(QString::number(id))) {
+                waitingNames << QStringLiteral(":q%1").arg(waitingNames.size());
+                queued.set(waitingNames.last().mid(1), QString::number(id));
+            }
         }
         const QString in = names.join(QLatin1Char(','));
         s.begin();
-        QVector<qint64> issued;
-        s.queryEach(QStringLiteral("SELECT id,guid FROM fb_key WHERE id IN (%1)").arg(in), ids, [&](const vessar::db::Row& r) {
-            if (r.value(1).toLongLong() != 0)
-                issued << r.value(0).toLongLong();
-            return true;
-        });
         vessar::db::Params update = ids;
         update.set(QStringLiteral("v4"), limit);
         s.exec(QStringLiteral("UPDATE fb_KEY SET flag1=:v4 WHERE id IN (%1)").arg(in), update);
-        for (int i = 0; i < n; ++i) {
-            text = "Изменен ключ \"" + std::to_string(from + block + i) + "\" [LIMIT:" + std::to_string(limit) + "]";
-            jr.execute(true);
-        }
-        if (!issued.isEmpty()) {
-            vessar::db::Params queued;
-            QStringList queuedNames;
-            for (qint64 id : issued)
-                if (waiting.remove(QString::number(id))) {
-                    queuedNames << QStringLiteral(":q%1").arg(queuedNames.size());
-                    queued.set(queuedNames.last().mid(1), QString::number(id));
-                }
-            if (!queuedNames.isEmpty())
-                s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(queuedNames.join(QLatin1Char(','))),
-                       queued);
-            for (qint64 id : issued) {
-                idText = std::to_string(id);
-                qi.execute(true);
-            }
-        }
+        vessar::db::Params journal = ids;
+        journal.set(QStringLiteral("login"), login);
+        s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Изменен ключ \"' || id || '\" [LIMIT:%2]', 'now', "
+                              "CAST(:login AS VARCHAR(100)), 1 FROM fb_key WHERE id IN (%1) ORDER BY id")
+                   .arg(in)
+                   .arg(limit),
+               journal);
+        if (!waitingNames.isEmpty())
+            s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(waitingNames.join(QLatin1Char(','))),
+                   queued);
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3, CAST(id AS VARCHAR(64)), "
+                              "IIF(fblock=1,2,1), 'now' FROM fb_key WHERE id IN (%1) AND guid<>0 ORDER BY id")
+                   .arg(in),
+               ids);
         s.commit();
     }
-    return clock.elapsed();
 }
 
-qint64 rawRegister(vessar::db::Session& s, long long from)
+void rawRegister(vessar::db::Session& s, long long from)
 {
     soci::session& sql = s.raw();
     long long id = 0;
-    std::string text, login = "admin", hex = "000000000000", comment = "bench";
+    std::string text, login = vessar::session::state().operatorLogin().toStdString(), hex, comment = "bench";
     std::tm none{};
     none.tm_year = 0;
     none.tm_mon = 0;
     none.tm_mday = 1;
-    QElapsedTimer clock;
-    clock.start();
     soci::statement ins = (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,"
                                           "flag4,odo,id) VALUES ('',:v2,0,:v5,1,0,:v6,:v7,-1,0,0,0,0,:v14)",
                            soci::use(none, "v2"), soci::use(none, "v5"), soci::use(comment, "v6"), soci::use(hex, "v7"),
@@ -134,8 +117,11 @@ qint64 rawRegister(vessar::db::Session& s, long long from)
     soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)",
                           soci::use(text, "v1"), soci::use(login, "v2"));
     sql.begin();
+    char hexText[32];
     for (int i = 0; i < kRun; ++i) {
         id = from + i;
+        std::snprintf(hexText, sizeof hexText, "%012llX", static_cast<unsigned long long>(id));
+        hex = hexText;
         text = "Добавлен новый ключ \"" + std::to_string(id) + "\"";
         ins.execute(true);
         jr.execute(true);
@@ -145,7 +131,32 @@ qint64 rawRegister(vessar::db::Session& s, long long from)
         }
     }
     sql.commit();
-    return clock.elapsed();
+}
+
+// What a run left behind, as texts to compare: the rows of the keys from..from+count-1 (their
+// number counted from `from`), the journal and the queue in the order written.
+QStringList written(vessar::db::Session& s, long long from, int count)
+{
+    QStringList out;
+    const auto rows = [&](const QString& prefix, const QString& sql, const vessar::db::Params& p) {
+        s.queryEach(sql, p, [&](const vessar::db::Row& r) {
+            QStringList cells;
+            for (int c = 0; c < r.size(); ++c)
+                cells << r.value(c).toString();
+            if (prefix == QLatin1String("key "))
+                cells[0] = QString::number(r.value(0).toLongLong() - from);
+            out << prefix + cells.join(QLatin1Char('|'));
+            return true;
+        });
+    };
+    const vessar::db::Params range{{QStringLiteral("a"), qint64(from)}, {QStringLiteral("b"), qint64(from + count - 1)}};
+    rows(QStringLiteral("key "),
+         QStringLiteral("SELECT id,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo FROM fb_key "
+                        "WHERE id BETWEEN :a AND :b ORDER BY id"),
+         range);
+    rows(QStringLiteral("journal "), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY evnt"), {});
+    rows(QStringLiteral("queue "), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"), {});
+    return out;
 }
 
 } // namespace
@@ -162,62 +173,115 @@ int main(int argc, char** argv)
     vessar::db::Session raw;
     raw.open(dbs.mainParams());
 
-    // Tick-all over 12 000 matches, both sides on a warm cache (the first read of the table
-    // pays for its pages alone).
-    raw.query(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a"));
-    QElapsedTimer clock;
-    clock.start();
-    SelectedKeys selection;
-    for (const SelectedKey& k : ReadFilterSelection(db, BuildKeyCondition(KeyTableFilter{})))
-        if (selection.add(k) == SelectedKeys::Added::Full)
-            break;
-    const qint64 tickMs = clock.elapsed();
-    clock.restart();
-    raw.query(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a"));
-    report("tick-all on 12000 matches", tickMs, clock.elapsed());
+    // Tick-all over 12 000 matches beside the same statement fetched to the end, in turns, both
+    // sides on a warm cache (the first read of the table pays for its pages alone).
+    const QString tickSql =
+        QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, a.flag1, a.guid, a.odo, a.flag4 FROM fb_key a");
+    const auto rawTick = [&] {
+        QVector<qint64> ids;
+        raw.queryEach(tickSql, {}, [&](const vessar::db::Row& r) {
+            ids << r.value(0).toLongLong();
+            return true;
+        });
+        return ids;
+    };
+    const auto oursTick = [&] {
+        SelectedKeys selection;
+        for (const SelectedKey& k : ReadFilterSelection(db, BuildKeyCondition(KeyTableFilter{})))
+            if (selection.add(k) == SelectedKeys::Added::Full)
+                break;
+        return selection;
+    };
+    {
+        QVector<qint64> ours, plain = rawTick();
+        for (const SelectedKey& k : oursTick().entries())
+            ours << k.key;
+        std::sort(ours.begin(), ours.end());
+        std::sort(plain.begin(), plain.end());
+        plain.resize(std::min<qsizetype>(plain.size(), SelectedKeys::kMax)); // the selection holds at most 10 000
+        const auto texts = [](const QVector<qint64>& ids) {
+            QStringList out;
+            for (qint64 id : ids)
+                out << QString::number(id);
+            return out;
+        };
+        bench::requireSame("tick-all: the ticked keys", texts(ours), texts(plain));
+    }
+    const bench::Pair tickMs = bench::medianInTurns(4, [&] { oursTick(); }, [&] { rawTick(); });
+    report("tick-all on 12000 matches", qint64(tickMs.ours), qint64(tickMs.raw));
 
-    // The limit change on keys 1..10000 and the raw statements on the same keys, in turns, each
-    // side starting from an empty queue (the queue's deletes read what is waiting).
+    // The limit change on keys 1..10000 and the raw statements on the same keys. First both with
+    // the same limit from the same state, their keys, journal and queue compared; then in turns,
+    // each side starting from an empty queue (the queue's deletes read what is waiting).
     QVector<qint64> keys;
     for (int i = 1; i <= kRun; ++i)
         keys << i;
-    int turn = 0;
     bool ok = true;
+    const auto oursLimit = [&](int value) {
+        GroupValue limit;
+        limit.unlimited = false;
+        limit.limit = value;
+        const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
+        if (!r.ok()) {
+            std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
+            ok = false;
+        }
+    };
+    const auto fresh = [&] {
+        raw.exec(QStringLiteral("DELETE FROM fb_upd"));
+        raw.exec(QStringLiteral("DELETE FROM fb_syl"));
+        raw.exec(QStringLiteral("UPDATE fb_key SET flag1=255"));
+    };
+    fresh();
+    oursLimit(9);
+    const QStringList oursLimitRows = written(raw, 1, kRun);
+    fresh();
+    rawLimit(raw, 1, kRun, 9);
+    bench::requireSame("limit change: keys, journal and queue", oursLimitRows, written(raw, 1, kRun));
+    if (!ok)
+        return 1;
+    int turn = 0;
     const bench::Pair limitMs = bench::medianInTurns(
-        4,
-        [&] {
-            GroupValue limit;
-            limit.unlimited = false;
-            limit.limit = 5 + (turn++ % 2);
-            const GroupRunResult r = RunGroupAction(db, GroupAction::Limit, limit, keys);
-            if (!r.ok()) {
-                std::printf("limit change failed: %s\n", r.error.toLocal8Bit().constData());
-                ok = false;
-            }
-        },
-        [&] { rawLimit(raw, 1, 7 + (turn++ % 2)); }, [&] { raw.exec(QStringLiteral("DELETE FROM fb_upd")); });
+        4, [&] { oursLimit(5 + (turn++ % 2)); }, [&] { rawLimit(raw, 1, kRun, 7 + (turn++ % 2)); },
+        [&] { raw.exec(QStringLiteral("DELETE FROM fb_upd")); });
     report("limit change on 10000 keys", qint64(limitMs.ours), qint64(limitMs.raw));
     if (!ok)
         return 1;
 
-    // Batch registration of 10 000 normal keys and the raw statements, in turns, each on numbers
-    // of its own.
+    // Batch registration of 10 000 normal keys and the raw statements. First both on the same
+    // numbers, their keys, journal and queue compared; then in turns, each on numbers of its own.
+    const auto oursBatch = [&](long long from) {
+        QVector<BatchKeyRow> rows;
+        for (int i = 0; i < kRun; ++i)
+            rows.append({true, {}, QString::number(from + i), from + i});
+        BatchRequest request;
+        request.registeredAt = QDateTime::currentDateTime();
+        request.comment = QStringLiteral("bench");
+        const BatchResult b = RegisterBatch(db, rows, request);
+        if (!b.ok()) {
+            std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
+            ok = false;
+        }
+    };
+    const auto clearBatch = [&](long long from) {
+        raw.exec(QStringLiteral("DELETE FROM fb_key WHERE id>=:a"), {{QStringLiteral("a"), qint64(from)}});
+        fresh();
+    };
     long long next = 100000;
+    clearBatch(next);
+    oursBatch(next);
+    const QStringList oursBatchRows = written(raw, next, kRun);
+    clearBatch(next);
+    rawRegister(raw, next);
+    bench::requireSame("batch registration: keys, journal and queue", oursBatchRows, written(raw, next, kRun));
+    clearBatch(next);
+    if (!ok)
+        return 1;
     const bench::Pair batchMs = bench::medianInTurns(
         4,
         [&] {
-            QVector<BatchKeyRow> rows;
-            for (int i = 0; i < kRun; ++i)
-                rows.append({true, {}, QString::number(next + i), next + i});
+            oursBatch(next);
             next += kRun;
-            BatchRequest request;
-            request.registeredAt = QDateTime::currentDateTime();
-            request.comment = QStringLiteral("bench");
-            const BatchResult b = RegisterBatch(db, rows, request);
-            if (!b.ok()) {
-                std::printf("batch failed: %s\n", (b.error + b.refusal).toLocal8Bit().constData());
-                ok = false;
-            }
         },
         [&] {
             rawRegister(raw, next);

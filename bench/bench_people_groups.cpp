@@ -4,9 +4,11 @@
 // access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
 // group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
-// (medians of four turns, the first side alternating, each side after its untimed reset); the
-// wizard's list beside a plain loop keeping the same texts, the in-list filter beside a plain loop
-// over the same surnames.
+// (set statements naming a batch's people where ours commits per batch; medians of four turns,
+// the first side alternating, each side after its untimed reset); the writes first run once on
+// each side from the same state and must leave the same rows. The wizard's list beside a plain
+// loop keeping the same texts (they must be equal), the in-list filter beside a plain loop over
+// the same surnames.
 //
 //   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
 #include "bench.h"
@@ -22,11 +24,12 @@
 #include "platform/ui/grid.h"
 #include "support/fbfixture.h"
 
+#include <soci/soci.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,7 +93,56 @@ struct Action {
     std::function<void()> ours;
     std::function<void()> raw;
     double limitMs = 0; // when set, ours must take at most this long (the raw side is shown beside)
+    // When set, run once before the turns: fails the bench when both sides do not leave the same rows.
+    std::function<void(const Action&)> check = {};
 };
+
+// Ours, then the raw side, each from the same state (`undo`, then `setup`, ahead of each); fails
+// the bench when what they leave (`result`) differs.
+void sameRows(const char* what, const std::function<void()>& undo, const std::function<void()>& setup, const Action& a,
+              const std::function<QStringList()>& result)
+{
+    QStringList ours;
+    for (int side = 0; side < 2; ++side) {
+        if (undo)
+            undo();
+        if (setup)
+            setup();
+        (side == 0 ? a.ours : a.raw)();
+        if (side == 0)
+            ours = result();
+        else
+            bench::requireSame(what, ours, result());
+    }
+}
+
+// What a statement gives, as texts (one a row, its cells joined), prefixed with `what`.
+// With a `base`, the first column (a number) is counted from it.
+QStringList rowsOf(db::Session& s, const QString& what, const QString& sql, const db::Params& p = {}, qint64 base = 0)
+{
+    QStringList out;
+    s.queryEach(sql, p, [&](const db::Row& r) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells << v.toString();
+        if (base)
+            cells[0] = QString::number(r.value(0).toLongLong() - base);
+        out << what + QLatin1Char(' ') + cells.join(QLatin1Char('|'));
+        return true;
+    });
+    return out;
+}
+
+// ":k0,:k1,..." for the ids, each bound as a number.
+QString idList(const QStringList& ids, db::Params& p, const QString& prefix = QStringLiteral("k"))
+{
+    QStringList names;
+    for (int i = 0; i < ids.size(); ++i) {
+        names << QLatin1Char(':') + prefix + QString::number(i);
+        p.set(prefix + QString::number(i), ids[i].toLongLong());
+    }
+    return names.join(QLatin1Char(','));
+}
 
 } // namespace
 
@@ -133,6 +185,9 @@ int main(int argc, char** argv)
         keyTexts << QString::number(5000000 + i);
         keyPeople.push_back({kFirst + 10 * i, QStringLiteral("Фамилия Имя")});
     }
+    // The time of the batch, written into each key's description by both sides.
+    const QDateTime keyTime = QDateTime::currentDateTime();
+    const QString keyDescription = QStringLiteral("Пакетное добавление [") + keyTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + u']';
     const auto resetKeys = [&] {
         s.exec(QStringLiteral("DELETE FROM fb_key WHERE id>=5000000"));
         s.exec(QStringLiteral("DELETE FROM fb_key_h"));
@@ -157,51 +212,125 @@ int main(int argc, char** argv)
                    .toInt()
                == 1;
     };
-    const auto queue = [&](int type, const QString& id, int flag) {
-        s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:v1 AND id_upd=:v2"),
-               {{QStringLiteral("v1"), type}, {QStringLiteral("v2"), id}});
-        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (:v1,:v2,:v3,'now')"),
-               {{QStringLiteral("v1"), type}, {QStringLiteral("v2"), id}, {QStringLiteral("v3"), flag}});
-    };
-    const auto rawDelete = [&](const QString& id) {
-        const db::Params user{{QStringLiteral("user"), id}};
+    // The deletion of the people as the best plain SQL for the same rows: the catalog read once,
+    // then set statements naming all the people (one transaction on each database). The keys'
+    // history and queue rows are written by INSERT ... SELECT from the keys before they are let go,
+    // the archive and journal rows from the people before they are deleted.
+    const auto rawDeleteAll = [&](const QStringList& ids, const QString& name) {
+        const bool smilart = exists(s, "SMILART_USRS");
+        QStringList faceTables;
+        for (const char* table : {"HIKVISION_FACES", "HIKVISION_FINGERS", "DAHUA_FACES", "DAHUA_FINGERS", "UFACE_FACES", "UFACE_FINGERS"})
+            if (exists(image, table))
+                faceTables << QString::fromLatin1(table);
+        db::Params p;
+        const QString in = idList(ids, p);
+        // The waiting queue entries these rows replace: named, as the queue has no index on the id.
+        const auto replaceWaiting = [&](int type, const QString& idsSql) {
+            db::Params w{{QStringLiteral("t"), type}};
+            QStringList names;
+            s.queryEach(idsSql, p, [&](const db::Row& r) {
+                names << QStringLiteral(":w%1").arg(names.size());
+                w.set(names.last().mid(1), r.value(0).toString());
+                return true;
+            });
+            if (!names.isEmpty())
+                s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), w);
+        };
         s.begin();
-        if (exists(s, "SMILART_USRS"))
-            s.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE uid=:uid"), {{QStringLiteral("uid"), id}});
-        for (const auto& row : s.query(QStringLiteral("SELECT DISTINCT dvs FROM fb_hst WHERE usr=:v1"), {{QStringLiteral("v1"), id}}).rows)
-            queue(6, row.value(0).toString(), 1);
-        for (const auto& row : s.query(QStringLiteral("SELECT id,flag3 FROM fb_key WHERE guid=:v1"), {{QStringLiteral("v1"), id}}).rows) {
-            s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',0,:v2)"),
-                   {{QStringLiteral("v1"), row.value(0)}, {QStringLiteral("v2"), QString()}});
-            if (row.value(1).toInt() != 1)
-                queue(3, row.value(0).toString(), 2);
-        }
-        s.exec(QStringLiteral("UPDATE fb_key SET guid=0,gdate=:v2,cid=:v4 WHERE guid=:v3"),
-               {{QStringLiteral("v2"), QDate(1900, 1, 1)}, {QStringLiteral("v4"), 0}, {QStringLiteral("v3"), id}});
-        s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:user"), user);
-        s.exec(QStringLiteral("DELETE FROM fb_tdg_r WHERE userid=:user"), user);
-        s.exec(QStringLiteral("DELETE FROM fb_do WHERE dusr=:user"), user);
-        s.exec(QStringLiteral("DELETE FROM fb_cars_usr WHERE usr=:id"), {{QStringLiteral("id"), id}});
+        if (smilart)
+            s.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE uid IN (%1)").arg(in), p);
+        replaceWaiting(6, QStringLiteral("SELECT DISTINCT dvs FROM fb_hst WHERE usr IN (%1)").arg(in));
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 6,dvs,1,'now' FROM fb_hst "
+                              "WHERE usr IN (%1) GROUP BY dvs").arg(in),
+               p);
+        s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) SELECT id,'now',0,'' FROM fb_key WHERE guid IN (%1) "
+                              "ORDER BY guid,id").arg(in),
+               p);
+        replaceWaiting(3, QStringLiteral("SELECT id FROM fb_key WHERE guid IN (%1) AND COALESCE(flag3,0)<>1").arg(in));
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),2,'now' "
+                              "FROM fb_key WHERE guid IN (%1) AND COALESCE(flag3,0)<>1 ORDER BY guid,id").arg(in),
+               p);
+        db::Params free = p;
+        free.set(QStringLiteral("none"), QDate(1900, 1, 1));
+        s.exec(QStringLiteral("UPDATE fb_key SET guid=0,gdate=:none,cid=0 WHERE guid IN (%1)").arg(in), free);
+        s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid IN (%1)").arg(in), p);
+        s.exec(QStringLiteral("DELETE FROM fb_tdg_r WHERE userid IN (%1)").arg(in), p);
+        s.exec(QStringLiteral("DELETE FROM fb_do WHERE dusr IN (%1)").arg(in), p);
+        s.exec(QStringLiteral("DELETE FROM fb_cars_usr WHERE usr IN (%1)").arg(in), p);
+        db::Params archive = p;
+        archive.set(QStringLiteral("login"), QStringLiteral("admin"));
         s.exec(QStringLiteral("INSERT INTO fb_usr_del SELECT a.ID,a.TABNUM,a.FNAME,a.LNAME,a.SNAME,a.DOLZ,a.PODR,a.DOP1,a.DOP2,"
                               "a.DOP3,a.DOP4,a.DIS,a.FL,a.GUEST,a.FLAG1,a.FLAG2,a.WEB_LOGIN,a.WEB_PASS,a.PHT,a.DIST_ACT,"
                               "a.DIST_DES,a.DIST_DAT,a.BALANCE,a.PHONE,a.EMAIL,COALESCE(b.name,''),COALESCE(c.name,''),"
                               "CURRENT_TIMESTAMP,CAST(:login AS VARCHAR(100)),a.CREATE_DATE FROM fb_usr a LEFT JOIN fb_dol b "
-                              "ON (b.id=a.dolz) LEFT JOIN fb_pod c ON (c.id=a.podr) WHERE a.id=:id"),
-               {{QStringLiteral("id"), id}, {QStringLiteral("login"), QStringLiteral("admin")}});
-        s.exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:id"), {{QStringLiteral("id"), id}});
-        s.exec(QStringLiteral("DELETE FROM fb_hst WHERE usr=:id"), {{QStringLiteral("id"), id}});
-        s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,1)"),
-               {{QStringLiteral("v1"), QStringLiteral("Удален пользователь \"Фамилия Имя\"")}, {QStringLiteral("v2"), QStringLiteral("admin")}});
+                              "ON (b.id=a.dolz) LEFT JOIN fb_pod c ON (c.id=a.podr) WHERE a.id IN (%1) ORDER BY a.id")
+                   .arg(in),
+               archive);
+        archive.set(QStringLiteral("text"), QStringLiteral("Удален пользователь \"%1\"").arg(name));
+        s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT CAST(:text AS VARCHAR(4096)),'now',"
+                              "CAST(:login AS VARCHAR(100)),1 FROM fb_usr WHERE id IN (%1) ORDER BY id")
+                   .arg(in),
+               archive);
+        s.exec(QStringLiteral("DELETE FROM fb_usr WHERE id IN (%1)").arg(in), p);
+        s.exec(QStringLiteral("DELETE FROM fb_hst WHERE usr IN (%1)").arg(in), p);
         s.commit();
         image.begin();
-        image.exec(QStringLiteral("INSERT INTO UDC_DEL SELECT * FROM UDC WHERE userid=:user"), user);
-        image.exec(QStringLiteral("INSERT INTO UPH_DEL SELECT * FROM UPH WHERE userid=:user"), user);
-        image.exec(QStringLiteral("DELETE FROM uph WHERE userid=:user"), user);
-        image.exec(QStringLiteral("DELETE FROM udc WHERE userid=:user"), user);
-        for (const char* table : {"HIKVISION_FACES", "HIKVISION_FINGERS", "DAHUA_FACES", "DAHUA_FINGERS", "UFACE_FACES", "UFACE_FINGERS"})
-            if (exists(image, table))
-                image.exec(QStringLiteral("DELETE FROM %1 WHERE userid=:user").arg(QString::fromLatin1(table)), user);
+        image.exec(QStringLiteral("INSERT INTO UDC_DEL SELECT * FROM UDC WHERE userid IN (%1)").arg(in), p);
+        image.exec(QStringLiteral("INSERT INTO UPH_DEL SELECT * FROM UPH WHERE userid IN (%1)").arg(in), p);
+        image.exec(QStringLiteral("DELETE FROM uph WHERE userid IN (%1)").arg(in), p);
+        image.exec(QStringLiteral("DELETE FROM udc WHERE userid IN (%1)").arg(in), p);
+        for (const QString& table : faceTables)
+            image.exec(QStringLiteral("DELETE FROM %1 WHERE userid IN (%2)").arg(table, in), p);
         image.commit();
+    };
+
+    // The deletion's check: two groups of ten people alike but for their numbers (some without a
+    // key, some with a guest key), the first deleted by ours, the second by the raw side; what
+    // each leaves, numbers counted from the group's first, must be the same.
+    constexpr int kCheckPeople = 10;
+    const qint64 checkPeople[2] = {kFirst + 500000, kFirst + 600000};
+    const qint64 checkKeys[2] = {4000000, 4100000}; // below the batch keys, which the gkey case deletes
+    for (int g = 0; g < 2; ++g)
+        for (int j = 0; j < kCheckPeople; ++j) {
+            const qint64 id = checkPeople[g] + j;
+            s.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname, guest, dolz, podr, balance) "
+                                  "VALUES (:id, 'C', 'Проверка', 'Имя', 0, 0, 1800000000000, 1)"),
+                   {{QStringLiteral("id"), id}});
+            if (j % 5 != 0)
+                s.exec(QStringLiteral("INSERT INTO fb_key (id, guid, dn, flag3, fblock, gdate) VALUES (:k, :id, 1, :guest, 0, CURRENT_DATE)"),
+                       {{QStringLiteral("k"), checkKeys[g] + j}, {QStringLiteral("id"), id}, {QStringLiteral("guest"), j % 4 == 1 ? 1 : 0}});
+            for (int access : {1, 2})
+                s.exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, gyear1, graph1, flag1) VALUES (:id, :td, %1, 71, :fl)").arg(kYear),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("td"), access}, {QStringLiteral("fl"), access}});
+        }
+    const auto checkGroup = [&](int g) {
+        QStringList ids;
+        for (int j = 0; j < kCheckPeople; ++j)
+            ids << QString::number(checkPeople[g] + j);
+        return ids;
+    };
+    const auto deletedState = [&](int g) {
+        const db::Params people{{QStringLiteral("a1"), checkPeople[g]}, {QStringLiteral("a2"), checkPeople[g] + kCheckPeople}};
+        const db::Params keys{{QStringLiteral("c1"), checkKeys[g]}, {QStringLiteral("c2"), checkKeys[g] + kCheckPeople}};
+        return rowsOf(s, QStringLiteral("people left"), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id BETWEEN :a1 AND :a2"), people)
+               + rowsOf(s, QStringLiteral("access left"), QStringLiteral("SELECT COUNT(*) FROM fb_tdg WHERE userid BETWEEN :a1 AND :a2"),
+                        people)
+               + rowsOf(s, QStringLiteral("archive"),
+                        QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
+                                       "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
+                        people, checkPeople[g])
+               + rowsOf(s, QStringLiteral("key"),
+                        QStringLiteral("SELECT id,guid,gdate,cid,flag3 FROM fb_key WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys,
+                        checkKeys[g])
+               + rowsOf(s, QStringLiteral("history"),
+                        QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys, checkKeys[g])
+               + rowsOf(s, QStringLiteral("queue"),
+                        QStringLiteral("SELECT CAST(id_upd AS BIGINT),type_upd,flag_upd FROM fb_upd WHERE type_upd=3 AND "
+                                       "id_upd STARTING WITH :c1 ORDER BY id"),
+                        {{QStringLiteral("c1"), QString::number(checkKeys[g]).left(5)}}, checkKeys[g])
+               + rowsOf(s, QStringLiteral("journal"),
+                        QStringLiteral("SELECT evnt,usr,sync,COUNT(*) FROM fb_syl WHERE evnt=:t GROUP BY evnt,usr,sync"),
+                        {{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}});
     };
 
     // The picker holding every person (the room-owner list), its filter panel as the operator uses it.
@@ -226,8 +355,10 @@ int main(int argc, char** argv)
         });
         return rows;
     };
-    if (LoadGroupRows(s, keyed) != plainWizardRows())
-        std::printf("the wizard's list and the plain loop's differ\n");
+    if (LoadGroupRows(s, keyed) != plainWizardRows()) {
+        std::fprintf(stderr, "the wizard's list and the plain loop's differ\n");
+        return 1;
+    }
 
     const std::vector<Action> actions = {
         {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
@@ -262,16 +393,22 @@ int main(int argc, char** argv)
          100},
         {"property change, 1 000 people", {}, [&] { ChangeProperty(s, GroupProperty::Balance, 5.0, ticked); },
          [&] {
-             s.begin();
-             for (int i = 0; i < ticked.size(); ++i) {
-                 s.exec(QStringLiteral("UPDATE fb_usr SET balance=:v1 WHERE id=:id"),
-                        {{QStringLiteral("v1"), 6.0}, {QStringLiteral("id"), ticked[i].toLongLong()}});
-                 if ((i + 1) % 10 == 0) {
-                     s.commit();
-                     s.begin();
-                 }
+             // Per batch of 10 (ours commits as often) one UPDATE naming the batch's people.
+             for (int from = 0; from < ticked.size(); from += kGroupCommitBatch) {
+                 db::Params p{{QStringLiteral("v1"), 5.0}};
+                 const QString in = idList(ticked.mid(from, kGroupCommitBatch), p);
+                 s.begin();
+                 s.exec(QStringLiteral("UPDATE fb_usr SET balance=:v1 WHERE id IN (%1)").arg(in), p);
+                 s.commit();
              }
-             s.commit();
+         },
+         0,
+         [&](const Action& a) {
+             const auto undo = [&] { s.exec(QStringLiteral("UPDATE fb_usr SET balance=1 WHERE balance<>1")); };
+             const auto changed = [&] {
+                 return rowsOf(s, QStringLiteral("person"), QStringLiteral("SELECT id,balance FROM fb_usr WHERE balance<>1 ORDER BY id"));
+             };
+             sameRows("property change", undo, {}, a, changed);
          }},
         {"schedule extension, 1 000 people", resetSchedules,
          [&] { ExtendSchedules(s, tickedSet, 71, 81, kYear); },
@@ -334,60 +471,128 @@ int main(int argc, char** argv)
          }},
         {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
          [&] {
-             int done = 0;
-             while (done < targets.size()) {
+             // Per batch of 10 (ours commits as often): one DELETE of the batch's access rows, one
+             // INSERT ... SELECT of their new rows, and the keys' waiting queue entries deleted and
+             // new ones written by one statement each.
+             for (int done = 0; done < targets.size(); done += kAccessCopyBatch) {
+                 QStringList people, keys;
+                 for (int i = done; i < std::min<int>(done + kAccessCopyBatch, targets.size()); ++i) {
+                     people << QString::number(targets[i].person);
+                     keys << targets[i].keys;
+                 }
+                 db::Params p{{QStringLiteral("fl"), 1}}, k;
+                 const QString in = idList(people, p);
                  s.begin();
-                 const int end = std::min<int>(done + 10, targets.size());
-                 for (int i = done; i < end; ++i) {
-                     s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:usr_id and flag1=:fl"),
-                            {{QStringLiteral("usr_id"), targets[i].person}, {QStringLiteral("fl"), 1}});
-                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES "
-                                           "(:u,:td,:gy1,:gr1,:gy2,:gr2,:fl)"),
-                            {{QStringLiteral("u"), targets[i].person}, {QStringLiteral("td"), 1}, {QStringLiteral("gy1"), kYear},
-                             {QStringLiteral("gr1"), 71}, {QStringLiteral("gy2"), kYear + 1}, {QStringLiteral("gr2"), 81},
-                             {QStringLiteral("fl"), 1}});
-                     for (const QString& key : targets[i].keys) {
-                         s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), key}});
-                         s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
-                                {{QStringLiteral("v2"), key}});
+                 s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE flag1=:fl AND userid IN (%1)").arg(in), p);
+                 // Scheme 1, the schedules 71 and 81 of this year and the next, access 1.
+                 s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT id,1,%2,71,%3,81,CAST(:fl AS SMALLINT) "
+                                       "FROM fb_usr WHERE id IN (%1) ORDER BY id")
+                            .arg(in)
+                            .arg(kYear)
+                            .arg(kYear + 1),
+                        p);
+                 if (!keys.isEmpty()) {
+                     QStringList names;
+                     for (int i = 0; i < keys.size(); ++i) {
+                         names << QStringLiteral(":q%1").arg(i);
+                         k.set(QStringLiteral("q%1").arg(i), keys[i]);
                      }
+                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), k);
+                     db::Params kk;
+                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),1,'now' "
+                                           "FROM fb_key WHERE id IN (%1) ORDER BY id")
+                                .arg(idList(keys, kk)),
+                            kk);
                  }
                  s.commit();
-                 done = end;
              }
+         },
+         0,
+         [&](const Action& a) {
+             const auto undo = [&] {
+                 s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=NULL, graph2=NULL WHERE gyear2 IS NOT NULL"));
+                 s.exec(QStringLiteral("DELETE FROM fb_upd"));
+             };
+             const auto written = [&] {
+                 return rowsOf(s, QStringLiteral("access"),
+                               QStringLiteral("SELECT userid,td,gyear1,graph1,gyear2,graph2,flag1 FROM fb_tdg WHERE gyear2 IS NOT NULL "
+                                              "ORDER BY userid,flag1,td"))
+                        + rowsOf(s, QStringLiteral("queue"), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"));
+             };
+             sameRows("sd3", undo, {}, a, written);
          }},
         {"gkey, 1 000 keys to keyless people", resetKeys,
          [&] {
              QString error;
-             AssignBatchKeys(s, keyTexts, keyPeople, QDateTime::currentDateTime(), &error);
+             AssignBatchKeys(s, keyTexts, keyPeople, keyTime, &error);
+             if (!error.isEmpty())
+                 std::printf("gkey failed: %s\n", qPrintable(error));
          },
          [&] {
-             fetchAll(QStringLiteral("select distinct(userid) from fb_tdg"));
-             s.begin();
-             for (int i = 0; i < keyPeople.size(); ++i) {
-                 const qint64 key = keyTexts[i].toLongLong();
-                 s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,"
-                                       "odo,id,flag1,dn,cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,:v9,:v10,:v11,"
-                                       ":v12,:v13,:v14,255,1,0,0)"),
-                        {{QStringLiteral("v1"), QString()}, {QStringLiteral("v2"), QDate(1900, 1, 1)},
-                         {QStringLiteral("v5"), QDate(1900, 1, 1)}, {QStringLiteral("guid"), keyPeople[i].id},
-                         {QStringLiteral("v6"), QStringLiteral("bench")}, {QStringLiteral("v7"), QStringLiteral("000000000000")},
-                         {QStringLiteral("v9"), -1}, {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), 0},
-                         {QStringLiteral("v12"), 0}, {QStringLiteral("v13"), 0}, {QStringLiteral("v14"), key}});
-                 s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)"),
-                        {{QStringLiteral("v1"), key}, {QStringLiteral("v3"), keyPeople[i].id}, {QStringLiteral("v4"), keyPeople[i].name}});
-                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd=:v2"), {{QStringLiteral("v2"), keyTexts[i]}});
-                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) VALUES (3,:v2,1,'now')"),
-                        {{QStringLiteral("v2"), keyTexts[i]}});
-                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)"),
-                        {{QStringLiteral("v1"), QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"'},
-                         {QStringLiteral("v2"), QStringLiteral("admin")}});
-                 if ((i + 1) % 100 == 0) {
-                     s.commit();
-                     s.begin();
+             // Per block of 100 (ours commits as often): the key and history rows, whose values
+             // come from the list, by statements prepared once; the queue entries of the keys of
+             // people with access rows (waiting ones deleted first) and the journal rows by one
+             // statement each.
+             soci::session& sql = s.raw();
+             long long key = 0, person = 0;
+             std::string name, hex, uid, descr = keyDescription.toStdString();
+             std::tm none{};
+             none.tm_mday = 1;
+             soci::statement insertKey =
+                 (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,flag1,dn,"
+                                 "cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,-1,0,0,0,0,:v14,255,1,0,0)",
+                  soci::use(uid, "v1"), soci::use(none, "v2"), soci::use(none, "v5"), soci::use(person, "guid"), soci::use(descr, "v6"),
+                  soci::use(hex, "v7"), soci::use(key, "v14"));
+             db::StatementRelease releaseKey(insertKey);
+             soci::statement insertHistory = (sql.prepare << "INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)",
+                                              soci::use(key, "v1"), soci::use(person, "v3"), soci::use(name, "v4"));
+             db::StatementRelease releaseHistory(insertHistory);
+             char hexText[32];
+             for (int from = 0; from < keyPeople.size(); from += 100) {
+                 const int to = std::min<int>(from + 100, keyPeople.size());
+                 s.begin();
+                 for (int i = from; i < to; ++i) {
+                     key = keyTexts[i].toLongLong();
+                     person = keyPeople[i].id;
+                     name = keyPeople[i].name.toStdString();
+                     std::snprintf(hexText, sizeof hexText, "%012llX", static_cast<unsigned long long>(key));
+                     hex = hexText;
+                     insertKey.execute(true);
+                     insertHistory.execute(true);
                  }
+                 db::Params k, q;
+                 const QString in = idList(keyTexts.mid(from, to - from), k);
+                 QStringList names;
+                 for (int i = from; i < to; ++i) {
+                     names << QStringLiteral(":q%1").arg(i - from);
+                     q.set(QStringLiteral("q%1").arg(i - from), keyTexts[i]);
+                 }
+                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), q);
+                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),1,'now' "
+                                       "FROM fb_key k WHERE k.id IN (%1) AND EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=k.guid) "
+                                       "ORDER BY k.id")
+                            .arg(in),
+                        k);
+                 db::Params j = k;
+                 j.set(QStringLiteral("login"), QStringLiteral("admin"));
+                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || id || '\"','now',"
+                                       "CAST(:login AS VARCHAR(100)),0 FROM fb_key WHERE id IN (%1) ORDER BY id")
+                            .arg(in),
+                        j);
+                 s.commit();
              }
-             s.commit();
+         },
+         0,
+         [&](const Action& a) {
+             const auto written = [&] {
+                 return rowsOf(s, QStringLiteral("key"),
+                               QStringLiteral("SELECT id,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo,dn,cid,"
+                                              "extcode FROM fb_key WHERE id>=5000000 ORDER BY id"))
+                        + rowsOf(s, QStringLiteral("history"), QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h ORDER BY id"))
+                        + rowsOf(s, QStringLiteral("queue"), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"))
+                        + rowsOf(s, QStringLiteral("journal"), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY evnt"));
+             };
+             sameRows("gkey", {}, resetKeys, a, written);
          }},
         {"archive list (100 000)", {}, [&] { LoadArchive(s, {}, 0, false); },
          [&] {
@@ -412,7 +617,20 @@ int main(int argc, char** argv)
                  if (!DeletePerson(s, image, {id, true, QStringLiteral("Фамилия Имя")}, env).deleted)
                      std::printf("deletion failed: %s\n", qPrintable(id));
          },
-         [&] { for (const QString& id : nextDeletion()) rawDelete(id); }},
+         [&] { rawDeleteAll(nextDeletion(), QStringLiteral("Фамилия Имя")); }, 0,
+         [&](const Action&) {
+             const DeleteEnvironment env = CurrentDeleteEnvironment();
+             const QString journal = QStringLiteral("DELETE FROM fb_syl WHERE evnt=:t");
+             const db::Params text{{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}};
+             s.exec(journal, text);
+             for (const QString& id : checkGroup(0))
+                 if (!DeletePerson(s, image, {id, true, QStringLiteral("Проверка Имя")}, env).deleted)
+                     std::printf("deletion failed: %s\n", qPrintable(id));
+             const QStringList ours = deletedState(0);
+             s.exec(journal, text);
+             rawDeleteAll(checkGroup(1), QStringLiteral("Проверка Имя"));
+             bench::requireSame("group deletion", ours, deletedState(1));
+         }},
     };
 
     // The connection the register's loaders use.
@@ -431,6 +649,8 @@ int main(int argc, char** argv)
     for (const Action& a : actions) {
         if (!only.isEmpty() && !QString::fromUtf8(a.name).contains(only))
             continue;
+        if (a.check)
+            a.check(a);
         // In turns, the first side alternating, the setup (untimed) ahead of each side.
         const bench::Pair turns = bench::medianInTurns(4, a.ours, a.raw, a.setup);
         const qint64 o = qint64(turns.ours), r = qint64(turns.raw);

@@ -5,6 +5,7 @@
 // Nothing read ahead before the action serves it (those pages are dropped before the clock
 // starts); the pages the action reads ahead are drained before the raw side runs, and the time
 // to the end of them is shown too. Ours and raw alternate which goes first; medians of 10 turns.
+// After the first turn the rows the grid shows must equal the raw page's at the same list numbers.
 // Each action also prints the longest time the window's event loop stood still ("longest stall").
 //
 //   bench_people_table [runs]     (default 10; needs the local Firebird server)
@@ -88,6 +89,14 @@ SET TERM ; ^
         .arg(kPeople);
 }
 
+// The page the raw side read last: its first list number and its rows, for the check against
+// the grid.
+struct RawPage {
+    int first = 0;
+    QVector<QStringList> rows;
+};
+RawPage lastRawPage;
+
 // The raw side: the table's own narrow statements (userstablequeries.h) on the main connection,
 // with nothing read ahead: the count and the page of 100 rows from `first` (-1: the last page).
 void rawPage(vessar::db::Session& db, const UserFilters& f, const QString& limit, const UserSortList& sort, int first)
@@ -96,7 +105,32 @@ void rawPage(vessar::db::Session& db, const UserFilters& f, const QString& limit
     const int total = CountUsers(db, cond);
     if (first < 0)
         first = std::max(1, total - 99);
-    (void)LoadUsersPage(db, cond, sort, first, first + 99);
+    lastRawPage = {first, LoadUsersPage(db, cond, sort, first, first + 99)};
+}
+
+// The rows the grid shows (its page, list numbers from the window's first row) that the raw page
+// holds too, as texts of the grid's cells and of the raw row's; the two lists must be equal.
+void requireSameRows(const char* what, UsersTable* t)
+{
+    QStringList ours, raw;
+    const int firstRow = t->window().firstRow();
+    for (int r = 1; r <= t->grid()->DataRowCount(); ++r) {
+        const int at = firstRow + r - 1 - lastRawPage.first;
+        if (at < 0 || at >= lastRawPage.rows.size())
+            continue;
+        const QStringList& plain = lastRawPage.rows[at];
+        QStringList cells;
+        for (int c = 0; c < plain.size(); ++c)
+            cells << t->grid()->Cells(c, r);
+        ours << QString::number(firstRow + r - 1) + QLatin1Char(' ') + cells.join(QLatin1Char('|'));
+        raw << QString::number(firstRow + r - 1) + QLatin1Char(' ') + plain.join(QLatin1Char('|'));
+    }
+    if (ours.isEmpty()) {
+        std::fprintf(stderr, "%s: the grid's page (from row %d, %d rows) and the raw page (from row %d, %lld rows) do not overlap\n",
+                     what, firstRow, t->grid()->DataRowCount(), lastRawPage.first, static_cast<long long>(lastRawPage.rows.size()));
+        std::exit(1);
+    }
+    bench::requireSame(what, ours, raw);
 }
 
 // The list number of a person, then the page that shows him as the last visible row.
@@ -124,7 +158,8 @@ qint64 median(std::vector<qint64> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(10, 2)));
+    int runs = std::max(1, bench::intArg(argc, argv, 0, bench::sized(10, 2)));
+    runs += runs % 2; // each side goes first in half of the turns
     std::printf("preparing a register of %d people ...\n", kPeople);
     std::fflush(stdout);
     testsupport::TestDatabases dbs(false, registerSql());
@@ -225,11 +260,14 @@ int main(int argc, char** argv)
             a.raw();
             raw.push_back(clock.elapsed());
         };
-        // The side that goes first alternates from turn to turn.
+        // The side that goes first alternates from turn to turn. After the first turn (ours, then
+        // the raw side) the rows the grid shows must be the raw page's.
         for (int i = 0; i < runs; ++i) {
             if (i % 2 == 0) {
                 runOurs();
                 runRaw();
+                if (i == 0)
+                    requireSameRows(a.name, t);
             } else {
                 runRaw();
                 runOurs();

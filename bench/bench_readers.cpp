@@ -2,8 +2,8 @@
 // schemes on one controller bound to an OV9 reader and a bulk-table reader. The full load of each
 // reader beside the raw SELECTs of the same selection fetched to the end plus the same writes made
 // directly on the reader; the sync of one person over 50 readers beside the same raw work; the
-// longest gap of the event loop while the load window runs its load. Medians of three runs,
-// against the simulated provider.
+// longest gap of the event loop while the load window runs its load. Four turns a case with the
+// first side alternating, the medians, against the simulated provider.
 //
 //   bench_readers [--small]   (needs the local Firebird server and libreadersim.so beside the build; offscreen)
 #include "bench.h"
@@ -80,28 +80,12 @@ void sim(const QJsonObject& cmd)
     control(QJsonDocument(cmd).toJson(QJsonDocument::Compact).constData());
 }
 
-double median(std::vector<double> v)
+// Ours and the raw side in four turns, the first side alternating; the medians.
+void report(const char* what, const std::function<void()>& ours, const std::function<void()>& raw)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()>& f)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        runs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return median(runs);
-}
-
-void report(const char* what, double ours, double raw)
-{
-    std::printf("%s: %.1f ms, raw %.1f ms\n%s / raw SQL: %.2fx\n", what, ours, raw, what, ours / raw);
-    bench::figure(what, ours, raw);
+    const bench::Pair p = bench::medianInTurns(4, ours, raw);
+    std::printf("%s: %.1f ms, raw %.1f ms\n%s / raw SQL: %.2fx\n", what, p.ours, p.raw, what, p.raw > 0 ? p.ours / p.raw : 0.0);
+    bench::figure(what, p.ours, p.raw);
 }
 
 // The selection as raw SELECTs fetched to the end (no merging).
@@ -141,18 +125,16 @@ int main(int argc, char** argv)
     // The plan alone, then each path.
     const LoadPlan plan = PlanReaderLoad(db, 1, {});
     std::printf("people to load: %d\n", plan.toLoad);
-    const double planMs = timed([&] { PlanReaderLoad(db, 1, {}); });
-    const double rawSelectMs = timed([&] { rawSelection(db); });
-    report("load selection", planMs, rawSelectMs);
+    report("load selection", [&] { PlanReaderLoad(db, 1, {}); }, [&] { rawSelection(db); });
 
     for (const bool ov9 : {true, false}) {
         const LoadReader reader{ov9 ? 1 : 2, "r", ov9 ? "10.1.0.1" : "10.1.0.2", 4370, 0, ov9};
-        const double ours = timed([&] {
+        const auto ours = [&] {
             ReaderDevice dev;
             BulkReaderLibrary bulk;
             RunReaderLoad(PlanReaderLoad(db, reader.id, {}), reader, &dev, &bulk, simPath(), quiet);
-        });
-        const double raw = timed([&] {
+        };
+        const auto raw = [&] {
             rawSelection(db);
             if (ov9) {
                 ReaderDevice dev;
@@ -180,20 +162,20 @@ int main(int argc, char** argv)
                 }
                 bulk.disconnect(h);
             }
-        });
+        };
         report(ov9 ? "load of the OV9 reader" : "load of the bulk-table reader", ours, raw);
     }
 
     // One person over 50 readers.
     const QString person = QStringLiteral("1900000000007");
-    const double syncOurs = timed([&] {
+    const auto syncOurs = [&] {
         ReaderDevice dev;
         BulkReaderLibrary bulk;
         RunPersonSync(PlanPersonSync(db, person), &dev, &bulk, simPath(), [](const QString&) {});
-    });
+    };
     const SyncPlan sp = PlanPersonSync(db, person);
     std::printf("readers: %d, in the person's set: %d\n", int(sp.readers.size()), int(sp.readerSet.size()));
-    const double syncRaw = timed([&] {
+    const auto syncRaw = [&] {
         const db::Params u{{QStringLiteral("u"), person.toLongLong()}};
         db.query(QStringLiteral("SELECT fpr,fdx FROM smartec_usr WHERE usr=:u"), u);
         db.query(QStringLiteral("SELECT id FROM fb_key WHERE guid=:u AND (flag2 IS NULL OR flag2=0) AND (flag3 IS NULL OR flag3=0) AND (dn IS NULL OR dn<>2) ORDER BY id"), u);
@@ -230,7 +212,7 @@ int main(int argc, char** argv)
                 bulk.disconnect(h);
             }
         }
-    });
+    };
     report("person sync over 50 readers", syncOurs, syncRaw);
 
     // The event loop while the load window runs the load of the OV9 reader.

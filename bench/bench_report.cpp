@@ -1,10 +1,12 @@
 // The report layer beside the raw work of the same output:
 // - a long list: 10 000 rows in 500 person groups, four framed columns, laid out and written to
-//   PDF, against a loop drawing the same texts and frames at fixed positions into QPdfWriter; the
+//   PDF, against a loop drawing the same title, group headers (repeated on a new page), framed
+//   rows and page footers ("Страница N из M") at the same places into QPdfWriter; the
 //   time to the first preview page; the list as a spreadsheet against libxlsxwriter writing the
 //   same cells directly (medians of four turns, the first side alternating);
 // - the by-days cross-tab: 2 000 people x 31 days x 3 values with month and grand totals, laid
-//   out, and written to PDF against a loop drawing its texts and frames;
+//   out, and written to PDF against a loop drawing its texts (turned ones turned) and frames
+//   (the PDFs in turns, the first side alternating, medians);
 // - the 24-bar chart of the pass statistics, laid out.
 //
 //   bench_report [--small] [rows]   (default 10000; --small or VESSAR_BENCH_SMALL=1: a few hundred)
@@ -75,7 +77,6 @@ Report buildReport(int rows, int& current) {
     return r;
 }
 
-// The same texts and frames at fixed positions, 50 rows a page, no layout.
 // A PDF writer and its painter in millimetres with the list's font and pen.
 struct RawPdf {
     RawPdf(const QString& path, const QPageSize& size) : writer(path) {
@@ -85,35 +86,98 @@ struct RawPdf {
         painter.begin(&writer);
         const double dpmm = writer.resolution() / 25.4;
         painter.scale(dpmm, dpmm);
-        QFont font(QStringLiteral("Arial"));
+        font = QFont(QStringLiteral("Arial"));
         font.setPixelSize(3);
+        titleFont = font;
+        titleFont.setPixelSize(4);
+        titleFont.setBold(true);
         painter.setFont(font);
         painter.setPen(QPen(Qt::black, 0.2));
     }
+    // A text upright, or turned to read upwards (90 degrees counter-clockwise).
+    void text(const QRectF& rc, const QString& t, int rotation = 0) {
+        if (rotation == 0) {
+            painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, t);
+            return;
+        }
+        painter.save();
+        painter.translate(rc.bottomLeft());
+        painter.rotate(-90);
+        painter.drawText(QRectF(0, 0, rc.height(), rc.width()).adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, t);
+        painter.restore();
+    }
     QPdfWriter writer;
     QPainter painter;
+    QFont font, titleFont;
 };
 
-void rawPdf(const QString& path, int rows) {
-    RawPdf pdf(path, QPageSize(QPageSize::A4));
-    QPdfWriter& writer = pdf.writer;
-    QPainter& painter = pdf.painter;
-    int onPage = 0;
+// The list's geometry as the layout has it: A4 with 10 mm margins, the title (10 mm) on the first
+// page, a group header (7 mm) before each person's rows and again at the top of a page that
+// continues a group, rows of 5 mm, the page footer (6 mm) at the foot of every page.
+constexpr double kTop = 10, kFooterTop = 297 - 10 - 6, kTitle = 10, kGroup = 7, kRow = 5;
+
+// Walks the list's places: `place(page, kind, y, row)` for the title (kind 0), a group header (1)
+// and a row (2), and `pageDone(page)` as each page ends. Returns the pages.
+int walkList(int rows, const std::function<void(int, int, double, int)>& place, const std::function<void(int)>& pageDone) {
+    int page = 1;
+    double y = kTop;
+    place(page, 0, y, 0);
+    y += kTitle;
     for (int row = 0; row < rows; ++row) {
-        if (onPage == 50) {
-            writer.newPage();
-            onPage = 0;
+        const bool opens = row % kPerPerson == 0;
+        if (y + (opens ? kGroup : 0) + kRow > kFooterTop) {
+            pageDone(page);
+            ++page;
+            y = kTop;
+            if (!opens) {
+                place(page, 1, y, row);
+                y += kGroup;
+            }
         }
-        const double y = 10 + onPage * 5;
-        double x = 10;
-        for (int c = 0; c < 4; ++c) {
-            const QRectF rc(x, y, kWidths[c], 5);
-            painter.drawRect(rc);
-            painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, cell(row, c));
-            x += kWidths[c];
+        if (opens) {
+            place(page, 1, y, row);
+            y += kGroup;
         }
-        ++onPage;
+        place(page, 2, y, row);
+        y += kRow;
     }
+    pageDone(page);
+    return page;
+}
+
+// The same texts and frames at the places the layout gives them, with no layout engine: the title,
+// the group headers (repeated on a new page), the framed rows and "Страница N из M" at the foot of
+// each page (the pages counted by a first walk, as the layout counts them before it prints).
+int rawPdf(const QString& path, int rows) {
+    RawPdf pdf(path, QPageSize(QPageSize::A4));
+    QPainter& painter = pdf.painter;
+    const int pages = walkList(rows, [](int, int, double, int) {}, [](int) {});
+    const QString footer = QStringLiteral("Страница %1 из ") + QString::number(pages);
+    walkList(
+        rows,
+        [&](int, int kind, double y, int row) {
+            if (kind == 0) {
+                painter.setFont(pdf.titleFont);
+                pdf.text(QRectF(10, y, 190, kTitle), QStringLiteral("Проходы сотрудников"));
+                painter.setFont(pdf.font);
+            } else if (kind == 1) {
+                pdf.text(QRectF(10, y, 180, kGroup), QStringLiteral("Сотрудник № %1").arg(row / kPerPerson + 1));
+            } else {
+                double x = 10;
+                for (int c = 0; c < 4; ++c) {
+                    const QRectF rc(x, y, kWidths[c], kRow);
+                    painter.drawRect(rc);
+                    pdf.text(rc, cell(row, c));
+                    x += kWidths[c];
+                }
+            }
+        },
+        [&](int page) {
+            pdf.text(QRectF(10, kFooterTop, 180, 6), footer.arg(page));
+            if (page < pages)
+                pdf.writer.newPage();
+        });
+    return pages;
 }
 
 // The spreadsheet of the list written cell by cell straight through libxlsxwriter.
@@ -158,7 +222,8 @@ Report crossTabReport(int people) {
     return r;
 }
 
-// The texts and frames of the placed cross-tab drawn at their places, with no layout.
+// The texts and frames of the placed cross-tab drawn at their places, with no layout; a turned
+// header drawn turned, as ours draws it.
 void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
     RawPdf pdf(path, QPageSize(rep.pages[0].size, QPageSize::Millimeter));
     QPdfWriter& writer = pdf.writer;
@@ -168,7 +233,8 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
         for (const auto& placed : rep.pages[i].objects) {
             const QRectF rc = placed.object->rect;
             painter.drawRect(rc);
-            if (!placed.text.isEmpty()) painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, placed.text);
+            const int rotation = placed.object->kind == ObjectKind::Memo ? static_cast<const Memo&>(*placed.object).rotation : 0;
+            if (!placed.text.isEmpty()) pdf.text(rc, placed.text, rotation);
         }
     }
 }
@@ -203,14 +269,26 @@ int main(int argc, char** argv) {
     QImage first = RenderPageImage(prepared, 0, 96);
     const qint64 firstPageMs = t.elapsed();
     const QString err = ExportPdf(prepared, dir.filePath(QStringLiteral("report.pdf")));
-    const qint64 totalMs = t.elapsed() - (firstPageMs - layoutMs);
     if (!err.isEmpty() || first.isNull()) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(err));
         return 1;
     }
-    t.restart();
-    rawPdf(dir.filePath(QStringLiteral("raw.pdf")), rows);
-    const qint64 rawMs = t.elapsed();
+    // Then the layout and PDF in turns with the raw PDF, the first side alternating (medians).
+    QString pdfErr;
+    int rawPages = 0;
+    const bench::Pair pdfTurns = bench::medianInTurns(
+        small ? 2 : 4,
+        [&] {
+            Report again = buildReport(rows, current);
+            const QString e = ExportPdf(PrepareReport(again), dir.filePath(QStringLiteral("report.pdf")));
+            if (!e.isEmpty())
+                pdfErr = e;
+        },
+        [&] { rawPages = rawPdf(dir.filePath(QStringLiteral("raw.pdf")), rows); });
+    if (!pdfErr.isEmpty() || rawPages != prepared.pageCount()) {
+        std::fprintf(stderr, "list PDF: %s; ours has %d pages, the raw PDF %d\n", qPrintable(pdfErr), prepared.pageCount(), rawPages);
+        return 1;
+    }
     // The spreadsheets in turns, the first side alternating (medians of four).
     QString xlsxErr;
     bool rawXlsxOk = true;
@@ -230,12 +308,16 @@ int main(int argc, char** argv) {
     t.restart();
     PreparedReport crossPrepared = PrepareReport(crossReport);
     const qint64 crossLayoutMs = t.elapsed();
-    t.restart();
-    const QString crossErr = ExportPdf(crossPrepared, dir.filePath(QStringLiteral("cross.pdf")));
-    const qint64 crossPdfMs = t.elapsed();
-    t.restart();
-    rawPlacedPdf(dir.filePath(QStringLiteral("crossraw.pdf")), crossPrepared);
-    const qint64 crossRawMs = t.elapsed();
+    QString crossErr;
+    const bench::Pair crossTurns = bench::medianInTurns(
+        small ? 2 : 4,
+        [&] {
+            const QString e = ExportPdf(crossPrepared, dir.filePath(QStringLiteral("cross.pdf")));
+            if (!e.isEmpty())
+                crossErr = e;
+        },
+        [&] { rawPlacedPdf(dir.filePath(QStringLiteral("crossraw.pdf")), crossPrepared); });
+    const qint64 crossPdfMs = qint64(crossTurns.ours), crossRawMs = qint64(crossTurns.raw);
 
     // The chart of 24 bars (the best of a few runs: one layout is too short to time alone).
     std::vector<double> counts(24);
@@ -256,10 +338,10 @@ int main(int argc, char** argv) {
         chartUs = chartUs < 0 ? us : std::min(chartUs, us);
     }
 
-    std::printf("list rows: %d, pages: %d\n", rows, prepared.pageCount());
+    std::printf("list rows: %d, pages: %d (the raw PDF's: %d)\n", rows, prepared.pageCount(), rawPages);
     std::printf("list layout:                       %6lld ms (target 1000 ms)\n", static_cast<long long>(layoutMs));
     std::printf("first preview page:                %6lld ms (target 500 ms)\n", static_cast<long long>(firstPageMs));
-    ratio("list layout + PDF", totalMs, rawMs, "target 1.5x");
+    ratio("list layout + PDF", qint64(pdfTurns.ours), qint64(pdfTurns.raw), "target 1.5x");
     if (xlsxErr.isEmpty() && rawXlsxOk) ratio("list spreadsheet", xlsxMs, rawXlsxMs, "target 1.5x");
     else std::printf("list spreadsheet: not written (%s)\n", qPrintable(xlsxErr));
     std::printf("cross-tab: %d people x 31 days x 3 values, pages: %d\n", people, crossPrepared.pageCount());

@@ -9,7 +9,10 @@
 //   - "Первый приход-последний уход" and "Приход, уход, время присутствия (с разбивкой на дни)"
 //     with its cross-tab laid out (2 000 rows x 31 days x 3 cells);
 //   - "Количество проходов (с разбивкой на дни)".
-// `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
+// Before each case is timed, what our builder makes is checked against the same thing worked out
+// in plain code from the raw statement's rows (events per person; the people and times of the
+// presence lists; passes per controller and hour; working days and pass counts per person): the
+// bench fails when they differ. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
 
@@ -18,6 +21,7 @@
 #include "reports/eventslayout.h"
 #include "reports/eventsreport.h"
 #include "reports/passchart.h"
+#include "reports/passquery.h"
 #include "reports/passcountlayouts.h"
 #include "reports/passcounts.h"
 #include "reports/presencelistlayouts.h"
@@ -32,6 +36,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <array>
 
 #include <cstdio>
 
@@ -83,6 +89,89 @@ void measure(const char* what, const ReportSelection& s, const std::function<voi
         raw);
 }
 
+// The statement's rows, kept (for the checks, untimed).
+QVector<vessar::db::Row> rowsOf(vessar::db::Session& db, const PassStatement& st)
+{
+    QVector<vessar::db::Row> out;
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row& r) { return out << r, true; });
+    return out;
+}
+
+// Our builder's result, once, untimed.
+ReportResult built(const ReportSelection& s, const std::function<ReportResult(ReportWork&)>& build)
+{
+    ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+    return build(work);
+}
+
+// The rows of a result grid from `from` on, their cells joined.
+QStringList gridRows(const ResultGrid& g, int from = 0, int columns = -1)
+{
+    QStringList out;
+    for (int r = from; r < g.rowCount(); ++r)
+        out << (columns < 0 ? g.row(r) : g.row(r).mid(0, columns)).join(QLatin1Char('|'));
+    return out;
+}
+
+// The events of a list as "tab number: count" per person, in the list's order.
+QStringList eventsPerPerson(const ResultGrid& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (list.cell(2, r) == QLatin1String(kPersonRowMark))
+            out << list.cell(0, r) + QStringLiteral(": 0");
+        else if (!out.isEmpty())
+            out.last() = out.last().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                + QString::number(out.last().section(QLatin1Char(' '), 1).toInt() + 1);
+    }
+    return out;
+}
+
+// The same from the events statement's rows (person, time order): the ticked people's rows.
+QStringList eventsPerPerson(const ReportSelection& s, const QVector<vessar::db::Row>& rows)
+{
+    QHash<qint64, const ReportPerson*> ticked;
+    for (const ReportPerson& p : s.people)
+        ticked.insert(p.id(), &p);
+    QStringList out;
+    qint64 current = -1;
+    int count = 0;
+    const ReportPerson* person = nullptr;
+    const auto close = [&] {
+        if (person)
+            out << person->tabNumber() + QStringLiteral(": ") + QString::number(count);
+    };
+    for (const vessar::db::Row& r : rows) {
+        const qint64 usr = r.value(3).toLongLong();
+        if (usr != current) {
+            close();
+            current = usr;
+            person = ticked.value(usr);
+            count = 0;
+        }
+        ++count;
+    }
+    close();
+    return out;
+}
+
+// Each ticked person's passes of the whole-day statement (person, time order), in the people's
+// order: for the working days and the pass counts.
+QVector<QVector<std::pair<QDateTime, bool>>> passesOfPeople(const ReportSelection& s, const QVector<vessar::db::Row>& rows)
+{
+    QHash<qint64, int> chosen;
+    for (int i = 0; i < s.people.size(); ++i)
+        if (!chosen.contains(s.people[i].id()))
+            chosen.insert(s.people[i].id(), i);
+    QVector<QVector<std::pair<QDateTime, bool>>> out(s.people.size());
+    for (const vessar::db::Row& r : rows) {
+        const int person = chosen.value(r.value(0).toLongLong(), -1);
+        if (person >= 0)
+            out[person].push_back({r.value(1).toDateTime(), PassIsEntry(r.value(2).toInt(), r.value(7).isNull() ? 0 : r.value(7).toInt())});
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,9 +208,12 @@ int main(int argc, char** argv)
 
     // Events and their file.
     {
-        long rows = 0;
-        fetchAll(db, EventsStatement(s, {}, false), &rows);
-        std::printf("events: %ld rows\n", rows);
+        const QVector<vessar::db::Row> all = rowsOf(db, EventsStatement(s, {}, false));
+        std::printf("events: %lld rows\n", static_cast<long long>(all.size()));
+        bench::requireSame("events report: events per person", eventsPerPerson(built(s, [](ReportWork& w) { return BuildEvents(w, false); }).list),
+                           eventsPerPerson(s, all));
+        bench::requireSame("events CSV: events per person", eventsPerPerson(built(s, [](ReportWork& w) { return BuildEvents(w, true); }).list),
+                           eventsPerPerson(s, rowsOf(db, EventsStatement(s, {}, true))));
         measure("events report", s, [&] { fetchAll(db, EventsStatement(s, {}, false)); },
                 [](ReportWork& w) { return BuildEvents(w, false); },
                 [&](const ReportResult& r) { return EventsLayout::make(r.list, s, false); });
@@ -139,6 +231,52 @@ int main(int argc, char** argv)
 
     // The presence lists.
     {
+        // Each person's first entry, from the statement's rows (person, time order).
+        QList<qint64> came;
+        QHash<qint64, QDateTime> firstEntry;
+        for (const vessar::db::Row& r : rowsOf(db, EntriesStatement(s, {}))) {
+            const qint64 usr = r.value(0).toLongLong();
+            if (!firstEntry.contains(usr)) {
+                firstEntry.insert(usr, r.value(1).toDateTime());
+                came << usr;
+            }
+        }
+        std::sort(came.begin(), came.end());
+        const QHash<QString, const ReportPerson*> firstRows = s.firstRows();
+        QStringList cameRows, absentRows;
+        for (qint64 id : came)
+            if (const ReportPerson* p = firstRows.value(QString::number(id)))
+                cameRows << p->tabNumber() + QLatin1Char('|') + ReportDateTimeText(firstEntry.value(id));
+        for (const ReportPerson& p : s.people)
+            if (!firstEntry.contains(p.id()))
+                absentRows << p.tabNumber();
+        const auto personAndTime = [](const ResultGrid& list) {
+            QStringList out;
+            for (int r = 0; r < list.rowCount(); ++r)
+                out << list.cell(0, r) + QLatin1Char('|') + list.cell(2, r);
+            return out;
+        };
+        bench::requireSame("who came: people and first entries", personAndTime(built(s, BuildWhoCame).list), cameRows);
+        bench::requireSame("who did not come: people", gridRows(built(s, BuildWhoDidNotCome).list, 0, 1), absentRows);
+        // Each person's latest pass as the statement gives it; inside when it was an entry.
+        const PassStatement latestSt = LatestPassStatement(s);
+        QHash<qint64, vessar::db::Row> latest;
+        for (const vessar::db::Row& r : rowsOf(db, latestSt)) {
+            const qint64 usr = r.value(6).toLongLong();
+            if (latestSt.people.contains(usr) && !latest.contains(usr))
+                latest.insert(usr, r);
+        }
+        QStringList insideRows;
+        for (const ReportPerson& p : s.people) {
+            const auto it = latest.constFind(p.id());
+            if (it == latest.constEnd())
+                continue;
+            const int vor = it->value(5).isNull() ? 0 : it->value(5).toInt(), evn = it->value(1).toInt();
+            if ((vor != 2 && evn == 3) || (vor == 2 && evn == 5))
+                insideRows << p.tabNumber() + QLatin1Char('|') + ReportDateTimeText(it->value(0).toDateTime());
+        }
+        bench::requireSame("who is inside: people and latest entries", personAndTime(built(s, BuildWhoIsInside).list), insideRows);
+
         const auto raw = [&] { fetchAll(db, EntriesStatement(s, {})); };
         measure("who came", s, raw, BuildWhoCame, [&](const ReportResult& r) { return PresenceListLayouts::whoCame(r.list, s); });
         measure("who did not come", s, raw, BuildWhoDidNotCome,
@@ -148,15 +286,71 @@ int main(int argc, char** argv)
                 [&](const ReportResult& r) { return PresenceListLayouts::whoIsInside(r.list, s); });
     }
 
-    // The chart.
+    // The chart: the ticked people's passes counted per controller (in the order first met) and hour.
+    {
+        QSet<qint64> ticked;
+        for (const ReportPerson& p : s.people)
+            ticked.insert(p.id());
+        QStringList order;
+        QHash<QString, std::array<int, 24>> counts;
+        for (const vessar::db::Row& r : rowsOf(db, PassStatisticsStatement(s, {}))) {
+            if (!ticked.contains(r.value(0).toLongLong()))
+                continue;
+            const QString dvs = r.value(3).toString();
+            if (!counts.contains(dvs)) {
+                order << dvs;
+                counts.insert(dvs, {});
+            }
+            ++counts[dvs][r.value(1).toDateTime().time().hour()];
+        }
+        QStringList plain;
+        for (const QString& dvs : order) {
+            QStringList cells{dvs};
+            for (int n : counts.value(dvs))
+                cells << (n ? QString::number(n) : QString());
+            plain << cells.join(QLatin1Char('|'));
+        }
+        if (order.isEmpty())
+            plain << QStringList(25, QString()).join(QLatin1Char('|'));
+        bench::requireSame("pass statistics chart: passes per controller and hour", gridRows(built(s, BuildPassStatistics).matrix), plain);
+    }
     measure("pass statistics chart", s, [&] { fetchAll(db, PassStatisticsStatement(s, {})); }, BuildPassStatistics,
             [&](const ReportResult& r) { return PassChartLayout::make(r.matrix, s); });
 
     // Working days and pass counts: one statement of everybody's passes.
     {
-        long rows = 0;
-        fetchAll(db, WholeDayPassStatement(s, {}), &rows);
-        std::printf("passes over whole days: %ld rows\n", rows);
+        const QVector<vessar::db::Row> all = rowsOf(db, WholeDayPassStatement(s, {}));
+        std::printf("passes over whole days: %lld rows\n", static_cast<long long>(all.size()));
+        // Each person's working days (first entry, latest exit, minutes) and pass counts, walked
+        // from the statement's rows.
+        const auto passes = passesOfPeople(s, all);
+        QStringList days, counted;
+        for (int i = 0; i < s.people.size(); ++i) {
+            WorkingDayWalk walk;
+            int entries = 0, exits = 0;
+            for (const auto& [t, entry] : passes[i]) {
+                walk.pass(t, entry);
+                ++(entry ? entries : exits);
+            }
+            walk.finish();
+            QString firsts, exitTexts, minutes;
+            for (const WorkingDay& d : walk.days()) {
+                firsts += WorkingDayTimeText(d.first) + QStringLiteral("\r\n");
+                exitTexts += (d.exit.isValid() ? WorkingDayTimeText(d.exit) : QStringLiteral("0")) + QStringLiteral("\r\n");
+                minutes += QString::number(d.exit.isValid() ? d.minutes : 0) + QStringLiteral("\r\n");
+            }
+            days << QStringList{firsts, exitTexts, minutes}.join(QLatin1Char('|'));
+            counted << (passes[i].isEmpty() ? QStringLiteral("|") : QStringLiteral("%1|%2").arg(entries).arg(exits));
+        }
+        const auto cellsOf = [](const ResultGrid& m, int from, int count) {
+            QStringList out;
+            for (int r = 1; r < m.rowCount(); ++r)
+                out << m.row(r).mid(from, count).join(QLatin1Char('|'));
+            return out;
+        };
+        bench::requireSame("first entry-last exit: working days", cellsOf(built(s, BuildFirstEntryLastExit).matrix, 2, 3), days);
+        bench::requireSame("presence by days: working days", cellsOf(built(s, BuildWorkingDaysByDays).matrix, 2, 3), days);
+        bench::requireSame("pass counts: entries and exits", cellsOf(built(s, BuildPassCounts).matrix, 8, 2), counted);
         const auto raw = [&] { fetchAll(db, WholeDayPassStatement(s, {})); };
         measure("first entry-last exit", s, raw, BuildFirstEntryLastExit,
                 [&](const ReportResult& r) { return WorkingDayLayouts::firstEntryLastExit(r.matrix, s); });

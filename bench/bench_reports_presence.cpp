@@ -1,6 +1,7 @@
 // The report page and the presence time report against the raw SQL of the same statements:
 //   - the people list (FillReportUserList) of a 100 000-person register: our read and the grid
-//     filled, beside the statement fetched to the end;
+//     filled, beside the statement fetched to the end (four turns, the first side alternating,
+//     medians);
 //   - "Время присутствия" for a month of 2 000 people at 50 controllers (4 passes a workday,
 //     night shifts, other events), without and with the archive table: the work (one statement
 //     for every ticked person, the pairing) and the layout prepared, beside that statement
@@ -20,7 +21,6 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,8 +28,6 @@
 using namespace vessar::reports;
 
 namespace {
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 ReportSelection selectionOf(const reportsbench::ReportData& d, bool archive)
 {
@@ -74,16 +72,19 @@ int main(int argc, char** argv)
         const QString sql = QStringLiteral(
             "SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,a.dop4 FROM fb_usr a "
             "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) ORDER BY a.tabnum,a.lname");
-        QElapsedTimer raw;
-        raw.start();
         long rows = 0;
-        db.queryEach(sql, {}, [&](const vessar::db::Row&) { return ++rows, true; });
-        const double rawMs = ms(raw);
         ReportPagePanel page;
-        QElapsedTimer ours;
-        ours.start();
-        page.FillReportUserList();
-        const double oursMs = ms(ours);
+        const bench::Pair t = bench::medianInTurns(
+            4, [&] { page.FillReportUserList(); },
+            [&] {
+                rows = 0;
+                db.queryEach(sql, {}, [&](const vessar::db::Row&) { return ++rows, true; });
+            });
+        const double oursMs = t.ours, rawMs = t.raw;
+        if (rows != page.peopleGrid->DataRowCount()) {
+            std::fprintf(stderr, "people list: the grid holds %d rows, the statement gives %ld\n", page.peopleGrid->DataRowCount(), rows);
+            return 1;
+        }
         std::printf("people list, %d rows: %.0f ms, raw SQL %.0f ms\n", page.peopleGrid->DataRowCount(), oursMs, rawMs);
         std::printf("%-32s / raw SQL: %.2fx\n", "FillReportUserList", oursMs / rawMs);
     }

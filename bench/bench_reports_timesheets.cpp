@@ -7,6 +7,7 @@
 //   - "Табель трудовой дисциплины": the work (one statement for the passes, the schedule rows,
 //     schedules and modes read once) and
 //     mReport15 prepared, beside the same statements fetched to the end.
+// Each in four turns with the first side alternating, the medians.
 // Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
 #include "bench.h"
 #include "reportsgenerator.h"
@@ -22,7 +23,6 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,8 +30,6 @@
 using namespace vessar::reports;
 
 namespace {
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // The whole month of the data, as the timesheets take it.
 ReportSelection selectionOf(const reportsbench::ReportData& d)
@@ -42,13 +40,12 @@ ReportSelection selectionOf(const reportsbench::ReportData& d)
 }
 
 // The statements fetched to the end, as a client without any work would.
-double rawMs(vessar::db::Session& db, const QList<std::pair<QString, vessar::db::Params>>& statements, long& rows)
+long fetchAll(vessar::db::Session& db, const QList<std::pair<QString, vessar::db::Params>>& statements)
 {
-    QElapsedTimer t;
-    t.start();
+    long rows = 0;
     for (const auto& [sql, params] : statements)
         db.queryEach(sql, params, [&](const vessar::db::Row&) { return ++rows, true; });
-    return ms(t);
+    return rows;
 }
 
 } // namespace
@@ -106,16 +103,19 @@ int main(int argc, char** argv)
                     {"T-13, bans, per hour, first-last", {false, true, 15, 1, true, 7}}};
         for (const Set& set : sets) {
             long rows = 0;
-            const double raw = rawMs(db, statements, rows);
-            QElapsedTimer ours;
-            ours.start();
-            ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
-            const ReportResult result = BuildTimesheet(work, set.options);
-            vessar::report::Report layout = TimesheetLayout::make(result.matrix, s, set.options, today);
-            const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-            const double oursMs = ms(ours);
-            std::printf("%s: %ld rows, %d people, %d pages: %.0f ms, raw SQL %.0f ms\n", set.name, rows,
-                        result.matrix.rowCount() - 1, prepared.pageCount(), oursMs, raw);
+            int people = 0, pages = 0;
+            const bench::Pair t = bench::medianInTurns(
+                4,
+                [&] {
+                    ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+                    const ReportResult result = BuildTimesheet(work, set.options);
+                    vessar::report::Report layout = TimesheetLayout::make(result.matrix, s, set.options, today);
+                    pages = vessar::report::PrepareReport(layout).pageCount();
+                    people = result.matrix.rowCount() - 1;
+                },
+                [&] { rows = fetchAll(db, statements); });
+            const double oursMs = t.ours, raw = t.raw;
+            std::printf("%s: %ld rows, %d people, %d pages: %.0f ms, raw SQL %.0f ms\n", set.name, rows, people, pages, oursMs, raw);
             std::printf("%-34s / raw SQL: %.2fx\n", set.name, oursMs / raw);
             bench::figure(set.name, oursMs, raw, 1.5);
         }
@@ -135,16 +135,18 @@ int main(int argc, char** argv)
             {st.sql, st.params},
         };
         long rows = 0;
-        const double raw = rawMs(db, statements, rows);
-        QElapsedTimer ours;
-        ours.start();
-        ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
-        const ReportResult result = BuildDiscipline(work);
-        vessar::report::Report layout = DisciplineLayout::make(result.matrix, s, data.first, today);
-        const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(layout);
-        const double oursMs = ms(ours);
-        std::printf("labour discipline: %ld rows, %d pages: %.0f ms, raw SQL %.0f ms\n", rows, prepared.pageCount(), oursMs,
-                    raw);
+        int pages = 0;
+        const bench::Pair t = bench::medianInTurns(
+            4,
+            [&] {
+                ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+                const ReportResult result = BuildDiscipline(work);
+                vessar::report::Report layout = DisciplineLayout::make(result.matrix, s, data.first, today);
+                pages = vessar::report::PrepareReport(layout).pageCount();
+            },
+            [&] { rows = fetchAll(db, statements); });
+        const double oursMs = t.ours, raw = t.raw;
+        std::printf("labour discipline: %ld rows, %d pages: %.0f ms, raw SQL %.0f ms\n", rows, pages, oursMs, raw);
         std::printf("%-34s / raw SQL: %.2fx\n", "labour discipline", oursMs / raw);
         bench::figure("labour discipline", oursMs, raw, 1.5);
     }

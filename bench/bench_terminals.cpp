@@ -1,7 +1,7 @@
 // Face and fingerprint terminals on a large register: 10 000 people, 12 000 keys, 200 access
 // schemes, a 30 KB face and two templates per person, every person passing one controller.
 //  (a) the count of persons a full load brings (one query) beside the same count made by the
-//      server in one plain statement;
+//      server in one plain statement over the same rows (both counts must agree);
 //  (b) a full synchronisation through the runner and the simulator (the server's load reading
 //      the databases at its real speed) beside the raw SELECTs of every row that load reads,
 //      fetched to the end; the fixed stages before the load each wait for their first poll;
@@ -134,12 +134,16 @@ int main(int argc, char** argv)
         [&] {
             rawCount = main.scalar(QStringLiteral("SELECT COUNT(DISTINCT k.GUID) FROM FB_KEY k JOIN FB_TDG t ON "
                                                   "t.USERID=k.GUID AND t.FLAG1=k.DN JOIN FB_ODO2 o ON o.OB=t.TD "
-                                                  "WHERE o.KONT=:c AND k.FLAG3=0"),
+                                                  "WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0"),
                                    {{QStringLiteral("c"), kCtrl}})
                            .toInt();
         });
     const double ours = counted.ours * rounds, raw = counted.raw * rounds;
     std::printf("persons to load: %d (raw count: %d), %.1f ms per count\n", count, rawCount, ours / rounds);
+    if (count != rawCount) {
+        std::fprintf(stderr, "persons to load: ours counts %d, the plain statement %d\n", count, rawCount);
+        return 1;
+    }
     std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? ours / raw : 0.0);
     bench::figure("persons to load", ours, raw);
 

@@ -1,8 +1,9 @@
 // Tank terminals (bench_terminals tank):
 //  (a) a full synchronisation of 10 000 people with a 30 KB Tank face each through the runner and
 //      the simulator (the server's load reading the databases at its real speed) beside the raw
-//      SELECTs of every row that load reads, fetched to the end; shown whole and less the polling
-//      rhythm of its tasks (the run less the server's own work), which is held to the target;
+//      SELECTs of every row that load reads, fetched to the end, in turns with the first side
+//      alternating (medians); shown whole, polling rhythm of its tasks included (the client's own
+//      share of the run is only its requests and polls, so no figure leaves the rhythm out);
 //  (b) a per-person synchronisation over 500 Tank terminals (250 controllers, two terminals each,
 //      all reached by the person) with the poll period shortened to 10 ms: the terminal list
 //      beside its raw SQL, and the whole run beside the same 1 000 requests (clearuser, adduser)
@@ -154,24 +155,21 @@ int RunTankBench()
     RunResult fullRun;
     int rows = 0;
     qint64 bytes = 0;
-    // The server's own work in the run that was fastest (its load reading the databases and
-    // handing the photos to the terminal); the rest of the run is the polling rhythm of the tasks.
-    qint64 bestRunMs = -1, bestLoadMs = -1;
-    // The run and the raw SELECTs in turns, the best of each: the database's reading speed moves
-    // by a tenth from one read of the 300 MB to the next, on both sides alike.
-    const int turns = bench::sized(3, 1);
-    const bench::Pair best = bench::bestInTurns(
+    std::vector<qint64> loads; // the server's own work in each run: its load reading the databases
+    // The run and the raw SELECTs in turns, the first side alternating, the medians: the
+    // database's reading speed moves by a tenth from one read of the 300 MB to the next, on both
+    // sides alike.
+    const int turns = bench::sized(4, 2);
+    int held = -1;
+    const bench::Pair median = bench::medianInTurns(
         turns,
         [&] {
             fullRun = runTank(in);
             const qint64 load = tank.lastLoadWorkMs();
-            if (bestRunMs < 0 || fullRun.ms < bestRunMs) {
-                bestRunMs = fullRun.ms;
-                bestLoadMs = load;
-            }
-            std::printf("tank full sync of %d people: %lld ms (the server's load %lld ms); terminal holds %lld people, %lld faces\n",
-                        count, static_cast<long long>(fullRun.ms), static_cast<long long>(load),
-                        static_cast<long long>(tank.stores(full.ip, 80).users.size()),
+            loads.push_back(load);
+            held = static_cast<int>(tank.stores(full.ip, 80).users.size());
+            std::printf("tank full sync of %d people: %lld ms (the server's load %lld ms); terminal holds %d people, %lld faces\n",
+                        count, static_cast<long long>(fullRun.ms), static_cast<long long>(load), held,
                         static_cast<long long>(tank.stores(full.ip, 80).faces.size()));
             for (const QString& l : fullRun.log)
                 std::printf("  %s\n", qPrintable(l));
@@ -179,28 +177,32 @@ int RunTankBench()
         [&] {
             rows = 0;
             bytes = 0;
+            int people = 0;
             main.queryEach(QStringLiteral("SELECT k.GUID, MIN(k.ID) FROM FB_KEY k JOIN FB_TDG t ON t.USERID=k.GUID AND t.FLAG1=k.DN "
                                           "JOIN FB_ODO2 o ON o.OB=t.TD WHERE o.KONT=:c AND COALESCE(k.FLAG3,0)=0 AND k.GUID<>0 GROUP BY k.GUID"),
-                           {{QStringLiteral("c"), kTankCtrl}}, [&](const db::Row&) { return ++rows, true; });
+                           {{QStringLiteral("c"), kTankCtrl}}, [&](const db::Row&) { return ++people, ++rows, true; });
             image.queryEach(QStringLiteral("SELECT USERID, FACE FROM TANK_FACES WHERE ACT=1"), {}, [&](const db::Row& r) {
                 bytes += r.value(1).toByteArray().size();
                 return ++rows, true;
             });
+            if (people != count) {
+                std::fprintf(stderr, "tank: the raw SELECTs read %d people, the count says %d\n", people, count);
+                std::exit(1);
+            }
             std::printf("raw SELECTs of the load: %d rows, %lld MB\n", rows, static_cast<long long>(bytes >> 20));
         });
+    if (held != count) {
+        std::fprintf(stderr, "tank: the terminal holds %d people after the full sync, the load counted %d\n", held, count);
+        return 1;
+    }
+    std::sort(loads.begin(), loads.end());
     // The run is three tasks (the capacity question, clearall, fullsync), each polled by gettask
     // on the tenth turn of 100 ms after it starts and every ten turns after: about 0.9 s of each
-    // short task and up to a second after the load is done are the polling rhythm, not work.
-    const double rhythm = double(bestRunMs - bestLoadMs);
-    std::printf("best of %d: tank full sync %.0f ms, raw SELECTs %.0f ms\n", turns, best.ours, best.raw);
-    std::printf("tank full sync: the server's load %lld ms, the polling rhythm of its three tasks (gettask every "
-                "10 turns of 100 ms) %.0f ms\n",
-                static_cast<long long>(bestLoadMs), rhythm);
-    std::printf("tank full sync / raw SQL: %.2fx\n", best.raw > 0 ? best.ours / best.raw : 0.0);
-    std::printf("tank full sync less the polling rhythm / raw SQL: %.2fx\n",
-                best.raw > 0 ? (best.ours - rhythm) / best.raw : 0.0);
-    bench::figure("tank full sync (with the polling rhythm)", best.ours, best.raw, 0);
-    bench::figure("tank full sync less the polling rhythm", best.ours - rhythm, best.raw, 1.5);
+    // short task and up to a second after the load is done are the polling rhythm.
+    std::printf("median of %d turns: tank full sync %.0f ms (the server's load about %lld ms), raw SELECTs %.0f ms\n", turns,
+                median.ours, static_cast<long long>(loads[loads.size() / 2]), median.raw);
+    std::printf("tank full sync / raw SQL: %.2fx\n", median.raw > 0 ? median.ours / median.raw : 0.0);
+    bench::figure("tank full sync (with the polling rhythm)", median.ours, median.raw, 0);
 
     // (b) the per-person synchronisation over 500 terminals, polls every 10 ms.
     for (int i = 0; i < 2 * kTankControllers; ++i) {
@@ -214,17 +216,11 @@ int RunTankBench()
     timing.pollEveryTicks = 1;
     session::SetTaskTiming(timing);
     const QString person = QString::number(kTankFirstPerson);
-    constexpr int rounds = 5;
-    // One untimed list first: both sides then run on prepared metadata and warm pages.
+    // One untimed list first: both sides then run on prepared metadata and warm pages. Then in
+    // turns, the first side alternating, the medians.
     QStringList lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rounds; ++i)
-        lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
-    const qint64 listMs = t.elapsed();
     int rawRows = 0;
-    t.restart();
-    for (int i = 0; i < rounds; ++i) {
+    const auto rawList = [&] {
         rawRows = 0;
         main.queryEach(QStringLiteral("SELECT a.dvs,a.ip,b.name,a.flag1,a.name as bioname,a.port FROM TANK_BIO_DVS a "
                                       "LEFT JOIN fb_dvs b ON (b.id=a.dvs) WHERE b.name is not null ORDER BY a.dvs"),
@@ -240,12 +236,14 @@ int RunTankBench()
                            (void)r.value(1).toLongLong();
                            return ++rawRows, true;
                        });
-    }
-    const qint64 rawListMs = t.elapsed();
+    };
+    const bench::Pair list = bench::medianInTurns(
+        6, [&] { lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines; },
+        rawList);
     std::printf("tank person list: %lld lines, %.1f ms per list (raw: %d rows, %.1f ms)\n", static_cast<long long>(lines.size()),
-                double(listMs) / rounds, rawRows, double(rawListMs) / rounds);
-    std::printf("tank person list / raw SQL: %.2fx\n", ratio(listMs, rawListMs));
-    bench::figure("tank person list", listMs, rawListMs);
+                list.ours, rawRows, list.raw);
+    std::printf("tank person list / raw SQL: %.2fx\n", list.raw > 0 ? list.ours / list.raw : 0.0);
+    bench::figure("tank person list", list.ours, list.raw);
 
     biometrics::TerminalRunInput sync;
     sync.runMode = QStringLiteral("sync");
@@ -262,7 +260,8 @@ int RunTankBench()
     const QString key = session::state().serverAccessKey();
     const biometrics::TerminalFamily& family = biometrics::TerminalFamily::tank();
     int requests = 0;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (const QString& l : std::as_const(lines)) {
         const auto line = biometrics::ParseTaskLine(l);
         for (const bool add : {false, true}) {

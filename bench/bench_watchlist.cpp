@@ -1,7 +1,8 @@
 // The people grid of "Уведомления" on a register of 100 000 people: FillNotifyPeopleGrid (count,
 // rows, guest colours) beside the raw SQL of the same count and select fetched to the end through
 // the same database layer, and a search over the grid beside a plain loop over the same cells.
-// Medians of the runs.
+// Both sides must give the same people and find the same row; then in turns with the first side
+// alternating, the medians.
 //
 //   bench_watchlist [runs] [--small]   (default 5; needs the local Firebird server)
 #include "bench.h"
@@ -14,7 +15,6 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -60,20 +60,6 @@ SET TERM ; ^
         .arg(kPeople);
 }
 
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-qint64 timed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.elapsed();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,57 +80,64 @@ int main(int argc, char** argv)
     panel.show();
     QApplication::processEvents();
 
-    // The raw SQL of the fill: the count and the select fetched to the end.
+    // The raw SQL of the fill: the count and the select fetched to the end, the ids kept.
+    QStringList rawIds;
     auto rawFill = [&] {
+        rawIds.clear();
         db.scalar(QStringLiteral("SELECT count(a.id) FROM fb_usr a"));
-        int rows = 0;
         db.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,a.dop3,"
                                     "a.dop4,a.guest FROM fb_usr a left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  "
                                     "on (a.podr=c.id) ORDER BY a.tabnum"),
-                     {}, [&](const vessar::db::Row&) { return ++rows > 0; });
+                     {}, [&](const vessar::db::Row& r) {
+                         rawIds << r.value(0).toString();
+                         return true;
+                     });
+    };
+    const auto fill = [&] {
+        panel.FillNotifyPeopleGrid();
+        QApplication::processEvents();
     };
     rawFill(); // warm the cache for both sides
-    std::vector<qint64> fill, raw, search, searchRaw;
-    for (int i = 0; i < runs; ++i) {
-        fill.push_back(timed([&] {
-            panel.FillNotifyPeopleGrid();
-            QApplication::processEvents();
-        }));
-        raw.push_back(timed(rawFill));
-        // A search for a text near the end of the list (the whole grid is walked), beside a plain
-        // loop over the same cells in the same order, the first side alternating.
-        panel.searchEdit->setText(QStringLiteral("099999"));
-        const auto ours = [&] { panel.onSearch(vessar::people::GridSearchKind::First); };
-        const auto plain = [&] {
-            vessar::ui::StringGrid* g = panel.peopleGrid;
-            const QList<int> cols = g->VisibleColumns();
-            const QString text = QStringLiteral("099999");
-            bool hit = false;
-            for (int row = 1; row < g->RowCount() && !hit; ++row)
-                if (!g->isRowHidden(row - 1))
-                    for (int col : cols)
-                        if (g->Cells(col, row).contains(text, Qt::CaseInsensitive)) {
-                            hit = true;
-                            break;
-                        }
-            if (!hit)
-                std::printf("the plain loop found nothing\n");
-        };
-        if (i % 2 == 0) {
-            search.push_back(timed(ours));
-            searchRaw.push_back(timed(plain));
-        } else {
-            searchRaw.push_back(timed(plain));
-            search.push_back(timed(ours));
-        }
+    fill();
+    {
+        QStringList gridIds;
+        for (int row = 1; row <= panel.peopleGrid->DataRowCount(); ++row)
+            gridIds << panel.peopleGrid->Cells(0, row);
+        bench::requireSame("FillNotifyPeopleGrid: the people in the grid", gridIds, rawIds);
     }
-    const qint64 f = median(fill), r = median(raw), s = median(search), sr = median(searchRaw);
-    std::printf("rows in the grid: %d, runs: %d (medians)\n", panel.peopleGrid->DataRowCount(), runs);
-    std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", "FillNotifyPeopleGrid", static_cast<long long>(f), static_cast<long long>(r));
-    std::printf("%-40s / raw SQL: %.2fx\n", "FillNotifyPeopleGrid", r > 0 ? double(f) / double(r) : 0.0);
-    std::printf("%-40s %6lld ms   plain loop %6lld ms\n", "search (whole grid)", static_cast<long long>(s), static_cast<long long>(sr));
-    std::printf("%-40s / raw SQL: %.2fx\n", "search (whole grid)", sr > 0 ? double(s) / double(sr) : 0.0);
-    bench::figure("FillNotifyPeopleGrid", f, r);
-    bench::figure("search (whole grid)", s, sr, 1.3);
+    const bench::Pair filled = bench::medianInTurns(runs, fill, rawFill);
+
+    // A search for the text of the list's last row (the whole grid is walked), beside a plain
+    // loop over the same cells in the same order; both must stop on the same row.
+    const QString text = QStringLiteral("%1").arg(kPeople - 1, 6, 10, QLatin1Char('0')); // the last person's number
+    int plainRow = 0;
+    const auto ours = [&] {
+        panel.searchEdit->setText(text);
+        panel.onSearch(vessar::people::GridSearchKind::First);
+    };
+    const auto plain = [&] {
+        vessar::ui::StringGrid* g = panel.peopleGrid;
+        const QList<int> cols = g->VisibleColumns();
+        plainRow = 0;
+        for (int row = 1; row < g->RowCount() && !plainRow; ++row)
+            if (!g->isRowHidden(row - 1))
+                for (int col : cols)
+                    if (g->Cells(col, row).contains(text, Qt::CaseInsensitive)) {
+                        plainRow = row;
+                        break;
+                    }
+    };
+    ours();
+    plain();
+    bench::requireSame("search (whole grid): the row found", QStringList{panel.peopleGrid->Cells(0, panel.peopleGrid->Row())},
+                       QStringList{plainRow ? panel.peopleGrid->Cells(0, plainRow) : QStringLiteral("(nothing found)")});
+    const bench::Pair searched = bench::medianInTurns(runs, ours, plain);
+    std::printf("rows in the grid: %d, turns: %d a side (medians)\n", panel.peopleGrid->DataRowCount(), runs + runs % 2);
+    std::printf("%-40s %8.1f ms   raw SQL %8.1f ms\n", "FillNotifyPeopleGrid", filled.ours, filled.raw);
+    std::printf("%-40s / raw SQL: %.2fx\n", "FillNotifyPeopleGrid", filled.raw > 0 ? filled.ours / filled.raw : 0.0);
+    std::printf("%-40s %8.1f ms   plain loop %8.1f ms\n", "search (whole grid)", searched.ours, searched.raw);
+    std::printf("%-40s / raw SQL: %.2fx\n", "search (whole grid)", searched.raw > 0 ? searched.ours / searched.raw : 0.0);
+    bench::figure("FillNotifyPeopleGrid", filled.ours, filled.raw);
+    bench::figure("search (whole grid)", searched.ours, searched.raw, 1.3);
     return 0;
 }
