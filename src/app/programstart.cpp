@@ -1,15 +1,20 @@
 #include "app/programstart.h"
 
 #include "app/modules.h"
+#include "app/qttranslations.h"
+#include "app/startup.h"
 #include "app/ui/startupprogresswindow.h"
 #include "app/ui/startupwindows.h"
 #include "platform/db/db.h"
+#include "session/clientconfig.h"
 #include "session/linkmonitor.h"
 #include "session/sessionstate.h"
+#include "session/settings.h"
 #include "session/ui/controllerupdatedialog.h"
 #include "session/ui/logindialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLocale>
 #include <QProgressBar>
 
 namespace vessar::app {
@@ -20,8 +25,37 @@ void StartedWindows::close()
     others.clear();
 }
 
+namespace {
+
+// The steps before the login: false when another copy of the program runs.
+bool PrepareProgram()
+{
+    // 1-2. Russian locale and the application title; Qt's own texts (standard buttons, dialogs,
+    // context menus) in Russian.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    static const bool translated = InstallQtTranslations(*QCoreApplication::instance());
+    Q_UNUSED(translated);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+
+    // 3. The program's own folder; the client configuration lies beside the program.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    vessar::session::state().setSettingsDir(programDir);
+    vessar::session::LoadClientConfig(vessar::session::DefaultClientConfigPath());
+
+    // 4. The per-user settings folder (with the move of an old settings file).
+    vessar::session::state().setSettingsDir(PrepareSettingsFolder(programDir, GetShellFolderPath()));
+
+    // 5. One running copy unless [trespass] multiplerun says otherwise.
+    return vessar::session::Settings::multipleRunAllowed() || HoldInstanceLock(QString::fromUtf8(kInstanceMutexName));
+}
+
+} // namespace
+
 StartupEnd StartProgram(StartedWindows& windows, const StartupOptions& options)
 {
+    if (!PrepareProgram())
+        return StartupEnd::AnotherCopy;
+
     // Every section, service, hook and start-up window of the program.
     RegisterModules();
     // A command that waits for a controller shows "Обновление контроллера" while it waits.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,6 +35,18 @@ bool CreateInstanceMutex(const QString& name)
     }
     // The descriptor stays open for the life of the process; the system releases the lock
     // when the process ends.
+    return true;
+}
+
+bool HoldInstanceLock(const QString& name)
+{
+    // Start-up runs on the UI thread only.
+    static QStringList held;
+    if (held.contains(name))
+        return true;
+    if (!CreateInstanceMutex(name))
+        return false;
+    held << name;
     return true;
 }
 

@@ -15,6 +15,11 @@ QString MakeMutexName(const QString& text);
 // when another process holds it, or when the lock cannot be made.
 bool CreateInstanceMutex(const QString& name);
 
+// The start-up's single-instance step: takes the lock of that name unless this process holds it
+// already (a start-up run again in the same process, as the tests of the whole program do, is the
+// same copy). False when another process holds it.
+bool HoldInstanceLock(const QString& name);
+
 // The per-user application-data folder of this system.
 QString GetShellFolderPath();
 

@@ -85,6 +85,25 @@ TEST(Startup, SingleInstanceLockHeldUntilTheProcessEnds)
     ASSERT_TRUE(flock.start("flock", {"-n", dir + "/" + name + ".lock", "true"})) << flock.output().toStdString();
     ASSERT_TRUE(flock.waitForFinished(5000));
     EXPECT_NE(flock.exitCode(), 0);
+
+    // The start-up's step takes it once per process: run again by the same process (the tests of
+    // the whole program log in case after case) it finds the lock its own; another process is
+    // still refused.
+    const QString step = name + "-step";
+    EXPECT_TRUE(HoldInstanceLock(step));
+    EXPECT_TRUE(HoldInstanceLock(step));
+    testsupport::ChildProgram other;
+    ASSERT_TRUE(other.start("flock", {"-n", dir + "/" + step + ".lock", "true"})) << other.output().toStdString();
+    ASSERT_TRUE(other.waitForFinished(5000));
+    EXPECT_NE(other.exitCode(), 0);
+    // A lock another process holds is refused to the step too.
+    const QString foreign = name + "-foreign";
+    testsupport::ChildProgram holder;
+    ASSERT_TRUE(holder.start("flock", {"-n", dir + "/" + foreign + ".lock", "sleep", "3"})) << holder.output().toStdString();
+    EXPECT_FALSE(holder.waitForFinished(300));
+    EXPECT_FALSE(HoldInstanceLock(foreign));
+    holder.terminate();
+    holder.waitForFinished(5000);
 }
 
 // ---- Start-up around the login window --------------------------------------------------------

@@ -147,6 +147,9 @@ Program::Program()
     if (!noBackends.open(QIODevice::WriteOnly))
         qFatal("the SANE configuration of the test could not be written");
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneDir));
+    // The settings folder and the single-instance lock of this run's own (test programs run side
+    // by side, beside the operator's copy).
+    settingsFolder = testsupport::UsePrivateProgramFolders(settings.path());
     // The database server and the client library of the test machine may differ: go on.
     script.onMessage = [](const vessar::ui::MessageRecord& r) {
         return r.caption.startsWith(QStringLiteral("ВНИМАНИЕ!")) ? Button::Yes : Button::None;
@@ -184,9 +187,9 @@ vessar::app::StartupEnd Program::start(const Account& account, QString* status)
 {
     logout();
     vessar::session::state().reset();
-    vessar::session::state().setClientIdent(vessar::session::clientConfig().clientIdent);
-    vessar::session::state().setDbPassword(vessar::session::clientConfig().defaultDbPassword);
-    vessar::session::state().setSettingsDir(settings.path());
+    // The client configuration and the settings folder come from the start-up; the server is the
+    // simulator, on ports of its own.
+    vessar::session::state().setSettingsDir(settingsFolder);
     vessar::session::state().setServerPort(sim->cmdPort());
     vessar::session::state().setEventPort(sim->eventPort());
     vessar::app::StartedWindows started;
@@ -212,6 +215,9 @@ MainWindow* Program::login(const Account& account)
         return nullptr;
     case vessar::app::StartupEnd::NoMainWindow:
         ADD_FAILURE() << "the main window was not made: " << script.lastText().toStdString();
+        return nullptr;
+    case vessar::app::StartupEnd::AnotherCopy:
+        ADD_FAILURE() << "the start-up took this run for a second copy of the program";
         return nullptr;
     case vessar::app::StartupEnd::Running:
         break;
@@ -371,6 +377,18 @@ void clickButton(const QString& name)
 
 
 
+void press(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(testsupport::ClickAsOperator(button))
+        << button->objectName().toStdString() << " \"" << button->text().toStdString() << "\" cannot be pressed (visible "
+        << button->isVisible() << ", enabled " << button->isEnabled() << ", shown part "
+        << button->visibleRegion().boundingRect().width() << "x" << button->visibleRegion().boundingRect().height() << " of "
+        << button->width() << "x" << button->height() << " at " << button->mapTo(button->window(), QPoint()).x() << ","
+        << button->mapTo(button->window(), QPoint()).y() << " in a window of " << button->window()->width() << "x"
+        << button->window()->height() << ")";
+}
+
 void openFirstPersonCard()
 {
     auto* users = g_program->panel<vessar::people::UsersSectionPanel>(Section::People);
@@ -501,6 +519,48 @@ QStringList shownTexts(QWidget* root)
             return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << root->objectName().toStdString() << " does not show \"" << text.toStdString()
                                          << "\"; it shows: " << texts.mid(0, 60).join(QStringLiteral(" | ")).toStdString();
+}
+
+QStringList listedRows(QAbstractItemView* view)
+{
+    QStringList rows;
+    if (auto* grid = qobject_cast<vessar::ui::StringGrid*>(view)) {
+        for (int r = 1; r <= grid->DataRowCount(); ++r)
+            rows << grid->RowCells(r).join(QLatin1Char(' '));
+        return rows;
+    }
+    const QAbstractItemModel* m = view ? view->model() : nullptr;
+    if (!m)
+        return rows;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(parent); ++c)
+                cells << m->index(r, c, parent).data(Qt::DisplayRole).toString();
+            rows << cells.join(QLatin1Char(' '));
+            walk(m->index(r, 0, parent));
+        }
+    };
+    walk(QModelIndex());
+    return rows;
+}
+
+::testing::AssertionResult listsExactly(QAbstractItemView* view, int count, const QString& text)
+{
+    if (!view)
+        return ::testing::AssertionFailure() << "no list";
+    const QStringList rows = listedRows(view);
+    const QString name = view->objectName();
+    if (count <= 0 || text.isEmpty())
+        return ::testing::AssertionFailure() << "the fixture has nothing for " << name.toStdString() << " to list";
+    bool holds = false;
+    for (const QString& row : rows)
+        holds = holds || row.contains(text);
+    if (rows.size() == count && holds)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name.toStdString() << " lists " << rows.size() << " rows (" << count << " expected)"
+                                         << (holds ? "" : ", none holding \"" + text.toStdString() + "\"") << ": "
+                                         << rows.mid(0, 12).join(QStringLiteral(" | ")).toStdString();
 }
 
 void clickTab(QTabWidget* pager, int index)

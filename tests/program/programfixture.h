@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+class QAbstractButton;
+class QAbstractItemView;
 class QTabWidget;
 
 #include <gtest/gtest.h>
@@ -84,6 +86,8 @@ struct Program {
     std::unique_ptr<serversim::TankBehaviour> tank;
     std::unique_ptr<serversim::UnitronikPanel> unitronik;
     QTemporaryDir settings;
+    // The settings folder the program's start-up settles on (its per-user folder under `settings`).
+    QString settingsFolder;
     std::unique_ptr<MainWindow> window;
     std::vector<std::unique_ptr<QWidget>> startupWindows;
     vessar::ui::MessageScript script;
@@ -91,11 +95,12 @@ struct Program {
     Program();
     ~Program();
 
-    // The program's start-up after the settings folder (vessar::app::StartProgram, as main() runs
-    // it): the login window, in which the operator logs in, the windows of start-up in their
-    // order, the main window shown. Settings of the workstation are written before. start() says
-    // how the start-up ended (`status`: the login window's last status line); login() fails the
-    // case unless the main window is shown.
+    // The program's start-up (vessar::app::StartProgram, as main() runs it): the Russian locale and
+    // translations, the client configuration, the settings folder, the single-instance lock, the
+    // login window, in which the operator logs in, the windows of start-up in their order, the main
+    // window shown. Settings of the workstation are written before. start() says how the start-up
+    // ended (`status`: the login window's last status line); login() fails the case unless the
+    // main window is shown.
     vessar::app::StartupEnd start(const Account& account, QString* status = nullptr);
     MainWindow* login(const Account& account);
     void logout();
@@ -150,6 +155,10 @@ bool expectWindow(const std::function<void()>& trigger, const QString& expected,
 // Clicks the enabled button of that objectName (see find()).
 void clickButton(const QString& name);
 
+// Presses the button with the mouse as the operator does; fails the case when the operator could
+// not (hidden, covered or disabled).
+void press(QAbstractButton* button);
+
 // The person card of the users section open on Соколов.
 void openFirstPersonCard();
 
@@ -176,6 +185,14 @@ QStringList shownTexts(QWidget* root);
 
 // Whether one of them contains `text`; a failure names the window and what it shows.
 ::testing::AssertionResult shows(QWidget* root, const QString& text);
+
+// The rows a list shows (a grid's data rows, a tree's items at every level, a list's items), each
+// as the texts of its cells joined by single spaces.
+QStringList listedRows(QAbstractItemView* view);
+
+// What only the fixture's data passes: `view` lists exactly `count` rows, more than none, and one
+// of them holds `text` (read from the database by the case, not from the window).
+::testing::AssertionResult listsExactly(QAbstractItemView* view, int count, const QString& text);
 
 // Clicks the tab `index` of `pager` as the operator does.
 void clickTab(QTabWidget* pager, int index);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace wholeprogram {
@@ -38,6 +39,10 @@ const OpenerRows rows{{
          EXPECT_EQ(cal->windowTitle(), QStringLiteral("Календарь"));
          EXPECT_EQ(cal->calendar->monthShown(), QDate::currentDate().month());
          EXPECT_EQ(cal->calendar->yearShown(), QDate::currentDate().year());
+         // The day the status bar shows is the day chosen, under the month's Russian name.
+         const QDate shown = QDate::fromString(g_program->window->statusPanels()->Panel(4)->text(), QStringLiteral("dd.MM.yyyy"));
+         EXPECT_EQ(cal->calendar->selectedDate(), shown);
+         EXPECT_TRUE(shows(w, QLocale(QLocale::Russian).standaloneMonthName(shown.month())));
      }},
     // The monitoring tool bar's sound settings show the file of each event sound.
     {A | O, Section::Monitoring, "\"Настройка звукового сопровождения событий\" (AdvToolBarButton62)",

@@ -9,16 +9,19 @@
 #include "programfixture.h"
 #include "wholetexts.h"
 
+#include "access/ui/schedulespage.h"
 #include "accounts/operatoraccounts.h"
 #include "devices/planservice.h"
 #include "devices/ui/controllercommandsbinder.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicessectionpanel.h"
+#include "integration/ui/notificationruledialog.h"
 #include "keys/ui/keybatchpage.h"
 #include "keys/ui/keycard.h"
 #include "keys/ui/keysectionpanel.h"
 #include "mainwindow/ui/clicklabel.h"
 #include "mainwindow/ui/sectionregistry.h"
+#include "people/ui/employeepickerwindow.h"
 #include "people/ui/gridfilterdialog.h"
 #include "people/ui/usersectionpanel.h"
 #include "people/ui/userstable.h"
@@ -33,6 +36,7 @@
 #include "session/eventlink.h"
 #include "session/sessionstate.h"
 #include "support/stallmeter.h"
+#include "video/ui/videomonitorwindow.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -55,6 +59,67 @@ namespace {
 
 // Whether the wait panel showed during the last report run.
 bool g_waitPanelSeen = false;
+
+// TForm33 lists the people the database binds to the subject `s` (`fromWhere` joins them as u),
+// each once, in tab number order, and counts them.
+void expectBoundPeople(QWidget* dialog, const QString& fromWhere, qint64 subject)
+{
+    ASSERT_GT(subject, 0) << "nothing is open";
+    const vessar::db::Params s{{QStringLiteral("s"), subject}};
+    const int people = g_program->mainValue(QStringLiteral("SELECT count(DISTINCT u.ID) ") + fromWhere, s).toInt();
+    const QString first = g_program->mainValue(
+        QStringLiteral("SELECT FIRST 1 u.TABNUM || ' ' || u.LNAME || ' ' || u.FNAME ") + fromWhere + QStringLiteral(" ORDER BY u.TABNUM"), s)
+                              .toString();
+    auto* grid = dialog->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid4"));
+    EXPECT_TRUE(listsExactly(grid, people, first));
+    if (grid && grid->DataRowCount() > 0) {
+        EXPECT_TRUE(grid->RowCells(1).join(QLatin1Char(' ')).contains(first)) << "the first row is not the first tab number";
+    }
+    // "Итого пользователей:" and the count.
+    EXPECT_TRUE(shownTexts(dialog).contains(QString::number(people))) << shows(dialog, QString::number(people));
+}
+
+// The schedule the section's editor has open.
+qint64 openScheduleId(Section section)
+{
+    auto* page = sectionPanel(section)->findChild<vessar::access::SchedulesPage*>();
+    return page ? page->openSchedule().id : 0;
+}
+
+// TForm29 offers every employee (no guest), each row with its tab number, names, position,
+// department and (last) id in order.
+void expectEmployeeChoices(QWidget* picker)
+{
+    auto* employees = qobject_cast<vessar::people::EmployeePickerWindow*>(picker);
+    ASSERT_NE(employees, nullptr);
+    const int count = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_USR WHERE GUEST=0")).toInt();
+    const QString sokolov = g_program->mainValue(QStringLiteral("SELECT u.TABNUM || ' ' || u.FIO || ' ' || d.NAME || ' ' || p.NAME || ' ' || u.ID "
+                                                                "FROM FB_USR u JOIN FB_DOL d ON d.ID=u.DOLZ JOIN FB_POD p ON p.ID=u.PODR WHERE u.ID=:u"),
+                                                 {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}})
+                                .toString();
+    EXPECT_TRUE(listsExactly(employees->grid, count, sokolov));
+}
+
+// Opens, of a schedules page's list, the first schedule the database gives to somebody (in
+// `people`, a table of people and schedules by GRAPH1), as a click on it does.
+void openScheduleGivenToSomebody(Section section, const char* pagerName, const char* listName, const char* people)
+{
+    QWidget* panel = sectionPanel(section);
+    auto* pager = panel->findChild<QTabWidget*>(QString::fromLatin1(pagerName));
+    ASSERT_NE(pager, nullptr);
+    pager->setCurrentIndex(1);
+    auto* list = panel->findChild<QTreeWidget*>(QString::fromLatin1(listName));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        for (int c = 0; c < list->topLevelItem(i)->childCount(); ++c) {
+            emit list->itemClicked(list->topLevelItem(i)->child(c), 0);
+            const qint64 id = openScheduleId(section);
+            if (id > 0 && g_program->mainValue(QStringLiteral("SELECT count(*) FROM %1 WHERE GRAPH1=:s").arg(QString::fromLatin1(people)),
+                                                {{QStringLiteral("s"), id}}).toInt() > 0)
+                return;
+        }
+    FAIL() << "no schedule of " << listName << " is given to anybody";
+}
 
 const OpenerRows rows{{
     {A | C | O, Section::Devices, "\"Статус синхронизации\" (AdvToolBarButton78)",
@@ -92,7 +157,20 @@ const OpenerRows rows{{
      // Its controller list holds the installation's controllers.
      [](QWidget* filter) { EXPECT_TRUE(shows(filter, QStringLiteral("Главный вход"))); }},
     {A, Section::NotificationMailing, "\"Добавить новое уведомление\" (AdvToolBarButton69)",
-     [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61"},
+     [] { clickButton(QStringLiteral("AdvToolBarButton69")); }, "TForm61",
+     // The controllers to choose (every one but the CAN controllers) and the report schedules,
+     // each as "[year] name".
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::integration::NotificationRuleDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const int controllers = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_DVS WHERE SUBSTRING(ID FROM 3 FOR 2)<>'CA'")).toInt();
+         EXPECT_EQ(d->controllerCombo->count(), controllers);
+         const QString warehouse = g_program->mainValue(QStringLiteral("SELECT NAME FROM FB_DVS WHERE ID='00003C1B2C03'")).toString();
+         EXPECT_GE(d->controllerCombo->findText(warehouse), 0) << warehouse.toStdString();
+         const QString schedule = g_program->mainValue(QStringLiteral("SELECT FIRST 1 '[' || VYEAR || '] ' || NAME FROM FB_GRA_R ORDER BY ID")).toString();
+         EXPECT_EQ(d->scheduleCombo->count(), g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_GRA_R")).toInt());
+         EXPECT_GE(d->scheduleCombo->findText(schedule), 0) << schedule.toStdString();
+     }},
     // The report people list offers the client-side filter dialog on its grid.
     {A | C | O | R, Section::Reports, "\"Настроить фильтр\" of the report people list (AdvGlowButton71)",
      [] { clickButton(QStringLiteral("AdvGlowButton71")); },
@@ -114,7 +192,7 @@ const OpenerRows rows{{
          ASSERT_NE(count, nullptr);
          auto* list = sectionPanel(Section::Reports)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid11"));
          ASSERT_TRUE(testsupport::waitUntil([&] { return list->DataRowCount() > 0; }, 10000));
-         clickButton(QStringLiteral("AdvGlowButton58"));
+         press(find<QAbstractButton>(QStringLiteral("AdvGlowButton58")));
          auto* toggle = find<QAbstractButton>(QStringLiteral("AdvGlowButton72"));
          ASSERT_NE(toggle, nullptr);
          if (!toggle->isChecked())
@@ -137,8 +215,8 @@ const OpenerRows rows{{
          page->startDate->setDate(QDate::currentDate().addDays(-40));
          page->endDate->setDate(QDate::currentDate());
          page->reportList->setCurrentIndex(15);
-         page->onTickAllPeople();
-         page->onTickAllControllers();
+         press(page->tickAllPeople);
+         press(page->tickAllControllers);
          page->buildButton->click();
      },
      "ReportPreviewWindow"},
@@ -152,8 +230,8 @@ const OpenerRows rows{{
          auto* list = reports->findChild<QComboBox*>(QStringLiteral("ComboBox9"));
          ASSERT_NE(list, nullptr);
          list->setCurrentIndex(6);
-         clickButton(QStringLiteral("AdvGlowButton58"));
-         clickButton(QStringLiteral("AdvGlowButton73"));
+         press(find<QAbstractButton>(QStringLiteral("AdvGlowButton58")));
+         press(find<QAbstractButton>(QStringLiteral("AdvGlowButton73")));
          clickButton(QStringLiteral("AdvGlowButton60")); // the question's default is Yes
      },
      "ReportPreviewWindow", {}, {"Построение данного отчет может занять большое количество времени"}},
@@ -164,8 +242,8 @@ const OpenerRows rows{{
          ASSERT_NE(page, nullptr);
          page->startDate->setDate(QDate::currentDate().addDays(-20));
          page->reportList->setCurrentIndex(vessar::reports::kTimesheetPosition);
-         page->onTickAllPeople();
-         page->onTickAllControllers();
+         press(page->tickAllPeople);
+         press(page->tickAllControllers);
          auto* options = vessar::reports::ReportOptionsDialog::instance(page);
          QTimer::singleShot(0, options, [options] { options->buildTimesheet->click(); });
          page->buildButton->click();
@@ -185,13 +263,18 @@ const OpenerRows rows{{
          build->click();
      },
      "TForm22", {}, {"Построение данного отчет может занять большое количество времени"}},
-    // Report schedules: the modes list, and the people bound to the open report schedule.
+    // Report schedules: the people bound to the open report schedule (one given to somebody).
     {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
      [] {
-         openFirstSchedule(Section::ReportSchedules, "AdvOfficePager15", "SectionListBox2");
+         openScheduleGivenToSomebody(Section::ReportSchedules, "AdvOfficePager15", "SectionListBox2", "FB_TDG_R");
          clickButton(QStringLiteral("AdvGlowButton246"));
      },
-     "TForm33"},
+     "TForm33",
+     // The people the open report schedule is given to.
+     [](QWidget* w) {
+         expectBoundPeople(w, QStringLiteral("FROM FB_TDG_R d JOIN FB_USR u ON u.ID=d.USERID WHERE d.GRAPH1=:s"),
+                           openScheduleId(Section::ReportSchedules));
+     }},
     // Deviation documents: the filter settings and the employee picker of a new document.
     {A, Section::DeviationDocuments, "\"Настроить фильтр\" (filterSettingsButton)",
      [] { clickButton(QStringLiteral("filterSettingsButton")); }, "TForm30",
@@ -214,7 +297,8 @@ const OpenerRows rows{{
          d->departmentClear->click();
      }},
     {A, Section::DeviationDocuments, "the employee button of a new document (UnitAdvEditBtn3)",
-     [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29"},
+     [] { clickButton(QStringLiteral("UnitAdvEditBtn3_button")); }, "TForm29",
+     [](QWidget* w) { expectEmployeeChoices(w); }},
     // Accounts: the department picker of a new personnel officer, the per-controller rights of
     // a new observer.
     {A, Section::Accounts, "\"Добавить\" of a new personnel officer's departments (pod_kad_add)",
@@ -227,34 +311,67 @@ const OpenerRows rows{{
              all->click();
          clickButton(QStringLiteral("pod_kad_add"));
      },
-     "Form39"},
+     "Form39",
+     // The organisation's tree: its root and every department, a department of a department too.
+     [](QWidget* w) {
+         const int departments = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_POD")).toInt();
+         const QString nested = g_program->mainValue(QStringLiteral(
+             "SELECT FIRST 1 c.NAME FROM FB_POD c JOIN FB_POD p ON p.ID=c.PARENT ORDER BY c.ID")).toString();
+         EXPECT_TRUE(listsExactly(w->findChild<QTreeWidget*>(QStringLiteral("TreeView3")), departments + 1, nested));
+     }},
     {A, Section::Accounts, "\"Настройка прав\" of a new observer (AdvGlowButton253)",
      [] {
          chooseNewAccountType(vessar::accounts::OperatorObserver);
          clickButton(QStringLiteral("AdvGlowButton253"));
      },
-     "Form83"},
+     "Form83",
+     // A line of rights for every controller of the installation.
+     [](QWidget* w) {
+         const int controllers = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_DVS")).toInt();
+         const QString warehouse = g_program->mainValue(QStringLiteral("SELECT NAME FROM FB_DVS WHERE ID='00003C1B2C03'")).toString();
+         auto* grid = w->findChild<vessar::ui::StringGrid*>();
+         EXPECT_TRUE(listsExactly(grid, controllers, warehouse));
+         // The line named so is the line of that controller.
+         for (const QString& row : listedRows(grid)) {
+             if (row.startsWith(warehouse + QLatin1Char(' '))) {
+                 EXPECT_TRUE(row.endsWith(QStringLiteral(" 00003C1B2C03"))) << row.toStdString();
+             }
+         }
+     }},
     // Access schedules: the people of an open schedule.
     {A, Section::AccessSchedules, "\"Показать пользователей\" of the open schedule (AdvGlowButton245)",
      [] {
          openFirstSchedule(Section::AccessSchedules, "AdvOfficePager4", "SectionListBox1");
          clickButton(QStringLiteral("AdvGlowButton245"));
      },
-     "TForm33"},
+     "TForm33",
+     // The people the open schedule is given to, this year or the next.
+     [](QWidget* w) {
+         expectBoundPeople(w, QStringLiteral("FROM FB_TDG d JOIN FB_USR u ON u.ID=d.USERID WHERE CAST(:s AS BIGINT) IN (d.GRAPH1, d.GRAPH2)"),
+                           openScheduleId(Section::AccessSchedules));
+     }},
     // Access schemes: the people holding a scheme.
     {A, Section::AccessSchemes, "\"Показать пользователей\" of the chosen scheme (AdvGlowButton137)",
      [] {
          pickFirstRow(Section::AccessSchemes, "AdvStringGrid13");
          clickButton(QStringLiteral("AdvGlowButton137"));
      },
-     "TForm33"},
+     "TForm33",
+     // The people holding the chosen scheme (the first of the list).
+     [](QWidget* w) {
+         auto* schemes = sectionPanel(Section::AccessSchemes)->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid13"));
+         ASSERT_NE(schemes, nullptr);
+         const qint64 scheme = g_program->mainValue(QStringLiteral("SELECT FIRST 1 ID FROM FB_ODO WHERE NAME=:n"),
+                                                    {{QStringLiteral("n"), schemes->Cells(0, 1)}}).toLongLong();
+         expectBoundPeople(w, QStringLiteral("FROM FB_TDG d JOIN FB_USR u ON u.ID=d.USERID WHERE d.TD=:s"), scheme);
+     }},
     // Vehicles: the employee picker that binds a person to the chosen vehicle.
     {A, Section::Vehicles, "\"Закрепить пользователя за автотранспортом\" (AdvToolBarButton79)",
      [] {
          pickFirstRow(Section::Vehicles, "AdvStringGrid24");
          clickButton(QStringLiteral("AdvToolBarButton79"));
      },
-     "TForm29"},
+     "TForm29", [](QWidget* w) { expectEmployeeChoices(w); }},
     // Modules: a Trassir camera added on its page.
     {A, Section::Modules, "\"Добавить камеру\" of the Trassir page (AdvGlowButton210)",
      [] { clickButton(QStringLiteral("AdvGlowButton210")); }, "TForm62"},
@@ -273,7 +390,17 @@ const OpenerRows rows{{
          ASSERT_TRUE(b->isVisible()) << "the video monitor button is hidden although cameras are set up";
          b->click();
      },
-     "TForm35"},
+     "TForm35",
+     // Every camera with an address, as "Камера " and its number, the first chosen.
+     [](QWidget* w) {
+         auto* monitor = qobject_cast<vessar::video::VideoMonitorWindow*>(w);
+         ASSERT_NE(monitor, nullptr);
+         const int cameras = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_CMS WHERE URL<>''")).toInt();
+         const QString first = QStringLiteral("Камера ") + g_program->mainValue(QStringLiteral("SELECT min(CAM) FROM FB_CMS WHERE URL<>''")).toString();
+         ASSERT_GT(cameras, 0);
+         EXPECT_EQ(monitor->cameraList->count(), cameras);
+         EXPECT_EQ(monitor->cameraList->currentText(), first);
+     }},
     // Reports: "Время присутствия" built from the page, under the wait panel, into its preview.
     {A, Section::Reports, "\"Построить отчет\" (AdvGlowButton60) of \"Время присутствия\" (ComboBox9 position 0)",
      [] {
@@ -281,8 +408,8 @@ const OpenerRows rows{{
          auto* start = reports->findChild<QDateEdit*>(QStringLiteral("PlannerDatePicker5"));
          ASSERT_NE(start, nullptr);
          start->setDate(QDate::currentDate().addDays(-40));
-         clickButton(QStringLiteral("AdvGlowButton58"));
-         clickButton(QStringLiteral("AdvGlowButton73"));
+         press(find<QAbstractButton>(QStringLiteral("AdvGlowButton58")));
+         press(find<QAbstractButton>(QStringLiteral("AdvGlowButton73")));
          auto* list = reports->findChild<QComboBox*>(QStringLiteral("ComboBox9"));
          ASSERT_NE(list, nullptr);
          list->setCurrentIndex(0);
@@ -353,9 +480,12 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
                     continue;
                 const int n = menu->ItemSection(g, i);
                 SCOPED_TRACE(vessar::mainwindow::SectionTitle(n).toStdString());
-                // How long the window stood still while the section opened (printed, not asserted).
+                // A click on the item (its group's caption first when the group is closed); how long
+                // the window stood still while the section opened (printed, not asserted).
                 testsupport::StallMeter stall;
-                stall.measure([&] { w->onMenuItemClicked(n, g, i); });
+                bool opened = false;
+                stall.measure([&] { opened = testsupport::OpenSectionByMenu(w, Section(n)); });
+                EXPECT_TRUE(opened) << "the menu item does not open its section";
                 std::printf("%s, section \"%s\": %s\n", account.login, qPrintable(vessar::mainwindow::SectionTitle(n)),
                             qPrintable(stall.line()));
                 walked << QString::number(n);
@@ -649,8 +779,8 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
     page->startDate->setDate(QDate::currentDate().addDays(-45));
     page->endDate->setDate(QDate::currentDate());
-    page->onTickAllPeople();
-    page->onTickAllControllers();
+    press(page->tickAllPeople);
+    press(page->tickAllControllers);
     for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {
         if (!vessar::reports::ReportBuilderAt(position))
             continue;

@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -33,12 +35,27 @@ struct Figures {
     QDateTime earliestEntry;     // the first entry of anyone in the period
     int passesAtEight = 0;       // passes of everyone between 08:00 and 08:59
     QString absentSurname;       // a person without a pass in the period
-    // The month of the period's start (the monthly reports): his first entry and his days.
+    QString absentRow;           // the first employee of them by tab number: "tab number full name"
+    int absent = 0;              // how many people (guests too) did not come in
+    // The month of the period's start (the monthly reports): his first entry and his days, those
+    // of the 1st to the 15th among them.
     QDateTime monthFirstIn;
     int monthDays = 0;
+    int monthFirstHalfDays = 0;
+    // His time inside on each day of the period whose passes pair up (every entry left again).
+    QMap<QDate, qint64> presenceByDay;
+    QSet<QDate> passDays;        // the days he passed at all
+    // His events of the period at a registered controller, and the controller of his first entry.
+    int events = 0;
+    QString firstInController;
     // Someone whose latest pass ever was an entry, and when.
     QString insideSurname;
     QDateTime insideSince;
+    QString insideRow;           // "tab number full name controller time" of the first by tab number
+    // Кузнецова's first day of the period as the lateness by days shows it: her first entry, how
+    // late it was by the start of that day's time mode in her access schedule, her last exit.
+    QString latenessCell;
+    int inside = 0;              // how many people are inside
 };
 
 Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime& from, const QDateTime& to)
@@ -74,18 +91,58 @@ Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime&
     f.absentSurname = db.scalar(QStringLiteral("SELECT FIRST 1 u.LNAME FROM FB_USR u WHERE COALESCE(u.GUEST,0)=0 AND NOT EXISTS "
                                                "(SELECT 1 FROM FB_EVN e WHERE e.USR=u.ID AND e.DT BETWEEN :a AND :b) ORDER BY u.TABNUM"),
                                 all).toString();
+    // Everybody is ticked, guests too: whoever did not come in during the period.
+    const QString noEntry = QStringLiteral("FROM FB_USR u WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM FB_EVN e WHERE e.USR=u.ID AND e.EVN=3 AND e.DT BETWEEN :a AND :b)");
+    f.absent = db.scalar(QStringLiteral("SELECT count(*) ") + noEntry, all).toInt();
+    f.absentRow = db.scalar(QStringLiteral("SELECT FIRST 1 u.TABNUM || ' ' || u.FIO ") + noEntry
+                                + QStringLiteral(" AND COALESCE(u.GUEST,0)=0 ORDER BY u.TABNUM"), all).toString();
     const QDate monthEnd = qMin(QDate(from.date().year(), from.date().month(), 1).addMonths(1).addDays(-1), to.date());
     const vessar::db::Params inMonth{{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}, {QStringLiteral("a"), from},
                                      {QStringLiteral("b"), QDateTime(monthEnd, QTime(23, 59, 59))}};
     f.monthFirstIn = db.scalar(QStringLiteral("SELECT min(DT) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN=3"), inMonth).toDateTime();
     f.monthDays = db.scalar(QStringLiteral("SELECT count(DISTINCT CAST(DT AS DATE)) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN IN (3,5)"),
                             inMonth).toInt();
-    const vessar::db::Result inside = db.query(QStringLiteral(
-        "SELECT FIRST 1 u.LNAME, e.DT FROM FB_USR u JOIN FB_EVN e ON e.USR=u.ID AND e.EVN=3 AND e.DT="
-        "(SELECT max(x.DT) FROM FB_EVN x WHERE x.USR=u.ID AND x.EVN IN (3,5)) ORDER BY u.TABNUM"));
+    f.monthFirstHalfDays = db.scalar(QStringLiteral("SELECT count(DISTINCT CAST(DT AS DATE)) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b "
+                                                    "AND EVN IN (3,5) AND EXTRACT(DAY FROM DT)<=15"),
+                                     inMonth).toInt();
+    const vessar::db::Result byDay = db.query(QStringLiteral(
+        "SELECT CAST(DT AS DATE), sum(CASE WHEN EVN=5 THEN 1 ELSE -1 END * DATEDIFF(SECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO DT)), "
+        "sum(CASE WHEN EVN=5 THEN 1 ELSE -1 END) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN IN (3,5) GROUP BY 1"), inPeriod);
+    for (int i = 0; i < byDay.size(); ++i) {
+        f.passDays.insert(byDay.value(i, 0).toDate());
+        if (byDay.value(i, 2).toInt() == 0)
+            f.presenceByDay.insert(byDay.value(i, 0).toDate(), byDay.value(i, 1).toLongLong());
+    }
+    f.events = db.scalar(QStringLiteral("SELECT count(*) FROM FB_EVN e JOIN FB_DVS d ON d.ID=e.DVS WHERE e.USR=:u AND e.DT BETWEEN :a AND :b"),
+                         inPeriod).toInt();
+    f.firstInController = db.scalar(QStringLiteral("SELECT FIRST 1 d.NAME FROM FB_EVN e JOIN FB_DVS d ON d.ID=e.DVS "
+                                                   "WHERE e.USR=:u AND e.DT BETWEEN :a AND :b AND e.EVN=3 ORDER BY e.DT"),
+                                    inPeriod).toString();
+    const QString insideNow = QStringLiteral("FROM FB_USR u JOIN FB_EVN e ON e.USR=u.ID AND e.EVN=3 AND e.DT="
+                                             "(SELECT max(x.DT) FROM FB_EVN x WHERE x.USR=u.ID AND x.EVN IN (3,5)) "
+                                             "JOIN FB_DVS d ON d.ID=e.DVS");
+    const vessar::db::Result inside = db.query(QStringLiteral("SELECT FIRST 1 u.LNAME, e.DT, u.TABNUM || ' ' || u.FIO || ' ' || d.NAME ")
+                                               + insideNow + QStringLiteral(" ORDER BY u.TABNUM"));
     if (inside.size() > 0) {
         f.insideSurname = inside.value(0, 0).toString();
         f.insideSince = inside.value(0, 1).toDateTime();
+        f.insideRow = inside.value(0, 2).toString() + QLatin1Char(' ') + f.insideSince.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    }
+    f.inside = db.scalar(QStringLiteral("SELECT count(DISTINCT u.ID) ") + insideNow).toInt();
+    const vessar::db::Params her{{QStringLiteral("u"), 1700000000003LL}, {QStringLiteral("a"), from}, {QStringLiteral("b"), to}};
+    const QDateTime herFirst = db.scalar(QStringLiteral("SELECT min(DT) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN=3"), her).toDateTime();
+    if (herFirst.isValid()) {
+        const vessar::db::Params herDay{{QStringLiteral("u"), 1700000000003LL}, {QStringLiteral("a"), QDateTime(herFirst.date(), QTime(0, 0))},
+                                        {QStringLiteral("b"), QDateTime(herFirst.date(), QTime(23, 59, 59))}};
+        const QDateTime herLast = db.scalar(QStringLiteral("SELECT max(DT) FROM FB_EVN WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN=5"), herDay).toDateTime();
+        const QTime start = db.scalar(QStringLiteral("SELECT FIRST 1 i.START1 FROM FB_TDG t JOIN FB_GRA2 g ON g.GRAF=t.GRAPH1 AND g.DAT=:d "
+                                                     "JOIN FB_TIN i ON i.PARENT=g.TR WHERE t.USERID=:u ORDER BY i.START1"),
+                                      {{QStringLiteral("u"), 1700000000003LL}, {QStringLiteral("d"), herFirst.date()}}).toTime();
+        const int late = start.isValid() ? start.secsTo(herFirst.time()) / 60 : 0;
+        f.latenessCell = herFirst.toString(QStringLiteral("H:mm:ss"))
+            + (late > 0 ? QStringLiteral(" (%1:%2)").arg(late / 60, 2, 10, QLatin1Char('0')).arg(late % 60, 2, 10, QLatin1Char('0')) : QString())
+            + QLatin1Char(' ') + herLast.toString(QStringLiteral("H:mm:ss"));
     }
     return f;
 }
@@ -97,6 +154,19 @@ QString hoursMinutes(qint64 seconds)
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+constexpr const char* kLong = "Построение данного отчет может занять большое количество времени";
+constexpr const char* kSaved = "Файл успешно сохранен";
+const QString kName = QStringLiteral("Соколов Андрей Викторович");
+// The period: forty days back to yesterday (today's passes are those other cases may have made).
+QDate kFrom() { return QDate::currentDate().addDays(-40); }
+QDate kTo() { return QDate::currentDate().addDays(-1); }
+
+// Hours with two decimals and a decimal comma, as the presence files write them ("0" for none).
+QString twoDecimals(qint64 seconds)
+{
+    return seconds < 1 ? QStringLiteral("0") : QString::asprintf("%.2f", double(seconds) / 3600.0).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 struct Position {
     int index;
     const char* what;            // the report, for the failure message
@@ -104,42 +174,141 @@ struct Position {
     std::vector<const char*> messages {}; // the message boxes it brings, in their order
     // What it must show (in its pages or its file) on the demo month.
     std::function<QStringList(const Figures&)> shows {};
+    // Further checks of its file (as text) or of its pages.
+    std::function<void(const QString& file, const Figures&)> checkFile {};
+    std::function<void(const vessar::report::PreparedReport&, const Figures&)> checkPages {};
 };
 
-constexpr const char* kLong = "Построение данного отчет может занять большое количество времени";
-constexpr const char* kSaved = "Файл успешно сохранен";
-const QString kName = QStringLiteral("Соколов Андрей Викторович");
+// The rows of a list report: its memo `memo` filled on every page.
+int listRows(const vessar::report::PreparedReport& report, const char* memo)
+{
+    int rows = 0;
+    for (int page = 0; page < report.pageCount(); ++page)
+        for (const auto* o : report.objectsNamed(page, QString::fromLatin1(memo)))
+            rows += !o->text.trimmed().isEmpty();
+    return rows;
+}
+
+// Соколов's line of the presence file: a cell per day of the period, each his time inside.
+void expectPresenceLine(const QString& text, const Figures& f, const QDate& from, const QDate& to)
+{
+    const QString head = QStringLiteral("0001|") + kName + QLatin1Char('|');
+    QString line;
+    for (const QString& l : text.split(QStringLiteral("\r\n")))
+        if (l.startsWith(head))
+            line = l;
+    ASSERT_FALSE(line.isEmpty()) << "no line of Соколов";
+    const QStringList cells = line.mid(head.size()).split(QLatin1Char('|'));
+    ASSERT_EQ(cells.size(), from.daysTo(to) + 2) << line.toStdString(); // each cell ends with "|"
+    ASSERT_FALSE(f.presenceByDay.isEmpty());
+    for (auto it = f.presenceByDay.begin(); it != f.presenceByDay.end(); ++it)
+        EXPECT_EQ(cells.value(from.daysTo(it.key())), twoDecimals(it.value())) << it.key().toString(Qt::ISODate).toStdString();
+    // The days he did not come.
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        if (!f.passDays.contains(d)) {
+            EXPECT_EQ(cells.value(from.daysTo(d)), QStringLiteral("0")) << d.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+// The same in the XML file: the day of his first entry holds him with that day's time inside.
+void expectPresenceXml(const QString& text, const Figures& f)
+{
+    const QDate day = f.firstIn.date();
+    const qsizetype at = text.indexOf(QStringLiteral("ДатаФормирования=\"") + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('"'));
+    ASSERT_GE(at, 0) << "no day " << day.toString(Qt::ISODate).toStdString();
+    const QString block = text.mid(at, text.indexOf(QStringLiteral("</ДанныеСотрудников>"), at) - at);
+    const qsizetype him = block.indexOf(QStringLiteral("<ТабельныйНомер>0001</ТабельныйНомер>"));
+    ASSERT_GE(him, 0) << "Соколов is not in the day";
+    const qsizetype person = block.lastIndexOf(QStringLiteral("<Сотрудник "), him);
+    const QString entry = block.mid(person, block.indexOf(QStringLiteral("</Сотрудник>"), him) - person);
+    EXPECT_TRUE(entry.contains(QStringLiteral("<Фамилия>Соколов</Фамилия>"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("<ВремяПрисутствия>") + twoDecimals(f.presenceByDay.value(day, -1)) + QStringLiteral("</ВремяПрисутствия>")))
+        << entry.toStdString();
+}
+
+// The events file: a line per event of his at a registered controller; his first entry with its
+// date, time and controller.
+void expectEventsCsv(const QString& text, const Figures& f)
+{
+    const QString head = QStringLiteral("0001|") + kName + QLatin1Char('|');
+    int lines = 0;
+    QString first;
+    const QString when = f.firstIn.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    for (const QString& l : text.split(QStringLiteral("\r\n")))
+        if (l.startsWith(head)) {
+            ++lines;
+            if (l.mid(head.size()).startsWith(when))
+                first = l;
+        }
+    EXPECT_EQ(lines, f.events);
+    ASSERT_FALSE(first.isEmpty()) << "no line at " << when.toStdString();
+    EXPECT_TRUE(first.endsWith(QLatin1Char('|') + f.firstInController + QLatin1Char('|'))) << first.toStdString();
+}
+
+// Т-13: Соколов's row counts his days of the month by halves and in all, and marks each day he
+// came ("Я", or "РВ" on a day off); the heads print 1..31 whatever the data, so only his row counts.
+void expectTimesheetRow(const vessar::report::PreparedReport& report, const Figures& f)
+{
+    for (int page = 0; page < report.pageCount(); ++page) {
+        const auto names = report.objectsNamed(page, QStringLiteral("Memo16"));
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!names[i]->text.startsWith(QStringLiteral("Соколов")))
+                continue;
+            auto at = [&](const QString& memo) {
+                const auto objects = report.objectsNamed(page, memo);
+                return i < objects.size() ? objects[i]->text : QStringLiteral("<none>");
+            };
+            EXPECT_EQ(at(QStringLiteral("Memo197")), QString::number(f.monthFirstHalfDays));
+            EXPECT_EQ(at(QStringLiteral("Memo199")), QString::number(f.monthDays - f.monthFirstHalfDays));
+            EXPECT_EQ(at(QStringLiteral("Memo201")), QString::number(f.monthDays));
+            int marked = 0;
+            QStringList codes;
+            for (int k = 1; k <= 31; ++k) {
+                const QString code = at(QStringLiteral("Memo%1").arg(600 + k));
+                codes << code;
+                marked += code == QStringLiteral("Я") || code == QStringLiteral("РВ");
+            }
+            EXPECT_EQ(marked, f.monthDays) << codes.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(at(QStringLiteral("Memo%1").arg(600 + f.monthFirstIn.date().day())), QStringLiteral("Я"));
+            return;
+        }
+    }
+    ADD_FAILURE() << "Соколов has no row";
+}
+
 
 const Position kPositions[] = {
     {0, "Время присутствия", nullptr, {}, [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + hoursMinutes(f.presenceSeconds)}; }},
     {1, "Приход, уход, время присутствия (с разбивкой на дни)", nullptr, {},
      [](const Figures& f) { return QStringList{QString::number(f.firstDayPresenceSeconds / 3600.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))}; }},
     {2, "Время присутствия (с разбивкой на дни) в текстовый файл", "presence.txt", {kSaved},
-     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("dd.MM.yyyy"))}; }},
+     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("dd.MM.yyyy"))}; },
+     [](const QString& text, const Figures& f) { expectPresenceLine(text, f, kFrom(), kTo()); }},
     {3, "Время присутствия (с разбивкой на дни) в XML", "presence.xml", {kSaved},
-     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("yyyy-MM-dd"))}; }},
+     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.date().toString(QStringLiteral("yyyy-MM-dd"))}; },
+     expectPresenceXml},
     {4, "События", nullptr, {}, [](const Figures& f) { return QStringList{f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
     {5, "События CSV", "events.csv", {kSaved},
-     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.toString(QStringLiteral("h:mm:ss"))}; }},
+     [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), f.firstIn.toString(QStringLiteral("h:mm:ss"))}; }, expectEventsCsv},
     {6, "Приход-уход (с разбивкой на дни)", nullptr, {kLong},
      [](const Figures& f) {
          return QStringList{f.firstIn.toString(QStringLiteral("h:mm:ss")) + QLatin1Char(' ') + f.firstDayLastOut.toString(QStringLiteral("h:mm:ss"))};
      }},
     {7, "Опоздания, ранние уходы (с разбивкой на дни)", nullptr, {kLong},
-     [](const Figures& f) { return QStringList{QStringLiteral("Кузнецова"), f.firstIn.toString(QStringLiteral("hh:mm"))}; }},
+     [](const Figures& f) { return QStringList{QStringLiteral("0003 Кузнецова Анна Павловна"), f.latenessCell}; }},
     {8, "Опоздания, ранние уходы (краткий)", nullptr, {kLong}, [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + QString::number(f.days)}; }},
-    {9, "Кто не пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.absentSurname}; }},
+    {9, "Кто не пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.absentSurname, f.absentRow}; }, {},
+     [](const vessar::report::PreparedReport& report, const Figures& f) { EXPECT_EQ(listRows(report, "Memo4"), f.absent); }},
     {10, "Кто пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.earliestEntry.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
-    {11, "Табель Т-13", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("Соколов"), QString::number(f.monthDays)}; }},
+    {11, "Табель Т-13", nullptr, {}, [](const Figures&) { return QStringList{QStringLiteral("Соколов")}; }, {}, expectTimesheetRow},
     {12, "Детализированный", nullptr, {},
      [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + f.firstIn.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
     {13, "Кто внутри", nullptr, {},
-     // Whoever the journal has inside now (other cases pass today too), or nobody.
-     [](const Figures& f) {
-         if (f.insideSurname.isEmpty())
-             return QStringList{QStringLiteral("Отчет \"кто внутри\"")};
-         return QStringList{QStringLiteral("Отчет \"кто внутри\""), f.insideSurname, f.insideSince.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))};
-     }},
+     // Whoever the journal has inside now (the case lets one more in; other cases pass today too):
+     // a row each, the first by tab number with the controller and the time of his entry.
+     [](const Figures& f) { return QStringList{QStringLiteral("Отчет \"кто внутри\""), f.insideRow}; }, {},
+     [](const vessar::report::PreparedReport& report, const Figures& f) { EXPECT_EQ(listRows(report, "Memo6"), f.inside); }},
     {14, "Статистика проходов", nullptr, {}, [](const Figures& f) { return QStringList{QStringLiteral("%1 08:00-08:59").arg(f.passesAtEight)}; }},
     {15, "Первый приход-последний уход", nullptr, {},
      [](const Figures& f) {
@@ -205,17 +374,29 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             }
     });
     options.start();
-    // The period ends yesterday: today's passes are those other cases may have made.
-    const QDate from = QDate::currentDate().addDays(-40);
-    const QDate to = QDate::currentDate().addDays(-1);
+    const QDate from = kFrom();
+    const QDate to = kTo();
+    // Someone inside: the employee last by tab number came in a minute ago at the main entrance.
+    vessar::db::Session journal;
+    journal.open(p().dbs.mainParams());
+    const qint64 lastEmployee = journal.scalar(QStringLiteral("SELECT FIRST 1 ID FROM FB_USR WHERE COALESCE(GUEST,0)=0 ORDER BY TABNUM DESC")).toLongLong();
+    journal.exec(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, UID, IDH, USR, EKEY, EKEYH) VALUES (990000000081, "
+                                "DATEADD(-60 SECOND TO CURRENT_TIMESTAMP(0)), "
+                                "'00003A1B2C01', 3, 0, '000000000000', 0, :u, 0, '0000000000000000')"),
+                 {{QStringLiteral("u"), lastEmployee}});
+    struct LeaveAgain {
+        vessar::db::Session& db;
+        ~LeaveAgain() { db.exec(QStringLiteral("DELETE FROM FB_EVN WHERE ID=990000000081")); }
+    } leaveAgain{journal};
     const Figures figures = readFigures(p().dbs.mainParams(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)));
+    ASSERT_GT(figures.inside, 0);
     ASSERT_GT(figures.entries, 0) << "the demo month has no passes of " << kSokolov;
     for (const Position& pos : kPositions) {
         SCOPED_TRACE(pos.what);
         page->startDate->setDate(from);
         page->endDate->setDate(to);
-        page->onTickAllPeople();
-        page->onTickAllControllers();
+        press(page->tickAllPeople);
+        press(page->tickAllControllers);
         page->reportList->setCurrentIndex(pos.index);
         emit page->reportList->activated(pos.index);
         p().script.clear();
@@ -239,6 +420,8 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
                 text = QStringDecoder("windows-1251").decode(bytes);
             for (const QString& shown : pos.shows(figures))
                 EXPECT_TRUE(text.contains(shown)) << pos.file << " lacks \"" << shown.toStdString() << "\"";
+            if (pos.checkFile)
+                pos.checkFile(text, figures);
         } else {
             vessar::report::PreviewWindow* preview = nullptr;
             ASSERT_TRUE(testsupport::waitUntil([&] { return (preview = openPreview()) != nullptr; }, 20000))
@@ -248,6 +431,8 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             for (const QString& shown : pos.shows(figures))
                 EXPECT_TRUE(!shown.isEmpty() && text.contains(shown))
                     << "the preview lacks \"" << shown.toStdString() << "\"; it shows: " << text.left(1500).toStdString();
+            if (pos.checkPages && preview->preview()->report())
+                pos.checkPages(*preview->preview()->report(), figures);
             expectWholeTexts(preview);
             preview->close();
             QCoreApplication::processEvents();
@@ -273,8 +458,8 @@ TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
     ASSERT_NE(page, nullptr);
     page->startDate->setDate(QDate::currentDate().addDays(-40));
     page->endDate->setDate(QDate::currentDate());
-    page->onTickAllPeople();
-    page->onTickAllControllers();
+    press(page->tickAllPeople);
+    press(page->tickAllControllers);
     p().script.clear();
     EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvGlowButton153")); }, QStringLiteral("ReportPreviewDialog"),
                              [](QWidget* preview) {
@@ -318,8 +503,8 @@ TEST_F(WholeProgram, AReportPluginOfTheReportsFolderRunsFromTheReportPage)
     const QDate from = QDate::currentDate().addDays(-3);
     page->startDate->setDate(from);
     page->endDate->setDate(QDate::currentDate());
-    page->onTickAllPeople();
-    page->onTickAllControllers();
+    press(page->tickAllPeople);
+    press(page->tickAllControllers);
     page->reportList->setCurrentIndex(item);
     emit page->reportList->activated(item);
     p().script.clear();

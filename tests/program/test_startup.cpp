@@ -8,11 +8,15 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "platform/ui/statusbar.h"
 #include "session/ui/adminrecoverydialog.h"
+#include "session/sessionstate.h"
 #include "session/ui/logindialog.h"
+#include "support/childprogram.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -97,6 +101,21 @@ TEST_F(WholeProgram, StartupShowsTheLoginWindowThenBuildsTheMainWindowBehindTheP
         EXPECT_EQ(spy.shown.lastIndexOf(QStringLiteral("Form1")), spy.shown.size() - 1) << "the main window shows last";
         EXPECT_TRUE(spy.cut.isEmpty()) << spy.cut.join(QLatin1Char('\n')).toStdString();
     }
+    // The start-up prepared the process as the program's does: the Russian locale and Qt's own
+    // texts in Russian, the application's name, the per-user settings folder, and the lock that
+    // keeps a second copy from running.
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1\u00A0234,5"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Вессар Контроль доступа - Клиент"));
+    EXPECT_EQ(vessar::session::state().settingsDir(), p().settingsFolder);
+    {
+        testsupport::ChildProgram second;
+        const QString lock = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/Vessar_access_control_program.lock");
+        ASSERT_TRUE(second.start(QStringLiteral("flock"), {QStringLiteral("-n"), lock, QStringLiteral("true")})) << second.output().toStdString();
+        ASSERT_TRUE(second.waitForFinished(5000));
+        EXPECT_NE(second.exitCode(), 0) << "the single-instance lock is free while the program runs";
+    }
     // The progress window is gone, the main window shows the operator who logged in.
     EXPECT_FALSE(topLevelExists("TForm36"));
     EXPECT_FALSE(topLevelExists("TForm2"));
@@ -133,7 +152,7 @@ TEST_F(WholeProgram, TheLoginWindowsForgottenPasswordLinkOpensTheRecoveryWindow)
         emit login->forgotPasswordLink->linkActivated(QStringLiteral("#"));
     });
     vessar::session::state().reset();
-    vessar::session::state().setSettingsDir(p().settings.path());
+    vessar::session::state().setSettingsDir(p().settingsFolder);
     vessar::session::state().setServerPort(p().sim->cmdPort());
     p().script.clear();
     vessar::app::StartupEnd end = vessar::app::StartupEnd::Running;

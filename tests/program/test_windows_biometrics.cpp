@@ -4,9 +4,14 @@
 #include "programfixture.h"
 
 #include "biometrics/ui/fingerprintdialog.h"
+#include "biometrics/ui/passportscanwindow.h"
+#include "biometrics/ui/readernetworkdialog.h"
 #include "integration/modulepages.h"
 #include "integration/ui/modulessectionpanel.h"
 #include "people/ui/personcardview.h"
+#include "people/ui/photoframingdialog.h"
+#include "people/ui/videocapturedialog.h"
+#include "session/sessionstate.h"
 #include "people/ui/usersectionpanel.h"
 #include "platform/ui/grid.h"
 
@@ -19,6 +24,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSlider>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <cstring>
 
 using namespace wholeprogram;
 
@@ -82,6 +93,20 @@ QString photoFile()
     return name;
 }
 
+// A passport kit's window: the simulated kit's scanners, the first chosen, then loading from disk; the document
+// templates of `table`, the first chosen.
+void expectPassportKit(QWidget* w, const char* table)
+{
+    auto* d = qobject_cast<vessar::biometrics::PassportScanWindow*>(w);
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(d->scanners->count(), 2);
+    EXPECT_EQ(d->scanners->itemText(0), QStringLiteral("Сканер документов (симулятор)"));
+    EXPECT_EQ(d->scanners->itemText(d->scanners->count() - 1), QStringLiteral("Загрузить изображение с диска"));
+    const QString table_ = QString::fromLatin1(table);
+    EXPECT_EQ(d->templates->count(), g_program->mainValue(QStringLiteral("SELECT count(*) FROM ") + table_).toInt());
+    EXPECT_EQ(d->templates->currentText(), g_program->mainValue(QStringLiteral("SELECT FIRST 1 TMPL_NAME FROM ") + table_).toString());
+}
+
 const OpenerRows rows{{
     // The fingerprints of the card: a free finger's double click enrols at a reader, the
     // synchronisation goes to the readers of the installation.
@@ -118,18 +143,56 @@ const OpenerRows rows{{
      [](QWidget* w) { EXPECT_TRUE(shows(w, QString::fromUtf8(kSokolov))); }},
     // The passport kits of the card.
     {A | C, Section::People, "\"ABBYY\" of the card (AbbyyButton)", [] { clickOnCard("AbbyyButton"); }, "TForm56",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("ABBYY PassportReader"))); }},
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("ABBYY PassportReader")));
+         expectPassportKit(w, "ABBYY_TMPLS");
+     }},
     {A | C, Section::People, "\"PassportVision\" of the card (PassVisButton)", [] { clickOnCard("PassVisButton"); }, "TForm67",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("PassportVision"))); }},
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("PassportVision")));
+         expectPassportKit(w, "PASSVIS_TMPLS");
+     }},
     // The card's pictures: a photo from a file is framed, the camera and the scanner.
     {A | C, Section::People, "\"Загрузить фотографию\" of the card (AdvGlowButton43)",
      [] {
          g_program->script.file(photoFile());
          clickOnCard("AdvGlowButton43");
      },
-     "TForm45", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Обработка фотографии"))); }},
+     "TForm45",
+     // The picture of the file, framed to the card's 400 x 534.
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("Обработка фотографии")));
+         auto* d = qobject_cast<vessar::people::PhotoFramingDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const QImage framed = d->result().full;
+         ASSERT_EQ(framed.size(), QSize(400, 534) * int(vessar::session::state().photoSizeFactor()));
+         const QColor middle = framed.pixelColor(framed.width() / 2, framed.height() / 2);
+         const QColor file(Qt::darkCyan);
+         EXPECT_LE(std::abs(middle.red() - file.red()) + std::abs(middle.green() - file.green()) + std::abs(middle.blue() - file.blue()), 24)
+             << middle.name().toStdString();
+     }},
     {A | C, Section::People, "\"Видеозахват\" of the card (AdvGlowButton64)", [] { clickOnCard("AdvGlowButton64"); }, "TForm11",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Видеозахват"))); }},
+     // A camera's frame shows: the crop window moves over its width and height.
+     [](QWidget* w) {
+         EXPECT_TRUE(shows(w, QStringLiteral("Видеозахват")));
+         auto* d = qobject_cast<vessar::people::VideoCaptureDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         d->addSimulatedDevice(QStringLiteral("Симулятор камеры"));
+         QImage picture(640, 480, QImage::Format_RGBA8888);
+         picture.fill(Qt::darkCyan);
+         QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBA8888));
+         ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+         for (int y = 0; y < picture.height(); ++y)
+             std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), picture.constScanLine(y), size_t(picture.width()) * 4);
+         frame.unmap();
+         d->videoSink()->setVideoFrame(frame);
+         ASSERT_TRUE(testsupport::waitUntil([&] { return !d->lastFrame().isNull(); }, 3000));
+         EXPECT_EQ(d->lastFrame().size(), picture.size());
+         EXPECT_EQ(d->lastFrame().pixelColor(320, 240), QColor(Qt::darkCyan));
+         EXPECT_EQ(d->cropX->maximum(), 640 - vessar::people::VideoCaptureDialog::kCropWidth);
+         EXPECT_EQ(d->cropY->maximum(), 480 - vessar::people::VideoCaptureDialog::kCropHeight);
+         EXPECT_TRUE(d->captureButton->isEnabled());
+     }},
     {A | C, Section::People, "\"Сканировать\" of the card's document (AdvToolBarButton33)",
      [] { clickOnCard("AdvToolBarButton33"); }, "TForm27",
      // No document scanner is attached here: the window says so.
@@ -144,8 +207,13 @@ const OpenerRows rows{{
      [](QWidget* reader) {
          auto* network = reader->findChild<QPushButton*>(QStringLiteral("AdvGlowButton3"));
          ASSERT_NE(network, nullptr);
-         EXPECT_TRUE(expectWindow([&] { network->click(); }, QStringLiteral("TForm59"),
-                                  [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("127"))); }));
+         // The address the reader reports, which is the one it is registered under.
+         EXPECT_TRUE(expectWindow([&] { network->click(); }, QStringLiteral("TForm59"), [](QWidget* w) {
+             auto* d = qobject_cast<vessar::biometrics::ReaderNetworkDialog*>(w);
+             ASSERT_NE(d, nullptr);
+             EXPECT_EQ(d->addressEdit->text(), g_program->mainValue(QStringLiteral("SELECT FIRST 1 SERVER FROM SMARTEC_RDS ORDER BY ID")).toString());
+             EXPECT_EQ(d->portEdit->text(), g_program->mainValue(QStringLiteral("SELECT FIRST 1 PORT FROM SMARTEC_RDS ORDER BY ID")).toString());
+         }));
      }},
     {A, Section::Modules, "\"Загрузить данные в считыватель\" of the Smartec page's first reader (AdvGlowButton187)",
      [] { onFirstReader("AdvGlowButton187"); }, "TForm54",

@@ -8,13 +8,16 @@
 #include "devices/ui/controllercommandsbinder.h"
 #include "devices/ui/devicepropertypager.h"
 #include "devices/ui/devicessectionpanel.h"
+#include "devices/ui/groupoperationdialog.h"
 #include "devices/ui/ipoctetedit.h"
 #include "devices/ui/networksettingsdialog.h"
 #include "platform/ui/grid.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace wholeprogram;
 
@@ -82,14 +85,43 @@ const OpenerRows rows{{
          clickTab(devices()->pager, int(DevicePage::Edit));
          clickButton(QStringLiteral("AdvGlowButton231"));
      },
-     "TForm68", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Битовый калькулятор"))); }},
+     "TForm68",
+     // Соколов's key number typed in, as the operator types it: the 24 bits of a three-byte frame
+     // give the number back in decimal and in hexadecimal.
+     [](QWidget* w) {
+         auto* input = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+         ASSERT_NE(input, nullptr);
+         input->setFocus();
+         input->selectAll();
+         QTest::keyClick(input, Qt::Key_Delete);
+         QTest::keyClicks(input, QString::fromUtf8(kSokolovKey));
+         auto* dec = w->findChild<QLabel*>(QStringLiteral("Label11"));
+         auto* hex = w->findChild<QLabel*>(QStringLiteral("Label12"));
+         ASSERT_TRUE(dec && hex);
+         EXPECT_EQ(dec->text(), QString::fromUtf8(kSokolovKey));
+         EXPECT_EQ(hex->text(), QString::number(QString::fromUtf8(kSokolovKey).toLongLong(), 16).toUpper().rightJustified(6, QLatin1Char('0')));
+     }},
     // "ВСЕ: Контроль" asks, then runs the operation in its window.
     {A, Section::Devices, "\"ВСЕ: Контроль\" (allControlButton) answered Yes",
      [] {
          g_program->script.answer(Button::Yes);
          clickButton(QStringLiteral("allControlButton"));
      },
-     "TForm25", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Контроль"))); },
+     "TForm25",
+     // A line for every controller that is not switched off, each switched over.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::devices::GroupOperationDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const int controllers = g_program->mainValue(QStringLiteral("SELECT count(*) FROM FB_DVS WHERE STAT<3")).toInt();
+         const QString first = g_program->mainValue(QStringLiteral("SELECT FIRST 1 NAME FROM FB_DVS WHERE STAT<3 ORDER BY ID")).toString();
+         ASSERT_GT(controllers, 0);
+         EXPECT_TRUE(testsupport::waitUntil([&] { return d->lines().size() >= controllers; }, 10000)) << d->lines().join(QLatin1Char('\n')).toStdString();
+         EXPECT_EQ(d->lines().size(), controllers) << d->lines().join(QLatin1Char('\n')).toStdString();
+         bool named = false;
+         for (const QString& line : d->lines())
+             named = named || line.endsWith(QStringLiteral("] Контроллер ") + first + QStringLiteral(" переведен в режим \"Контроль\""));
+         EXPECT_TRUE(named) << d->lines().join(QLatin1Char('\n')).toStdString();
+     },
      {"Контроль"}},
 }};
 

@@ -4,6 +4,7 @@
 #include "programfixture.h"
 
 #include "keys/ui/batchkeysdialog.h"
+#include "keys/ui/controlkeypickerdialog.h"
 #include "keys/ui/extcodedialog.h"
 #include "keys/ui/extcodefield.h"
 #include "keys/ui/keybatchpage.h"
@@ -125,7 +126,21 @@ const OpenerRows rows{{
              EXPECT_FALSE(d->keyGrid->RowCells(r).contains(QString::fromUtf8(kSokolovKey))) << "the held key is offered";
      }},
     {A | C, Section::People, "\"Закрепить контрольный ключ\" (N49) of an access line",
-     [] { accessMenuItem(2, "N49"); }, "TForm40", [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Ключ"))); }},
+     [] { accessMenuItem(2, "N49"); }, "TForm40",
+     // Every key may be a control key: Соколов's own is listed with him as its holder.
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::keys::ControlKeyPickerDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         const QString holder = g_program->mainValue(QStringLiteral("SELECT FIO FROM FB_USR WHERE ID=:u"),
+                                                     {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}}).toString();
+         const QString row = QString::fromUtf8(kSokolovKey) + QLatin1Char(' ') + holder;
+         EXPECT_TRUE(testsupport::waitUntil([&] {
+             for (const QString& r : listedRows(d->keyGrid))
+                 if (r.startsWith(row))
+                     return true;
+             return false;
+         }, 5000)) << row.toStdString() << " is not listed: " << listedRows(d->keyGrid).mid(0, 10).join(QStringLiteral(" | ")).toStdString();
+     }},
     {A | C, Section::People, "\"Редактировать ключ\" (N52) of an access line's key",
      [] { accessMenuItem(1, "N52"); }, "TForm23", [](QWidget* w) { EXPECT_TRUE(shows(w, QString::fromUtf8(kSokolovKey))); }},
 }};

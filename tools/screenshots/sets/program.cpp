@@ -75,7 +75,7 @@ bool run(const QDir& out)
     auto& s = vessar::session::state();
     s.setClientIdent(vessar::session::clientConfig().clientIdent);
     s.setDbPassword(vessar::session::clientConfig().defaultDbPassword);
-    s.setSettingsDir(settings.path());
+    testsupport::UsePrivateProgramFolders(settings.path());
     s.setServerPort(sim.cmdPort());
     testsupport::writeSetting(QStringLiteral("trespass"), QStringLiteral("bad_resolution"), QStringLiteral("1"));
     vessar::session::SetJsonRequestTimeoutMs(15000);
