@@ -51,7 +51,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace wholeprogram;
 
@@ -382,7 +384,17 @@ const OpenerRows rows{{
          g_program->script.answer(Button::Yes);
          clickButton(QStringLiteral("AdvToolBarButton20"));
      },
-     "TForm8", {}, {"Для открытия фотомонитора необходимо запустить мониторинг"}},
+     "TForm8",
+     // Its caption runs the main window's clock.
+     [](QWidget* w) {
+         const QString caption = w->windowTitle();
+         ASSERT_TRUE(caption.startsWith(QStringLiteral("Фотомонитор  [")) && caption.endsWith(QLatin1Char(']'))) << caption.toStdString();
+         const QTime shown = QTime::fromString(caption.section(QLatin1Char('['), 1).chopped(1), QStringLiteral("H:mm:ss"));
+         ASSERT_TRUE(shown.isValid()) << caption.toStdString();
+         const int apart = std::abs(shown.secsTo(QTime::currentTime()));
+         EXPECT_LE(std::min(apart, 86400 - apart), 3) << caption.toStdString();
+     },
+     {"Для открытия фотомонитора необходимо запустить мониторинг"}},
     {A, Section::Monitoring, "\"Открыть видеомонитор\" (AdvToolBarButton45)",
      [] {
          auto* b = find<QToolButton>(QStringLiteral("AdvToolBarButton45"));
