@@ -630,6 +630,8 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         ConfirmDialog* dlg = OpenConfirmDialogs().first();
         EXPECT_EQ(dlg->parentWidget(), &window);
         EXPECT_EQ(dlg->infoLabel->text(), QStringLiteral("Соколов Андрей Викторович"));
+        // The filter was never opened: the controller's name is found all the same.
+        EXPECT_EQ(dlg->controllerNameLabel->text().trimmed(), QStringLiteral("Главный вход"));
         EXPECT_EQ(dlg->secondsLabel->text(), QStringLiteral("9"));
 
         // The monitoring section with the window open, for the reviewer's eyes.
