@@ -7,7 +7,7 @@
   Dates are relative to CURRENT_DATE, so the journal always shows the last
   working days.
 
-  Operators: admin / admin (administrator), operator / operator (observer).
+  Operators: admin / admin (administrator), operator / operator (observer; its confirmation window names the person).
 
   Time-mode bitmap FORK: 384 upper-case hex digits, 16 per hour starting with
   hour 0.  The 16 digits of hour h are 64 bits, minute slots s = 0..63 of that
@@ -21,7 +21,7 @@
 
 /* Operator accounts */
 INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV) VALUES ('admin', '21232F297A57A5A743894A0E4A801FC3', 1, '', '', '', '', '', NULL, NULL);
-INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV) VALUES ('operator', '4B583376B2767B923C3E1DA60D10DE59', 3, '0000', '', '', '', '', NULL, NULL);
+INSERT INTO FB_UZP (U_LOGIN, U_PASS, U_TYPE, U_SET, U_SET2, U_SET3, U_KEY, U_DLIST, U_DVSR, U_FAV) VALUES ('operator', '4B583376B2767B923C3E1DA60D10DE59', 3, '0002', '', '', '', '', NULL, NULL);
 
 /* Installation settings: captions of the extra person properties (empty = default) */
 INSERT INTO FB_INM (PAR, VAL) VALUES ('sv1', '');

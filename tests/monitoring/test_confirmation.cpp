@@ -629,7 +629,12 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         ConfirmDialog* dlg = OpenConfirmDialogs().first();
         EXPECT_EQ(dlg->parentWidget(), &window);
+        // Centred on the main window.
+        const QPoint off = dlg->frameGeometry().center() - window.frameGeometry().center();
+        EXPECT_LE(std::abs(off.x()) + std::abs(off.y()), 40) << dlg->x() << "," << dlg->y();
         EXPECT_EQ(dlg->infoLabel->text(), QStringLiteral("Соколов Андрей Викторович"));
+        // The filter was never opened: the controller's name is found all the same.
+        EXPECT_EQ(dlg->controllerNameLabel->text().trimmed(), QStringLiteral("Главный вход"));
         EXPECT_EQ(dlg->secondsLabel->text(), QStringLiteral("9"));
 
         // The monitoring section with the window open, for the reviewer's eyes.

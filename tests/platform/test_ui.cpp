@@ -19,6 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QStyle>
@@ -381,8 +386,8 @@ TEST(StringGrid, WholeRowsTicksAndColoursAcrossColumnCountChanges)
     EXPECT_EQ(g.Cells(63, 1), "");
 }
 
-// The grid sizes its columns: whole titles, cells up to the cap (the rest in the tooltip), empty
-// columns at their title's width; a reload narrows, a single new row only widens; widths the
+// The grid sizes its columns: whole titles, cells up to the cap and beyond it into the room left
+// in the grid (the rest in the tooltip), empty columns at their title's width; a reload narrows, a single new row only widens; widths the
 // operator dragged or a saved layout restored stay.
 TEST(StringGrid, ColumnsFitTitlesAndCellsAndKeepTheOperatorsWidths)
 {
@@ -402,7 +407,12 @@ TEST(StringGrid, ColumnsFitTitlesAndCellsAndKeepTheOperatorsWidths)
     EXPECT_GT(g.ColWidths(1), fm.horizontalAdvance(QStringLiteral("Менеджер по продажам")));
     EXPECT_GT(g.ColWidths(4), fm.horizontalAdvance(QStringLiteral("1700000009123")));
     EXPECT_EQ(g.ColWidths(2), g.HeaderWidthNeeded(2)); // nothing in it: its title's width
-    EXPECT_EQ(g.ColWidths(3), g.ColumnCap());
+    // The capped text takes the room the columns leave in the grid, and no more.
+    EXPECT_GT(g.ColWidths(3), g.ColumnCap());
+    int total = 0;
+    for (int c = 0; c < 5; ++c)
+        total += g.ColWidths(c);
+    EXPECT_EQ(total, g.viewport()->width());
 
     // The capped text shows whole in the tooltip; a whole one has none.
     auto tip = [&](int col) {
@@ -719,7 +729,7 @@ TEST(PeriodEdits, NamesFirstValuesAndTypedLimits)
     EXPECT_EQ(p.startDate->date(), QDate::currentDate());
     EXPECT_EQ(p.endDate->date(), QDate::currentDate());
     EXPECT_EQ((QStringList{p.startHour->text(), p.startMinute->text(), p.endHour->text(), p.endMinute->text()}),
-              (QStringList{"0", "00", "23", "59"}));
+              (QStringList{"00", "00", "23", "59"}));
     const struct { QLineEdit* edit; const char* typed; const char* left; } cases[] = {
         {p.startHour, "75", "23"}, {p.startMinute, "75", "59"}, {p.endHour, "7", "7"},
         {p.endMinute, "5x9", "59"}, {p.startHour, "123", "12"}, {p.endHour, "", ""},
@@ -763,6 +773,88 @@ TEST(WindowPlacement, WindowsOpenInsideTheAvailableArea)
     dialog.show();
     EXPECT_TRUE(available.contains(dialog.frameGeometry()));
     EXPECT_EQ(dialog.size(), QSize(200, 100));
+}
+
+// Questions and dialogs open over the main window also while no window of the program is active
+// (the program is not the active application): a question without a window of its own belongs to
+// the main window and opens centred on it, a dialog opens centred on its owner, a dialog without
+// one on the main window, and before the main window exists (the login window) on the screen. A
+// window placed by hand stays where it was placed.
+TEST(WindowPlacement, DialogsOpenCentredOnTheirOwner)
+{
+    std::unique_ptr<QObject> placing(KeepWindowsOnScreen());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // The frame a window manager adds is guessed until the window is shown: a few pixels off.
+    auto centredOn = [](const QWidget* w, const QRect& on) {
+        const QPoint off = w->frameGeometry().center() - on.center();
+        return std::abs(off.x()) <= 20 && std::abs(off.y()) <= 20;
+    };
+    auto shown = [](QWidget* w) {
+        w->show();
+        QApplication::processEvents();
+    };
+    {
+        QDialog login;
+        login.resize(320, 200);
+        shown(&login);
+        EXPECT_TRUE(centredOn(&login, available)) << login.x() << "," << login.y();
+    }
+
+    QWidget main;
+    main.setObjectName(QStringLiteral("Form1"));
+    main.setAttribute(Qt::WA_ShowWithoutActivating);
+    main.setGeometry(available.left() + 340, available.top() + 160, 760, 520);
+    shown(&main);
+    SetMainWindow(&main);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    // The close question, asked with no window active.
+    QPointer<QWidget> boxOwner;
+    QRect boxFrame;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                seen = true;
+                boxOwner = box->parentWidget();
+                boxFrame = box->frameGeometry();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    EXPECT_FALSE(ask(QStringLiteral("Вы действительно хотите закрыть программу?")));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(boxOwner, &main);
+    EXPECT_TRUE(main.frameGeometry().contains(boxFrame.center()));
+    const QPoint off = boxFrame.center() - main.frameGeometry().center();
+    EXPECT_LE(std::abs(off.x()) + std::abs(off.y()), 40) << boxFrame.x() << "," << boxFrame.y();
+
+    QDialog child(&main);
+    child.resize(300, 180);
+    QWidget optionWindow(&main, Qt::Window);
+    optionWindow.resize(400, 260);
+    QDialog ownerless;
+    ownerless.resize(260, 140);
+    QDialog placed(&main);
+    placed.resize(200, 100);
+    placed.move(available.topLeft() + QPoint(30, 40));
+    const struct { const char* what; QWidget* window; bool byHand; } cases[] = {
+        {"a dialog of the main window", &child, false},
+        {"an option window of the main window", &optionWindow, false},
+        {"a dialog without an owner", &ownerless, false},
+        {"a dialog placed by hand", &placed, true},
+    };
+    for (const auto& c : cases) {
+        shown(c.window);
+        if (c.byHand)
+            EXPECT_EQ(c.window->pos(), available.topLeft() + QPoint(30, 40)) << c.what;
+        else
+            EXPECT_TRUE(centredOn(c.window, main.frameGeometry())) << c.what << ": " << c.window->x() << "," << c.window->y();
+        c.window->hide();
+    }
+    ASSERT_NE(ownerless.windowHandle(), nullptr);
+    EXPECT_EQ(ownerless.windowHandle()->transientParent(), main.windowHandle());
+    SetMainWindow(nullptr);
 }
 
 // A pager with more tabs than its width shows, some hidden in the middle and at the end (pages of

@@ -1,5 +1,6 @@
 #include "wholetexts.h"
 
+#include "platform/ui/grid.h"
 #include "platform/ui/windows.h"
 #include "support/shellfixture.h"
 
@@ -16,6 +17,9 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace testsupport {
 
@@ -185,6 +189,51 @@ void checkHeader(QHeaderView* h, Cut& cut)
     }
 }
 
+// The cells of a grid's rows in view. A column takes the width its texts need up to the grid's
+// width: a cell text is cut when its column is narrower than the text while the grid has the room
+// for it beside the other columns (a stretched last column counted with only what it needs).
+void checkGridCells(vessar::ui::StringGrid* g, Cut& cut)
+{
+    const QHeaderView* h = g->horizontalHeader();
+    const QAbstractItemModel* m = g->model();
+    if (!m || m->rowCount() == 0)
+        return;
+    const int first = std::max(0, g->rowAt(0));
+    int last = g->rowAt(g->viewport()->height() - 1);
+    if (last < 0)
+        last = m->rowCount() - 1;
+    auto textNeed = [&](int row, int col) {
+        const QModelIndex i = m->index(row, col);
+        return i.data(Qt::DisplayRole).toString().isEmpty() ? 0 : g->sizeHintForIndex(i).width();
+    };
+    std::vector<int> shown;
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)) && h->sectionSize(h->logicalIndex(v)) > 0)
+            shown.push_back(h->logicalIndex(v));
+    if (shown.empty())
+        return;
+    auto counted = [&](int col) {
+        if (col != shown.back() || !h->stretchLastSection())
+            return h->sectionSize(col);
+        int need = g->HeaderWidthNeeded(col);
+        for (int r = first; r <= last; ++r)
+            need = std::max(need, textNeed(r, col));
+        return std::min(need, h->sectionSize(col));
+    };
+    int taken = 0;
+    for (int col : shown)
+        taken += counted(col);
+    for (int col : shown) {
+        const int room = g->viewport()->width() - (taken - counted(col));
+        for (int r = first; r <= last; ++r) {
+            const int need = textNeed(r, col);
+            if (need == 0)
+                continue;
+            cut(g, "cell", m->index(r, col).data(Qt::DisplayRole).toString(), h->sectionSize(col), std::min(need, room));
+        }
+    }
+}
+
 } // namespace
 
 QStringList CutTexts(QWidget* window, int* checked)
@@ -211,6 +260,8 @@ QStringList CutTexts(QWidget* window, int* checked)
             checkTabBar(bar, cut);
         else if (auto* h = qobject_cast<QHeaderView*>(w))
             checkHeader(h, cut);
+        else if (auto* g = qobject_cast<vessar::ui::StringGrid*>(w))
+            checkGridCells(g, cut);
     }
     return lines;
 }

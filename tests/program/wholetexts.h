@@ -1,7 +1,7 @@
 #pragma once
-// Whole texts: what of a window's captions, tabs, buttons, labels, group titles and column headers
-// the operator cannot read whole as the window stands (narrower than its text at its font, or
-// clipped by the widgets around it). Only what is shown counts: a hidden page is looked at when a
+// Whole texts: what of a window's captions, tabs, buttons, labels, group titles, column headers and
+// grid cells the operator cannot read whole as the window stands (narrower than its text at its
+// font, or clipped by the widgets around it; a grid cell only where the grid has room for it). Only what is shown counts: a hidden page is looked at when a
 // row turns to it.
 #include <QString>
 #include <QStringList>

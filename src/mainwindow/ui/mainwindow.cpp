@@ -5,6 +5,7 @@
 #include "platform/ui/menubar.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/statusbar.h"
+#include "platform/ui/windows.h"
 #include "mainwindow/ui/calendardialog.h"
 #include "mainwindow/ui/clicklabel.h"
 #include "mainwindow/ui/warningsdialog.h"
@@ -167,6 +168,8 @@ MainWindow::MainWindow(LinkTimings timings, QWidget* parent) : QMainWindow(paren
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kCaption));
+    // Boxes and dialogs without a window of their own belong to this one.
+    vessar::ui::SetMainWindow(this);
     setMinimumSize(1000, 700);
     resize(1280, 960);
 

@@ -45,8 +45,6 @@ void ProgressPanel::Begin(int steps, QWidget* ownerToDisable)
 {
     progressBar->setMaximum(qMax(0, steps));
     progressBar->setValue(0);
-    if (QWidget* p = parentWidget()) // centred on the main window
-        move(p->mapToGlobal(p->rect().center()) - rect().center());
     show();
     canCloseNow = false;
     m_disabled = ownerToDisable;

@@ -47,11 +47,6 @@ void ProgressWaitPanel::start(const QString& text, int maximum)
     progressBar->setRange(0, std::max(1, maximum));
     progressBar->setValue(0);
     m_allowClose = false;
-    if (QWidget* owner = parentWidget()) {
-        QWidget* top = owner->window();
-        const QPoint c = top->mapToGlobal(top->rect().center());
-        move(c - QPoint(width() / 2, height() / 2));
-    }
     show();
     raise();
     activateWindow();

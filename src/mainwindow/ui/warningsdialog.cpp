@@ -35,8 +35,6 @@ void WarningsDialog::ShowText(const QString& text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     textView->setPlainText(t);
-    if (QWidget* p = parentWidget())
-        move(p->mapToGlobal(p->rect().center()) - rect().center());
     exec();
 }
 

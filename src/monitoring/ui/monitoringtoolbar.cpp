@@ -8,6 +8,7 @@
 #include "monitoring/ui/monitoringpanel.h"
 #include "monitoring/monitoringfilter.h"
 #include "monitoring/monitoringhooks.h"
+#include "monitoring/log.h"
 #include "platform/db/db.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menubar.h"
@@ -374,8 +375,20 @@ void RegisterMonitoringControls()
             EventLink* link = EventLink::current();
             return link && link->sendEventFrame(frame);
         };
-        h.filterList = [guard]() {
-            return guard ? guard->filterPanel()->items() : QList<FilterListItem>{};
+        h.filterList = [guard]() -> QList<FilterListItem> {
+            if (!guard)
+                return {};
+            FilterPanel* filter = guard->filterPanel();
+            // The list is filled when the operator opens the filter; a request that comes before
+            // finds its controller's name there all the same (the ticks follow the filter's set).
+            if (filter->items().isEmpty()) {
+                try {
+                    WithLinkHook([filter] { filter->loadControllers(false); });
+                } catch (const vessar::db::DbError& e) {
+                    qCWarning(lcMonitoring) << "controller list for a confirmation not read:" << e.message();
+                }
+            }
+            return filter->items();
         };
         if (!monitoringHooks().reciveconfirm)
             monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };

@@ -1,4 +1,5 @@
 #include "people/ui/gridfilterdialog.h"
+#include "platform/ui/windows.h"
 
 #include "people/log.h"
 #include "people/peoplelists.h"
@@ -56,8 +57,7 @@ void GridFilterDialog::open(int mode, QWidget* parent)
     // is not parented, only placed over the opener.
     GridFilterDialog* d = instance();
     d->setMode(mode);
-    if (parent)
-        d->move(parent->window()->geometry().center() - d->rect().center());
+    vessar::ui::PlaceOver(d, parent);
     d->exec();
 }
 

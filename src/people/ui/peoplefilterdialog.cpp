@@ -1,4 +1,5 @@
 #include "people/ui/peoplefilterdialog.h"
+#include "platform/ui/windows.h"
 #include "platform/text/texts.h"
 #include "platform/db/operatorerror.h"
 
@@ -223,8 +224,7 @@ PeopleFilterDialog::Outcome PeopleFilterDialog::run(UserFilters& filters, QWidge
 {
     m_filters = &filters;
     // The dialog belongs to start-up, not to the caller: it is only placed over the caller.
-    if (parent)
-        move(parent->window()->geometry().center() - rect().center());
+    vessar::ui::PlaceOver(this, parent);
     try {
         LoadFilter();
     } catch (const vessar::db::DbError& e) {

@@ -757,6 +757,8 @@ void StringGrid::fitColumns(bool full, int firstRow, int lastRow)
     lastRow = std::min(lastRow, firstRow + 200);
     const int cap = ColumnCap();
     m_fitting = true;
+    // Per column: the width its title and its capped cells take, and what its longest cell needs.
+    std::vector<int> fitted(size_t(m_model->cols), -1), whole(size_t(m_model->cols), 0);
     for (int col = 0; col < m_model->cols; ++col) {
         if (isColumnHidden(col) || m_keptCols.contains(col))
             continue;
@@ -768,8 +770,35 @@ void StringGrid::fitColumns(bool full, int firstRow, int lastRow)
             content = std::max(content, cellWidthNeeded(m_model->index(r, col)));
         }
         const int width = std::max(HeaderWidthNeeded(col), std::min(content, cap));
+        fitted[size_t(col)] = width;
+        whole[size_t(col)] = content;
         if (full ? width != columnWidth(col) : width > columnWidth(col))
             setColumnWidth(col, width);
+    }
+    // Room the columns leave in the grid goes to the capped ones, left to right, up to their
+    // longest text: a long name shows whole where the grid has the space for it.
+    const QHeaderView* h = horizontalHeader();
+    int lastShown = -1;
+    for (int v = h->count() - 1; v >= 0 && lastShown < 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            lastShown = h->logicalIndex(v);
+    int room = viewport()->width();
+    for (int v = 0; v < h->count(); ++v) {
+        const int col = h->logicalIndex(v);
+        if (h->isSectionHidden(col))
+            continue;
+        // A stretched last column counts with its own width, not with the room it fills.
+        room -= col == lastShown && h->stretchLastSection() ? std::max(fitted[size_t(col)], 0) : columnWidth(col);
+    }
+    for (int v = 0; v < h->count() && room > 0; ++v) {
+        const int col = h->logicalIndex(v);
+        if (h->isSectionHidden(col) || fitted[size_t(col)] < 0 || (col == lastShown && h->stretchLastSection()))
+            continue;
+        const int more = std::min(whole[size_t(col)] - columnWidth(col), room);
+        if (more > 0) {
+            setColumnWidth(col, columnWidth(col) + more);
+            room -= more;
+        }
     }
     m_fitting = false;
 }
@@ -823,8 +852,8 @@ void StringGrid::showEvent(QShowEvent* event)
 void StringGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    // More rows in view may need more room.
-    if (event->size().height() > event->oldSize().height())
+    // More rows in view may need more room, and a wider grid has room for a capped column.
+    if (event->size().height() > event->oldSize().height() || event->size().width() > event->oldSize().width())
         scheduleFit(Fit::Grow);
 }
 

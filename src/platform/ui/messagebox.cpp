@@ -51,7 +51,7 @@ QString buttonText(Button b)
 Button showBox(const QString& text, const QString& caption, Icon icon, const std::vector<Button>& buttons,
                Button defaultButton, QWidget* parent)
 {
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    QMessageBox box(DialogOwner(parent));
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
     box.setText(text);
     switch (icon) {
@@ -80,17 +80,18 @@ Button showBox(const QString& text, const QString& caption, Icon icon, const std
 QString showFileDialog(const QString& kind, const QString& caption, const QString& dir, const QString& filter,
                        QWidget* parent)
 {
+    QWidget* owner = DialogOwner(parent);
     if (kind == QLatin1String("open"))
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return QFileDialog::getOpenFileName(owner, caption, dir, filter);
     if (kind == QLatin1String("save"))
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+        return QFileDialog::getSaveFileName(owner, caption, dir, filter);
+    return QFileDialog::getExistingDirectory(owner, caption, dir);
 }
 
 std::optional<QString> showInput(const QString& caption, const QString& prompt, const QString& initial, int maxLength,
                                  QWidget* parent)
 {
-    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    QDialog dialog(DialogOwner(parent));
     dialog.setObjectName(QStringLiteral("InputQuery"));
     dialog.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
     auto* layout = new QVBoxLayout(&dialog);
@@ -117,7 +118,7 @@ std::optional<QString> showInput(const QString& caption, const QString& prompt, 
 std::optional<FontChoice> showFontDialog(const QString& caption, const FontChoice& initial, QWidget* parent)
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial.font, parent ? parent : QApplication::activeWindow(), caption);
+    const QFont font = QFontDialog::getFont(&ok, initial.font, DialogOwner(parent), caption);
     if (!ok)
         return std::nullopt;
     return FontChoice{font, initial.colour};

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -112,6 +113,70 @@ bool placedByUs(const QWidget* w)
     }
 }
 
+QPointer<QWidget>& mainWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Makes a window that is about to show no larger than its screen's available area, without
+// placing it (the dialog then centres itself as it shows).
+void shrinkIntoScreen(QWidget* w)
+{
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = frameOf(w);
+    const QSize room = screen->availableGeometry().marginsRemoved(frame).size();
+    const QSize size = w->size().boundedTo(room).expandedTo(w->minimumSize());
+    if (size != w->size())
+        w->resize(size);
+}
+
+// Puts the centre of the window's frame on the centre of the owner's (move() places the frame).
+void centreOn(QWidget* w, const QWidget* owner)
+{
+    const QRect on = owner->isVisible() ? owner->frameGeometry() : owner->geometry();
+    QRect frame(QPoint(), w->size().grownBy(frameOf(w)));
+    frame.moveCenter(on.center());
+    w->move(frame.topLeft());
+}
+
+// Places a window that is about to show and was not placed by hand: a dialog with an owner widget
+// is left to centre itself on it (the dialog does that as it shows); a dialog without one is given
+// the main window as its owner and centred on it; another window with an owner is centred on it.
+// Returns true when it was left to the dialog.
+bool placeOnOwner(QWidget* w)
+{
+    if (!placedByUs(w))
+        return false;
+    const bool dialog = w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet;
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!owner && dialog) {
+        QWidget* main = ProgramMainWindow();
+        if (main && main != w && main->isVisible()) {
+            owner = main;
+            if (w->windowHandle() && main->windowHandle() && !w->windowHandle()->transientParent())
+                w->windowHandle()->setTransientParent(main->windowHandle());
+        }
+    }
+    if (w->testAttribute(Qt::WA_Moved))
+        return false;
+    if (dialog && w->parentWidget()) {
+        shrinkIntoScreen(w);
+        return true;
+    }
+    if (!owner) {
+        if (dialog) {
+            shrinkIntoScreen(w); // centred on the screen as it shows
+            return true;
+        }
+        return false;
+    }
+    centreOn(w, owner);
+    return false;
+}
+
 class OnScreenPlacement : public QObject {
 public:
     using QObject::QObject;
@@ -119,14 +184,40 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A dialog centres itself in its own show handler, unless it was moved before: it is
+        // placed here only when it was not left to do that.
         if (event->type() == QEvent::Show && watched->isWidgetType() && !event->spontaneous())
-            if (auto* w = static_cast<QWidget*>(watched); w->isWindow())
+            if (auto* w = static_cast<QWidget*>(watched); w->isWindow() && !placeOnOwner(w))
                 FitWindowIntoScreen(w);
         return false;
     }
 };
 
 } // namespace
+
+void SetMainWindow(QWidget* window) { mainWindowSlot() = window; }
+
+QWidget* ProgramMainWindow() { return mainWindowSlot().data(); }
+
+void PlaceOver(QWidget* window, QWidget* owner)
+{
+    if (!window || !owner)
+        return;
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize(); // the size it opens with, so that its centre is the owner's
+    centreOn(window, owner->window());
+}
+
+QWidget* DialogOwner(QWidget* given)
+{
+    if (given)
+        return given->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return ProgramMainWindow();
+}
 
 void FitWindowIntoScreen(QWidget* window)
 {

@@ -28,13 +28,29 @@ void ShowWithoutTakingFocus(QWidget* window);
 // camera pop-up, the photo monitor) is open, so the question is never hidden behind it.
 void KeepAboveOpenPopUps(QWidget* question);
 
+// The program's main window, once it exists: the owner of every box and dialog that has no
+// window of its own to belong to. The window registers itself; a null pointer forgets it.
+void SetMainWindow(QWidget* window);
+QWidget* ProgramMainWindow();
+// The owner a box or dialog gets: the window of `given`, else the modal window open, else the
+// active window, else the main window (while the program is not the active application no window
+// of it is active). Null only before the main window exists.
+QWidget* DialogOwner(QWidget* given = nullptr);
+
+// Centres a window that is about to open on the window of `owner` (a dialog that keeps no owner
+// widget but opens over the window that asks for it).
+void PlaceOver(QWidget* window, QWidget* owner);
+
 // Where a window of the client rectangle `client` with the frame `frame` around it goes so that
 // the whole frame lies inside `available`: made smaller where it is larger (never below
 // `minimum`), then moved inside. Returns the new client rectangle.
 QRect FitIntoArea(const QRect& client, const QMargins& frame, const QRect& available, const QSize& minimum);
 // Every top-level window the program shows from now on opens inside the available area of its
 // screen (the area without the task bar and panels): a window larger than that area is made
-// smaller, one that would stick out is moved in. Called once at start; repeating it does nothing.
+// smaller, one that would stick out is moved in. A dialog or an owned window that was not placed by
+// hand opens centred on its owner; a dialog without one belongs to the main window and opens
+// centred on it, or, before the main window exists, on the screen. Called once at start;
+// repeating it does nothing.
 // Returns the object that does it (a child of the application; deleting it ends the placement).
 QObject* KeepWindowsOnScreen();
 // The same for one window now (what KeepWindowsOnScreen does as the window is shown).

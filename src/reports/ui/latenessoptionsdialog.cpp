@@ -100,8 +100,6 @@ LatenessOptions LatenessOptionsDialog::chosen() const
 std::optional<LatenessOptions> LatenessOptionsDialog::ask(int targetReport)
 {
     TargetReport = targetReport;
-    if (QWidget* w = parentWidget())
-        move(w->geometry().center() - rect().center());
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return chosen();

@@ -1,4 +1,5 @@
 #include "reports/ui/reportpagepanel.h"
+#include "platform/ui/windows.h"
 
 #include "platform/ui/periodedits.h"
 #include "people/ui/gridfilterdialog.h"
@@ -488,6 +489,7 @@ void ReportPagePanel::onPeopleFilterDialog()
 {
     auto* d = vessar::people::GridFilterDialog::instance();
     d->setMode(11);
+    vessar::ui::PlaceOver(d, this);
     d->exec();
     UpdateReportPeopleCount();
 }
