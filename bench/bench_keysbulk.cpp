@@ -196,9 +196,10 @@ int main(int argc, char** argv)
         QVector<qint64> ours, plain = rawTick();
         for (const SelectedKey& k : oursTick().entries())
             ours << k.key;
+        // The selection holds the first 10 000 the statement gives (the same statement: the same order).
+        plain.resize(std::min<qsizetype>(plain.size(), SelectedKeys::kMax));
         std::sort(ours.begin(), ours.end());
         std::sort(plain.begin(), plain.end());
-        plain.resize(std::min<qsizetype>(plain.size(), SelectedKeys::kMax)); // the selection holds at most 10 000
         const auto texts = [](const QVector<qint64>& ids) {
             QStringList out;
             for (qint64 id : ids)

@@ -103,7 +103,9 @@ void rawPage(vessar::db::Session& db, const UserFilters& f, const QString& limit
 {
     const SqlConditions cond = BuildUserConditions(f, limit);
     const int total = CountUsers(db, cond);
-    if (first < 0)
+    // A page past the end (the positions are the full register's; the small one is shorter) is
+    // the last page, as the table shows it.
+    if (first < 0 || first > total - 99)
         first = std::max(1, total - 99);
     lastRawPage = {first, LoadUsersPage(db, cond, sort, first, first + 99)};
 }
@@ -125,7 +127,7 @@ void requireSameRows(const char* what, UsersTable* t)
         ours << QString::number(firstRow + r - 1) + QLatin1Char(' ') + cells.join(QLatin1Char('|'));
         raw << QString::number(firstRow + r - 1) + QLatin1Char(' ') + plain.join(QLatin1Char('|'));
     }
-    if (ours.isEmpty()) {
+    if (ours.isEmpty() && (t->grid()->DataRowCount() > 0 || !lastRawPage.rows.isEmpty())) {
         std::fprintf(stderr, "%s: the grid's page (from row %d, %d rows) and the raw page (from row %d, %lld rows) do not overlap\n",
                      what, firstRow, t->grid()->DataRowCount(), lastRawPage.first, static_cast<long long>(lastRawPage.rows.size()));
         std::exit(1);

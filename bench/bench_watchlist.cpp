@@ -111,10 +111,8 @@ int main(int argc, char** argv)
     // loop over the same cells in the same order; both must stop on the same row.
     const QString text = QStringLiteral("%1").arg(kPeople - 1, 6, 10, QLatin1Char('0')); // the last person's number
     int plainRow = 0;
-    const auto ours = [&] {
-        panel.searchEdit->setText(text);
-        panel.onSearch(vessar::people::GridSearchKind::First);
-    };
+    panel.searchEdit->setText(text);
+    const auto ours = [&] { panel.onSearch(vessar::people::GridSearchKind::First); };
     const auto plain = [&] {
         vessar::ui::StringGrid* g = panel.peopleGrid;
         const QList<int> cols = g->VisibleColumns();
