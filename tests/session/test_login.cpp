@@ -169,7 +169,7 @@ TEST_F(LoginTest, GoodLoginFillsTheSessionStateAndTheServerList)
     press(*w2, "operator", "operator");
     EXPECT_EQ(w2->result(), QDialog::Accepted);
     EXPECT_EQ(vessar::session::state().operatorType(), 3);
-    EXPECT_EQ(vessar::session::state().operatorSet(), "0000");
+    EXPECT_EQ(vessar::session::state().operatorSet(), "0002"); // the demo observer sees the person
 }
 
 // Only wrong passwords use up attempts: two failed connections first leave all three.
