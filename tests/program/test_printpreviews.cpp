@@ -119,10 +119,24 @@ TEST_F(WholeProgram, PrintPreviewsOpenByTheirButtonsAndShowTheData)
         ASSERT_GT(guest.size(), 0) << "the demo has no guest with a document";
         users->table()->jumpTo(guest.value(0, 0).toString());
         ASSERT_TRUE(testsupport::waitUntil([&] { return users->table()->selectedRowCells().value(0) == guest.value(0, 0).toString(); }, 5000));
+        // The button lies in the card's edit panel: the operator opens it with the toolbar's
+        // "показать панель редактирования" and finds the button whole inside the main window.
+        auto* editPanelButton = find<QAbstractButton>(QStringLiteral("AdvToolBarButton24"));
+        ASSERT_NE(editPanelButton, nullptr);
+        if (!editPanelButton->isChecked())
+            press(editPanelButton);
+        ASSERT_TRUE(users->editPanelOpen());
+        const QString surname = guest.value(0, 2).toString().section(QLatin1Char(' '), 0, 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return users->cardHost().caption->text().contains(surname); }, 5000))
+            << "the card shows \"" << users->cardHost().caption->text().toStdString() << "\"";
         auto* passButton = find<QAbstractButton>(QStringLiteral("AdvGlowButton122"));
         ASSERT_NE(passButton, nullptr);
-        ASSERT_TRUE(passButton->isVisible() && passButton->isEnabled());
-        expectPreview([&] { passButton->click(); }, QStringLiteral("Печать пропуска"),
+        const QRect shown(passButton->mapTo(w, QPoint()), passButton->size());
+        EXPECT_GE(shown.height(), passButton->minimumSizeHint().height()) << "height " << shown.height();
+        EXPECT_GE(shown.width(), passButton->minimumSizeHint().width()) << "width " << shown.width();
+        EXPECT_TRUE(w->rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+                                               << " in " << w->width() << "x" << w->height();
+        expectPreview([&] { press(passButton); }, QStringLiteral("Печать пропуска"),
                       {guest.value(0, 2).toString(), guest.value(0, 3).toString()});
     }
 
