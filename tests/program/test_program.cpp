@@ -553,6 +553,9 @@ TEST_F(WholeProgram, EveryVisibleSectionShowsItsPanelAndEveryOpenerItsWindow)
             if (row.after)
                 row.after();
             EXPECT_TRUE(messagesWere(row.messages));
+            // An answer left over would answer the next row's first question.
+            EXPECT_EQ(p().script.pendingAnswers(), 0u) << "an answer was queued for a question that never came";
+            p().script.dropAnswers();
         }
         p().logout();
     }
