@@ -166,9 +166,9 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
     for (int i = 0; i < rep.pageCount(); ++i) {
         if (i > 0) writer.newPage();
         for (const auto& placed : rep.pages[i].objects) {
-            const QRectF rc = placed.object->rect;
+            const QRectF rc = placed.rect();
             painter.drawRect(rc);
-            if (!placed.text.isEmpty()) painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, placed.text);
+            if (!placed.textView().isEmpty()) painter.drawText(rc.adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignLeft | Qt::AlignTop, placed.text());
         }
     }
 }

@@ -121,8 +121,8 @@ TEST(CrossTab, LargeTableSplitsOverPagesWithHeadersRepeated) {
         EXPECT_GE(first, lastColumnChunkStart) << "down, then across";
         lastColumnChunkStart = first;
         for (const auto& placed : rep.pages[i].objects) {
-            EXPECT_LE(placed.object->rect.right(), 90 + 1e-6) << "within the right margin";
-            EXPECT_LE(placed.object->rect.bottom(), 110 + 1e-6) << "within the bottom margin";
+            EXPECT_LE(placed.rect().right(), 90 + 1e-6) << "within the right margin";
+            EXPECT_LE(placed.rect().bottom(), 110 + 1e-6) << "within the bottom margin";
         }
     }
     EXPECT_EQ(seen.size(), people * days);
@@ -144,9 +144,9 @@ TEST(CrossTab, EndlessPageGrowsBothWaysForTheWholeTable) {
     EXPECT_GT(rep.pages[0].size.height(), 120);
     int cells = 0;
     for (const auto& placed : rep.pages[0].objects) {
-        if (placed.text.toInt() >= 100) ++cells;
-        EXPECT_LE(placed.object->rect.right(), rep.pages[0].size.width() - 10 + 1e-6);
-        EXPECT_LE(placed.object->rect.bottom(), rep.pages[0].size.height() - 10 + 1e-6);
+        if (placed.text().toInt() >= 100) ++cells;
+        EXPECT_LE(placed.rect().right(), rep.pages[0].size.width() - 10 + 1e-6);
+        EXPECT_LE(placed.rect().bottom(), rep.pages[0].size.height() - 10 + 1e-6);
     }
     EXPECT_EQ(cells, 31 * 60);
 }
@@ -211,7 +211,7 @@ TEST(CrossTab, ThreeValuesPerCellWithTheirRulesAndTurnedDatesReadBackWhole) {
     for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) {
         const auto& m = static_cast<const Memo&>(*cell->object);
         if (m.rotation != 0) {
-            EXPECT_FALSE(m.wordWrap) << cell->text.toStdString();
+            EXPECT_FALSE(m.wordWrap) << cell->text().toStdString();
         }
     }
     QTemporaryDir dir;
@@ -240,7 +240,7 @@ TEST(CrossTab, CellHookSetsBoldItalicSizeAndAlignment) {
     };
     const PreparedReport rep = PrepareReport(r);
     QHash<QString, const Memo*> byText;
-    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) byText.insert(cell->text, static_cast<const Memo*>(cell->object.get()));
+    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) byText.insert(cell->text(), static_cast<const Memo*>(cell->object));
     ASSERT_TRUE(byText.contains(QStringLiteral("6")) && byText.contains(QStringLiteral("2")) && byText.contains(QStringLiteral("9")));
     EXPECT_TRUE(byText[QStringLiteral("6")]->font.bold());
     EXPECT_EQ(byText[QStringLiteral("6")]->hAlign, HAlign::Right);
@@ -286,7 +286,7 @@ TEST(CrossTab, RulesOfAValueAndStackedValuesStayTogetherOverPages) {
     for (int i = 0; i < rep.pageCount(); ++i) {
         QStringList captions;
         for (const auto* cell : rep.objectsNamed(i, QStringLiteral("Cross1")))
-            if (cell->text == QStringLiteral("приход") || cell->text == QStringLiteral("уход") || cell->text == QStringLiteral("часы")) captions << cell->text;
+            if (cell->text() == QStringLiteral("приход") || cell->text() == QStringLiteral("уход") || cell->text() == QStringLiteral("часы")) captions << cell->text();
         ASSERT_FALSE(captions.isEmpty());
         EXPECT_EQ(captions.size() % 3, 0) << "page " << i << ": a person's three lines stay on one page";
         EXPECT_EQ(captions.first(), QStringLiteral("приход"));
