@@ -166,4 +166,29 @@ void requireSame(const char* what, const List& ours, const List& raw)
     std::exit(1);
 }
 
+// Resident memory of the process in MB from /proc/self/status: `field` "VmRSS" (now) or "VmHWM"
+// (the peak since the start or the last resetPeakMemory).
+inline double memoryMb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+    return 0;
+}
+
+// The peak resident memory starts again from the memory resident now.
+inline void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The memory line of a report case: the peak over its runs, and what it took beyond the memory
+// resident before it per laid-out page.
+inline void memoryLine(const char* what, int pages, double beforeMb, double peakMb)
+{
+    std::printf("%s: %d pages, peak resident %.0f MB (%.0f MB before), %.1f KB a page\n", what, pages, peakMb, beforeMb,
+                pages > 0 ? (peakMb - beforeMb) * 1024.0 / pages : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace bench

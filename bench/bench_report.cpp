@@ -231,10 +231,10 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
     for (int i = 0; i < rep.pageCount(); ++i) {
         if (i > 0) writer.newPage();
         for (const auto& placed : rep.pages[i].objects) {
-            const QRectF rc = placed.object->rect;
+            const QRectF rc = placed.rect();
             painter.drawRect(rc);
             const int rotation = placed.object->kind == ObjectKind::Memo ? static_cast<const Memo&>(*placed.object).rotation : 0;
-            if (!placed.text.isEmpty()) pdf.text(rc, placed.text, rotation);
+            if (!placed.textView().isEmpty()) pdf.text(rc, placed.text(), rotation);
         }
     }
 }

@@ -5,13 +5,21 @@
 //     over the period, the schedule tables and the people's schedule rows, computed and laid out,
 //     beside the same statements fetched to the end;
 //   - the detailed report in both modes, beside its tables and one statement reading every
-//     ticked person's passes.
-// Each in four turns, the first side alternating, medians reported.
-// Data from reportsgenerator.h. `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows.
+//     ticked person's passes with a loop pairing each day's entries and exits into each person's
+//     time inside; both sides' times inside per person are checked equal before the ratio;
+//   - the detailed report of the same people over the whole year of the journal: built, laid
+//     out, its preview's first and last page painted and the whole exported to PDF, with its
+//     page count and the peak resident memory (the memory each laid-out page costs).
+// Each of the first in four turns, the first side alternating, medians reported; each line gives
+// the page count and the peak resident memory of the case.
+// Data from reportsgenerator.h: a year of the journal, the month cases reading March.
+// `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows over a week.
 #include "bench.h"
 #include "reportsgenerator.h"
 
 #include "platform/report/reportengine.h"
+#include "platform/report/reportexport.h"
+#include "platform/report/ui/reportpreview.h"
 #include "reports/daycrosstablayouts.h"
 #include "reports/detailedlayout.h"
 #include "reports/detailedreport.h"
@@ -24,6 +32,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -33,6 +42,22 @@ using namespace vessar::reports;
 namespace {
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The time inside in seconds of each person with at least one interval, in the people's order (their
+// ids): the sum of each day's intervals from an entry to the next exit of the same day, as the
+// detailed report pairs them (an entry followed by another entry, or left open at the day's end,
+// counts nothing).
+using TimeInside = std::vector<qint64>;
+
+// What the detailed report printed as each person's total (its "u_sum" rows).
+TimeInside timeInsideOf(const ResultGrid& g)
+{
+    TimeInside out;
+    for (int row = 0; row < g.rowCount(); ++row)
+        if (g.cell(0, row) == QLatin1String("u_sum"))
+            out.push_back(g.cell(1, row).toLongLong());
+    return out;
+}
 
 // A weekday mode 09:00-18:00 with a break 13:00-14:00, in both schedule sets; every person holds
 // both, the access row on a scheme of every controller.
@@ -99,17 +124,53 @@ double rawLateness(vessar::db::Session& db, const ReportSelection& s, int basis,
     return ms(t);
 }
 
-double rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mode)
+// The detailed report's reads: in mode 1 its schedule tables, then one statement of every ticked
+// person's passes in person and time order, each day's entries and exits paired in the same loop.
+TimeInside rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mode)
 {
-    QElapsedTimer t;
-    t.start();
     if (mode == 1) {
         fetch(db, QStringLiteral("SELECT id,prost FROM fb_gra_r ORDER by id"));
         fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg_r ORDER by id2"));
         fetch(db, QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"));
     }
-    reportsbench::FetchPassesOfPeople(db, s);
-    return ms(t);
+    PassQuery q;
+    q.columns += QStringLiteral(",a.usr");
+    q.person = PersonScope::Listed;
+    q.orderBy = QStringLiteral("8, 1, 2");
+    const PassStatement st = BuildPassStatement(q, s, {});
+    TimeInside out;
+    qint64 person = -1, sum = 0;
+    QDate day;
+    bool open = false, paired = false;
+    qint64 entered = 0;
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row& r) {
+        const qint64 usr = r[7].toLongLong();
+        const QDateTime dt = r[0].toDateTime();
+        if (usr != person) {
+            if (paired)
+                out.push_back(sum);
+            person = usr;
+            sum = 0;
+            open = paired = false;
+        }
+        if (dt.date() != day) {
+            day = dt.date();
+            open = false;
+        }
+        const qint64 second = dt.time().msecsSinceStartOfDay() / 1000;
+        if (PassIsEntry(r[1].toInt(), r[6].toInt())) {
+            open = true;
+            entered = second;
+        } else if (open) {
+            sum += second - entered;
+            open = false;
+            paired = true;
+        }
+        return true;
+    });
+    if (paired)
+        out.push_back(sum);
+    return out;
 }
 
 void report(const char* what, double oursMs, double rawMs, int pages)
@@ -128,10 +189,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     reportsbench::ReportDataSpec spec;
     spec.archive = false;
-    if (reportsbench::SmallRun(argc, argv)) {
+    const bool small = reportsbench::SmallRun(argc, argv);
+    if (small) {
         spec.people = 20;
         spec.controllers = 5;
         spec.last = QDate(2024, 3, 7);
+    } else {
+        spec.first = QDate(2024, 1, 1);
+        spec.last = QDate(2024, 12, 31);
     }
     std::printf("preparing %d people over %lld days ...\n", spec.people, static_cast<long long>(spec.first.daysTo(spec.last) + 1));
     std::fflush(stdout);
@@ -147,17 +212,34 @@ int main(int argc, char** argv)
     testsupport::UseTestSession(dbs, settings.path());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     vessar::db::Session& main = vessar::session::pFIBDatabase1();
-    const ReportSelection s = reportsbench::SelectionOf(
-        data,
-        {{PeopleSurname, QStringLiteral("Сменов")}, {PeopleFirstName, QStringLiteral("Иван")}, {PeoplePatronymic, QStringLiteral("Петрович")}},
-        true);
+    const QList<std::pair<int, QString>> cells{
+        {PeopleSurname, QStringLiteral("Сменов")}, {PeopleFirstName, QStringLiteral("Иван")}, {PeoplePatronymic, QStringLiteral("Петрович")}};
+    // The month cases read March of the year (the week of the small run as it is).
+    reportsbench::ReportData march = data;
+    if (!small) {
+        march.first = QDate(2024, 3, 1);
+        march.last = QDate(2024, 3, 31);
+    }
+    const ReportSelection s = reportsbench::SelectionOf(march, cells, true);
     auto work = [&](const ReportSelection& sel) { return ReportWork{main, sel, {}, QDateTime::currentDateTime(), {}}; };
 
-    // Ours (returning its page count) and the raw reads in turns.
-    auto measure = [&](const char* what, const std::function<int()>& ours, const std::function<void()>& raw) {
+    // Ours (returning its page count) and the raw reads in turns; `same` (when given) says whether
+    // both sides' results of the last turn agree, checked before the ratio is printed.
+    bool failed = false;
+    auto measure = [&](const char* what, const std::function<int()>& ours, const std::function<void()>& raw,
+                       const std::function<bool()>& same = {}) {
         int pages = 0;
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb("VmRSS");
         const bench::Pair t = bench::medianInTurns(4, [&] { pages = ours(); }, raw);
+        const double peak = bench::memoryMb("VmHWM");
+        if (same && !same()) {
+            std::printf("%s: our results and the raw side's differ, no ratio\n", what);
+            failed = true;
+            return;
+        }
         report(what, t.ours, t.raw, pages);
+        bench::memoryLine(what, pages, before, peak);
     };
     // Lateness by days on each basis.
     for (int basis : {1, 2, 3}) {
@@ -194,19 +276,67 @@ int main(int argc, char** argv)
             return vessar::report::PrepareReport(layout).pageCount();
         },
         [&] { rawLateness(db, s, 3, true); });
-    // The detailed report in both modes.
+    // The detailed report in both modes, each person's time inside compared.
     for (int mode : {1, 2}) {
         const DetailedOptions o{mode, 108, 216, false};
+        TimeInside oursInside, rawInside;
         measure(
             mode == 1 ? "detailed, schedules and range" : "detailed, range only",
             [&] {
                 ReportWork w = work(s);
                 const ReportResult r = BuildDetailed(w, o);
                 vessar::report::Report layout = DetailedLayout(r.matrix, s, o, SharedLatenessTables().modes, DetailedPeriodLine(s));
-                return vessar::report::PrepareReport(layout).pageCount();
+                const int pages = vessar::report::PrepareReport(layout).pageCount();
+                oursInside = timeInsideOf(r.matrix);
+                return pages;
             },
-            [&] { rawDetailed(db, s, mode); });
+            [&] { rawInside = rawDetailed(db, s, mode); },
+            [&] { return !oursInside.empty() && oursInside == rawInside; });
+    }
+
+    // The detailed report of the whole year: built, laid out, its preview's first and last page
+    // painted, exported to PDF.
+    {
+        const ReportSelection year = reportsbench::SelectionOf(data, cells, true);
+        const DetailedOptions o{1, 108, 216, false};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb("VmRSS");
+        QElapsedTimer t;
+        t.start();
+        auto prepared = std::make_shared<vessar::report::PreparedReport>();
+        {
+            ReportWork w = work(year);
+            const ReportResult r = BuildDetailed(w, o);
+            vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
+            *prepared = vessar::report::PrepareReport(layout);
+        }
+        const double built = ms(t);
+        const int pages = prepared->pageCount();
+        vessar::report::ReportPreview preview;
+        preview.resize(1000, 800);
+        preview.show();
+        preview.setReport(prepared);
+        QApplication::processEvents();
+        preview.goToPage(0);
+        const QImage first = preview.grab().toImage();
+        preview.goToPage(pages - 1);
+        QApplication::processEvents();
+        const QImage last = preview.grab().toImage();
+        const double shown = ms(t) - built;
+        const QString error = vessar::report::ExportPdf(*prepared, pdf, QStringLiteral("Отчет \"детализированный\""));
+        const double exported = ms(t) - built - shown;
+        const double peak = bench::memoryMb("VmHWM");
+        if (!error.isEmpty() || first.isNull() || last.isNull() || preview.paintedPages() < 2) {
+            std::printf("detailed, a year: not exported or not shown: %s\n", qPrintable(error));
+            failed = true;
+        } else {
+            std::printf("detailed, a year: %d pages built in %.0f ms, first and last page shown in %.0f ms, PDF of %.0f MB in %.0f ms\n",
+                        pages, built, shown, QFileInfo(pdf).size() / 1048576.0, exported);
+            bench::memoryLine("detailed, a year", pages, before, peak);
+        }
     }
     vessar::session::CloseMainConnections();
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -72,6 +72,9 @@ void measureWork(const char* what, const std::function<QString()>& ours, const s
     report(what, m.ours, m.raw, detail);
 }
 
+// The page count of the report prepared last by measure.
+int lastPages = 0;
+
 // The builder and its layout, prepared, in turns with the raw statement.
 void measure(const char* what, const ReportSelection& s, const std::function<void()>& raw,
              const std::function<ReportResult(ReportWork&)>& build,
@@ -84,6 +87,7 @@ void measure(const char* what, const ReportSelection& s, const std::function<voi
             const ReportResult result = build(work);
             vessar::report::Report r = layout(result);
             const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(r);
+            lastPages = prepared.pageCount();
             return QStringLiteral("%1 pages").arg(prepared.pageCount());
         },
         raw);
@@ -214,9 +218,13 @@ int main(int argc, char** argv)
                            eventsPerPerson(s, all));
         bench::requireSame("events CSV: events per person", eventsPerPerson(built(s, [](ReportWork& w) { return BuildEvents(w, true); }).list),
                            eventsPerPerson(s, rowsOf(db, EventsStatement(s, {}, true))));
+        // With the memory it takes: its peak over the turns per laid-out page.
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb("VmRSS");
         measure("events report", s, [&] { fetchAll(db, EventsStatement(s, {}, false)); },
                 [](ReportWork& w) { return BuildEvents(w, false); },
                 [&](const ReportResult& r) { return EventsLayout::make(r.list, s, false); });
+        bench::memoryLine("events report", lastPages, before, bench::memoryMb("VmHWM"));
         QTemporaryDir dir;
         measureWork(
             "events CSV",

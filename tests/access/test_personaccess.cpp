@@ -143,7 +143,7 @@ protected:
         for (const auto& p : prepared.pages)
             for (const auto& o : p.objects)
                 if (o.object->name.startsWith(QLatin1String("Memo")) && o.object->name != QLatin1String("Memo8"))
-                    out << o.object->name + u'=' + o.text;
+                    out << o.object->name + u'=' + o.text();
         return out;
     }
 

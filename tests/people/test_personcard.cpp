@@ -1024,7 +1024,7 @@ TEST_F(PersonCard, GuestNumbersCloneAndBatch)
     QStringList third;
     for (const auto& o : prepared.pages[2].objects)
         if (QStringList{"Memo5", "Memo17", "Memo11", "Memo20", "Memo16"}.contains(o.object->name))
-            third << o.object->name + u'=' + o.text.trimmed();
+            third << o.object->name + u'=' + o.text().trimmed();
     third.sort();
     EXPECT_EQ(third.join(u' '), QStringLiteral("Memo11=Офис Memo16=B Memo17=240603-3 Memo20=Офис Memo5=240603-3"));
 }

@@ -134,8 +134,8 @@ TEST_F(Prints, PeopleListPrintsTheShownRowsInOrder) {
                 ++headerCells;
                 continue;
             }
-            if (cell->text.startsWith(QStringLiteral("Т"))) tabs << cell->text;
-            if (cell->text.isEmpty() && m.frame.any()) ++emptyFramedCells;
+            if (cell->text().startsWith(QStringLiteral("Т"))) tabs << cell->text();
+            if (cell->text().isEmpty() && m.frame.any()) ++emptyFramedCells;
         }
     }
     QStringList expected;
@@ -159,7 +159,7 @@ TEST_F(Prints, GuestPassOnlyForAGuest) {
     row[13] = QStringLiteral("1");
     const auto rep = reportOf(PeopleListPrint::printGuestPass(row));
     ASSERT_EQ(rep->pageCount(), 1);
-    auto text = [&](const char* name) { return rep->objectsNamed(0, QString::fromLatin1(name)).front()->text; };
+    auto text = [&](const char* name) { return rep->objectsNamed(0, QString::fromLatin1(name)).front()->text(); };
     EXPECT_EQ(text("Memo5"), QStringLiteral(" 240105-3"));
     EXPECT_EQ(text("Memo17"), QStringLiteral(" 240105-3")) << "the stub copies the main part";
     EXPECT_EQ(text("Memo6"), QStringLiteral(" Гостев Гость "));
@@ -185,10 +185,10 @@ TEST_F(Prints, YearlySchedulePrintsEveryDayWithItsIntervals) {
         const auto rep = reportOf(SchedulePrint::printYear(QStringLiteral("График Б"), s));
         QStringList dates, intervals, months;
         for (int p = 0; p < rep->pageCount(); ++p) {
-            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo3"))) dates << o->text;
-            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo4"))) intervals << o->text;
+            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo3"))) dates << o->text();
+            for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo4"))) intervals << o->text();
             for (const auto* o : rep->objectsNamed(p, QStringLiteral("Memo6")))
-                if (o->role != PlacedRole::Repeated) months << o->text;
+                if (o->role() != PlacedRole::Repeated) months << o->text();
         }
         const int days = year == 2024 ? 366 : 365;
         ASSERT_EQ(dates.size(), days);
@@ -204,7 +204,7 @@ TEST_F(Prints, YearlySchedulePrintsEveryDayWithItsIntervals) {
         EXPECT_TRUE(rep->pageTexts(0).contains(QStringLiteral("График Б")));
         // February goes on over the first page break: the next page starts with its name again.
         ASSERT_GE(rep->pageCount(), 2);
-        EXPECT_TRUE(rep->objectsNamed(0, QStringLiteral("Memo3")).back()->text.contains(QStringLiteral(".02.")))
+        EXPECT_TRUE(rep->objectsNamed(0, QStringLiteral("Memo3")).back()->text().contains(QStringLiteral(".02.")))
             << "the break falls inside February";
         const QStringList second = rep->pageTexts(1);
         ASSERT_GE(second.size(), 2);

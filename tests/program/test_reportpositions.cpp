@@ -185,7 +185,7 @@ int listRows(const vessar::report::PreparedReport& report, const char* memo)
     int rows = 0;
     for (int page = 0; page < report.pageCount(); ++page)
         for (const auto* o : report.objectsNamed(page, QString::fromLatin1(memo)))
-            rows += !o->text.trimmed().isEmpty();
+            rows += !o->text().trimmed().isEmpty();
     return rows;
 }
 
@@ -253,11 +253,11 @@ void expectTimesheetRow(const vessar::report::PreparedReport& report, const Figu
     for (int page = 0; page < report.pageCount(); ++page) {
         const auto names = report.objectsNamed(page, QStringLiteral("Memo16"));
         for (size_t i = 0; i < names.size(); ++i) {
-            if (!names[i]->text.startsWith(QStringLiteral("Соколов")))
+            if (!names[i]->text().startsWith(QStringLiteral("Соколов")))
                 continue;
             auto at = [&](const QString& memo) {
                 const auto objects = report.objectsNamed(page, memo);
-                return i < objects.size() ? objects[i]->text : QStringLiteral("<none>");
+                return i < objects.size() ? objects[i]->text() : QStringLiteral("<none>");
             };
             EXPECT_EQ(at(QStringLiteral("Memo197")), QString::number(f.monthFirstHalfDays));
             EXPECT_EQ(at(QStringLiteral("Memo199")), QString::number(f.monthDays - f.monthFirstHalfDays));

@@ -46,20 +46,20 @@ TEST(BarChart, BarsFollowTheValuesAndTheTextsReadBackFromThePdf) {
 
     const auto bars = rep.objectsNamed(0, QStringLiteral("Chart1.Bar"));
     ASSERT_EQ(bars.size(), 24u);
-    const double unit = bars[8]->object->rect.height() / 120;
+    const double unit = bars[8]->rect().height() / 120;
     ASSERT_GT(unit, 0.5) << "a bar of 120 passes is most of the chart's height";
     for (int h = 0; h < 24; ++h) {
-        const QRectF b = bars[h]->object->rect;
+        const QRectF b = bars[h]->rect();
         EXPECT_NEAR(b.height(), counts[h] * unit, 0.01) << "hour " << h;
-        EXPECT_NEAR(b.bottom(), bars[0]->object->rect.bottom(), 0.01) << "every bar stands on the axis";
+        EXPECT_NEAR(b.bottom(), bars[0]->rect().bottom(), 0.01) << "every bar stands on the axis";
         if (h > 0) {
-            EXPECT_GT(b.left(), bars[h - 1]->object->rect.right()) << "bars in hour order, apart";
+            EXPECT_GT(b.left(), bars[h - 1]->rect().right()) << "bars in hour order, apart";
         }
     }
     const QRectF area = r.find(QStringLiteral("Chart1"))->rect.translated(10, 10).adjusted(-0.01, -0.01, 0.01, 0.01);
     for (const auto& placed : rep.pages[0].objects) {
-        if (placed.role != PlacedRole::Chart) continue;
-        const QRectF o = placed.object->rect;
+        if (placed.role() != PlacedRole::Chart) continue;
+        const QRectF o = placed.rect();
         EXPECT_TRUE(area.contains(o.topLeft()) && area.contains(o.bottomRight())) << placed.object->name.toStdString();
     }
 
@@ -77,7 +77,7 @@ TEST(BarChart, BarsFollowTheValuesAndTheTextsReadBackFromThePdf) {
     ASSERT_EQ(pages.size(), 1);
     const QImage img(pages[0]);
     const double px = 50 / 25.4;
-    const QRectF bar8 = bars[8]->object->rect;
+    const QRectF bar8 = bars[8]->rect();
     const QColor inBar = img.pixelColor(qRound(bar8.center().x() * px), qRound(bar8.center().y() * px));
     EXPECT_GT(inBar.red(), 200);
     EXPECT_LT(inBar.green(), 60);
@@ -96,14 +96,14 @@ TEST(BarChart, SeveralSeriesWithLegendAndFrameAndNoValues) {
     const PreparedReport rep = PrepareReport(r);
     const auto bars = rep.objectsNamed(0, QStringLiteral("C.Bar"));
     ASSERT_EQ(bars.size(), 6u);
-    EXPECT_NEAR(bars[1]->object->rect.height() * 4, bars[0]->object->rect.height() * 1, 0.01) << "1 beside 4";
-    EXPECT_NEAR(bars[3]->object->rect.height(), bars[0]->object->rect.height() * 2, 0.01) << "8 is twice 4";
-    EXPECT_EQ(bars[5]->object->rect.height(), 0);
+    EXPECT_NEAR(bars[1]->rect().height() * 4, bars[0]->rect().height() * 1, 0.01) << "1 beside 4";
+    EXPECT_NEAR(bars[3]->rect().height(), bars[0]->rect().height() * 2, 0.01) << "8 is twice 4";
+    EXPECT_EQ(bars[5]->rect().height(), 0);
     EXPECT_EQ(bars[0]->object->fill, QColor(Qt::blue));
     EXPECT_EQ(bars[1]->object->fill, QColor(Qt::green));
-    EXPECT_NEAR(bars[1]->object->rect.left(), bars[0]->object->rect.right(), 0.01) << "the series of a category side by side";
+    EXPECT_NEAR(bars[1]->rect().left(), bars[0]->rect().right(), 0.01) << "the series of a category side by side";
     QStringList legend;
-    for (const auto* o : rep.objectsNamed(0, QStringLiteral("C.Legend"))) legend << o->text;
+    for (const auto* o : rep.objectsNamed(0, QStringLiteral("C.Legend"))) legend << o->text();
     EXPECT_EQ(legend, QStringList({QStringLiteral("Вход"), QStringLiteral("Выход")}));
     EXPECT_TRUE(rep.objectsNamed(0, QStringLiteral("C.Value")).empty());
     const auto back = rep.objectsNamed(0, QStringLiteral("C.Back"));

@@ -121,8 +121,8 @@ TEST(CrossTab, LargeTableSplitsOverPagesWithHeadersRepeated) {
         EXPECT_GE(first, lastColumnChunkStart) << "down, then across";
         lastColumnChunkStart = first;
         for (const auto& placed : rep.pages[i].objects) {
-            EXPECT_LE(placed.object->rect.right(), 90 + 1e-6) << "within the right margin";
-            EXPECT_LE(placed.object->rect.bottom(), 110 + 1e-6) << "within the bottom margin";
+            EXPECT_LE(placed.rect().right(), 90 + 1e-6) << "within the right margin";
+            EXPECT_LE(placed.rect().bottom(), 110 + 1e-6) << "within the bottom margin";
         }
     }
     EXPECT_EQ(seen.size(), people * days);
@@ -144,9 +144,9 @@ TEST(CrossTab, EndlessPageGrowsBothWaysForTheWholeTable) {
     EXPECT_GT(rep.pages[0].size.height(), 120);
     int cells = 0;
     for (const auto& placed : rep.pages[0].objects) {
-        if (placed.text.toInt() >= 100) ++cells;
-        EXPECT_LE(placed.object->rect.right(), rep.pages[0].size.width() - 10 + 1e-6);
-        EXPECT_LE(placed.object->rect.bottom(), rep.pages[0].size.height() - 10 + 1e-6);
+        if (placed.text().toInt() >= 100) ++cells;
+        EXPECT_LE(placed.rect().right(), rep.pages[0].size.width() - 10 + 1e-6);
+        EXPECT_LE(placed.rect().bottom(), rep.pages[0].size.height() - 10 + 1e-6);
     }
     EXPECT_EQ(cells, 31 * 60);
 }
@@ -211,7 +211,7 @@ TEST(CrossTab, ThreeValuesPerCellWithTheirRulesAndTurnedDatesReadBackWhole) {
     for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) {
         const auto& m = static_cast<const Memo&>(*cell->object);
         if (m.rotation != 0) {
-            EXPECT_FALSE(m.wordWrap) << cell->text.toStdString();
+            EXPECT_FALSE(m.wordWrap) << cell->text().toStdString();
         }
     }
     QTemporaryDir dir;
@@ -240,7 +240,7 @@ TEST(CrossTab, CellHookSetsBoldItalicSizeAndAlignment) {
     };
     const PreparedReport rep = PrepareReport(r);
     QHash<QString, const Memo*> byText;
-    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) byText.insert(cell->text, static_cast<const Memo*>(cell->object.get()));
+    for (const auto* cell : rep.objectsNamed(0, QStringLiteral("Cross1"))) byText.insert(cell->text(), static_cast<const Memo*>(cell->object));
     ASSERT_TRUE(byText.contains(QStringLiteral("6")) && byText.contains(QStringLiteral("2")) && byText.contains(QStringLiteral("9")));
     EXPECT_TRUE(byText[QStringLiteral("6")]->font.bold());
     EXPECT_EQ(byText[QStringLiteral("6")]->hAlign, HAlign::Right);
@@ -286,7 +286,7 @@ TEST(CrossTab, RulesOfAValueAndStackedValuesStayTogetherOverPages) {
     for (int i = 0; i < rep.pageCount(); ++i) {
         QStringList captions;
         for (const auto* cell : rep.objectsNamed(i, QStringLiteral("Cross1")))
-            if (cell->text == QStringLiteral("приход") || cell->text == QStringLiteral("уход") || cell->text == QStringLiteral("часы")) captions << cell->text;
+            if (cell->text() == QStringLiteral("приход") || cell->text() == QStringLiteral("уход") || cell->text() == QStringLiteral("часы")) captions << cell->text();
         ASSERT_FALSE(captions.isEmpty());
         EXPECT_EQ(captions.size() % 3, 0) << "page " << i << ": a person's three lines stay on one page";
         EXPECT_EQ(captions.first(), QStringLiteral("приход"));
@@ -329,16 +329,19 @@ TEST(CrossTab, AMonthHeaderOverAPageEdgeIsWholeOnEveryPage) {
             QSet<QString> monthsOfDates, monthHeads;
             for (const auto* placed : rep.objectsNamed(i, QStringLiteral("Cross1"))) {
                 const auto& m = static_cast<const Memo&>(*placed->object);
-                if (placed->cell.row == 1 && placed->cell.col >= 2) {
-                    monthsOfDates.insert(placed->text.mid(3, 2));
-                    datesSeen.insert(placed->text);
+                const CrossTabCellRef* cell = rep.cellOf(*placed);
+                ASSERT_NE(cell, nullptr);
+                const QString text = placed->text();
+                if (cell->row == 1 && cell->col >= 2) {
+                    monthsOfDates.insert(text.mid(3, 2));
+                    datesSeen.insert(text);
                 }
-                if (placed->cell.row != 0 || placed->cell.col < 2) continue;
-                monthHeads.insert(placed->text == QStringLiteral("ноябрь 2026") ? QStringLiteral("11") : QStringLiteral("12"));
-                EXPECT_TRUE(placed->text == QStringLiteral("ноябрь 2026") || placed->text == QStringLiteral("декабрь 2026"))
-                    << placed->text.toStdString();
-                EXPECT_LE(MeasureTextWidth(m.font, placed->text) + 2 * m.padding, m.rect.width() + 1e-6)
-                    << "page " << i + 1 << ": " << placed->text.toStdString() << " cut to " << m.rect.width() << " mm";
+                if (cell->row != 0 || cell->col < 2) continue;
+                monthHeads.insert(text == QStringLiteral("ноябрь 2026") ? QStringLiteral("11") : QStringLiteral("12"));
+                EXPECT_TRUE(text == QStringLiteral("ноябрь 2026") || text == QStringLiteral("декабрь 2026"))
+                    << text.toStdString();
+                EXPECT_LE(MeasureTextWidth(m.font, text) + 2 * m.padding, m.rect.width() + 1e-6)
+                    << "page " << i + 1 << ": " << text.toStdString() << " cut to " << m.rect.width() << " mm";
             }
             EXPECT_EQ(monthHeads, monthsOfDates) << "page " << i + 1;
             crossingPages += monthHeads.size() > 1 ? 1 : 0;

@@ -103,30 +103,30 @@ TEST(ReportLayout, ListPaginationKeepsItsRules) {
             }
             const auto footer = named(rep, i, "PageNo");
             ASSERT_EQ(footer.size(), 1u);
-            EXPECT_EQ(footer[0]->text, QStringLiteral("Страница %1 из %2").arg(i + 1).arg(pages));
-            const double footerTop = footer[0]->object->rect.top();
-            EXPECT_NEAR(footer[0]->object->rect.bottom(), page.size.height() - 10, 1e-6) << "the footer at the bottom";
+            EXPECT_EQ(footer[0]->text(), QStringLiteral("Страница %1 из %2").arg(i + 1).arg(pages));
+            const double footerTop = footer[0]->rect().top();
+            EXPECT_NEAR(footer[0]->rect().bottom(), page.size.height() - 10, 1e-6) << "the footer at the bottom";
             double pageSum = 0;
             for (const auto* o : rows) {
-                EXPECT_EQ(o->text.toInt(), expectedRow++) << "rows in order, none lost or doubled";
-                pageSum += o->text.toInt();
+                EXPECT_EQ(o->text().toInt(), expectedRow++) << "rows in order, none lost or doubled";
+                pageSum += o->text().toInt();
             }
             for (const auto* o : named(rep, i, "Note"))
-                EXPECT_LE(o->object->rect.bottom(), footerTop + 1e-6) << "a band that does not fit moves whole";
-            EXPECT_EQ(named(rep, i, "PageSum")[0]->text, QString::number(static_cast<qint64>(pageSum)));
+                EXPECT_LE(o->rect().bottom(), footerTop + 1e-6) << "a band that does not fit moves whole";
+            EXPECT_EQ(named(rep, i, "PageSum")[0]->text(), QString::number(static_cast<qint64>(pageSum)));
             reportSum += pageSum;
         }
         EXPECT_EQ(expectedRow, c.rows + 1);
         const auto total = named(rep, pages - 1, "ReportSum");
         ASSERT_EQ(total.size(), 1u);
-        EXPECT_EQ(total[0]->text, QStringLiteral("Всего: %1").arg(static_cast<qint64>(reportSum)));
+        EXPECT_EQ(total[0]->text(), QStringLiteral("Всего: %1").arg(static_cast<qint64>(reportSum)));
         if (c.endless) {
             EXPECT_LT(rep.pages[0].size.height(), 1000) << "an endless page ends after its content";
         }
         if (c.stretchEvery) {
             double tallest = 0;
             for (int i = 0; i < pages; ++i)
-                for (const auto* o : named(rep, i, "Note")) tallest = std::max(tallest, o->object->rect.height());
+                for (const auto* o : named(rep, i, "Note")) tallest = std::max(tallest, o->rect().height());
             EXPECT_GT(tallest, c.rowHeight + 2) << "a long note stretches its band";
         }
     }
@@ -149,7 +149,7 @@ TEST(ReportLayout, ManualBuildShowsCopiesWithTheTextsOfTheMoment) {
     ASSERT_EQ(rep.pageCount(), 1);
     EXPECT_EQ(rep.pageTexts(0), (QStringList{QStringLiteral("первый"), QStringLiteral("второй")}));
     const auto memos = rep.objectsNamed(0, QStringLiteral("Memo1"));
-    EXPECT_DOUBLE_EQ(memos[1]->object->rect.top() - memos[0]->object->rect.top(), 10);
+    EXPECT_DOUBLE_EQ(memos[1]->rect().top() - memos[0]->rect().top(), 10);
 }
 
 TEST(ReportTexts, VariablesAreFilledAndMarkupValuesEscaped) {
@@ -228,8 +228,8 @@ TEST(ReportLayout, ManualBuildOpensWithTheTitleEndsWithTheSummaryAndRepeatsTheOp
     const auto title = named(rep, 0, "Title"), header = named(rep, 0, "PH");
     ASSERT_EQ(title.size(), 1u);
     ASSERT_EQ(header.size(), 1u);
-    EXPECT_LT(title[0]->object->rect.top(), header[0]->object->rect.top()) << "the title above the page header";
-    EXPECT_DOUBLE_EQ(title[0]->object->rect.top(), 10) << "the title opens the page";
+    EXPECT_LT(title[0]->rect().top(), header[0]->rect().top()) << "the title above the page header";
+    EXPECT_DOUBLE_EQ(title[0]->rect().top(), 10) << "the title opens the page";
     int titles = 0;
     for (int i = 0; i < rep.pageCount(); ++i) titles += static_cast<int>(named(rep, i, "Title").size());
     EXPECT_EQ(titles, 1);
@@ -243,10 +243,10 @@ TEST(ReportLayout, ManualBuildOpensWithTheTitleEndsWithTheSummaryAndRepeatsTheOp
         EXPECT_EQ(texts[0], QStringLiteral("Шапка страницы"));
         const auto data = named(rep, i, "D");
         if (!data.empty() && named(rep, i, "G").size() == 0) ADD_FAILURE() << "page " << i << " has no group header";
-        if (!data.empty() && !data[0]->text.endsWith(QStringLiteral(".1"))) {
-            const QString group = data[0]->text.section(QLatin1Char(' '), 1).section(QLatin1Char('.'), 0, 0);
+        if (!data.empty() && !data[0]->text().endsWith(QStringLiteral(".1"))) {
+            const QString group = data[0]->text().section(QLatin1Char(' '), 1).section(QLatin1Char('.'), 0, 0);
             EXPECT_EQ(texts[1], QStringLiteral("Группа ") + group) << "page " << i;
-            EXPECT_EQ(named(rep, i, "G")[0]->role, PlacedRole::Repeated);
+            EXPECT_EQ(named(rep, i, "G")[0]->role(), PlacedRole::Repeated);
         }
     }
 }

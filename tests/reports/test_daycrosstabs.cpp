@@ -165,9 +165,10 @@ TEST(DayCrossTabs, TarvelPrintsOneTablePerDepartmentWithPeopleLeft)
     for (const PreparedPage& page : prepared.pages)
         for (const PlacedObject& o : page.objects) {
             if (o.object->name == QLatin1String("Memo7"))
-                corners << o.text;
-            if (o.cell.table >= 0 && o.cell.col == 2 && o.cell.row > 1)
-                rows << QString::number(o.cell.table) + ":" + o.text;
+                corners << o.text();
+            const CrossTabCellRef* cell = prepared.cellOf(o);
+            if (cell && cell->col == 2 && cell->row > 1)
+                rows << QString::number(cell->table) + ":" + o.text();
         }
     EXPECT_EQ(corners, (QStringList{"Склад", "Бухгалтерия"}));
     EXPECT_EQ(rows, (QStringList{"0:Третий В В", "1:Первый А А", "1:Четвёртый Г Г"}));
@@ -183,7 +184,7 @@ TEST(DayCrossTabs, TarvelPrintsOneTablePerDepartmentWithPeopleLeft)
     const PreparedReport empty = PrepareReport(none);
     for (const PreparedPage& page : empty.pages)
         for (const PlacedObject& o : page.objects)
-            EXPECT_LT(o.cell.table, 0);
+            EXPECT_EQ(empty.cellOf(o), nullptr);
 }
 
 TEST(DayCrossTabs, PresencePdfShowsMonthsTotalsAndClockTimes)

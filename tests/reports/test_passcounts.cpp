@@ -141,7 +141,7 @@ TEST_F(PassCountsWeek, TheChartsCounts)
         EXPECT_TRUE(text.contains(label)) << label.toStdString();
     QStringList values;
     for (const auto* placed : prepared.objectsNamed(0, "Chart1.Value"))
-        values << placed->text;
+        values << placed->text();
     EXPECT_EQ(values, QStringList({"0", "0", "0", "0", "0", "0", "3", "0", "4", "8", "2", "0", "2", "2", "0", "0", "0",
                                    "4", "8", "0", "0", "0", "3", "0"}));
     EXPECT_EQ(prepared.objectsNamed(0, "Chart1.Bar").size(), 24u);

@@ -396,11 +396,11 @@ TEST_F(ReportScheduleSectionTest, PrintOfTheOpenReportSchedule)
     QStringList titles, dates, intervals;
     for (int p = 0; p < report->pageCount(); ++p) {
         for (const auto* o : report->objectsNamed(p, QStringLiteral("Memo2")))
-            titles << o->text;
+            titles << o->text();
         for (const auto* o : report->objectsNamed(p, QStringLiteral("Memo3")))
-            dates << o->text;
+            dates << o->text();
         for (const auto* o : report->objectsNamed(p, QStringLiteral("Memo4")))
-            intervals << o->text;
+            intervals << o->text();
     }
     preview->close();
     EXPECT_TRUE(titles.join(QString()).contains(QStringLiteral("Отчетный")));

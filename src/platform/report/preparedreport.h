@@ -5,6 +5,7 @@
 
 #include <QSizeF>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -26,12 +27,29 @@ struct CrossTabCellRef {
     bool header = false; // a key header, corner or caption
 };
 
+// One object on a page. Long reports place millions of objects and most of them differ from the
+// one above only in their place and text, so a placement holds just these: the object it shows is
+// a copy shared by every placement of the same look (its rect gives the left edge and the size, its
+// top is 0), and the text lies in the report's own text store.
 struct PlacedObject {
-    std::shared_ptr<ReportObject> object; // a copy; its rect is absolute on the page (mm)
-    QString text;                          // memos: the text as printed
-    PlacedRole role = PlacedRole::Body;
-    CrossTabCellRef cell;
-    bool pageNumber = false;               // the text held [Page#] or [TotalPages#]
+    const ReportObject* object = nullptr; // owned by the report, shared
+    double y = 0;                         // mm, the top edge on the page
+
+    QRectF rect() const { return {object->rect.x(), y, object->rect.width(), object->rect.height()}; }
+    // Memos: the text as printed.
+    QStringView textView() const { return {m_chars, qsizetype(m_length)}; }
+    QString text() const { return textView().toString(); }
+    PlacedRole role() const { return PlacedRole(m_role); }
+    // The text held [Page#] or [TotalPages#].
+    bool pageNumber() const { return m_pageNumber; }
+
+private:
+    friend class PreparedReport;
+    const QChar* m_chars = nullptr;
+    quint32 m_length = 0;
+    qint32 m_cell = -1; // the cross-tab cell shown (PreparedReport::cellOf), -1 for none
+    quint8 m_role = quint8(PlacedRole::Body);
+    bool m_pageNumber = false;
 };
 
 struct PreparedPage {
@@ -41,6 +59,8 @@ struct PreparedPage {
 
 class PreparedReport {
 public:
+    PreparedReport();
+
     std::vector<PreparedPage> pages;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
@@ -53,6 +73,24 @@ public:
     int findText(const QString& text, int from = 0) const;
     // Placed objects of that name on a page.
     std::vector<const PlacedObject*> objectsNamed(int index, const QString& name) const;
+    // The cross-tab cell a placed memo shows, or null.
+    const CrossTabCellRef* cellOf(const PlacedObject& placed) const;
+
+    // For the engine: a placement of `object` (kept by the report from now on, shared by the
+    // placements given it) with its top at `y`, its text copied into the report.
+    const ReportObject* keep(std::unique_ptr<ReportObject> object);
+    PlacedObject placement(const ReportObject* object, double y, QStringView text, PlacedRole role = PlacedRole::Body,
+                           bool pageNumber = false);
+    // The same, the text kept as it stands when it is the shared object's own (no copy).
+    PlacedObject placement(const Memo* memo, double y, const QString& text, bool pageNumber);
+    void setText(PlacedObject& placed, QStringView text);
+    void setCell(PlacedObject& placed, const CrossTabCellRef& cell);
+    static void setRole(PlacedObject& placed, PlacedRole role) { placed.m_role = quint8(role); }
+
+private:
+    struct Store;
+    // Shared by copies of the report: what its placements point into never changes once placed.
+    std::shared_ptr<Store> m_store;
 };
 
 void RenderObject(QPainter& painter, const PlacedObject& placed);

@@ -4,6 +4,7 @@
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -19,6 +20,7 @@ PreparedReport PrepareReport(Report& report) { return ReportEngine(report).prepa
 
 PreparedReport ReportEngine::prepare() {
     m_out = {};
+    m_looks.clear();
     m_tables = 0;
     m_reportTotals.clear();
     m_totalNames.clear();
@@ -82,24 +84,48 @@ PreparedReport ReportEngine::prepare() {
     const int total = m_out.pageCount();
     for (int i = 0; i < total; ++i)
         for (auto& placed : m_out.pages[i].objects)
-            if (placed.object->kind == ObjectKind::Memo && placed.text.contains(QLatin1Char('[')))
-                placed.text = ExpandPageTokens(placed.text, i + 1, total);
+            if (placed.object->kind == ObjectKind::Memo && placed.textView().contains(QLatin1Char('[')))
+                m_out.setText(placed, ExpandPageTokens(placed.text(), i + 1, total));
     m_design = nullptr;
-    m_memoBlock.reset();
+    m_looks.clear();
     return std::move(m_out);
 }
 
 double ReportEngine::contentTop() const { return m_pageTop; }
 
-std::shared_ptr<Memo> ReportEngine::newMemo(const Memo& from) {
-    constexpr size_t kBlock = 256;
-    // A block never grows past its reserve, so the copies already made keep their addresses.
-    if (!m_memoBlock || m_memoBlock->size() == m_memoBlock->capacity()) {
-        m_memoBlock = std::make_shared<std::vector<Memo>>();
-        m_memoBlock->reserve(kBlock);
+namespace {
+// Everything of a memo's look but its text and place.
+bool sameLook(const Memo& a, const Memo& b) {
+    return a.name == b.name && a.visible == b.visible && a.fill == b.fill && a.frame.left == b.frame.left &&
+           a.frame.top == b.frame.top && a.frame.right == b.frame.right && a.frame.bottom == b.frame.bottom &&
+           a.frame.color == b.frame.color && a.frame.width == b.frame.width && a.textColor == b.textColor &&
+           a.hAlign == b.hAlign && a.vAlign == b.vAlign && a.wordWrap == b.wordWrap && a.rotation == b.rotation &&
+           a.literal == b.literal && a.markup == b.markup && a.stretch == b.stretch && a.padding == b.padding &&
+           a.totalScope == b.totalScope && a.totalFunction == b.totalFunction && a.totalOf == b.totalOf &&
+           a.font.resolveMask() == b.font.resolveMask() && a.font == b.font;
+}
+} // namespace
+
+const Memo* ReportEngine::lookOf(const void* design, const Memo& memo, const QRectF& rect) {
+    // Compared exactly: QRectF's own comparison is fuzzy.
+    auto samePlace = [&](const QRectF& r) {
+        return r.x() == rect.x() && r.y() == rect.y() && r.width() == rect.width() && r.height() == rect.height();
+    };
+    std::vector<const Memo*>& seen = m_looks[design];
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Memo* m = seen[i];
+        if (samePlace(m->rect) && sameLook(*m, memo)) {
+            if (i > 0) std::rotate(seen.begin(), seen.begin() + std::ptrdiff_t(i), seen.begin() + std::ptrdiff_t(i) + 1);
+            return m;
+        }
     }
-    m_memoBlock->push_back(from);
-    return std::shared_ptr<Memo>(m_memoBlock, &m_memoBlock->back());
+    auto copy = std::make_unique<Memo>(memo);
+    copy->rect = rect;
+    const Memo* kept = static_cast<const Memo*>(m_out.keep(std::move(copy)));
+    constexpr size_t kKept = 8;
+    if (seen.size() >= kKept) seen.pop_back();
+    seen.insert(seen.begin(), kept);
+    return kept;
 }
 
 void ReportEngine::startPage() {
@@ -126,9 +152,9 @@ void ReportEngine::startPage() {
             m_y += placed.height;
         }
     m_pageTop = m_y;
-    const std::vector<Band> again = m_repeat;
+    const std::vector<std::shared_ptr<const Band>> again = m_repeat;
     for (const auto& b : again) {
-        Placed placed = layOut(b);
+        Placed placed = layOut(*b);
         place(placed, m_y, PlacedRole::Repeated);
         m_y += placed.height;
     }
@@ -163,7 +189,7 @@ void ReportEngine::finishPage() {
     if (p.endless) m_out.pages.back().size.setHeight(m_y + footerHeight + p.margins.bottom());
     if (p.endlessWidth) {
         double right = 0;
-        for (const auto& o : m_out.pages.back().objects) right = std::max(right, o.object->rect.right());
+        for (const auto& o : m_out.pages.back().objects) right = std::max(right, o.rect().right());
         m_out.pages.back().size.setWidth(std::max(p.size().width(), right + p.margins.right()));
     }
     double y = m_out.pages.back().size.height() - p.margins.bottom() - footerHeight;
@@ -203,8 +229,8 @@ void ReportEngine::showBand(const Band& band) {
     if (!m_open) startPage();
     if ((band.type == BandType::Header || band.type == BandType::GroupHeader)) {
         // A new header replaces the one of its kind that was repeated so far.
-        std::erase_if(m_repeat, [&](const Band& b) { return b.type == band.type; });
-        if (band.reprintOnNewPage) m_repeat.push_back(band);
+        std::erase_if(m_repeat, [&](const auto& b) { return b->type == band.type; });
+        if (band.reprintOnNewPage) m_repeat.push_back(std::make_shared<const Band>(band));
         if (band.type == BandType::GroupHeader) m_groupTotals.clear();
     }
     Placed placed = layOut(band);
@@ -212,8 +238,8 @@ void ReportEngine::showBand(const Band& band) {
     if (m_y + placed.height > m_bottom + 1e-6 && m_y > contentTop() + 1e-6) {
         finishPage();
         // The band itself is shown below; it must not appear twice as a repeated header.
-        std::vector<Band> keep = m_repeat;
-        std::erase_if(m_repeat, [&](const Band& b) { return b.name == band.name; });
+        std::vector<std::shared_ptr<const Band>> keep = m_repeat;
+        std::erase_if(m_repeat, [&](const auto& b) { return b->name == band.name; });
         startPage();
         m_repeat = std::move(keep);
         placed = layOut(band);
@@ -223,7 +249,7 @@ void ReportEngine::showBand(const Band& band) {
     m_y += placed.height;
     // The footer closes its group: its header is not repeated any more.
     if (band.type == BandType::GroupFooter)
-        std::erase_if(m_repeat, [](const Band& b) { return b.type == BandType::GroupHeader; });
+        std::erase_if(m_repeat, [](const auto& b) { return b->type == BandType::GroupHeader; });
     for (const auto& o : band.objects)
         if (o->kind == ObjectKind::CrossTab && o->visible) {
             auto copy = o->clone();
@@ -237,6 +263,13 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
     out.height = band.height;
     out.objects.reserve(band.objects.size());
     const double left = m_design->margins.left();
+    // A placed object's own copy: its left edge on the page and its size, its top 0 (the top is the
+    // placement's).
+    auto keepPlaced = [&](std::unique_ptr<ReportObject> copy) {
+        const double top = copy->rect.top();
+        copy->rect = QRectF(copy->rect.x() + left, 0, copy->rect.width(), copy->rect.height());
+        return std::pair{m_out.keep(std::move(copy)), top};
+    };
     for (const auto& o : band.objects) {
         if (o->kind == ObjectKind::CrossTab) continue;
         if (o->kind == ObjectKind::Chart) {
@@ -249,60 +282,67 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
             // export makes a chart of its own from the chart's values.
             pieces.insert(pieces.begin(), std::move(copy));
             for (auto& piece : pieces) {
-                PlacedObject p;
-                p.object = std::shared_ptr<ReportObject>(std::move(piece));
-                p.role = PlacedRole::Chart;
-                if (p.object->kind == ObjectKind::Memo) p.text = static_cast<Memo&>(*p.object).text;
-                p.object->rect.translate(left, 0);
-                out.objects.push_back(std::move(p));
+                const QString text = piece->kind == ObjectKind::Memo ? static_cast<Memo&>(*piece).text : QString();
+                const auto [object, top] = keepPlaced(std::move(piece));
+                out.objects.push_back(m_out.placement(object, top, text, PlacedRole::Chart));
             }
             continue;
         }
-        PlacedObject p;
-        // Memos are copied into blocks (newMemo): a long list places many of them.
-        p.object = o->kind == ObjectKind::Memo ? newMemo(static_cast<const Memo&>(*o)) : std::shared_ptr<ReportObject>(o->clone());
-        if (o->kind == ObjectKind::Memo) {
-            auto& m = static_cast<Memo&>(*p.object);
-            if (!m.literal) {
-                if (m_row > 0) m.text.replace(QLatin1String("[Line#]"), QString::number(m_row), Qt::CaseInsensitive);
-                m.text = ExpandVariables(m.text, m_report.getValue, m.markup);
-            }
+        if (o->kind != ObjectKind::Memo) {
+            auto copy = o->clone();
+            if (m_report.beforePrint) m_report.beforePrint(*copy);
+            if (!copy->visible) continue;
+            const auto [object, top] = keepPlaced(std::move(copy));
+            out.objects.push_back(m_out.placement(object, top, QStringView()));
+            continue;
         }
-        if (m_report.beforePrint) m_report.beforePrint(*p.object);
-        if (!p.object->visible) continue;
-        if (p.object->kind == ObjectKind::Memo) {
-            auto& m = static_cast<Memo&>(*p.object);
-            p.text = m.text;
-            if (m.totalScope != TotalScope::None) {
-                const auto& totals = m.totalScope == TotalScope::Page    ? m_pageTotals
-                                     : m.totalScope == TotalScope::Group ? m_groupTotals
-                                                                         : m_reportTotals;
-                const Total t = totals.value(m.totalOf.toLower());
-                p.text.replace(QLatin1String("[Total#]"),
-                               m.totalFunction == TotalFunction::Count ? QString::number(t.count) : NumberText(t.sum),
-                               Qt::CaseInsensitive);
-            }
-            p.pageNumber = p.text.contains(QLatin1Char('[')) &&
-                           (p.text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
-                            p.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive));
-            if (m.stretch) {
-                const double need = MeasureMemoHeight(m, p.text);
-                if (need > m.rect.height()) m.rect.setHeight(need);
-                if (band.stretch) out.height = std::max(out.height, m.rect.bottom());
-            }
+        // A memo is not copied unless a beforePrint hook may change it: its look is found among the
+        // shared copies, its text kept apart.
+        const Memo* m = static_cast<const Memo*>(o.get());
+        QString text = m->text;
+        if (!m->literal) {
+            if (m_row > 0) text.replace(QLatin1String("[Line#]"), QString::number(m_row), Qt::CaseInsensitive);
+            text = ExpandVariables(text, m_report.getValue, m->markup);
         }
-        p.object->rect.translate(left, 0);
-        out.objects.push_back(std::move(p));
+        if (m_report.beforePrint) {
+            m_scratch = *m;
+            m_scratch.text = text;
+            m_report.beforePrint(m_scratch);
+            m = &m_scratch;
+            text = m_scratch.text;
+        }
+        if (!m->visible) continue;
+        if (m->totalScope != TotalScope::None) {
+            const auto& totals = m->totalScope == TotalScope::Page    ? m_pageTotals
+                                 : m->totalScope == TotalScope::Group ? m_groupTotals
+                                                                      : m_reportTotals;
+            const Total t = totals.value(m->totalOf.toLower());
+            text.replace(QLatin1String("[Total#]"),
+                         m->totalFunction == TotalFunction::Count ? QString::number(t.count) : NumberText(t.sum),
+                         Qt::CaseInsensitive);
+        }
+        const bool pageNumber = text.contains(QLatin1Char('[')) &&
+                                (text.contains(QLatin1String("[Page#]"), Qt::CaseInsensitive) ||
+                                 text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive));
+        double height = m->rect.height();
+        if (m->stretch) {
+            const double need = MeasureMemoHeight(*m, text);
+            if (need > height) height = need;
+            if (band.stretch) out.height = std::max(out.height, m->rect.top() + height);
+        }
+        const Memo* look = lookOf(o.get(), *m, QRectF(m->rect.x() + left, 0, m->rect.width(), height));
+        out.objects.push_back(m_out.placement(look, m->rect.top(), text, pageNumber));
     }
     return out;
 }
 
-void ReportEngine::track(PlacedObject& p) {
+void ReportEngine::track(const PlacedObject& p) {
     if (p.object->kind != ObjectKind::Memo || m_totalNames.isEmpty()) return;
     const QString key = p.object->name.toLower();
     if (!m_totalNames.contains(key)) return;
     double v = 0;
-    const bool number = ParseNumberText(p.text, v);
+    const QStringView text = p.textView();
+    const bool number = ParseNumberText(QString::fromRawData(text.data(), text.size()), v);
     for (auto* totals : {&m_pageTotals, &m_reportTotals, &m_groupTotals}) {
         Total& t = (*totals)[key];
         ++t.count;
@@ -313,10 +353,10 @@ void ReportEngine::track(PlacedObject& p) {
 void ReportEngine::place(Placed& placed, double y, PlacedRole role) {
     auto& objects = m_out.pages.back().objects;
     for (auto& p : placed.objects) {
-        p.object->rect.translate(0, y);
-        if (p.role == PlacedRole::Body) p.role = role;
-        if (p.role != PlacedRole::Repeated) track(p);
-        objects.push_back(std::move(p));
+        p.y += y;
+        if (p.role() == PlacedRole::Body) PreparedReport::setRole(p, role);
+        if (p.role() != PlacedRole::Repeated) track(p);
+        objects.push_back(p);
     }
     placed.objects.clear();
 }
@@ -424,6 +464,7 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
     proto.frame = ct.cellFrame;
     proto.padding = ct.padding;
     proto.vAlign = ct.vAlign;
+    proto.literal = true;
     // Places the rows [from, to) of the columns `visible` with their top at `top`. A spanning cell
     // is cut to the piece; a covered cell whose owner lies outside the piece repeats its text.
     auto emitRows = [&](int from, int to, double top, const std::vector<int>& visible, int firstVisible, int lastVisible) {
@@ -444,23 +485,20 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
                     double width = 0, height = 0;
                     for (size_t k = vi; k < visible.size() && visible[k] < ocol + cell.colSpan; ++k) width += g.colWidths[visible[k]];
                     for (int k = row; k < to && k < orow + cell.rowSpan; ++k) height += g.rowHeights[k];
-                    auto memo = newMemo(proto);
-                    memo->font = cell.font;
-                    memo->textColor = cell.textColor;
-                    memo->fill = cell.fill;
-                    memo->hAlign = cell.hAlign;
-                    memo->rotation = cell.rotation;
-                    memo->wordWrap = cell.rotation == 0;
-                    memo->literal = true;
-                    memo->text = cell.text;
-                    memo->rect = QRectF(tx, ty, width, height);
-                    PlacedObject placed;
-                    placed.object = memo;
-                    placed.text = cell.text;
-                    placed.cell = {table, orow, ocol, cell.rowSpan, cell.colSpan, g.colWidths[ocol],
+                    Memo& memo = proto;
+                    memo.font = cell.font;
+                    memo.textColor = cell.textColor;
+                    memo.fill = cell.fill;
+                    memo.hAlign = cell.hAlign;
+                    memo.rotation = cell.rotation;
+                    memo.wordWrap = cell.rotation == 0;
+                    const Memo* look = lookOf(&g.cells[0][c], memo, QRectF(tx, 0, width, height));
+                    PlacedObject placed = m_out.placement(look, ty, cell.text);
+                    m_out.setCell(placed,
+                                  {table, orow, ocol, cell.rowSpan, cell.colSpan, g.colWidths[ocol],
                                    cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
-                                       cell.kind == CellKind::Corner || orow < g.headerRows || ocol < g.headerCols};
-                    m_out.pages.back().objects.push_back(std::move(placed));
+                                       cell.kind == CellKind::Corner || orow < g.headerRows || ocol < g.headerCols});
+                    m_out.pages.back().objects.push_back(placed);
                 }
                 tx += g.colWidths[c];
             }

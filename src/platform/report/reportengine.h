@@ -50,12 +50,12 @@ private:
     void finishPage();
     double contentTop() const;
     void showCrossTab(const CrossTabObject& object, double bandTop);
-    void track(PlacedObject& p);
+    void track(const PlacedObject& p);
     void showTitle();
-    // A placed copy of a memo. The copies are made in blocks, each copy sharing its block's
-    // ownership: long reports place millions of memos, and one allocation per copy cost more than
-    // the rest of their placing.
-    std::shared_ptr<Memo> newMemo(const Memo& from);
+    // The shared copy for a memo placed with this look and size (mm; its left edge on the page):
+    // one seen before for `design` (a memo of the design, or a cross-tab column) when the same, else
+    // a new one.
+    const Memo* lookOf(const void* design, const Memo& memo, const QRectF& rect);
 
     Report& m_report;
     ReportPage* m_design = nullptr;
@@ -68,10 +68,14 @@ private:
     double m_pageTop = 0; // where bands start after the page header
     int m_row = 0;
     int m_tables = 0;     // cross-tabs shown so far
-    std::vector<Band> m_repeat; // headers shown again on every new page of their group
+    // Headers shown again on every new page of their group, as they were shown first.
+    std::vector<std::shared_ptr<const Band>> m_repeat;
     QHash<QString, Total> m_pageTotals, m_reportTotals, m_groupTotals;
     QHash<QString, int> m_totalNames; // memos whose numbers some total adds up
-    std::shared_ptr<std::vector<Memo>> m_memoBlock; // where newMemo makes its copies
+    // The shared copies of memos met lately, per memo of the design (or cross-tab column): a build
+    // hook that turns a fill on and off goes back to the copy it had before.
+    QHash<const void*, std::vector<const Memo*>> m_looks;
+    Memo m_scratch; // the copy a beforePrint hook changes
 };
 
 // Convenience: builds the report and returns the pages.

@@ -198,7 +198,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
     };
     // The text as it goes into a cell.
     auto textOf = [](const PlacedObject& p) {
-        QString text = static_cast<const Memo&>(*p.object).markup ? ParseMarkup(p.text).plain : p.text;
+        QString text = static_cast<const Memo&>(*p.object).markup ? ParseMarkup(p.text()).plain : p.text();
         text.replace(QChar::LineSeparator, QLatin1Char('\n'));
         return text;
     };
@@ -215,35 +215,36 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         std::map<int, size_t> lineOfTop; // band lines of this page by their top edge
         pageItems.clear();
         for (const auto& p : report.pages[i].objects) {
-            if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.pageNumber) continue;
-            if (p.role == PlacedRole::PageFooter || p.role == PlacedRole::Repeated || p.role == PlacedRole::Chart) continue;
-            if (p.role == PlacedRole::PageHeader && i > 0) continue;
+            if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.pageNumber()) continue;
+            if (p.role() == PlacedRole::PageFooter || p.role() == PlacedRole::Repeated || p.role() == PlacedRole::Chart) continue;
+            if (p.role() == PlacedRole::PageHeader && i > 0) continue;
             const auto& m = static_cast<const Memo&>(*p.object);
-            if (p.cell.table >= 0) {
+            const QRectF rect = p.rect();
+            if (const CrossTabCellRef* cell = report.cellOf(p)) {
                 const QString text = textOf(p);
-                auto [it, fresh] = tables.try_emplace(p.cell.table);
+                auto [it, fresh] = tables.try_emplace(cell->table);
                 Table& t = it->second;
                 if (fresh) {
                     FlowRow f;
                     f.page = i;
-                    f.y = m.rect.top();
-                    f.table = p.cell.table;
+                    f.y = rect.top();
+                    f.table = cell->table;
                     flow.push_back(std::move(f));
                 }
-                if (p.cell.col == 0) t.x0 = std::min(t.x0, m.rect.left());
-                t.colWidths.emplace(p.cell.col, p.cell.colWidth);
-                t.rows = std::max(t.rows, p.cell.row + p.cell.rowSpan);
-                t.cols = std::max(t.cols, p.cell.col + p.cell.colSpan);
-                t.cells.try_emplace({p.cell.row, p.cell.col}, TableCell{&p, text});
+                if (cell->col == 0) t.x0 = std::min(t.x0, rect.left());
+                t.colWidths.emplace(cell->col, cell->colWidth);
+                t.rows = std::max(t.rows, cell->row + cell->rowSpan);
+                t.cols = std::max(t.cols, cell->col + cell->colSpan);
+                t.cells.try_emplace({cell->row, cell->col}, TableCell{&p, text});
                 continue;
             }
-            if (p.text.isEmpty() || (m.markup && textOf(p).isEmpty())) continue;
-            const int top = key(m.rect.top());
+            if (p.textView().isEmpty() || (m.markup && textOf(p).isEmpty())) continue;
+            const int top = key(rect.top());
             auto it = lineOfTop.find(top);
             if (it == lineOfTop.end()) {
                 FlowRow f;
                 f.page = i;
-                f.y = m.rect.top();
+                f.y = rect.top();
                 flow.push_back(f);
                 it = lineOfTop.emplace(top, flow.size() - 1).first;
             }
@@ -279,8 +280,9 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
     }
     double right = 0;
     for (const auto& it : items) {
-        edges.insert(key(it.placed->object->rect.left()));
-        right = std::max(right, it.placed->object->rect.right());
+        const QRectF rect = it.placed->rect();
+        edges.insert(key(rect.left()));
+        right = std::max(right, rect.right());
     }
     for (const auto& [id, lefts] : tableLefts) right = std::max(right, lefts.back());
     std::vector<int> edgeList(edges.begin(), edges.end());
@@ -339,7 +341,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
             return f;
         };
         std::map<int, double> rowHeights;
-        auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QString& text) {
+        auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QRectF& rect, const QString& text) {
             // The blanks a layout puts round a text for its look mean nothing in a cell.
             const SheetValue v = SpreadsheetValue(text.trimmed());
             lxw_format* f = formatOf(m, v, text.contains(QLatin1Char('\n')), m.frame.any());
@@ -355,7 +357,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
             } else if (lastRow == row && lastCol == col) {
                 worksheet_write_blank(ws, row, col, f);
             }
-            if (lastRow == row && m.rect.height() > 6.5) rowHeights[row] = std::max(rowHeights[row], m.rect.height());
+            if (lastRow == row && rect.height() > 6.5) rowHeights[row] = std::max(rowHeights[row], rect.height());
         };
         int row = 0;
         for (auto& f : flow) {
@@ -363,27 +365,29 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
                 const Table& t = tables.at(f.table);
                 const auto& lefts = tableLefts.at(f.table);
                 for (const auto& [rc, cell] : t.cells) {
-                    const auto& ref = cell.placed->cell;
+                    const CrossTabCellRef& ref = *report.cellOf(*cell.placed);
                     const int c0 = colOf(key(lefts[ref.col]));
                     const int c1 = lastColBefore(lefts[std::min(ref.col + ref.colSpan, t.cols)], c0);
-                    put(row + ref.row, c0, row + ref.row + ref.rowSpan - 1, c1, static_cast<const Memo&>(*cell.placed->object), cell.text);
+                    put(row + ref.row, c0, row + ref.row + ref.rowSpan - 1, c1, static_cast<const Memo&>(*cell.placed->object),
+                        cell.placed->rect(), cell.text);
                 }
                 row += t.rows;
                 continue;
             }
             const auto line = items.begin() + static_cast<std::ptrdiff_t>(f.first);
             std::sort(line, line + static_cast<std::ptrdiff_t>(f.count), [](const Item& a, const Item& b) {
-                return a.placed->object->rect.left() < b.placed->object->rect.left();
+                return a.placed->rect().left() < b.placed->rect().left();
             });
             int nextFree = 0;
             for (size_t k = 0; k < f.count; ++k) {
                 const PlacedObject& placed = *items[f.first + k].placed;
                 const auto& m = static_cast<const Memo&>(*placed.object);
-                const int c0 = std::max(nextFree, colOf(key(m.rect.left())));
-                int c1 = lastColBefore(m.rect.right(), c0);
+                const QRectF rect = placed.rect();
+                const int c0 = std::max(nextFree, colOf(key(rect.left())));
+                int c1 = lastColBefore(rect.right(), c0);
                 if (k + 1 < f.count)
-                    c1 = std::min(c1, std::max(c0, colOf(key(items[f.first + k + 1].placed->object->rect.left())) - 1));
-                put(row, c0, row, c1, m, textOf(placed));
+                    c1 = std::min(c1, std::max(c0, colOf(key(items[f.first + k + 1].placed->rect().left())) - 1));
+                put(row, c0, row, c1, m, rect, textOf(placed));
                 nextFree = c1 + 1;
             }
             ++row;
