@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         state().setDbLost(false);
+        SetShuttingDown(false); // a main window closed by an earlier test leaves the process closing
         state().setOperatorType(1);
         state().setOperatorLogin(QStringLiteral("admin"));
         connectFor(Break::Reset);

@@ -266,6 +266,8 @@ protected:
         for (const char* key : {"dalmarsk", "tarvelprom", "dops8756"})
             testsupport::writeSetting(QStringLiteral("dops"), QString::fromUtf8(key), QString());
         testsupport::writeSetting(QStringLiteral("setup"), QStringLiteral("disable_section"), QString());
+        // Answers one case queued and never used would answer the next case's questions.
+        g_program->script.dropAnswers();
     }
     Program& p() { return *g_program; }
 };

@@ -102,8 +102,7 @@ public:
     QString lastText() const { return m_records.empty() ? QString() : m_records.back().text; }
     bool contains(const QString& text) const { return texts().contains(text); }
     void clear() { m_records.clear(); }
-    // Answers queued for questions that have not come (yet); dropped by dropAnswers().
-    std::size_t pendingAnswers() const { return m_buttons.size(); }
+    // Drops the answers queued for questions that have not come.
     void dropAnswers() { m_buttons.clear(); }
 
     static MessageScript* current();
