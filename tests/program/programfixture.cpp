@@ -427,14 +427,20 @@ void chooseNewAccountType(int type)
     emit chooser->activated(index);
 }
 
-void openFirstSchedule(Section section, const char* pagerName, const char* listName)
+QTreeWidget* shownScheduleList(Section section, const char* pagerName, const char* listName)
 {
     QWidget* panel = sectionPanel(section);
-    auto* pager = panel->findChild<QTabWidget*>(QString::fromLatin1(pagerName));
-    ASSERT_NE(pager, nullptr);
+    auto* pager = panel ? panel->findChild<QTabWidget*>(QString::fromLatin1(pagerName)) : nullptr;
+    if (!pager)
+        return nullptr;
     pager->setCurrentIndex(1);
-    auto* list = panel->findChild<QTreeWidget*>(QString::fromLatin1(listName));
-    ASSERT_NE(list, nullptr);
+    return panel->findChild<QTreeWidget*>(QString::fromLatin1(listName));
+}
+
+void openFirstSchedule(Section section, const char* pagerName, const char* listName)
+{
+    QTreeWidget* list = shownScheduleList(section, pagerName, listName);
+    ASSERT_NE(list, nullptr) << pagerName << " / " << listName;
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < list->topLevelItemCount() && !first; ++i)
         if (list->topLevelItem(i)->childCount() > 0)

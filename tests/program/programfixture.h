@@ -38,6 +38,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QTabWidget;
+class QTreeWidget;
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,8 @@ QWidget* sectionPanel(Section section);
 void chooseNewAccountType(int type);
 
 // Opens the first schedule of a schedules page (its pager turned to " Графики "), as a click on it does.
+// The list of a schedules page (`pagerName`'s second tab, `listName`) shown, or null.
+QTreeWidget* shownScheduleList(Section section, const char* pagerName, const char* listName);
 void openFirstSchedule(Section section, const char* pagerName, const char* listName);
 
 // Picks the first row of a section's grid, as a click on it does.

@@ -106,12 +106,8 @@ void expectEmployeeChoices(QWidget* picker)
 // `people`, a table of people and schedules by GRAPH1), as a click on it does.
 void openScheduleGivenToSomebody(Section section, const char* pagerName, const char* listName, const char* people)
 {
-    QWidget* panel = sectionPanel(section);
-    auto* pager = panel->findChild<QTabWidget*>(QString::fromLatin1(pagerName));
-    ASSERT_NE(pager, nullptr);
-    pager->setCurrentIndex(1);
-    auto* list = panel->findChild<QTreeWidget*>(QString::fromLatin1(listName));
-    ASSERT_NE(list, nullptr);
+    QTreeWidget* list = shownScheduleList(section, pagerName, listName);
+    ASSERT_NE(list, nullptr) << pagerName << " / " << listName;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         for (int c = 0; c < list->topLevelItem(i)->childCount(); ++c) {
             emit list->itemClicked(list->topLevelItem(i)->child(c), 0);
