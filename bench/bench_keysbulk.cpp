@@ -194,7 +194,8 @@ int main(int argc, char** argv)
     };
     {
         QVector<qint64> ours, plain = rawTick();
-        for (const SelectedKey& k : oursTick().entries())
+        const SelectedKeys picked = oursTick(); // kept: the loop walks its entries
+        for (const SelectedKey& k : picked.entries())
             ours << k.key;
         // The selection holds the first 10 000 the statement gives (the same statement: the same order).
         plain.resize(std::min<qsizetype>(plain.size(), SelectedKeys::kMax));

@@ -651,9 +651,9 @@ private:
 
     QString clientIdent() const
     {
-        return m_d->opts.clientIdent.isEmpty() ? clientConfig().clientIdent : m_d->opts.clientIdent;
+        return m_d->opts.clientIdent; // fixed by start()
     }
-    QString dbPassKey() const { return m_d->opts.dbPassKey.isEmpty() ? clientConfig().dbPassKey : m_d->opts.dbPassKey; }
+    QString dbPassKey() const { return m_d->opts.dbPassKey; }
 
     ServerSim::Impl* m_d;
     QTcpServer* m_server = nullptr;
@@ -692,6 +692,12 @@ bool ServerSim::start(QString* error)
 {
     if (d->running)
         return true;
+    // The worker reads its own copy of the client's identity: a program in the same process (the
+    // tests) may load its client configuration while the worker answers.
+    if (d->opts.clientIdent.isEmpty())
+        d->opts.clientIdent = clientConfig().clientIdent;
+    if (d->opts.dbPassKey.isEmpty())
+        d->opts.dbPassKey = clientConfig().dbPassKey;
     if (!StartWorkerThread(d->thread, d->worker, new Worker(d.get()), QStringLiteral("serversim"), d->opts.cmdPort,
                            d->port, error))
         return false;
