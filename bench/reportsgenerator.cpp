@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 
 namespace reportsbench {
@@ -22,10 +23,13 @@ void numbers(vessar::db::Session& db)
                            "SELECT n + 1 FROM r WHERE n < 999) SELECT n FROM r"));
 }
 
-// n from 0 to below `limit` (at most a million).
+// n from 0 to below `limit` (at most a million). The thousands are bounded on their own, so the join
+// reads only the rows it keeps instead of the whole million for each statement.
 QString upTo(int limit)
 {
-    return QStringLiteral("(SELECT a.n * 1000 + b.n AS n FROM rg_nums a, rg_nums b WHERE a.n * 1000 + b.n < %1) x").arg(limit);
+    return QStringLiteral("(SELECT a.n * 1000 + b.n AS n FROM rg_nums a, rg_nums b WHERE a.n <= %2 AND a.n * 1000 + b.n < %1) x")
+        .arg(limit)
+        .arg(std::max(limit - 1, 0) / 1000);
 }
 
 } // namespace
