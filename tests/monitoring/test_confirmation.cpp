@@ -7,15 +7,19 @@
 #include "session/sessionstate.h"
 #include "serversim/eventlink.h"
 #include "support/fbfixture.h"
+#include "platform/ui/windows.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "support/shellfixture.h"
 
@@ -486,6 +490,55 @@ TEST_F(ConfirmWindowTest, TitleBarCloseSendsNothing)
     dlg->close();
     dlg->ConfirmDenyClick();
     EXPECT_TRUE(sent.isEmpty());
+}
+
+// The window opens centred on its owner, but never with its title bar off the available area of
+// the screen the owner is on: an owner dragged partly off the screen (up and to the left, beyond the
+// right or the bottom edge) keeps the window inside, at the edge it would cross.
+TEST_F(ConfirmWindowTest, OpensOverItsOwnerInsideTheScreen)
+{
+    std::unique_ptr<QObject> placing(vessar::ui::KeepWindowsOnScreen()); // as the program runs
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    // Where the window's frame lies along each axis: centred on the owner's, or at the start or the
+    // end of the screen's available area.
+    enum Along { Centred, AtStart, AtEnd };
+    struct Case {
+        const char* what;
+        QRect owner;
+        Along x, y;
+    };
+    const Case cases[] = {
+        {"inside the screen", QRect(area.left() + 100, area.top() + 50, 500, 400), Centred, Centred},
+        {"up and to the left", QRect(area.left() - 600, area.top() - 500, 600, 560), AtStart, AtStart},
+        {"far up and to the left", QRect(-5000, -4000, 300, 200), AtStart, AtStart},
+        {"beyond the right edge", QRect(area.right() - 100, area.top() + 100, 600, 300), AtEnd, Centred},
+        {"beyond the bottom edge", QRect(area.left() + 100, area.bottom() - 50, 400, 600), Centred, AtEnd},
+        {"beyond both", QRect(area.right() + 500, area.bottom() + 500, 400, 300), AtEnd, AtEnd},
+    };
+    QWidget owner;
+    SetConfirmWindowOwner(&owner);
+    owner.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.setGeometry(c.owner); // where the operator left it, after it was shown
+        reciveconfirm(frameText(QStringLiteral("5000001")));
+        ASSERT_EQ(OpenConfirmDialogs().size(), 1);
+        ConfirmDialog* d = OpenConfirmDialogs().first();
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(d->size(), QSize(190, 240));
+        const QRect frame = d->frameGeometry();
+        const QPoint centre = owner.frameGeometry().center();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+        auto expected = [](Along along, int start, int end, int length, int middle) {
+            return along == AtStart ? start : along == AtEnd ? end - length + 1 : middle - (length - 1) / 2;
+        };
+        EXPECT_EQ(frame.x(), expected(c.x, area.left(), area.right(), frame.width(), centre.x()));
+        EXPECT_EQ(frame.y(), expected(c.y, area.top(), area.bottom(), frame.height(), centre.y()));
+        delete d;
+    }
+    SetConfirmWindowOwner(nullptr);
 }
 
 TEST_F(ConfirmWindowTest, GuestColourAndShortText)

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "monitoring/eventreception.h"
 #include "platform/text/timeidsource.h"
+#include "platform/ui/windows.h"
 #include "monitoring/log.h"
 #include "session/dbconnections.h"
 #include "session/eventlink.h"
@@ -128,10 +129,9 @@ void ConfirmDialog::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_centred) {
         m_centred = true;
-        if (QWidget* owner = parentWidget()) {
-            const QRect r = owner->frameGeometry();
-            move(r.center() - QPoint(width() / 2, height() / 2));
-        }
+        // Centred on its owner, inside the screen the owner is on.
+        if (QWidget* owner = parentWidget())
+            vessar::ui::PlaceOver(this, owner);
     }
     if (!m_finished && !countdown->isActive())
         countdown->start();

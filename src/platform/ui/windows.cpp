@@ -133,12 +133,23 @@ void shrinkIntoScreen(QWidget* w)
         w->resize(size);
 }
 
-// Puts the centre of the window's frame on the centre of the owner's (move() places the frame).
+// Puts the centre of the window's frame on the centre of the owner's (move() places the frame),
+// then moves it inside the available area of the screen the owner is on: an owner partly off the
+// screen (dragged aside, or not placed yet) never takes the window's title bar with it.
 void centreOn(QWidget* w, const QWidget* owner)
 {
     const QRect on = owner->isVisible() ? owner->frameGeometry() : owner->geometry();
-    QRect frame(QPoint(), w->size().grownBy(frameOf(w)));
+    const QMargins margins = frameOf(w);
+    QRect frame(QPoint(), w->size().grownBy(margins));
     frame.moveCenter(on.center());
+    QScreen* screen = QGuiApplication::screenAt(on.center());
+    if (!screen)
+        screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // The size stays as it is (a window larger than the area keeps its top-left corner in it).
+        const QRect client = FitIntoArea(frame.marginsRemoved(margins), margins, screen->availableGeometry(), w->size());
+        frame = client.marginsAdded(margins);
+    }
     w->move(frame.topLeft());
 }
 
