@@ -27,13 +27,6 @@ namespace {
 
 constexpr char kMainEntrance[] = "00003A1B2C01";
 
-void writeFile(const QString& path, const char* text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // The row of the section's grid that shows `text` in one of its cells, chosen as a click does.
 void pickRowShowing(Section section, const char* gridName, const QString& text)
 {
@@ -56,8 +49,7 @@ TEST_F(WholeProgram, CamerasBoundOnTheControllerPagesOpenTheLiveWindowAndTheArch
     // The Trassir server with its camera "Коридор", trusted through its certificate.
     const QString cert = p().settings.filePath(QStringLiteral("trassir.crt"));
     const QString key = p().settings.filePath(QStringLiteral("trassir.key"));
-    writeFile(cert, trassirtest::kTestCertificate);
-    writeFile(key, trassirtest::kTestKey);
+    ASSERT_TRUE(trassirtest::WriteTestCertificate(cert, key));
     videosim::TrassirSim trassir;
     ASSERT_TRUE(trassir.start(cert, key));
     trassir.setChannels({{QStringLiteral("Коридор"), QStringLiteral("demo-guid-1")}});

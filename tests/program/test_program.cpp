@@ -29,6 +29,7 @@
 #include "platform/ui/grid.h"
 #include "reports/reportdispatcher.h"
 #include "reports/ui/deviationfilterdialog.h"
+#include "reports/ui/latenessoptionsdialog.h"
 #include "reports/ui/reportoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 #include "reports/ui/timesheetsregister.h"
@@ -260,7 +261,14 @@ const OpenerRows rows{{
          ASSERT_NE(build, nullptr);
          build->click();
      },
-     "TForm22", {}, {"Построение данного отчет может занять большое количество времени"}},
+     "TForm22",
+     // Item 7 builds the report by days (report 5; item 8 the brief one, 13).
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::reports::LatenessOptionsDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->TargetReport, 5);
+     },
+     {"Построение данного отчет может занять большое количество времени"}},
     // Report schedules: the people bound to the open report schedule (one given to somebody).
     {A, Section::ReportSchedules, "\"Показать пользователей\" of the open report schedule (AdvGlowButton246)",
      [] {
@@ -370,9 +378,6 @@ const OpenerRows rows{{
          clickButton(QStringLiteral("AdvToolBarButton79"));
      },
      "TForm29", [](QWidget* w) { expectEmployeeChoices(w); }},
-    // Modules: a Trassir camera added on its page.
-    {A, Section::Modules, "\"Добавить камеру\" of the Trassir page (AdvGlowButton210)",
-     [] { clickButton(QStringLiteral("AdvGlowButton210")); }, "TForm62"},
     // Monitoring: the photo monitor (monitoring started on the operator's yes), the video
     // monitor of the installation's cameras.
     {A, Section::Monitoring, "\"Открыть фотомонитор\" (AdvToolBarButton20)",

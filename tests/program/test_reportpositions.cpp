@@ -8,6 +8,8 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
+#include "platform/ui/rangeslider.h"
+#include "reports/ui/latenessoptionsdialog.h"
 #include "reports/ui/reportpagepanel.h"
 
 #include <QComboBox>
@@ -17,12 +19,17 @@
 #include <QMap>
 #include <QSet>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 
 namespace wholeprogram {
 namespace {
+
+const QString kName = QStringLiteral("Соколов Андрей Викторович");
 
 // What the demo month's passes give for Соколов (holder of the first demo key) and the installation,
 // read from the journal the way an operator would count them by hand.
@@ -55,8 +62,28 @@ struct Figures {
     // Кузнецова's first day of the period as the lateness by days shows it: her first entry, how
     // late it was by the start of that day's time mode in her access schedule, her last exit.
     QString latenessCell;
+    // The same day measured against the fixed range kRangeFrom..kRangeTo instead: her first entry
+    // with its lateness, her last exit with its early leave.
+    QString rangeLatenessCell;
+    // His days of the period measured against that range (the brief report's row): days with a late
+    // first entry, their minutes, days with an early last exit, their minutes.
+    QString rangeBriefRow;
     int inside = 0;              // how many people are inside
 };
+
+// The fixed range the lateness reports are built over once: 08:00 to 17:00 (slider positions of five
+// minutes each).
+constexpr int kRangeFrom = 96;
+constexpr int kRangeTo = 204;
+
+// A lateness of `minutes` as the reports write it, "(01:05)"; nothing when there is none.
+QString latenessText(int minutes)
+{
+    return minutes > 0 ? QStringLiteral("(%1:%2)").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                       : QString();
+}
+
+int minuteOfDay(const QDateTime& t) { return t.time().hour() * 60 + t.time().minute(); }
 
 Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime& from, const QDateTime& to)
 {
@@ -140,10 +167,31 @@ Figures readFigures(const vessar::db::ConnectionParams& params, const QDateTime&
                                                      "JOIN FB_TIN i ON i.PARENT=g.TR WHERE t.USERID=:u ORDER BY i.START1"),
                                       {{QStringLiteral("u"), 1700000000003LL}, {QStringLiteral("d"), herFirst.date()}}).toTime();
         const int late = start.isValid() ? start.secsTo(herFirst.time()) / 60 : 0;
-        f.latenessCell = herFirst.toString(QStringLiteral("H:mm:ss"))
-            + (late > 0 ? QStringLiteral(" (%1:%2)").arg(late / 60, 2, 10, QLatin1Char('0')).arg(late % 60, 2, 10, QLatin1Char('0')) : QString())
-            + QLatin1Char(' ') + herLast.toString(QStringLiteral("H:mm:ss"));
+        f.latenessCell = (herFirst.toString(QStringLiteral("H:mm:ss")) + QLatin1Char(' ') + latenessText(late) + QLatin1Char(' ')
+                          + herLast.toString(QStringLiteral("H:mm:ss"))).simplified();
+        const QString a = latenessText(minuteOfDay(herFirst) - kRangeFrom * 5);
+        const QString b = latenessText(kRangeTo * 5 - minuteOfDay(herLast));
+        if (!a.isEmpty() || !b.isEmpty())
+            f.rangeLatenessCell = (herFirst.toString(QStringLiteral("H:mm:ss")) + QLatin1Char(' ') + a + QLatin1Char(' ')
+                                   + herLast.toString(QStringLiteral("H:mm:ss")) + QLatin1Char(' ') + b).simplified();
     }
+    const vessar::db::Result hisDays = db.query(QStringLiteral(
+        "SELECT CAST(DT AS DATE), min(CASE WHEN EVN=3 THEN DT END), max(CASE WHEN EVN=5 THEN DT END) FROM FB_EVN "
+        "WHERE USR=:u AND DT BETWEEN :a AND :b AND EVN IN (3,5) GROUP BY 1"), inPeriod);
+    int lateDays = 0, lateMinutes = 0, earlyDays = 0, earlyMinutes = 0;
+    for (int i = 0; i < hisDays.size(); ++i) {
+        if (!hisDays.value(i, 1).isNull()) {
+            const int late = minuteOfDay(hisDays.value(i, 1).toDateTime()) - kRangeFrom * 5;
+            lateDays += late > 0;
+            lateMinutes += std::max(late, 0);
+        }
+        if (!hisDays.value(i, 2).isNull()) {
+            const int early = kRangeTo * 5 - minuteOfDay(hisDays.value(i, 2).toDateTime());
+            earlyDays += early > 0;
+            earlyMinutes += std::max(early, 0);
+        }
+    }
+    f.rangeBriefRow = QStringLiteral("%1 %2 %3 %4 %5 %6").arg(kName).arg(hisDays.size()).arg(lateDays).arg(lateMinutes).arg(earlyDays).arg(earlyMinutes);
     return f;
 }
 
@@ -156,7 +204,6 @@ QString hoursMinutes(qint64 seconds)
 
 constexpr const char* kLong = "Построение данного отчет может занять большое количество времени";
 constexpr const char* kSaved = "Файл успешно сохранен";
-const QString kName = QStringLiteral("Соколов Андрей Викторович");
 // The period: forty days back to yesterday (today's passes are those other cases may have made).
 QDate kFrom() { return QDate::currentDate().addDays(-40); }
 QDate kTo() { return QDate::currentDate().addDays(-1); }
@@ -177,7 +224,13 @@ struct Position {
     // Further checks of its file (as text) or of its pages.
     std::function<void(const QString& file, const Figures&)> checkFile {};
     std::function<void(const vessar::report::PreparedReport&, const Figures&)> checkPages {};
+    // What the operator does in its options window before "Построить отчет" (the window as it comes
+    // is checked there too); none: the window is taken as it comes.
+    std::function<void(QWidget* options)> choose {};
 };
+
+// The basis line of the lateness reports built over the fixed range.
+const QString kRangeBasis = QStringLiteral("Для расчета времени опоздания/раннего ухода используется диапазон времени с 08:00 по 17:00.");
 
 // The rows of a list report: its memo `memo` filled on every page.
 int listRows(const vessar::report::PreparedReport& report, const char* memo)
@@ -298,6 +351,34 @@ const Position kPositions[] = {
     {7, "Опоздания, ранние уходы (с разбивкой на дни)", nullptr, {kLong},
      [](const Figures& f) { return QStringList{QStringLiteral("0003 Кузнецова Анна Павловна"), f.latenessCell}; }},
     {8, "Опоздания, ранние уходы (краткий)", nullptr, {kLong}, [](const Figures& f) { return QStringList{kName + QLatin1Char(' ') + QString::number(f.days)}; }},
+    // Both again over a range chosen in TForm22: the first time the window comes as it was left
+    // (access schedules, report 5); the second time, for report 13, it still holds the range.
+    {7, "Опоздания, ранние уходы (с разбивкой на дни) over a given range", nullptr, {kLong},
+     [](const Figures& f) { return QStringList{kRangeBasis, QStringLiteral("0003 Кузнецова Анна Павловна"), f.rangeLatenessCell}; }, {}, {},
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::reports::LatenessOptionsDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->TargetReport, 5);
+         EXPECT_TRUE(d->accessSchedules->isChecked());
+         EXPECT_FALSE(d->range->isEnabled());
+         d->givenRange->click();
+         EXPECT_TRUE(d->range->isEnabled());
+         d->range->setValues(kRangeFrom, kRangeTo);
+         EXPECT_EQ(d->rangeStart->text(), QStringLiteral("с 08:00"));
+         EXPECT_EQ(d->rangeEnd->text(), QStringLiteral("по 17:00"));
+     }},
+    {8, "Опоздания, ранние уходы (краткий) over the range kept", nullptr, {kLong},
+     [](const Figures& f) { return QStringList{kRangeBasis, f.rangeBriefRow}; }, {}, {},
+     [](QWidget* w) {
+         auto* d = qobject_cast<vessar::reports::LatenessOptionsDialog*>(w);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->TargetReport, 13);
+         EXPECT_TRUE(d->givenRange->isChecked());
+         EXPECT_TRUE(d->range->isEnabled());
+         EXPECT_EQ(d->range->lower(), kRangeFrom);
+         EXPECT_EQ(d->range->upper(), kRangeTo);
+         EXPECT_EQ(d->rangeStart->text(), QStringLiteral("с 08:00"));
+     }},
     {9, "Кто не пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.absentSurname, f.absentRow}; }, {},
      [](const vessar::report::PreparedReport& report, const Figures& f) { EXPECT_EQ(listRows(report, "Memo4"), f.absent); }},
     {10, "Кто пришел", nullptr, {}, [](const Figures& f) { return QStringList{f.earliestEntry.toString(QStringLiteral("dd.MM.yyyy h:mm:ss"))}; }},
@@ -361,6 +442,7 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
     QTimer options;
     options.setInterval(20);
     QStringList optionWindows;
+    std::function<void(QWidget*)> choose;
     QObject::connect(&options, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || (m->objectName() != QLatin1String("TForm26") && m->objectName() != QLatin1String("TForm22")))
@@ -369,6 +451,11 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
             if (b->isVisible() && b->text() == QStringLiteral("Построить отчет")) {
                 optionWindows << m->objectName();
                 expectWholeTexts(m);
+                if (choose) {
+                    options.stop(); // what the operator does takes its time
+                    choose(m);
+                    options.start();
+                }
                 b->click();
                 return;
             }
@@ -401,6 +488,7 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
         emit page->reportList->activated(pos.index);
         p().script.clear();
         optionWindows.clear();
+        choose = pos.choose;
         for (int i = 0; i < 3; ++i)
             p().script.answer(Button::Yes);
         const QString file = pos.file ? out.filePath(QString::fromLatin1(pos.file)) : QString();
@@ -433,6 +521,9 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
                     << "the preview lacks \"" << shown.toStdString() << "\"; it shows: " << text.left(1500).toStdString();
             if (pos.checkPages && preview->preview()->report())
                 pos.checkPages(*preview->preview()->report(), figures);
+            if (pos.choose) {
+                EXPECT_EQ(optionWindows, QStringList{QStringLiteral("TForm22")});
+            }
             expectWholeTexts(preview);
             preview->close();
             QCoreApplication::processEvents();

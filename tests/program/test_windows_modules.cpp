@@ -9,15 +9,27 @@
 #include "biometrics/ui/terminaldialog.h"
 #include "people/ui/personcardview.h"
 #include "people/ui/usersectionpanel.h"
+#include "platform/db/db.h"
 #include "platform/ui/grid.h"
+#include "session/camerapass.h"
+#include "support/trassircert.h"
+#include "video/trassirregister.h"
+#include "video/ui/liniacameradialog.h"
+#include "video/ui/trassircamerawindow.h"
+#include "videosim/mjpegserver.h"
+#include "videosim/trassirsim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -51,6 +63,113 @@ void clickOnModulePage(ModulePage page, const char* name, bool row = false)
     ASSERT_TRUE(b->isVisible()) << name;
     ASSERT_TRUE(b->isEnabled()) << name;
     b->click();
+}
+
+
+// ---- the camera servers of the camera pages --------------------------------------------------
+
+// The stored camera the camera rows put in (a Linia and a Trassir one) and take out again.
+constexpr qint64 kWalkCamera = 7;
+
+void mainExec(const QString& sql, const vessar::db::Params& params)
+{
+    vessar::db::Session db;
+    db.open(g_program->dbs.mainParams());
+    db.exec(sql, params);
+}
+
+// The module page read afresh from the database (another page first, then it), and its row whose
+// column `col` holds `text` chosen as a click does.
+void pickFreshPageRow(ModulePage page, int col, const QString& text)
+{
+    modulePage(page == ModulePage::Abbyy ? ModulePage::PassVis : ModulePage::Abbyy);
+    auto& p = modulePage(page);
+    ASSERT_NE(p.grid, nullptr);
+    const int row = p.grid->FindRow(col, text);
+    ASSERT_GT(row, 0) << text.toStdString() << " is not on the page";
+    p.grid->SetRow(row);
+    emit p.grid->cellClicked(1, row);
+}
+
+// The button of that caption on the panel `index` of a camera window.
+QAbstractButton* panelButton(QStackedWidget* panels, int index, const char* caption)
+{
+    for (QPushButton* b : panels->widget(index)->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(caption))
+            return b;
+    ADD_FAILURE() << "no \"" << caption << "\" on panel " << index;
+    return nullptr;
+}
+
+// A camera window as it opens: of that class, with that caption, on that panel; null when it is
+// another window.
+template <class Window>
+Window* openedOn(QWidget* w, const char* caption, int panel)
+{
+    auto* d = qobject_cast<Window*>(w);
+    EXPECT_NE(d, nullptr);
+    if (!d)
+        return nullptr;
+    EXPECT_EQ(d->windowTitle(), QString::fromUtf8(caption));
+    EXPECT_EQ(d->panels->currentIndex(), panel);
+    return d->panels->currentIndex() == panel ? d : nullptr;
+}
+
+QStringList listedItems(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// The Linia server: its camera list behind Digest (login op, password pw).
+QPointer<videosim::MjpegServer> g_linia;
+
+void startLiniaServer()
+{
+    auto* server = new videosim::MjpegServer;
+    server->setParent(qApp);
+    g_linia = server;
+    ASSERT_TRUE(server->startInRange(9300, 9999)); // the window's port fields take 100 to 9999
+    videosim::DigestDocument list;
+    list.body = "<?xml version=\"1.0\"?>\n<cameras>\n<camera>\n  <name>Вход</name>\n  <image-uri>/image/1</image-uri>\n"
+                "  <video-uri>/video/1</video-uri>\n</camera>\n<camera>\n<name>Двор</name>\n<video-uri>/video/2</video-uri>\n"
+                "</camera>\n</cameras>\n";
+    list.login = QStringLiteral("op");
+    list.password = QStringLiteral("pw");
+    server->setDocument(QStringLiteral("/cameras"), list);
+}
+
+// The Trassir server with three channels, trusted through its certificate; the register holds the
+// first of them.
+QPointer<videosim::TrassirSim> g_trassir;
+
+void startTrassirServer()
+{
+    const QString cert = g_program->settings.filePath(QStringLiteral("walk-trassir.crt"));
+    const QString key = g_program->settings.filePath(QStringLiteral("walk-trassir.key"));
+    ASSERT_TRUE(trassirtest::WriteTestCertificate(cert, key));
+    auto* server = new videosim::TrassirSim(qApp);
+    g_trassir = server;
+    ASSERT_TRUE(server->start(cert, key));
+    server->setChannels({{QStringLiteral("Коридор"), QStringLiteral("walk-guid-1")},
+                         {QStringLiteral("Лестница"), QStringLiteral("walk-guid-2")},
+                         {QStringLiteral("Склад"), QStringLiteral("walk-guid-3")}});
+    testsupport::writeSetting(QStringLiteral("trassir"), QStringLiteral("cafile"), cert);
+    mainExec(QStringLiteral("UPDATE OR INSERT INTO TRASSIR_CAMS (ID, NAME, GUID, SERVER, PORT, LOGIN, PASS, PLAN_ID) "
+                            "VALUES (:id, 'Коридор', 'walk-guid-1', '127.0.0.1', :port, 'Admin', :pass, -1) MATCHING (ID)"),
+             {{QStringLiteral("id"), kWalkCamera},
+              {QStringLiteral("port"), int(server->httpsPort())},
+              {QStringLiteral("pass"), vessar::session::EncryptCameraPass(QStringLiteral("secret"))}});
+}
+
+void stopTrassirServer()
+{
+    mainExec(QStringLiteral("DELETE FROM TRASSIR_CAMS WHERE ID=:id"), {{QStringLiteral("id"), kWalkCamera}});
+    testsupport::writeSetting(QStringLiteral("trassir"), QStringLiteral("cafile"), QString());
+    delete g_trassir.data();
+    modulePage(ModulePage::Abbyy);
 }
 
 QString g_watchedPerson;
@@ -236,10 +355,108 @@ const OpenerRows rows{{
     {A, Section::Modules, "\"Редактировать шаблон\" of the PassportVision page (AdvGlowButton219)",
      [] { clickOnModulePage(ModulePage::PassVis, "AdvGlowButton219", true); }, "TForm66",
      [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Внутренний паспорт РФ"))); }},
-    // The cameras of the Linia page.
-    {A, Section::Modules, "\"Добавить камеру\" of the Linia page (AdvGlowButton170)",
-     [] { clickOnModulePage(ModulePage::Linia, "AdvGlowButton170"); }, "TForm50",
-     [](QWidget* w) { EXPECT_TRUE(shows(w, QStringLiteral("Добавить камеру"))); }},
+    // The cameras of the Linia page: a new one chosen from the server's list, a stored one edited.
+    {A, Section::Modules, "\"Добавить камеру\" of the Linia page (AdvGlowButton170) against the Linia server",
+     [] {
+         ASSERT_NO_FATAL_FAILURE(startLiniaServer());
+         clickOnModulePage(ModulePage::Linia, "AdvGlowButton170");
+     },
+     "TForm50",
+     [](QWidget* w) {
+         auto* d = openedOn<vessar::video::LiniaCameraDialog>(w, "Добавить камеру", 0);
+         ASSERT_NE(d, nullptr);
+         d->serverEdit->setText(QStringLiteral("127.0.0.1"));
+         d->webPortSpin->setValue(g_linia->port());
+         d->loginEdit->setText(QStringLiteral("op"));
+         d->passwordEdit->setText(QStringLiteral("pw"));
+         press(panelButton(d->panels, 0, "Далее"));
+         // The server's cameras, in its order, the first chosen.
+         ASSERT_EQ(d->panels->currentIndex(), 1);
+         EXPECT_EQ(listedItems(d->cameraList), (QStringList{QStringLiteral("Вход"), QStringLiteral("Двор")}));
+         EXPECT_TRUE(d->cameraList->isEnabled());
+         EXPECT_EQ(d->cameraList->currentRow(), 0);
+         // The second one taken: its fields come from the list.
+         d->cameraList->setCurrentRow(1);
+         press(panelButton(d->panels, 1, "Далее"));
+         ASSERT_EQ(d->panels->currentIndex(), 2);
+         EXPECT_EQ(d->nameEdit->text(), QStringLiteral("Двор"));
+         EXPECT_EQ(d->imageEdit->text(), QString());
+         EXPECT_EQ(d->videoEdit->text(), QStringLiteral("/video/2"));
+         EXPECT_TRUE(g_linia->requests().contains(QStringLiteral("/cameras good"))) << g_linia->requests().join(QLatin1Char(' ')).toStdString();
+     },
+     {},
+     [] { delete g_linia.data(); }},
+    {A, Section::Modules, "\"Редактировать камеру\" of a stored camera of the Linia page (AdvGlowButton171)",
+     [] {
+         mainExec(QStringLiteral("UPDATE OR INSERT INTO LINIA_CAMS (ID, IDX, NAME, SERVER, PORT, PORT2, DESCR, LOGIN, PASS, IMAGEURI, "
+                                 "VIDEOURI, PLAN_ID) VALUES (:id, 4, 'Камера проходной', '192.168.5.20', 9781, '9790', 'у турникета', "
+                                 "'op', :pass, '/image/4', '/video/4', -1) MATCHING (ID)"),
+                  {{QStringLiteral("id"), kWalkCamera}, {QStringLiteral("pass"), vessar::session::EncryptCameraPass(QStringLiteral("pw"))}});
+         ASSERT_NO_FATAL_FAILURE(pickFreshPageRow(ModulePage::Linia, vessar::video::LiniaCameraDialog::Id, QString::number(kWalkCamera)));
+         clickOnModulePage(ModulePage::Linia, "AdvGlowButton171");
+     },
+     "TForm50",
+     // The stored fields: the server's first, then the camera's.
+     [](QWidget* w) {
+         auto* d = openedOn<vessar::video::LiniaCameraDialog>(w, "Редактировать камеру", 0);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->serverEdit->text(), QStringLiteral("192.168.5.20"));
+         EXPECT_EQ(d->portSpin->value(), 9781);
+         EXPECT_EQ(d->webPortSpin->value(), 9790);
+         EXPECT_EQ(d->loginEdit->text(), QStringLiteral("op"));
+         EXPECT_EQ(d->passwordEdit->text(), QStringLiteral("pw"));
+         press(panelButton(d->panels, 0, "Далее"));
+         ASSERT_EQ(d->panels->currentIndex(), 2);
+         EXPECT_EQ(d->nameEdit->text(), QStringLiteral("Камера проходной"));
+         EXPECT_EQ(d->indexSpin->value(), 4);
+         EXPECT_EQ(d->imageEdit->text(), QStringLiteral("/image/4"));
+         EXPECT_EQ(d->videoEdit->text(), QStringLiteral("/video/4"));
+         EXPECT_EQ(d->descrEdit->toPlainText(), QStringLiteral("у турникета"));
+     },
+     {},
+     [] {
+         mainExec(QStringLiteral("DELETE FROM LINIA_CAMS WHERE ID=:id"), {{QStringLiteral("id"), kWalkCamera}});
+         modulePage(ModulePage::Abbyy);
+     }},
+    // The cameras of the Trassir page: the channels of the server not yet in the register, a
+    // stored one edited.
+    {A, Section::Modules, "\"Добавить камеру\" of the Trassir page (AdvGlowButton210) against the Trassir server",
+     [] {
+         ASSERT_NO_FATAL_FAILURE(startTrassirServer());
+         ASSERT_NO_FATAL_FAILURE(pickFreshPageRow(ModulePage::Trassir, vessar::video::kTcId, QString::number(kWalkCamera)));
+         clickOnModulePage(ModulePage::Trassir, "AdvGlowButton210");
+     },
+     "TForm62",
+     [](QWidget* w) {
+         auto* d = openedOn<vessar::video::TrassirCameraWindow>(w, "Добавить камеру", 0);
+         ASSERT_NE(d, nullptr);
+         d->serverEdit->setText(QStringLiteral("127.0.0.1"));
+         d->portSpin->setValue(g_trassir->httpsPort());
+         d->passEdit->setText(QStringLiteral("secret"));
+         press(d->nextButton);
+         ASSERT_TRUE(testsupport::waitUntil([&] { return d->panels->currentIndex() == 1; }, 10000))
+             << "the server's channels did not come; " << g_program->script.texts().join(QLatin1Char(' ')).toStdString();
+         // "Коридор" is in the register already.
+         EXPECT_EQ(listedItems(d->channelList), (QStringList{QStringLiteral("Лестница"), QStringLiteral("Склад")}));
+     }},
+    {A, Section::Modules, "\"Редактировать камеру\" of a stored camera of the Trassir page (AdvGlowButton214)",
+     [] {
+         ASSERT_NO_FATAL_FAILURE(pickFreshPageRow(ModulePage::Trassir, vessar::video::kTcId, QString::number(kWalkCamera)));
+         clickOnModulePage(ModulePage::Trassir, "AdvGlowButton214");
+     },
+     "TForm62",
+     [](QWidget* w) {
+         auto* d = openedOn<vessar::video::TrassirCameraWindow>(w, "Редактировать камеру", 2);
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->editName->text(), QStringLiteral("Коридор"));
+         EXPECT_EQ(d->editServer->text(), QStringLiteral("127.0.0.1"));
+         EXPECT_EQ(d->editPort->value(), g_trassir ? g_trassir->httpsPort() : 0);
+         EXPECT_EQ(d->editLogin->text(), QStringLiteral("Admin"));
+         EXPECT_EQ(d->editPass->text(), QStringLiteral("secret"));
+         EXPECT_EQ(d->editGuid->text(), QStringLiteral("walk-guid-1"));
+     },
+     {},
+     [] { stopTrassirServer(); }},
     // The Dahua page's full synchronisation of its terminal (added by its rows above).
     {A, Section::Modules, "\"Полная синхронизация\" of the Dahua page's first terminal (AdvGlowButton259)",
      [] { clickOnModulePage(ModulePage::Dahua, "AdvGlowButton259", true); }, "TForm88",

@@ -1,6 +1,10 @@
 #pragma once
 // The Trassir stand-in's test certificate and key (made for 127.0.0.1 and localhost), for the tests
 // that run the stand-in and trust it through [trassir] cafile.
+#include <QFile>
+#include <QString>
+
+#include <utility>
 
 namespace trassirtest {
 
@@ -56,5 +60,17 @@ GcxcU0O9571vxLgtl1DmR70zf0jkCnUE2lEnp4h2vED7ASGlBS4MPWc/HvtX4c/a
 cF5hf4f9yGMBiJdIdf2BxoQ=
 -----END PRIVATE KEY-----
 )";
+
+// Writes the certificate and the key into those files; false when one cannot be written.
+inline bool WriteTestCertificate(const QString& certFile, const QString& keyFile)
+{
+    const std::pair<const QString&, const char*> files[] = {{certFile, kTestCertificate}, {keyFile, kTestKey}};
+    for (const auto& [path, text] : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
+            return false;
+    }
+    return true;
+}
 
 } // namespace trassirtest

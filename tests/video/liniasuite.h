@@ -12,10 +12,7 @@ protected:
         OpenSession({"FB_MIN", "LINIA_CAMS", "FB_CMS", "FB_IPC"});
         vessar::session::state().workstation() = {};
         // The camera window's port fields take 100..9999 only.
-        bool listening = false;
-        for (quint16 port = 9300; port < 9999 && !listening; ++port)
-            listening = sim.start(port);
-        ASSERT_TRUE(listening);
+        ASSERT_TRUE(sim.startInRange(9300, 9999));
     }
     static void Exec(const QString& sql, const vessar::db::Params& params = {})
     {

@@ -22,8 +22,7 @@ protected:
         ASSERT_TRUE(m_files.isValid());
         const QString cert = m_files.filePath(QStringLiteral("trassir.crt"));
         const QString key = m_files.filePath(QStringLiteral("trassir.key"));
-        write(cert, kTestCertificate);
-        write(key, kTestKey);
+        ASSERT_TRUE(WriteTestCertificate(cert, key));
         sim = std::make_unique<videosim::TrassirSim>();
         ASSERT_TRUE(sim->start(cert, key));
         port = sim->httpsPort();
@@ -49,12 +48,6 @@ protected:
     quint16 port = 0; // the stand-in's HTTPS port (kept when the stand-in is gone)
 
 private:
-    static void write(const QString& path, const char* text)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
     QTemporaryDir m_files;
 };
 

@@ -40,10 +40,23 @@ bool MjpegServer::start(quint16 port)
     vessar::platform::RunBlockingOn(m_home, [&] {
         m_server = new QTcpServer(m_home);
         ok = m_server->listen(QHostAddress::LocalHost, port);
+        if (!ok) {
+            delete m_server;
+            m_server = nullptr;
+            return;
+        }
         m_port = m_server->serverPort();
         QObject::connect(m_server, &QTcpServer::newConnection, m_home, [this] { onConnection(); });
     });
     return ok;
+}
+
+bool MjpegServer::startInRange(quint16 first, quint16 last)
+{
+    for (quint32 port = first; port <= last; ++port)
+        if (start(static_cast<quint16>(port)))
+            return true;
+    return false;
 }
 
 QString MjpegServer::address(const QString& path) const

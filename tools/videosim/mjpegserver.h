@@ -44,6 +44,9 @@ public:
     ~MjpegServer() override;
 
     bool start(quint16 port = 0);
+    // Listens on the first free port from `first` to `last` (a client whose port field takes only
+    // some ports, as the Linia camera window's 100 to 9999).
+    bool startInRange(quint16 first, quint16 last);
     quint16 port() const { return m_port; }
     QString address(const QString& path) const;
 
