@@ -16,6 +16,7 @@
 #include <cstring>
 #include <chrono>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -179,8 +180,14 @@ inline double memoryMb(const char* field)
     return 0;
 }
 
-// The peak resident memory starts again from the memory resident now.
-inline void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The peak resident memory starts again from the memory resident now. What the allocator still
+// holds of memory freed by earlier cases is given back first: else it would count as the next
+// case's "before" and hide that much of its own growth.
+inline void resetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The memory line of a report case: the peak over its runs, and what it took beyond the memory
 // resident before it per laid-out page.

@@ -201,14 +201,19 @@ int main(int argc, char** argv)
     std::printf("preparing %d people over %lld days ...\n", spec.people, static_cast<long long>(spec.first.daysTo(spec.last) + 1));
     std::fflush(stdout);
     testsupport::TestDatabases dbs;
+    // The journal is written without waiting for the disk at each page (both sides only read it).
+    testsupport::runGfix({QStringLiteral("-write"), QStringLiteral("async")}, dbs.mainParams());
     QTemporaryDir settings;
     vessar::db::Session db;
     db.open(dbs.mainParams());
+    QElapsedTimer filling;
+    filling.start();
     const reportsbench::ReportData data = reportsbench::FillReportData(db, spec);
     fillSchedules(db, data);
     db.exec(QStringLiteral("SET STATISTICS INDEX FB_EVN_IDX_DT"));
     db.exec(QStringLiteral("SET STATISTICS INDEX FB_EVN_IDX_USR"));
-    std::printf("journal rows: %lld\n", static_cast<long long>(data.events));
+    std::printf("journal rows: %lld, filled in %.0f s\n", static_cast<long long>(data.events), filling.elapsed() / 1000.0);
+    std::fflush(stdout);
     testsupport::UseTestSession(dbs, settings.path());
     vessar::session::OpenMainConnections(dbs.mainParams(), dbs.imageParams());
     vessar::db::Session& main = vessar::session::pFIBDatabase1();

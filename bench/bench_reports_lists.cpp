@@ -193,6 +193,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(spec.first.daysTo(spec.last) + 1));
     std::fflush(stdout);
     testsupport::TestDatabases dbs;
+    // The journal is written without waiting for the disk at each page (both sides only read it).
+    testsupport::runGfix({QStringLiteral("-write"), QStringLiteral("async")}, dbs.mainParams());
     QTemporaryDir settings;
     vessar::db::Session db;
     db.open(dbs.mainParams());

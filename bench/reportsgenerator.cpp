@@ -74,34 +74,48 @@ ReportData FillReportData(vessar::db::Session& db, const ReportDataSpec& spec)
     for (int n = 0; n < spec.people; ++n)
         d.personIds << 1950000000000 + n;
 
-    const QString ctrl = QStringLiteral("'00005B' || LPAD(MOD(p.n, %1), 6, '0')").arg(spec.controllers);
-    qint64 base = 3000000000;
+    // The journal: one statement per kind of row over a table of the period's days, all in one
+    // transaction (a commit per statement would wait for the disk each time). Row kind j of day i
+    // takes the ids of the i-th day's j-th block of `people` ids, weekdays holding seven kinds of
+    // row and the weekend one, so the ids run through the days in order.
     const int days = int(spec.first.daysTo(spec.last)) + 1;
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM rdb$relations WHERE rdb$relation_name='RG_DAYS'")).toInt() == 0)
+        db.exec(QStringLiteral("CREATE TABLE rg_days (d TIMESTAMP, workday SMALLINT, k INTEGER, other INTEGER)"));
+    vessar::db::Transaction fill(db);
+    db.exec(QStringLiteral("DELETE FROM rg_days"));
+    struct Row { const char* minutes; int evn; int evnh; const char* who; };
+    const QList<Row> workdayRows{Row{"540 + MOD(p.n, 30)", 3, 0, "MOD(p.n, 10) <> 0"}, Row{"780", 5, 0, "MOD(p.n, 10) <> 0"},
+                                 Row{"840", 3, 0, "MOD(p.n, 10) <> 0"}, Row{"1080 + MOD(p.n, 17)", 5, 0, "MOD(p.n, 10) <> 0"},
+                                 Row{"1320", 3, 0, "MOD(p.n, 10) = 0"}, Row{"1800", 5, 0, "MOD(p.n, 10) = 0"}};
+    const Row otherRow{"600 + MOD(p.n, 60)", 2, 2, "1 = 1"};
+    int k = 0;
     for (int day = 0; day < days; ++day) {
         const QDate date = spec.first.addDays(day);
-        const QString at = QStringLiteral("TIMESTAMP '%1 00:00:00'").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
-        struct Row { const char* minutes; int evn; int evnh; const char* who; };
-        QList<Row> rows;
-        if (date.dayOfWeek() <= 5) {
-            rows << Row{"540 + MOD(p.n, 30)", 3, 0, "MOD(p.n, 10) <> 0"} << Row{"780", 5, 0, "MOD(p.n, 10) <> 0"}
-                 << Row{"840", 3, 0, "MOD(p.n, 10) <> 0"} << Row{"1080 + MOD(p.n, 17)", 5, 0, "MOD(p.n, 10) <> 0"}
-                 << Row{"1320", 3, 0, "MOD(p.n, 10) = 0"} << Row{"1800", 5, 0, "MOD(p.n, 10) = 0"};
-        }
-        rows << Row{"600 + MOD(p.n, 60)", 2, 2, "1 = 1"};
-        for (const Row& r : rows) {
-            const qint64 added = db.exec(
-                QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, uid, idh, usr, ekey, ekeyh) SELECT %1 + p.n, "
-                               "DATEADD((%2) MINUTE TO %3), %4, %5, %6, '000000000001', 0, 1950000000000 + p.n, 1, '' FROM %7 "
-                               "WHERE %8")
-                    .arg(base)
-                    .arg(QLatin1String(r.minutes), at, ctrl)
-                    .arg(r.evn)
-                    .arg(r.evnh)
-                    .arg(upTo(spec.people).replace(QLatin1String(") x"), QLatin1String(") p")), QLatin1String(r.who)));
-            d.events += added;
-            base += spec.people;
-        }
+        const bool workday = date.dayOfWeek() <= 5;
+        const int other = workday ? k + int(workdayRows.size()) : k;
+        db.exec(QStringLiteral("INSERT INTO rg_days (d, workday, k, other) VALUES (:d, :w, :k, :o)"),
+                {{QStringLiteral("d"), QDateTime(date, QTime(0, 0))}, {QStringLiteral("w"), workday ? 1 : 0},
+                 {QStringLiteral("k"), k}, {QStringLiteral("o"), other}});
+        k = other + 1;
     }
+    const QString ctrl = QStringLiteral("'00005B' || LPAD(MOD(p.n, %1), 6, '0')").arg(spec.controllers);
+    const QString people = upTo(spec.people).replace(QLatin1String(") x"), QLatin1String(") p"));
+    auto insert = [&](const Row& r, const QString& block, const QString& days) {
+        d.events += db.exec(
+            QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, uid, idh, usr, ekey, ekeyh) SELECT 3000000000 + "
+                           "CAST(%1 AS BIGINT) * %2 + p.n, DATEADD((%3) MINUTE TO dd.d), %4, %5, %6, '000000000001', 0, "
+                           "1950000000000 + p.n, 1, '' FROM rg_days dd, %7 WHERE %8 AND %9")
+                .arg(block)
+                .arg(spec.people)
+                .arg(QLatin1String(r.minutes), ctrl)
+                .arg(r.evn)
+                .arg(r.evnh)
+                .arg(people, days, QLatin1String(r.who)));
+    };
+    for (int j = 0; j < workdayRows.size(); ++j)
+        insert(workdayRows[j], QStringLiteral("(dd.k + %1)").arg(j), QStringLiteral("dd.workday = 1"));
+    insert(otherRow, QStringLiteral("dd.other"), QStringLiteral("1 = 1"));
+    fill.commit();
     if (spec.archive) {
         d.archiveTable = QStringLiteral("ARCH_FB_EVN_20240401000000");
         db.exec(QStringLiteral("CREATE TABLE %1 (ID BIGINT, DT TIMESTAMP, DVS VARCHAR(12), EVN SMALLINT, EVNH SMALLINT, "

@@ -152,6 +152,49 @@ TEST(ReportLayout, ManualBuildShowsCopiesWithTheTextsOfTheMoment) {
     EXPECT_DOUBLE_EQ(memos[1]->rect().top() - memos[0]->rect().top(), 10);
 }
 
+// Placements of one text share what they hold: giving one of them another text, role or cell must
+// leave the others as they were, also once the report is settled and after the report that made
+// them is gone (its copies keep the store).
+TEST(ReportLayout, PlacementsOfOneTextKeepTheirOwnTextRoleMarkAndCell) {
+    auto rep = std::make_unique<PreparedReport>();
+    const ReportObject* memo = rep->keep(std::make_unique<Memo>());
+    PlacedObject a = rep->placement(memo, 0, u"7");
+    PlacedObject b = rep->placement(memo, 5, u"7");
+    const PlacedObject footer = rep->placement(memo, 10, u"7", PlacedRole::PageFooter);
+    const PlacedObject marked = rep->placement(memo, 15, u"7", PlacedRole::Body, true);
+    PlacedObject cell = rep->cellPlacement(memo, 20, u"7", {1, 2, 3, 1, 2, 10, true});
+    rep->setRole(a, PlacedRole::Repeated);
+    rep->setText(b, u"8");
+    rep->setText(cell, u"9");
+    const PlacedObject none = rep->placement(memo, 25, {});
+    rep->settle();
+    PlacedObject late = rep->placement(memo, 30, u"7");
+    rep->setText(late, u"10");
+    const PreparedReport copy = *rep;
+    rep.reset();
+    struct Want {
+        const PlacedObject& placed;
+        const char* text;
+        PlacedRole role;
+        bool pageNumber;
+        int cellRow; // -1: no cell
+    };
+    for (const Want& w : {Want{a, "7", PlacedRole::Repeated, false, -1}, Want{b, "8", PlacedRole::Body, false, -1},
+                          Want{footer, "7", PlacedRole::PageFooter, false, -1}, Want{marked, "7", PlacedRole::Body, true, -1},
+                          Want{cell, "9", PlacedRole::Body, false, 2}, Want{none, "", PlacedRole::Body, false, -1},
+                          Want{late, "10", PlacedRole::Body, false, -1}}) {
+        SCOPED_TRACE(w.placed.y);
+        EXPECT_EQ(w.placed.text(), QString::fromUtf8(w.text));
+        EXPECT_EQ(w.placed.role(), w.role);
+        EXPECT_EQ(w.placed.pageNumber(), w.pageNumber);
+        const CrossTabCellRef* ref = copy.cellOf(w.placed);
+        EXPECT_EQ(ref ? ref->row : -1, w.cellRow);
+        if (ref) {
+            EXPECT_EQ(ref->colSpan, 2);
+        }
+    }
+}
+
 TEST(ReportTexts, VariablesAreFilledAndMarkupValuesEscaped) {
     const auto values = [](const QString& name) -> QVariant {
         if (name.compare(QLatin1String("org"), Qt::CaseInsensitive) == 0) return QStringLiteral("ООО <Ромашка> & Ко");

@@ -4,39 +4,68 @@
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <memory>
+#include <new>
 
 namespace vessar::report {
 
 struct PreparedReport::Store {
+    // A record's text, role and mark: equal keys share one record.
+    struct TextKey {
+        QStringView text;
+        quint8 role;
+        bool pageNumber;
+        bool operator==(const TextKey& o) const { return role == o.role && pageNumber == o.pageNumber && text == o.text; }
+        friend size_t qHash(const TextKey& k, size_t seed) { return qHashMulti(seed, k.text, k.role, k.pageNumber); }
+    };
+
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::vector<CrossTabCellRef> cells;
-    // Texts, one after the other in blocks (a text of its own size for a long one).
-    std::vector<std::unique_ptr<QChar[]>> blocks;
-    QChar* free = nullptr;
+    // Records one after the other in blocks (a record of its own size for a long text).
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* free = nullptr;
     size_t left = 0;
+    // The records met so far by their text, while the report is being laid out.
+    QHash<TextKey, const PlacedText*> shared;
 
-    const QChar* keepText(QStringView text) {
-        const size_t n = size_t(text.size());
-        if (n == 0) return nullptr;
-        constexpr size_t kBlock = 32768;
-        if (n > left) {
-            const size_t size = n > kBlock / 4 ? n : kBlock;
-            blocks.push_back(std::make_unique<QChar[]>(size));
-            QChar* block = blocks.back().get();
-            if (size == n) {
-                std::copy(text.begin(), text.end(), block);
-                return block;
+    PlacedText* newRecord(QStringView text, quint8 role, bool pageNumber, qint32 cell) {
+        constexpr size_t kBlock = 65536;
+        constexpr size_t kAlign = alignof(PlacedText);
+        const size_t size = (sizeof(PlacedText) + size_t(text.size()) * sizeof(QChar) + kAlign - 1) / kAlign * kAlign;
+        char* at = nullptr;
+        if (size > kBlock / 4) {
+            blocks.push_back(std::make_unique<char[]>(size));
+            at = blocks.back().get();
+        } else {
+            if (size > left) {
+                blocks.push_back(std::make_unique<char[]>(kBlock));
+                free = blocks.back().get();
+                left = kBlock;
             }
-            free = block;
-            left = size;
+            at = free;
+            free += size;
+            left -= size;
         }
-        QChar* out = free;
-        std::copy(text.begin(), text.end(), out);
-        free += n;
-        left -= n;
-        return out;
+        auto* record = new (at) PlacedText;
+        record->cell = cell;
+        record->length = quint32(text.size());
+        record->role = role;
+        record->pageNumber = pageNumber;
+        std::uninitialized_copy(text.begin(), text.end(), reinterpret_cast<QChar*>(record + 1));
+        return record;
+    }
+
+    const PlacedText* record(QStringView text, quint8 role, bool pageNumber) {
+        if (text.isEmpty() && role == quint8(PlacedRole::Body) && !pageNumber) return nullptr;
+        const auto it = shared.constFind(TextKey{text, role, pageNumber});
+        if (it != shared.constEnd()) return it.value();
+        const PlacedText* made = newRecord(text, role, pageNumber, -1);
+        shared.insert(TextKey{QStringView(made->chars(), text.size()), role, pageNumber}, made);
+        return made;
     }
 };
 
@@ -51,39 +80,42 @@ PlacedObject PreparedReport::placement(const ReportObject* object, double y, QSt
     PlacedObject p;
     p.object = object;
     p.y = y;
-    p.m_role = quint8(role);
-    p.m_pageNumber = pageNumber;
-    setText(p, text);
-    return p;
-}
-
-PlacedObject PreparedReport::placement(const Memo* memo, double y, const QString& text, bool pageNumber) {
-    PlacedObject p;
-    p.object = memo;
-    p.y = y;
-    p.m_pageNumber = pageNumber;
-    if (!text.isEmpty() && text.constData() == memo->text.constData() && text.size() == memo->text.size()) {
-        p.m_chars = memo->text.constData(); // the shared memo keeps it
-        p.m_length = quint32(text.size());
-    } else {
-        setText(p, text);
-    }
+    p.m_text = m_store->record(text, quint8(role), pageNumber);
     return p;
 }
 
 void PreparedReport::setText(PlacedObject& placed, QStringView text) {
-    placed.m_chars = m_store->keepText(text);
-    placed.m_length = quint32(text.size());
+    if (placed.textView() == text) return;
+    if (placed.m_text && placed.m_text->cell >= 0)
+        placed.m_text = m_store->newRecord(text, placed.m_text->role, placed.m_text->pageNumber, placed.m_text->cell);
+    else
+        placed.m_text = m_store->record(text, quint8(placed.role()), placed.pageNumber());
 }
 
-void PreparedReport::setCell(PlacedObject& placed, const CrossTabCellRef& cell) {
-    placed.m_cell = qint32(m_store->cells.size());
+void PreparedReport::setRole(PlacedObject& placed, PlacedRole role) {
+    if (placed.role() == role) return;
+    const QStringView text = placed.textView();
+    if (placed.m_text && placed.m_text->cell >= 0)
+        placed.m_text = m_store->newRecord(text, quint8(role), placed.m_text->pageNumber, placed.m_text->cell);
+    else
+        placed.m_text = m_store->record(text, quint8(role), placed.pageNumber());
+}
+
+PlacedObject PreparedReport::cellPlacement(const ReportObject* object, double y, QStringView text, const CrossTabCellRef& cell) {
+    PlacedObject p;
+    p.object = object;
+    p.y = y;
+    p.m_text = m_store->newRecord(text, quint8(PlacedRole::Body), false, qint32(m_store->cells.size()));
     m_store->cells.push_back(cell);
+    return p;
 }
 
 const CrossTabCellRef* PreparedReport::cellOf(const PlacedObject& placed) const {
-    return placed.m_cell >= 0 && size_t(placed.m_cell) < m_store->cells.size() ? &m_store->cells[size_t(placed.m_cell)] : nullptr;
+    const qint32 cell = placed.m_text ? placed.m_text->cell : -1;
+    return cell >= 0 && size_t(cell) < m_store->cells.size() ? &m_store->cells[size_t(cell)] : nullptr;
 }
+
+void PreparedReport::settle() { m_store->shared = {}; }
 
 namespace {
 // Everything below draws with the painter in layout units (kLayoutUnitsPerMm to the mm), so that a

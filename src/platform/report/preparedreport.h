@@ -27,30 +27,42 @@ struct CrossTabCellRef {
     bool header = false; // a key header, corner or caption
 };
 
+// What a placement shows besides its object and place: its text, where it came from and the
+// cross-tab cell it shows. Kept in the report's store, and the same record is shared by every
+// placement with the same text, role and page-number mark (a long report repeats few texts many
+// times: times, hours, names); a cross-tab cell's record is its own.
+struct PlacedText {
+    qint32 cell = -1; // the cross-tab cell shown (PreparedReport::cellOf), -1 for none
+    quint32 length = 0;
+    quint8 role = quint8(PlacedRole::Body);
+    bool pageNumber = false;
+    quint16 spare = 0;
+    // The text's characters follow the record.
+    const QChar* chars() const { return reinterpret_cast<const QChar*>(this + 1); }
+};
+static_assert(sizeof(PlacedText) == 12);
+
 // One object on a page. Long reports place millions of objects and most of them differ from the
 // one above only in their place and text, so a placement holds just these: the object it shows is
 // a copy shared by every placement of the same look (its rect gives the left edge and the size, its
-// top is 0), and the text lies in the report's own text store.
+// top is 0), and the text with its marks is a record in the report's own store.
 struct PlacedObject {
     const ReportObject* object = nullptr; // owned by the report, shared
     double y = 0;                         // mm, the top edge on the page
 
     QRectF rect() const { return {object->rect.x(), y, object->rect.width(), object->rect.height()}; }
     // Memos: the text as printed.
-    QStringView textView() const { return {m_chars, qsizetype(m_length)}; }
+    QStringView textView() const { return m_text ? QStringView(m_text->chars(), qsizetype(m_text->length)) : QStringView(); }
     QString text() const { return textView().toString(); }
-    PlacedRole role() const { return PlacedRole(m_role); }
+    PlacedRole role() const { return m_text ? PlacedRole(m_text->role) : PlacedRole::Body; }
     // The text held [Page#] or [TotalPages#].
-    bool pageNumber() const { return m_pageNumber; }
+    bool pageNumber() const { return m_text && m_text->pageNumber; }
 
 private:
     friend class PreparedReport;
-    const QChar* m_chars = nullptr;
-    quint32 m_length = 0;
-    qint32 m_cell = -1; // the cross-tab cell shown (PreparedReport::cellOf), -1 for none
-    quint8 m_role = quint8(PlacedRole::Body);
-    bool m_pageNumber = false;
+    const PlacedText* m_text = nullptr; // null: no text, a body object
 };
+static_assert(sizeof(PlacedObject) == 24);
 
 struct PreparedPage {
     QSizeF size; // mm
@@ -77,15 +89,16 @@ public:
     const CrossTabCellRef* cellOf(const PlacedObject& placed) const;
 
     // For the engine: a placement of `object` (kept by the report from now on, shared by the
-    // placements given it) with its top at `y`, its text copied into the report.
+    // placements given it) with its top at `y`, its text kept in the report.
     const ReportObject* keep(std::unique_ptr<ReportObject> object);
     PlacedObject placement(const ReportObject* object, double y, QStringView text, PlacedRole role = PlacedRole::Body,
                            bool pageNumber = false);
-    // The same, the text kept as it stands when it is the shared object's own (no copy).
-    PlacedObject placement(const Memo* memo, double y, const QString& text, bool pageNumber);
+    // A placement of a cross-tab cell.
+    PlacedObject cellPlacement(const ReportObject* object, double y, QStringView text, const CrossTabCellRef& cell);
     void setText(PlacedObject& placed, QStringView text);
-    void setCell(PlacedObject& placed, const CrossTabCellRef& cell);
-    static void setRole(PlacedObject& placed, PlacedRole role) { placed.m_role = quint8(role); }
+    void setRole(PlacedObject& placed, PlacedRole role);
+    // The engine has placed everything: what it needed to find equal texts again is let go.
+    void settle();
 
 private:
     struct Store;

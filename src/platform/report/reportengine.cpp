@@ -88,6 +88,7 @@ PreparedReport ReportEngine::prepare() {
                 m_out.setText(placed, ExpandPageTokens(placed.text(), i + 1, total));
     m_design = nullptr;
     m_looks.clear();
+    m_out.settle();
     return std::move(m_out);
 }
 
@@ -331,7 +332,7 @@ ReportEngine::Placed ReportEngine::layOut(const Band& band) {
             if (band.stretch) out.height = std::max(out.height, m->rect.top() + height);
         }
         const Memo* look = lookOf(o.get(), *m, QRectF(m->rect.x() + left, 0, m->rect.width(), height));
-        out.objects.push_back(m_out.placement(look, m->rect.top(), text, pageNumber));
+        out.objects.push_back(m_out.placement(look, m->rect.top(), text, PlacedRole::Body, pageNumber));
     }
     return out;
 }
@@ -354,7 +355,7 @@ void ReportEngine::place(Placed& placed, double y, PlacedRole role) {
     auto& objects = m_out.pages.back().objects;
     for (auto& p : placed.objects) {
         p.y += y;
-        if (p.role() == PlacedRole::Body) PreparedReport::setRole(p, role);
+        if (p.role() == PlacedRole::Body) m_out.setRole(p, role);
         if (p.role() != PlacedRole::Repeated) track(p);
         objects.push_back(p);
     }
@@ -493,11 +494,11 @@ void ReportEngine::showCrossTab(const CrossTabObject& object, double bandTop) {
                     memo.rotation = cell.rotation;
                     memo.wordWrap = cell.rotation == 0;
                     const Memo* look = lookOf(&g.cells[0][c], memo, QRectF(tx, 0, width, height));
-                    PlacedObject placed = m_out.placement(look, ty, cell.text);
-                    m_out.setCell(placed,
-                                  {table, orow, ocol, cell.rowSpan, cell.colSpan, g.colWidths[ocol],
-                                   cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
-                                       cell.kind == CellKind::Corner || orow < g.headerRows || ocol < g.headerCols});
+                    const PlacedObject placed = m_out.cellPlacement(
+                        look, ty, cell.text,
+                        {table, orow, ocol, cell.rowSpan, cell.colSpan, g.colWidths[ocol],
+                         cell.kind == CellKind::ColumnHeader || cell.kind == CellKind::RowHeader ||
+                             cell.kind == CellKind::Corner || orow < g.headerRows || ocol < g.headerCols});
                     m_out.pages.back().objects.push_back(placed);
                 }
                 tx += g.colWidths[c];
