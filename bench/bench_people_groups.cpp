@@ -284,6 +284,18 @@ int main(int argc, char** argv)
         image.commit();
     };
 
+    // As the wizard's deletion runs it: the ticked rows in the list's order, the archive chosen.
+    const auto wizardDelete = [&](const QStringList& ids, const QString& name) {
+        QVector<DeleteRequest> requests;
+        for (const QString& id : ids)
+            requests.push_back({id, true, name});
+        DeletePeople(s, image, requests, CurrentDeleteEnvironment(), [&](int index, const DeleteOutcome& out) {
+            if (!out.deleted)
+                std::printf("deletion failed: %s\n", qPrintable(ids[index]));
+            return true;
+        });
+    };
+
     // The deletion's check: two groups of ten people alike but for their numbers (some without a
     // key, some with a guest key), the first deleted by ours, the second by the raw side; what
     // each leaves, numbers counted from the group's first, must be the same.
@@ -610,22 +622,19 @@ int main(int argc, char** argv)
         {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); },
          [&] { fetchAll(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name")); }},
         {"group deletion, 200 people (archive)", {},
+         [&] { wizardDelete(nextDeletion(), QStringLiteral("Фамилия Имя")); },
          [&] {
-             // As the wizard's deletion runs it: one deletion per ticked row, in the list's order.
-             const DeleteEnvironment env = CurrentDeleteEnvironment();
-             for (const QString& id : nextDeletion())
-                 if (!DeletePerson(s, image, {id, true, QStringLiteral("Фамилия Имя")}, env).deleted)
-                     std::printf("deletion failed: %s\n", qPrintable(id));
+             // Per batch (ours commits as often).
+             const QStringList ids = nextDeletion();
+             for (qsizetype from = 0; from < ids.size(); from += kDeleteBatch)
+                 rawDeleteAll(ids.mid(from, kDeleteBatch), QStringLiteral("Фамилия Имя"));
          },
-         [&] { rawDeleteAll(nextDeletion(), QStringLiteral("Фамилия Имя")); }, 0,
+         0,
          [&](const Action&) {
-             const DeleteEnvironment env = CurrentDeleteEnvironment();
              const QString journal = QStringLiteral("DELETE FROM fb_syl WHERE evnt=:t");
              const db::Params text{{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}};
              s.exec(journal, text);
-             for (const QString& id : checkGroup(0))
-                 if (!DeletePerson(s, image, {id, true, QStringLiteral("Проверка Имя")}, env).deleted)
-                     std::printf("deletion failed: %s\n", qPrintable(id));
+             wizardDelete(checkGroup(0), QStringLiteral("Проверка Имя"));
              const QStringList ours = deletedState(0);
              s.exec(journal, text);
              rawDeleteAll(checkGroup(1), QStringLiteral("Проверка Имя"));

@@ -66,7 +66,7 @@ constexpr int kIdsBytes = 32000;
 constexpr int kLengthWidth = 4;
 constexpr int kFlagWidth = 11; // any int: one outside the column's range fails as it would alone
 
-QString blockInsert(int type_upd)
+QString blockInsert()
 {
     // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), cut to
     // the block's rows, in order.
@@ -74,11 +74,11 @@ QString blockInsert(int type_upd)
                "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) "
                "WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), "
                "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) "
-               "SELECT %1, SUBSTRING(CAST(:ids AS VARCHAR(%2) CHARACTER SET OCTETS) FROM r.n * CAST(:w AS INTEGER) + 1 FOR "
-               "CAST(SUBSTRING(CAST(:lens AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS INTEGER)), "
-               "CAST(SUBSTRING(CAST(:flags AS VARCHAR(%4) CHARACTER SET OCTETS) FROM r.n * %6 + 1 FOR %6) AS SMALLINT), 'now' "
+               "SELECT CAST(SUBSTRING(CAST(:types AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS SMALLINT), "
+               "SUBSTRING(CAST(:ids AS VARCHAR(%1) CHARACTER SET OCTETS) FROM r.n * CAST(:w AS INTEGER) + 1 FOR "
+               "CAST(SUBSTRING(CAST(:lens AS VARCHAR(%2) CHARACTER SET OCTETS) FROM r.n * %4 + 1 FOR %4) AS INTEGER)), "
+               "CAST(SUBSTRING(CAST(:flags AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS SMALLINT), 'now' "
                "FROM r WHERE r.n < CAST(:cnt AS INTEGER) ORDER BY r.n")
-        .arg(type_upd)
         .arg(kIdsBytes)
         .arg(kBlockRows * kLengthWidth)
         .arg(kBlockRows * kFlagWidth)
@@ -86,17 +86,23 @@ QString blockInsert(int type_upd)
         .arg(kFlagWidth);
 }
 
-} // namespace
+// The changes of any types: each type and id at its last place; the waiting entries of the
+// run's ids go first, then the new entries in order. `waitingIds` (of `waitingType`) as for
+// QueueServerChangesOn.
+struct Entry {
+    int type_upd = 0;
+    QString id_upd;
+    int flag_upd = 0;
+};
 
-void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedChange>& changes,
-                          const std::function<void()>& everyHundred, QSet<QString>* waitingIds)
+void queueChanges(Session& session, const QVector<Entry>& changes, const std::function<void()>& everyHundred,
+                  int waitingType, QSet<QString>* waitingIds)
 {
-    // Each id at its last place.
-    QVector<QueuedChange> last;
-    QSet<QString> seen;
+    QVector<Entry> last;
+    QSet<std::pair<int, QString>> seen;
     for (qsizetype i = changes.size() - 1; i >= 0; --i)
-        if (!seen.contains(changes[i].id)) {
-            seen.insert(changes[i].id);
+        if (!seen.contains({changes[i].type_upd, changes[i].id_upd})) {
+            seen.insert({changes[i].type_upd, changes[i].id_upd});
             last.prepend(changes[i]);
         }
     if (last.isEmpty())
@@ -104,69 +110,102 @@ void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedCh
     constexpr int kChunk = 100;
     WithLinkHook([&] {
         // The waiting entries go first (the ids are distinct, so the order of deletes and inserts
-        // does not matter). A hundred ids or fewer: one delete naming them, one pass over the
-        // queue. More: one read of the queue's ids of the type, then a delete per hundred of those
-        // found waiting, instead of a pass over the queue per hundred.
-        QStringList waiting;
-        if (waitingIds) {
-            for (const QueuedChange& c : last)
-                if (waitingIds->remove(c.id))
-                    waiting << c.id;
-        } else if (last.size() <= kChunk) {
-            for (const QueuedChange& c : last)
-                waiting << c.id;
-        } else {
-            const QSet<QString> found = WaitingQueueIds(session, type_upd);
-            for (const QueuedChange& c : last)
-                if (found.contains(c.id))
-                    waiting << c.id;
-        }
-        for (qsizetype from = 0; from < waiting.size(); from += kChunk) {
-            Params del{{QStringLiteral("t"), type_upd}};
-            QStringList names;
-            for (qsizetype i = from; i < std::min(waiting.size(), from + kChunk); ++i) {
-                names << QStringLiteral(":d%1").arg(i - from);
-                del.set(names.last().mid(1), waiting[i]);
+        // does not matter), type by type. A hundred ids or fewer: one delete naming them, one pass
+        // over the queue. More: one read of the queue's ids of the type, then a delete per
+        // hundred of those found waiting, instead of a pass over the queue per hundred.
+        QVector<int> types;
+        for (const Entry& c : last)
+            if (!types.contains(c.type_upd))
+                types << c.type_upd;
+        for (int type : types) {
+            QStringList ids;
+            for (const Entry& c : last)
+                if (c.type_upd == type)
+                    ids << c.id_upd;
+            QStringList waiting;
+            if (waitingIds && type == waitingType) {
+                for (const QString& id : ids)
+                    if (waitingIds->remove(id))
+                        waiting << id;
+            } else if (ids.size() <= kChunk) {
+                waiting = ids;
+            } else {
+                const QSet<QString> found = WaitingQueueIds(session, type);
+                for (const QString& id : ids)
+                    if (found.contains(id))
+                        waiting << id;
             }
-            session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(','))
-                             + QLatin1Char(')'),
-                         del);
+            for (qsizetype from = 0; from < waiting.size(); from += kChunk) {
+                Params del{{QStringLiteral("t"), type}};
+                QStringList names;
+                for (qsizetype i = from; i < std::min(waiting.size(), from + kChunk); ++i) {
+                    names << QStringLiteral(":d%1").arg(i - from);
+                    del.set(names.last().mid(1), waiting[i]);
+                }
+                session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(','))
+                                 + QLatin1Char(')'),
+                             del);
+            }
         }
         // The entries in their order, up to a thousand to a statement (fewer when the ids are long).
-        const QString insert = blockInsert(type_upd);
+        const QString insert = blockInsert();
         qsizetype from = 0;
         while (from < last.size()) {
             QVector<QByteArray> block;
             qsizetype width = 0;
             while (from + block.size() < last.size() && block.size() < kBlockRows) {
-                QByteArray id = vessar::text::toCp1251(last[from + block.size()].id);
+                QByteArray id = vessar::text::toCp1251(last[from + block.size()].id_upd);
                 const qsizetype w = std::max(width, id.size());
                 if (!block.isEmpty() && w * (block.size() + 1) > kIdsBytes)
                     break;
                 width = w;
                 block.append(std::move(id));
             }
-            QByteArray ids, lens, flags;
+            QByteArray ids, lens, flags, types;
             for (qsizetype i = 0; i < block.size(); ++i) {
                 ids += block[i].leftJustified(width, ' ');
                 lens += QByteArray::number(block[i].size()).rightJustified(kLengthWidth, '0');
-                flags += QByteArray::number(last[from + i].flag).rightJustified(kFlagWidth, ' ');
+                flags += QByteArray::number(last[from + i].flag_upd).rightJustified(kFlagWidth, ' ');
+                types += QByteArray::number(last[from + i].type_upd).rightJustified(kFlagWidth, ' ');
             }
             const qsizetype rows = block.size();
-            session.exec(insert, {{QStringLiteral("ids"), ids},
+            session.exec(insert, {{QStringLiteral("types"), types},
+                                  {QStringLiteral("ids"), ids},
                                   {QStringLiteral("w"), qint64(width)},
                                   {QStringLiteral("lens"), lens},
                                   {QStringLiteral("flags"), flags},
                                   {QStringLiteral("cnt"), qint64(rows)}});
             if (waitingIds)
                 for (qsizetype i = from; i < from + rows; ++i)
-                    waitingIds->insert(last[i].id); // waiting now, for the run's later blocks
+                    if (last[i].type_upd == waitingType)
+                        waitingIds->insert(last[i].id_upd); // waiting now, for the run's later blocks
             if (everyHundred)
                 for (qsizetype h = from / 100; h < (from + rows) / 100; ++h)
                     everyHundred();
             from += rows;
         }
     });
+}
+
+} // namespace
+
+void QueueServerChangesOn(Session& session, int type_upd, const QVector<QueuedChange>& changes,
+                          const std::function<void()>& everyHundred, QSet<QString>* waitingIds)
+{
+    QVector<Entry> all;
+    all.reserve(changes.size());
+    for (const QueuedChange& c : changes)
+        all.append({type_upd, c.id, c.flag});
+    queueChanges(session, all, everyHundred, type_upd, waitingIds);
+}
+
+void QueueServerChangesOn(Session& session, const QVector<upd>& changes)
+{
+    QVector<Entry> all;
+    all.reserve(changes.size());
+    for (const upd& c : changes)
+        all.append({c.type_upd, c.id_upd, c.flag_upd});
+    queueChanges(session, all, {}, 0, nullptr);
 }
 
 void QueueServerChange(int type_upd, const QString& id_upd, int flag_upd, bool replace)

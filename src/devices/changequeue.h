@@ -53,6 +53,9 @@ struct QueuedChange {
 };
 void QueueServerChangesOn(vessar::db::Session& session, int type_upd, const QVector<QueuedChange>& changes,
                           const std::function<void()>& everyHundred = {}, QSet<QString>* waitingIds = nullptr);
+// The same for changes of several types, in their order (each type and id at its last place;
+// the waiting entries of a type named, or found by one read of the queue for more than a hundred).
+void QueueServerChangesOn(vessar::db::Session& session, const QVector<upd>& changes);
 // The ids of the entries of the type waiting in the queue.
 QSet<QString> WaitingQueueIds(vessar::db::Session& session, int type_upd);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.

@@ -1,7 +1,10 @@
 #include "people/groupactions.h"
 
+#include "platform/db/idlist.h"
 #include "platform/db/russianorder.h"
 #include "devices/changequeue.h"
+
+#include <algorithm>
 
 namespace vessar::people {
 
@@ -158,19 +161,27 @@ QString PropertyUpdateSql(GroupProperty property)
 void ChangeProperty(Session& db, GroupProperty property, const QVariant& value, const QStringList& personIds,
                     const std::function<void(int)>& progress, int batch)
 {
+    // A batch's people by one statement: the single-person statement with its id condition naming
+    // them all (the ids are numbers parsed here).
     const QString sql = PropertyUpdateSql(property);
+    const QString single = QStringLiteral("id=:id");
+    const qsizetype cut = sql.lastIndexOf(single);
     const QString valueName = property == GroupProperty::MailUntil ? QStringLiteral("dt") : QStringLiteral("v1");
+    const Params values{{valueName, value}};
+    const qsizetype step = std::max(batch, 1);
     inBatches(db, [&] {
-        int done = 0;
-        for (const QString& id : personIds) {
-            if (!db.inTransaction())
-                db.begin();
-            db.exec(sql, {{valueName, value}, {QStringLiteral("id"), id.toLongLong()}});
-            ++done;
-            if (done % batch == 0)
-                db.commit();
+        for (qsizetype from = 0; from < personIds.size(); from += step) {
+            const qsizetype to = std::min(from + step, personIds.size());
+            QVector<qint64> ids;
+            ids.reserve(to - from);
+            for (qsizetype i = from; i < to; ++i)
+                ids << personIds[i].toLongLong();
+            db.begin();
+            db.exec(sql.left(cut) + vessar::db::IdListCondition(QStringLiteral("id"), ids), values);
+            db.commit();
             if (progress)
-                progress(done);
+                for (qsizetype i = from; i < to; ++i)
+                    progress(int(i + 1));
         }
     });
 }

@@ -75,8 +75,9 @@ enum class GroupProperty { Position, Department, Dop1, Dop2, Dop3, Dop4, Balance
 QString PropertyUpdateSql(GroupProperty property);
 
 inline constexpr int kGroupCommitBatch = 10;
-// Writes the value to every person, committing after every `batch` people. An error rolls back
-// the open batch (the committed ones stay) and is thrown. `progress` gets each person done.
+// Writes the value to every person, `batch` people by one statement in a transaction of their
+// own. An error rolls back the open batch (the committed ones stay) and is thrown. `progress`
+// gets each person done.
 void ChangeProperty(vessar::db::Session& db, GroupProperty property, const QVariant& value, const QStringList& personIds,
                     const std::function<void(int done)>& progress = {}, int batch = kGroupCommitBatch);
 

@@ -1,6 +1,7 @@
 #include "people/peoplepicker.h"
 #include "platform/db/russianorder.h"
 #include "platform/db/operatorerror.h"
+#include "platform/db/idlist.h"
 
 #include "devices/changequeue.h"
 #include "keys/keymodel.h"
@@ -13,7 +14,9 @@
 #include <QDate>
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <optional>
 
 namespace vessar::people {
 
@@ -194,32 +197,83 @@ QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice,
     return targets;
 }
 
+namespace {
+
+// One run of access targets, no person twice: their access rows deleted (unless new accesses),
+// their new rows written and their keys' queue entries, each by one statement or a few.
+void writeAccessRun(Session& db, AccessCopyChoice choice, const AccessTarget* first, const AccessTarget* last,
+                    const QVector<AccessTemplate>& templates, int year, std::optional<QSet<QString>>& waiting)
+{
+    if (choice != AccessCopyChoice::NewAccess) {
+        // The people with the same access numbers together: one condition per set of numbers.
+        std::map<QVector<int>, QVector<qint64>> byAccesses;
+        for (const AccessTarget* t = first; t != last; ++t)
+            if (!t->accesses.isEmpty())
+                byAccesses[t->accesses].append(t->person);
+        QStringList groups;
+        for (const auto& [accesses, people] : byAccesses) {
+            QStringList numbers;
+            for (int access : accesses)
+                numbers << QString::number(access);
+            groups << QStringLiteral("(flag1 IN (%1) AND %2)")
+                          .arg(numbers.join(QLatin1Char(',')), vessar::db::IdListCondition(QStringLiteral("userid"), people));
+        }
+        if (!groups.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM fb_tdg WHERE ") + groups.join(QStringLiteral(" OR ")));
+    }
+    // The rows in the order a row at a time would write them: per person, per template, per access.
+    QVector<QVector<qint64>> rows;
+    const auto writeRows = [&] {
+        if (rows.isEmpty())
+            return;
+        db.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT C1,C2,C3,C4,C5,C6,C7 FROM (")
+                + vessar::db::NumberRowsTable(rows) + QStringLiteral(") ORDER BY N"));
+        rows.clear();
+    };
+    QVector<vessar::devices::QueuedChange> keys;
+    for (const AccessTarget* t = first; t != last; ++t) {
+        for (const AccessTemplate& tpl : templates)
+            for (int access : t->accesses) {
+                rows.append({t->person, tpl.scheme, year, tpl.scheduleThisYear, year + 1, tpl.scheduleNextYear, access});
+                if (rows.size() == vessar::db::kMaxNumberRows)
+                    writeRows();
+            }
+        for (const QString& key : t->keys)
+            keys.append({key, vessar::devices::UpdAddedOrChanged});
+    }
+    writeRows();
+    if (keys.isEmpty())
+        return;
+    if (!waiting)
+        waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
+    vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys, {}, &*waiting);
+}
+
+} // namespace
+
 void WriteAccessTemplates(Session& db, AccessCopyChoice choice, const QVector<AccessTarget>& targets,
                           const QVector<AccessTemplate>& templates, int year, const std::function<void(int)>& progress,
                           int batch)
 {
-    const QString insert = QStringLiteral(
-        "INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) VALUES (:u,:td,:gy1,:gr1,:gy2,:gr2,:fl)");
+    std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once when needed
+    const int step = std::max(batch, 1);
     int done = 0;
     while (done < targets.size()) {
         // Each batch stands or falls as a whole; the batches before it stay written.
         Transaction t(db);
-        const int end = std::min<int>(done + batch, targets.size());
-        for (int i = done; i < end; ++i) {
-            const AccessTarget& target = targets[i];
-            if (choice != AccessCopyChoice::NewAccess)
-                for (int access : target.accesses)
-                    db.exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid=:usr_id and flag1=:fl"),
-                            {{QStringLiteral("usr_id"), target.person}, {QStringLiteral("fl"), access}});
-            for (const AccessTemplate& tpl : templates)
-                for (int access : target.accesses)
-                    db.exec(insert, {{QStringLiteral("u"), target.person}, {QStringLiteral("td"), tpl.scheme},
-                                     {QStringLiteral("gy1"), year}, {QStringLiteral("gr1"), tpl.scheduleThisYear},
-                                     {QStringLiteral("gy2"), year + 1}, {QStringLiteral("gr2"), tpl.scheduleNextYear},
-                                     {QStringLiteral("fl"), access}});
-            for (const QString& key : target.keys)
-                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, key,
-                                                     vessar::devices::UpdAddedOrChanged, true);
+        const int end = std::min<int>(done + step, targets.size());
+        // A person listed twice starts a new run, so the later rows replace the earlier ones as
+        // they would one person at a time.
+        int from = done;
+        QSet<qint64> people;
+        for (int i = done; i <= end; ++i) {
+            if (i < end && !people.contains(targets[i].person)) {
+                people.insert(targets[i].person);
+                continue;
+            }
+            writeAccessRun(db, choice, targets.constData() + from, targets.constData() + i, templates, year, waiting);
+            from = i;
+            people = {i < end ? targets[i].person : 0};
         }
         t.commit();
         done = end;
@@ -255,34 +309,75 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
         for (const vessar::db::Row& row : db.query(QStringLiteral("select distinct(userid) from fb_tdg")).rows)
             withAccess.insert(number(row.value(0)));
         const QString descr = QStringLiteral("Пакетное добавление [") + startTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + u']';
-        const QDate none(1900, 1, 1);
         const int n = std::min<int>(keyTexts.size(), people.size());
-        db.begin();
-        for (int i = 0; i < n; ++i) {
-            const qint64 key = vessar::text::TextToUid(KeyTextToNumberText(keyTexts[i]));
-            db.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,"
-                                   "odo,id,flag1,dn,cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,:v9,:v10,:v11,"
-                                   ":v12,:v13,:v14,255,1,0,0)"),
-                    {{QStringLiteral("v1"), QString()}, {QStringLiteral("v2"), none}, {QStringLiteral("v5"), none},
-                     {QStringLiteral("guid"), people[i].id}, {QStringLiteral("v6"), descr},
-                     {QStringLiteral("v7"), vessar::keys::KeyInHex(key)}, {QStringLiteral("v9"), -1},
-                     {QStringLiteral("v10"), 0}, {QStringLiteral("v11"), 0}, {QStringLiteral("v12"), 0},
-                     {QStringLiteral("v13"), 0}, {QStringLiteral("v14"), key}});
-            db.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)"),
-                    {{QStringLiteral("v1"), key}, {QStringLiteral("v3"), people[i].id}, {QStringLiteral("v4"), people[i].name}});
-            if (withAccess.contains(people[i].id))
-                vessar::devices::QueueServerChangeOn(db, vessar::devices::UpdKey, QString::number(key), // stored, signed
-                                                     vessar::devices::UpdAddedOrChanged, true);
-            vessar::session::WriteJournalRow(db, QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"', 0);
-            if ((i + 1) % batch == 0) {
-                db.commit();
-                committed = i + 1;
-                if (i + 1 < n)
-                    db.begin();
+        const int step = std::max(batch, 1);
+        std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once when needed
+        for (int from = 0; from < n; from += step) {
+            const int to = std::min(from + step, n);
+            // The block's key numbers up to a text that is no key number: the keys before it are
+            // written, then the block fails as a whole, as it would one key at a time.
+            QVector<qint64> keys;
+            std::exception_ptr notAKey;
+            for (int i = from; i < to && !notAKey; ++i) {
+                try {
+                    keys << vessar::text::TextToUid(KeyTextToNumberText(keyTexts[i]));
+                } catch (const std::exception&) {
+                    notAKey = std::current_exception();
+                }
             }
-        }
-        if (db.inTransaction())
+            const int written = from + int(keys.size());
+            db.begin();
+            // The key rows, their history rows, the queue entries of the keys of people with access
+            // rows and the journal rows, each kind by one statement per chunk, in the list's order.
+            vessar::db::InTextChunks(from, written, [](qsizetype) { return qsizetype(12); }, [&](qsizetype a, qsizetype b) {
+                QVector<QVector<qint64>> rows;
+                QStringList hex;
+                for (qsizetype i = a; i < b; ++i) {
+                    rows.append({keys[i - from], people[i].id});
+                    hex << vessar::keys::KeyInHex(keys[i - from]);
+                }
+                // Each parameter once in a statement: the two dates are two parameters.
+                Params p{{QStringLiteral("uid"), QString()},
+                         {QStringLiteral("expd"), QDate(1900, 1, 1)},
+                         {QStringLiteral("gdate"), QDate(1900, 1, 1)},
+                         {QStringLiteral("descr"), descr}};
+                db.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,"
+                                       "flag1,dn,cid,extcode) SELECT CAST(:uid AS VARCHAR(32)),CAST(:expd AS DATE),0,CAST(:gdate AS DATE),"
+                                       "1,C2,CAST(:descr AS VARCHAR(%1)),T1,-1,0,0,0,0,C1,255,1,0,0 FROM (")
+                                .arg(std::max<qsizetype>(1, descr.size()))
+                            + vessar::db::RowsTable(rows, {hex}, p) + QStringLiteral(") ORDER BY N"),
+                        p);
+            });
+            vessar::db::InTextChunks(from, written, [&](qsizetype i) { return people[i].name.size(); }, [&](qsizetype a, qsizetype b) {
+                QVector<QVector<qint64>> rows;
+                QStringList names;
+                for (qsizetype i = a; i < b; ++i) {
+                    rows.append({keys[i - from], people[i].id});
+                    names << people[i].name;
+                }
+                Params p;
+                db.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) SELECT C1,'now',C2,T1 FROM (")
+                            + vessar::db::RowsTable(rows, {names}, p) + QStringLiteral(") ORDER BY N"),
+                        p);
+            });
+            QVector<vessar::devices::QueuedChange> queued;
+            for (int i = from; i < written; ++i)
+                if (withAccess.contains(people[i].id))
+                    queued.append({QString::number(keys[i - from]), vessar::devices::UpdAddedOrChanged}); // stored, signed
+            if (!queued.isEmpty()) {
+                if (!waiting)
+                    waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
+                vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, queued, {}, &*waiting);
+            }
+            QStringList journal;
+            for (int i = from; i < written; ++i)
+                journal << QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"';
+            vessar::session::WriteJournalRows(db, journal, 0);
+            if (notAKey)
+                std::rethrow_exception(notAKey);
             db.commit();
+            committed = to;
+        }
         committed = n;
     } catch (const vessar::db::DbError& e) {
         db.rollback();

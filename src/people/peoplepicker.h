@@ -87,9 +87,10 @@ struct AccessTarget {
 QVector<AccessTarget> CollectAccessTargets(vessar::db::Session& db, AccessCopyChoice choice, int access,
                                            const QStringList& personIds);
 
-// Writes the templates to the targets in transactions of `batch` people; the queue entries of the
-// keys go into the same transaction. An error rolls back the open batch (earlier ones stay) and is
-// thrown. `progress` gets the people done after each committed batch.
+// Writes the templates to the targets in transactions of `batch` people, each batch by a few set
+// statements (its access rows deleted, its new rows written, its keys queued); the queue entries
+// of the keys go into the same transaction. An error rolls back the open batch (earlier ones stay)
+// and is thrown. `progress` gets the people done after each committed batch.
 inline constexpr int kAccessCopyBatch = 10;
 void WriteAccessTemplates(vessar::db::Session& db, AccessCopyChoice choice, const QVector<AccessTarget>& targets,
                           const QVector<AccessTemplate>& templates, int year,
@@ -107,8 +108,9 @@ struct BatchKeyPerson {
 };
 
 // Writes key i to person i (key row, history, journal, and the queue entry for people with access
-// rows), committing every `batch` people. Returns how many keys were committed; on an error the
-// open transaction is rolled back and `error` gets its text (the committed keys stay).
+// rows), committing every `batch` people; each kind of row of a block is written by one statement
+// (or one per hundred). Returns how many keys were committed; on an error the open transaction is
+// rolled back and `error` gets its text (the committed keys stay).
 inline constexpr int kBatchKeyCommit = 100;
 int AssignBatchKeys(vessar::db::Session& db, const QStringList& keyTexts, const QVector<BatchKeyPerson>& people,
                     const QDateTime& startTime, QString* error, int batch = kBatchKeyCommit);

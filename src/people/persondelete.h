@@ -71,6 +71,18 @@ DeleteEnvironment CurrentDeleteEnvironment();
 DeleteOutcome DeletePerson(vessar::db::Session& main, vessar::db::Session& image, const DeleteRequest& request,
                            const DeleteEnvironment& env);
 
+// Deletes the people in the list's order, each as DeletePerson would, `batch` of them by set
+// statements: a batch's rows in the main database in one transaction, then its pictures in one
+// transaction of the image database, then for each person the Dahua entry and the terminals.
+// `outcome` gets each request's index and outcome in order (those DeletePerson gives); when it
+// returns false nobody after that person is deleted. A batch the main database refuses is rolled
+// back and run again one person at a time, so the people before the refused one stand deleted
+// and its outcome says why.
+inline constexpr int kDeleteBatch = 100;
+void DeletePeople(vessar::db::Session& main, vessar::db::Session& image, const QVector<DeleteRequest>& requests,
+                  const DeleteEnvironment& env, const std::function<bool(int index, const DeleteOutcome& outcome)>& outcome,
+                  int batch = kDeleteBatch);
+
 // The JSON text of the clear request to one terminal.
 QString ClearUserRequestText(const TerminalAddress& terminal, const QString& personId, const QString& accessKey);
 

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 
 namespace vessar::reports {
 
@@ -98,8 +99,11 @@ QVector<MinuteMap> TimesheetDayMaps(const QVector<QVector<TimesheetPass>>& days,
 {
     const int count = int(days.size());
     QVector<MinuteMap> maps(count);
-    std::optional<int> pendingMinute = openPeriods ? std::optional<int>(0) : std::nullopt;
-    std::optional<int> pendingDay; // index of the day the pending entry was made on
+    // The minute of the entry still waiting for its exit, and the day it was made on; kNone for
+    // none (a value no minute of a day and no day index takes).
+    constexpr int kNone = std::numeric_limits<int>::min();
+    int pendingMinute = openPeriods ? 0 : kNone;
+    int pendingDay = kNone;
     for (int d = 0; d < count; ++d) {
         const QVector<TimesheetPass>& lines = days[d];
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -107,31 +111,31 @@ QVector<MinuteMap> TimesheetDayMaps(const QVector<QVector<TimesheetPass>>& days,
             const int minute = MinuteOfDay(p.dt.time());
             if (p.entry) {
                 if (i == 0)
-                    pendingDay.reset();
+                    pendingDay = kNone;
                 pendingMinute = minute;
                 continue;
             }
-            if (!pendingMinute)
+            if (pendingMinute == kNone)
                 continue;
             if (i == 0) {
                 setMinutes(maps[d], 0, minute);
-                if (pendingDay) {
-                    setMinutes(maps[*pendingDay], *pendingMinute, kDayMinutes);
-                    for (int between = *pendingDay + 1; between < d; ++between)
+                if (pendingDay != kNone) {
+                    setMinutes(maps[pendingDay], pendingMinute, kDayMinutes);
+                    for (int between = pendingDay + 1; between < d; ++between)
                         maps[between].set();
                 }
             } else {
-                setMinutes(maps[d], *pendingMinute, minute);
+                setMinutes(maps[d], pendingMinute, minute);
             }
-            pendingMinute.reset();
-            pendingDay.reset();
+            pendingMinute = kNone;
+            pendingDay = kNone;
         }
-        if (!lines.isEmpty() && pendingMinute)
+        if (!lines.isEmpty() && pendingMinute != kNone)
             pendingDay = d;
     }
-    if (openPeriods && pendingMinute && pendingDay) {
-        setMinutes(maps[*pendingDay], *pendingMinute, kDayMinutes);
-        for (int later = *pendingDay + 1; later < count; ++later)
+    if (openPeriods && pendingMinute != kNone && pendingDay != kNone) {
+        setMinutes(maps[pendingDay], pendingMinute, kDayMinutes);
+        for (int later = pendingDay + 1; later < count; ++later)
             maps[later].set();
     }
     return maps;

@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vessar::session {
 
@@ -22,6 +23,9 @@ inline constexpr char kJournalInsertSync1[] = "INSERT INTO fb_SYL (evnt,ev_t,usr
 // Runs the fixed-flag statement (sync 0 or 1, anything else counts as 1) on the session, in
 // whatever transaction it has open.
 void WriteJournalRow(vessar::db::Session& session, const QString& text, int sync);
+// The rows of many texts in their order, as WriteJournalRow writes each, by one statement per
+// hundred or so.
+void WriteJournalRows(vessar::db::Session& session, const QStringList& texts, int sync);
 
 // "Вход в систему", journalled with sync 1 at the end of the main window's creation.
 inline constexpr char kJournalLoginText[] = "Вход в систему";

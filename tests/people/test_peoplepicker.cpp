@@ -422,6 +422,37 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
         << script.lastText().toStdString();
 }
 
+// A block is written by a few statements: a text that is no key number in the middle of the
+// second block leaves that whole block out (the keys before it in the block too), the first stays
+// with its journal rows.
+TEST_F(PeoplePickerTest, AKeyTextThatIsNoNumberFailsItsWholeBlock)
+{
+    QVector<BatchKeyPerson> people;
+    for (int i = 0; i < 5; ++i)
+        people.push_back({1700000002060 + i, QStringLiteral("Пакет %1").arg(i)});
+    db().exec(QStringLiteral("DELETE FROM fb_syl"));
+    QString error;
+    const int committed = AssignBatchKeys(db(), {"7201", "7202", "7203", "72x4", "7205"}, people, QDateTime::currentDateTime(), &error, 2);
+    EXPECT_EQ(committed, 2);
+    EXPECT_EQ(error, QStringLiteral("«72x4» не является номером ключа"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id BETWEEN 7201 AND 7205"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key_h WHERE id IN (7201, 7202) AND usr_fn STARTING WITH 'Пакет'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_syl WHERE evnt STARTING WITH 'Добавлен новый ключ'"), 2);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// A person listed twice in one batch ends with the rows of one write, as one person at a time.
+TEST_F(PeoplePickerTest, APersonListedTwiceInABatchGetsTheRowsOnce)
+{
+    const auto targets = CollectAccessTargets(db(), AccessCopyChoice::OnlyAccess, 6, {kONeil, kPetrov, kONeil});
+    WriteAccessTemplates(db(), AccessCopyChoice::OnlyAccess, targets, {{11, 1, 2}, {12, 3, 4}}, 2030);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_tdg WHERE userid=%1 AND flag1=6").arg(kONeil)), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_tdg WHERE userid=%1 AND flag1=6 AND td=12 AND graph1=3 AND graph2=4 "
+                                   "AND gyear1=2030 AND gyear2=2031")
+                        .arg(kPetrov)),
+              1);
+}
+
 TEST_F(PeoplePickerTest, AKeyAboveTheSignedRangeIsQueuedUnderItsStoredNumber)
 {
     // The server knows a key by the number the database stores (signed): 2^64 - 2 is queued as -2.

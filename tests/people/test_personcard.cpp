@@ -951,6 +951,81 @@ TEST_F(PersonDelete, WithoutArchiveOrTerminalsAndAFailureLeavesThePerson)
     EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM udc WHERE userid=:u")), 0);
 }
 
+// Many people at once, a few to a batch: the rows and their order are those of one deletion
+// after another; a person deleted elsewhere is passed over; a batch the database refuses is done
+// again person by person, so the people before the refused one stay deleted and the run stops
+// at it.
+TEST_F(PersonDelete, ManyPeopleInBatchesAsOneAfterAnother)
+{
+    const qint64 base = 1700000009000;
+    for (int n = 1; n <= 6; ++n) {
+        db().exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname) VALUES (:id, 'П', 'Пакетный', 'Имя')"),
+                  Params{{QStringLiteral("id"), base + n}});
+        db().exec(QStringLiteral("INSERT INTO fb_key (id, guid, gdate, flag3, cid) VALUES (:k, :id, '2024-01-01', 0, 0)"),
+                  Params{{QStringLiteral("k"), 9000000 + n}, {QStringLiteral("id"), base + n}});
+    }
+    // Persons 5 and 1 own the same controller: its entry is queued again after person 1's.
+    for (int n : {5, 1})
+        db().exec(QStringLiteral("INSERT INTO fb_hst (dvs, usr) VALUES ('0011CCCCCCCC', :id)"), Params{{QStringLiteral("id"), base + n}});
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:id"), Params{{QStringLiteral("id"), base + 3}}); // deleted elsewhere
+    db().exec(QStringLiteral("CREATE EXCEPTION E_KEEP_PERSON 'kept'"));
+    db().exec(QStringLiteral("CREATE TRIGGER T_KEEP_PERSON FOR FB_USR BEFORE DELETE AS BEGIN "
+                             "IF (OLD.ID = 1700000009004) THEN EXCEPTION E_KEEP_PERSON; END"));
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    db().exec(QStringLiteral("DELETE FROM fb_syl"));
+
+    DeleteEnvironment denv;
+    denv.operatorLogin = QStringLiteral("Oper");
+    denv.dopNumbers = {5, 7}; // the archive's further property columns
+    QVector<DeleteRequest> requests;
+    for (int n : {5, 1, 3, 2, 4, 6})
+        requests.push_back({QString::number(base + n), true, QStringLiteral("Пакетный %1").arg(n)});
+    QStringList outcomes;
+    DeletePeople(db(), image(), requests, denv,
+                 [&](int index, const DeleteOutcome& out) {
+                     outcomes << QStringLiteral("%1 %2 %3")
+                                     .arg(index)
+                                     .arg(QString::fromLatin1(out.deleted ? "deleted" : out.gone ? "gone" : "failed"), out.error.left(24));
+                     return out.deleted || out.gone;
+                 },
+                 3);
+    db().exec(QStringLiteral("DROP TRIGGER T_KEEP_PERSON"));
+    db().exec(QStringLiteral("DROP EXCEPTION E_KEEP_PERSON"));
+
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("0 deleted "), QStringLiteral("1 deleted "),
+                                     QStringLiteral("2 gone Пользователь \"Пакетный 3"), QStringLiteral("3 deleted "),
+                                     QStringLiteral("4 failed Пользователь не удален: ")}));
+    const auto rows = [&](const QString& sql) {
+        QStringList out;
+        for (const auto& row : db().query(sql).rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString();
+            out << cells.join(u'/');
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(QStringLiteral("SELECT id - 1700000009000 FROM fb_usr WHERE id > 1700000009000 ORDER BY id")),
+              (QStringList{QStringLiteral("4"), QStringLiteral("6")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id - 1700000009000, delauthor FROM fb_usr_del WHERE id > 1700000009000 ORDER BY id")),
+              (QStringList{QStringLiteral("1/Oper"), QStringLiteral("2/Oper"), QStringLiteral("5/Oper")}));
+    // The queue in the order one deletion after another leaves it.
+    EXPECT_EQ(rows(QStringLiteral("SELECT type_upd, id_upd, flag_upd FROM fb_upd ORDER BY id")),
+              (QStringList{QStringLiteral("3/9000005/2"), QStringLiteral("6/0011CCCCCCCC/1"), QStringLiteral("3/9000001/2"),
+                           QStringLiteral("3/9000002/2")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id - 9000000, usr, usr_fn FROM fb_key_h WHERE id > 9000000 ORDER BY id")),
+              (QStringList{QStringLiteral("1/0/"), QStringLiteral("2/0/"), QStringLiteral("5/0/")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id - 9000000, guid FROM fb_key WHERE id > 9000000 ORDER BY id")),
+              (QStringList{QStringLiteral("1/0"), QStringLiteral("2/0"), QStringLiteral("3/1700000009003"), QStringLiteral("4/1700000009004"),
+                           QStringLiteral("5/0"), QStringLiteral("6/1700000009006")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT evnt, usr, sync FROM fb_syl ORDER BY evnt")),
+              (QStringList{QStringLiteral("Удален пользователь \"Пакетный 1\"/Oper/1"),
+                           QStringLiteral("Удален пользователь \"Пакетный 2\"/Oper/1"),
+                           QStringLiteral("Удален пользователь \"Пакетный 5\"/Oper/1")}));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_FALSE(image().inTransaction());
+}
+
 TEST(GuestNumbers, Prefix)
 {
     EXPECT_EQ(GuestNumberPrefix(QDate(2024, 5, 17)), QStringLiteral("240517-"));

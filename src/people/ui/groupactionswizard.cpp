@@ -665,8 +665,9 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
     progress->setMaximum(m_tickCount);
     progress->setValue(0);
     wizardChanged = true;
-    // The deletions run on a worker with connections of its own, one person after another, while
-    // the window paints, takes live events and shows the progress; the first failure stops them.
+    // The deletions run on a worker with connections of its own, a batch of people after another,
+    // while the window paints, takes live events and shows the progress; the first failure stops
+    // them.
     const vessar::db::ConnectionParams mainParams = vessar::session::MainConnectionParams();
     const vessar::db::ConnectionParams imageParams = vessar::session::ImageConnectionParams();
     QStringList unconfirmed;
@@ -676,21 +677,19 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
         vessar::session::RunOnWorkerAndWait([&] {
             const std::unique_ptr<vessar::db::Session> main = vessar::session::OpenWorkerSession(mainParams);
             const std::unique_ptr<vessar::db::Session> image = vessar::session::OpenWorkerSession(imageParams);
-            int done = 0;
-            for (const DeleteRequest& request : std::as_const(requests)) {
-                ++done;
-                vessar::platform::RunQueuedOn(progress, [bar = progress, done] { bar->setValue(done); });
-                const DeleteOutcome out = DeletePerson(*main, *image, request, env);
+            DeletePeople(*main, *image, requests, env, [&](int index, const DeleteOutcome& out) {
+                vessar::platform::RunQueuedOn(progress, [bar = progress, done = index + 1] { bar->setValue(done); });
                 for (const TerminalAddress& t : out.unconfirmed)
                     unconfirmed << t.ip + u':' + t.port;
                 if (out.gone) // deleted on another workstation meanwhile: nothing left to do
-                    continue;
+                    return true;
                 if (!out.deleted) {
                     failed = out;
-                    stoppedAt = request.personId;
-                    return;
+                    stoppedAt = requests[index].personId;
+                    return false;
                 }
-            }
+                return true;
+            });
         });
     } catch (const vessar::db::DbError& e) {
         // The worker's connections could not be made: nobody was deleted.

@@ -45,4 +45,41 @@ QString IdListCondition(const QString& column, QVector<qint64> ids)
     return runs.size() == 1 ? runs.first() : QLatin1Char('(') + runs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+QString NumberRowsTable(const QVector<QVector<qint64>>& rows)
+{
+    Params none;
+    return RowsTable(rows, {}, none);
+}
+
+QString RowsTable(const QVector<QVector<qint64>>& numbers, const QVector<QStringList>& texts, Params& params, const QString& prefix)
+{
+    QVector<qsizetype> widths;
+    for (const QStringList& column : texts) {
+        qsizetype w = 1;
+        for (const QString& t : column)
+            w = std::max(w, t.size());
+        widths << w;
+    }
+    QStringList selects;
+    selects.reserve(numbers.size());
+    for (qsizetype r = 0; r < numbers.size(); ++r) {
+        const bool first = r == 0;
+        QStringList values{QString::number(r) + (first ? QStringLiteral(" N") : QString())};
+        for (qsizetype c = 0; c < numbers[r].size(); ++c) {
+            const qint64 v = numbers[r][c];
+            // The lowest number has no literal of its own (its negation does not fit).
+            values << (v == std::numeric_limits<qint64>::min() ? QStringLiteral("(-9223372036854775807-1)") : QString::number(v))
+                          + (first ? QStringLiteral(" C%1").arg(c + 1) : QString());
+        }
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            const QString name = QStringLiteral("%1%2_%3").arg(prefix).arg(c).arg(r);
+            params.set(name, texts[c].value(r));
+            values << QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(name).arg(widths[c])
+                          + (first ? QStringLiteral(" T%1").arg(c + 1) : QString());
+        }
+        selects << QStringLiteral("SELECT ") + values.join(QLatin1Char(',')) + QStringLiteral(" FROM rdb$database");
+    }
+    return selects.join(QStringLiteral(" UNION ALL "));
+}
+
 } // namespace vessar::db
