@@ -12,8 +12,9 @@ namespace vessar::report {
 struct PreparedReport::Store {
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::vector<CrossTabCellRef> cells;
-    // Texts, one after the other in blocks (a text of its own size for a long one).
-    std::vector<std::unique_ptr<QChar[]>> blocks;
+    // Texts, one after the other in blocks (a text of its own size for a long one). A block is
+    // left uninitialised: every character of it is written before it is read.
+    std::vector<std::unique_ptr<char16_t[]>> blocks;
     QChar* free = nullptr;
     size_t left = 0;
 
@@ -23,8 +24,8 @@ struct PreparedReport::Store {
         constexpr size_t kBlock = 32768;
         if (n > left) {
             const size_t size = n > kBlock / 4 ? n : kBlock;
-            blocks.push_back(std::make_unique<QChar[]>(size));
-            QChar* block = blocks.back().get();
+            blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+            QChar* block = reinterpret_cast<QChar*>(blocks.back().get());
             if (size == n) {
                 std::copy(text.begin(), text.end(), block);
                 return block;
