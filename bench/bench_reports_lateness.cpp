@@ -13,7 +13,8 @@
 // Each of the first in four turns, the first side alternating, medians reported; each line gives
 // the page count and the peak resident memory of the case.
 // Data from reportsgenerator.h: a year of the journal, the month cases reading March.
-// `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows over a week.
+// `--small` (or VESSAR_BENCH_SMALL=1) runs a few hundred rows over a week; `--no-year` (or
+// VESSAR_BENCH_NO_YEAR=1) leaves out the case of the whole year.
 #include "bench.h"
 #include "reportsgenerator.h"
 
@@ -35,7 +36,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace vessar::reports;
 
@@ -190,6 +194,9 @@ int main(int argc, char** argv)
     reportsbench::ReportDataSpec spec;
     spec.archive = false;
     const bool small = reportsbench::SmallRun(argc, argv);
+    const std::vector<std::string> arguments = bench::args(argc, argv);
+    const bool noYear = std::ranges::find(arguments, std::string("--no-year")) != arguments.end()
+        || (!qEnvironmentVariableIsEmpty("VESSAR_BENCH_NO_YEAR") && qgetenv("VESSAR_BENCH_NO_YEAR") != "0");
     if (small) {
         spec.people = 20;
         spec.controllers = 5;
@@ -301,7 +308,7 @@ int main(int argc, char** argv)
 
     // The detailed report of the whole year: built, laid out, its preview's first and last page
     // painted, exported to PDF.
-    {
+    if (!noYear) {
         const ReportSelection year = reportsbench::SelectionOf(data, cells, true);
         const DetailedOptions o{1, 108, 216, false};
         QTemporaryDir dir;

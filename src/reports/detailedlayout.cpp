@@ -307,9 +307,15 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
         QString name, label, code;
         QHash<QString, MinuteMap> codeMinutes; // the scheduled minutes of each day code met so far
         bool footnote = false;
+        // The cells are read in place; a cell past a row's end reads as empty.
+        static const QString none;
+        auto cellOf = [&](int col, int r) -> const QString& {
+            const QStringList& cells = matrix.row(r);
+            return col < cells.size() ? cells.at(col) : none;
+        };
         for (int row = 0; row < matrix.rowCount(); ++row) {
-            const QString kind = matrix.cell(0, row);
-            auto c = [&](int col) { return matrix.cell(col, row); };
+            const QString& kind = cellOf(0, row);
+            auto c = [&](int col) -> const QString& { return cellOf(col, row); };
             if (kind == QLatin1String("user")) {
                 B = BW = 0;
                 name = c(1) + QLatin1Char(' ') + c(2) + QLatin1Char(' ') + c(3);
@@ -329,7 +335,7 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
                 showBand("MasterData2");
                 D = 0;
             } else if (kind == QLatin1String("interval")) {
-                if (row > 0 && matrix.cell(0, row - 1) == QLatin1String("interval")) {
+                if (row > 0 && cellOf(0, row - 1) == QLatin1String("interval")) {
                     const MinuteMap* scheduled = nullptr;
                     if (!code.isEmpty()) {
                         auto it = codeMinutes.find(code);
@@ -337,7 +343,7 @@ Report DetailedLayout(const ResultGrid& matrix, const ReportSelection& selection
                             it = codeMinutes.insert(code, dlModeMinutes(code, modes));
                         scheduled = &*it;
                     }
-                    const BreakSplit b = dlSplitBreak(scheduled, dlTimeOf(matrix.cell(2, row - 1)), dlTimeOf(c(1)), S, E);
+                    const BreakSplit b = dlSplitBreak(scheduled, dlTimeOf(cellOf(2, row - 1)), dlTimeOf(c(1)), S, E);
                     dlShow(memos, "Memo46", "Memo49", b.work);
                     dlShow(memos, "Memo47", "Memo50", b.nonWork);
                     const QColor pink = b.work ? kBreakWork : QColor(Qt::white);

@@ -43,6 +43,26 @@ QString drTimeText(const QTime& t)
     return out;
 }
 
+// "dd.MM.yyyy" of a date of years 1000-9999, written by hand as the times are.
+QString drDateText(const QDate& d)
+{
+    const int day = d.day(), month = d.month(), year = d.year();
+    if (year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const char16_t text[10] = {char16_t(u'0' + day / 10), char16_t(u'0' + day % 10), u'.', char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10), u'.', char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+// What a day code gives a schedule person's day: the time mode, its scheduled minutes and its
+// first and last scheduled minute. Worked out once per code of a run.
+struct drDayMode {
+    QString fork;
+    MinuteMap scheduled;
+    std::optional<int> firstMinute, lastMinute;
+};
+
 struct drSums {
     qint64 length = 0, inside = 0, outside = 0;
     void add(qint64 len, qint64 in, qint64 out)
@@ -72,6 +92,8 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
     g.addRow(QStringList(10, QString()));
     const PassesByPerson all = ReadPassesByPerson(work.db, sel, work.archiveTables);
     const int dayCount = int(sel.start.date().daysTo(sel.end.date())) + 1;
+    QHash<QString, drDayMode> dayModes; // by day code
+    const drDayMode noMode;
     for (const ReportPerson& person : sel.people) {
         // The passes come in time order, so each day's passes lie next to each other.
         const auto found = all.constFind(person.id());
@@ -80,6 +102,8 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
         const int userRow = g.addRow({QStringLiteral("user"), person.cells.value(PeopleSurname),
                                       person.cells.value(PeopleFirstName), person.cells.value(PeoplePatronymic)});
         drSums personSums;
+        int graphYear = 0; // the year `graph` was read for (0: none yet)
+        QString graph;
         for (auto dayStart = passes.cbegin(); dayStart != passes.cend();) {
             const QDate date = dayStart->dt.date();
             auto dayEnd = dayStart;
@@ -87,16 +111,31 @@ ReportResult BuildDetailed(ReportWork& work, const DetailedOptions& o)
                 ++dayEnd;
             const auto dayPasses = std::ranges::subrange(dayStart, dayEnd);
             dayStart = dayEnd;
-            QString graph;
-            if (o.mode == 1)
-                graph = schedules.scheduleFor(person.id(), date.year()).value_or(QString());
+            if (o.mode == 1 && date.year() != graphYear) {
+                graphYear = date.year();
+                graph = schedules.scheduleFor(person.id(), graphYear).value_or(QString());
+            }
             const bool schedulePerson = !graph.isEmpty();
             const QString code = schedulePerson ? DayCodeOf(tables, graph, date) : QString();
-            const QString fork = schedulePerson ? DayForkOf(tables, code) : QString();
-            const MinuteMap scheduled = fork.isEmpty() ? MinuteMap() : ForkMinuteMap(fork);
-            const std::optional<int> firstMinute = FirstScheduledMinute(fork);
-            const std::optional<int> lastMinute = LastScheduledMinute(fork);
-            const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+            const drDayMode* mode = &noMode;
+            if (schedulePerson) {
+                auto known = dayModes.constFind(code);
+                if (known == dayModes.constEnd()) {
+                    drDayMode m;
+                    m.fork = DayForkOf(tables, code);
+                    if (!m.fork.isEmpty())
+                        m.scheduled = ForkMinuteMap(m.fork);
+                    m.firstMinute = FirstScheduledMinute(m.fork);
+                    m.lastMinute = LastScheduledMinute(m.fork);
+                    known = dayModes.insert(code, m);
+                }
+                mode = &*known;
+            }
+            const QString& fork = mode->fork;
+            const MinuteMap& scheduled = mode->scheduled;
+            const std::optional<int>& firstMinute = mode->firstMinute;
+            const std::optional<int>& lastMinute = mode->lastMinute;
+            const QString dateText = drDateText(date);
             const int dataRow = g.addRow({QStringLiteral("data"), schedulePerson ? dateText + QStringLiteral(" *") : dateText, code});
             drSums daySums;
             int openRow = -1; // an interval row still without its exit

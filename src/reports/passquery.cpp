@@ -117,13 +117,16 @@ namespace {
 PassRow passOf(const vessar::db::Row& row)
 {
     PassRow p;
-    p.dt = row.value(0).toDateTime();
-    p.evn = row.value(1).toInt();
-    p.evnh = row.value(2).toInt();
-    p.uid = row.value(3).toString();
-    p.dvs = row.value(4).toString().trimmed();
-    p.controllerName = row.value(5).toString();
-    p.vor = row.value(6).isNull() ? 0 : row.value(6).toInt();
+    // The cells are read in place (a missing one reads as null).
+    static const QVariant none;
+    auto at = [&](qsizetype i) -> const QVariant& { return i < row.size() ? row.at(i) : none; };
+    p.dt = at(0).toDateTime();
+    p.evn = at(1).toInt();
+    p.evnh = at(2).toInt();
+    p.uid = at(3).toString();
+    p.dvs = at(4).toString().trimmed();
+    p.controllerName = at(5).toString();
+    p.vor = at(6).isNull() ? 0 : at(6).toInt();
     return p;
 }
 

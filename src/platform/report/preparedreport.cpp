@@ -25,7 +25,8 @@ struct PreparedReport::Store {
 
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::vector<CrossTabCellRef> cells;
-    // Records one after the other in blocks (a record of its own size for a long text).
+    // Records one after the other in blocks (a record of its own size for a long text). A block is
+    // left uninitialised: every byte of a record is written before it is read.
     std::vector<std::unique_ptr<char[]>> blocks;
     char* free = nullptr;
     size_t left = 0;
@@ -38,11 +39,11 @@ struct PreparedReport::Store {
         const size_t size = (sizeof(PlacedText) + size_t(text.size()) * sizeof(QChar) + kAlign - 1) / kAlign * kAlign;
         char* at = nullptr;
         if (size > kBlock / 4) {
-            blocks.push_back(std::make_unique<char[]>(size));
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
             at = blocks.back().get();
         } else {
             if (size > left) {
-                blocks.push_back(std::make_unique<char[]>(kBlock));
+                blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
                 free = blocks.back().get();
                 left = kBlock;
             }
