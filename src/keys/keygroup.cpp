@@ -8,6 +8,7 @@
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
+#include "session/linkmonitor.h"
 #include "platform/db/operatorerror.h"
 
 #include <optional>
@@ -215,6 +216,11 @@ SelectedKeys::Added SelectedKeys::add(const SelectedKey& key)
         return Added::Present;
     if (m_list.size() >= kMax)
         return Added::Full;
+    if (m_list.isEmpty()) {
+        // Room for a whole tick-all at once: the index is not grown step by step.
+        m_list.reserve(kMax);
+        m_index.reserve(kMax);
+    }
     m_index.insert(key.key, static_cast<int>(m_list.size()));
     m_list.append(key);
     return Added::Added;
@@ -249,26 +255,33 @@ QString SelectionLimitText()
 
 QVector<SelectedKey> ReadFilterSelection(Session& db, const KeyCondition& condition)
 {
-    const Result r = DbQuery(db,
-        QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, "
-                       "a.flag1, a.guid, a.odo, a.flag4")
-            + selectionColumns(condition),
-        condition.params);
+    // Streamed: each row becomes its entry as it is fetched, the small numbers read as numbers.
+    const auto small = [](const QVariant& v, quint8 otherwise, int below) {
+        bool ok = false;
+        const int n = v.isNull() ? -1 : v.toInt(&ok);
+        return ok && n >= 0 && n < below ? quint8(n) : otherwise;
+    };
     QVector<SelectedKey> out;
-    out.reserve(r.size());
-    for (const auto& v : r.rows) {
-        SelectedKey k;
-        k.key = v.value(0).toLongLong();
-        k.guest = v.value(1).toInt() == 1 ? 1 : 0;
-        k.system = smallNumber(v.value(2).toString());
-        k.blocked = v.value(3).toInt() == 1 ? 1 : 0;
-        const QDate expd = v.value(4).toDate();
-        k.dated = expd.isValid() && expd != NoDate() ? 1 : 0;
-        k.limit = v.value(5).isNull() ? 255 : limitOf(v.value(5).toString());
-        k.issued = v.value(6).toLongLong() != 0 ? 1 : 0;
-        k.repeat = smallNumber(v.value(8).toString());
-        out.append(k);
-    }
+    out.reserve(SelectedKeys::kMax);
+    vessar::session::WithLinkHook([&] {
+        db.queryEach(QStringLiteral("SELECT a.id, a.flag3, a.flag2, a.fblock, a.expd, "
+                                    "a.flag1, a.guid, a.odo, a.flag4")
+                         + selectionColumns(condition),
+            condition.params, [&](const vessar::db::Row& v) {
+                SelectedKey k;
+                k.key = v.at(0).toLongLong();
+                k.guest = v.at(1).toInt() == 1 ? 1 : 0;
+                k.system = small(v.at(2), 0, 256);
+                k.blocked = v.at(3).toInt() == 1 ? 1 : 0;
+                const QDate expd = v.at(4).toDate();
+                k.dated = expd.isValid() && expd != NoDate() ? 1 : 0;
+                k.limit = small(v.at(5), 255, 255);
+                k.issued = v.at(6).toLongLong() != 0 ? 1 : 0;
+                k.repeat = small(v.at(8), 0, 256);
+                out.append(k);
+                return true;
+            });
+    });
     return out;
 }
 

@@ -247,24 +247,33 @@ TEST_F(GroupRun, TickAllReadsEveryKeyTheFilterMatchesWithItsFlags)
     key(31, u8("склад"), kPerson, 0, 0, 1, 5, QDate(2030, 1, 1), 600);
     key(32, u8("склад"), 0, 0, 1);
     key(33, u8("офис"));
+    key(34, u8("склад"), 0, 2);
+    // A row left with empty flags reads as no limit, no system action, no repeat.
+    db().exec(QStringLiteral("update fb_key set flag1=null, flag2=null, flag4=null where id=32"));
     KeyTableFilter filter;
     filter.field = KeySearchField::Comment;
     filter.searchDown = true;
     filter.keyword = u8("СКЛАД");
     const KeyCondition condition = BuildKeyCondition(filter);
     QVector<SelectedKey> got = ReadFilterSelection(db(), condition);
-    ASSERT_EQ(got.size(), 2);
+    ASSERT_EQ(got.size(), 3);
     std::sort(got.begin(), got.end(), [](const SelectedKey& a, const SelectedKey& b) { return a.key < b.key; });
     EXPECT_EQ(got[0].key, 31);
     EXPECT_EQ(got[0].issued, 1);
     EXPECT_EQ(got[0].blocked, 1);
     EXPECT_EQ(got[0].dated, 1);
     EXPECT_EQ(got[0].limit, 5);
+    EXPECT_EQ(got[0].repeat, 1);
     EXPECT_EQ(got[1].guest, 1);
     EXPECT_EQ(got[1].limit, 255);
+    EXPECT_EQ(got[1].system, 0);
+    EXPECT_EQ(got[1].repeat, 0);
+    EXPECT_EQ(got[2].system, 2);
+    EXPECT_EQ(got[2].issued, 0);
+    EXPECT_EQ(got[2].limit, 255);
     QVector<qint64> ids = ReadFilterKeyIds(db(), condition);
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (QVector<qint64>{31, 32}));
+    EXPECT_EQ(ids, (QVector<qint64>{31, 32, 34}));
 }
 
 namespace {
