@@ -9,7 +9,8 @@
 //     time inside; both sides' times inside per person are checked equal before the ratio;
 //   - the detailed report of the same people over the whole year of the journal: built, laid
 //     out, its preview's first and last page painted and the whole exported to PDF, with its
-//     page count and the peak resident memory (the memory each laid-out page costs).
+//     page count and the peak resident memory (the memory each laid-out page costs), and the
+//     events report of the days from March on that hold half a million events, with its memory.
 // Each of the first in four turns, the first side alternating, medians reported; each line gives
 // the page count and the peak resident memory of the case.
 // Data from reportsgenerator.h: a year of the journal, the month cases reading March.
@@ -24,6 +25,8 @@
 #include "reports/daycrosstablayouts.h"
 #include "reports/detailedlayout.h"
 #include "reports/detailedreport.h"
+#include "reports/eventslayout.h"
+#include "reports/eventsreport.h"
 #include "reports/latenessreports.h"
 #include "reports/passquery.h"
 #include "session/dbconnections.h"
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,45 +313,85 @@ int main(int argc, char** argv)
     // The detailed report of the whole year: built, laid out, its preview's first and last page
     // painted, exported to PDF.
     if (!noYear) {
-        const ReportSelection year = reportsbench::SelectionOf(data, cells, true);
-        const DetailedOptions o{1, 108, 216, false};
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
-        bench::resetPeakMemory();
-        const double before = bench::memoryMb("VmRSS");
-        QElapsedTimer t;
-        t.start();
-        auto prepared = std::make_shared<vessar::report::PreparedReport>();
         {
-            ReportWork w = work(year);
-            const ReportResult r = BuildDetailed(w, o);
-            vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
-            *prepared = vessar::report::PrepareReport(layout);
+            const ReportSelection year = reportsbench::SelectionOf(data, cells, true);
+            const DetailedOptions o{1, 108, 216, false};
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
+            bench::resetPeakMemory();
+            const double before = bench::memoryMb("VmRSS");
+            QElapsedTimer t;
+            t.start();
+            auto prepared = std::make_shared<vessar::report::PreparedReport>();
+            {
+                ReportWork w = work(year);
+                const ReportResult r = BuildDetailed(w, o);
+                vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
+                *prepared = vessar::report::PrepareReport(layout);
+            }
+            const double built = ms(t);
+            const int pages = prepared->pageCount();
+            vessar::report::ReportPreview preview;
+            preview.resize(1000, 800);
+            preview.show();
+            preview.setReport(prepared);
+            QApplication::processEvents();
+            preview.goToPage(0);
+            const QImage first = preview.grab().toImage();
+            preview.goToPage(pages - 1);
+            QApplication::processEvents();
+            const QImage last = preview.grab().toImage();
+            const double shown = ms(t) - built;
+            const QString error = vessar::report::ExportPdf(*prepared, pdf, QStringLiteral("Отчет \"детализированный\""));
+            const double exported = ms(t) - built - shown;
+            const double peak = bench::memoryMb("VmHWM");
+            if (!error.isEmpty() || first.isNull() || last.isNull() || preview.paintedPages() < 2) {
+                std::printf("detailed, a year: not exported or not shown: %s\n", qPrintable(error));
+                failed = true;
+            } else {
+                std::printf("detailed, a year: %d pages built in %.0f ms, first and last page shown in %.0f ms, PDF of %.0f MB in %.0f ms\n",
+                            pages, built, shown, QFileInfo(pdf).size() / 1048576.0, exported);
+                bench::memoryLine("detailed, a year", pages, before, peak);
+            }
+        } // the year's report, its preview and its file are gone before the next case
+
+        // The events report over the days from March on that hold half a million journal rows (the
+        // small run's whole week): built and laid out, with its memory per page.
+        const qint64 wanted = small ? std::numeric_limits<qint64>::max() : 500000;
+        QDate lastDay = QDate(2024, 3, 1);
+        qint64 journal = 0;
+        db.queryEach(QStringLiteral("SELECT CAST(dt AS DATE), COUNT(*) FROM fb_evn WHERE dt >= '2024-03-01' "
+                                    "GROUP BY 1 ORDER BY 1"),
+                     {}, [&](const vessar::db::Row& r) {
+                         lastDay = r.at(0).toDate();
+                         journal += r.at(1).toLongLong();
+                         return journal < wanted;
+                     });
+        reportsbench::ReportData span = data;
+        span.first = QDate(2024, 3, 1);
+        span.last = lastDay;
+        const ReportSelection events = reportsbench::SelectionOf(span, cells, true);
+        bench::resetPeakMemory();
+        const double eventsBefore = bench::memoryMb("VmRSS");
+        QElapsedTimer te;
+        te.start();
+        int eventRows = 0;
+        int eventPages = 0;
+        {
+            ReportWork w = work(events);
+            const ReportResult r = BuildEvents(w, false);
+            eventRows = r.list.rowCount();
+            vessar::report::Report layout = EventsLayout::make(r.list, events, false);
+            eventPages = vessar::report::PrepareReport(layout).pageCount();
         }
-        const double built = ms(t);
-        const int pages = prepared->pageCount();
-        vessar::report::ReportPreview preview;
-        preview.resize(1000, 800);
-        preview.show();
-        preview.setReport(prepared);
-        QApplication::processEvents();
-        preview.goToPage(0);
-        const QImage first = preview.grab().toImage();
-        preview.goToPage(pages - 1);
-        QApplication::processEvents();
-        const QImage last = preview.grab().toImage();
-        const double shown = ms(t) - built;
-        const QString error = vessar::report::ExportPdf(*prepared, pdf, QStringLiteral("Отчет \"детализированный\""));
-        const double exported = ms(t) - built - shown;
-        const double peak = bench::memoryMb("VmHWM");
-        if (!error.isEmpty() || first.isNull() || last.isNull() || preview.paintedPages() < 2) {
-            std::printf("detailed, a year: not exported or not shown: %s\n", qPrintable(error));
+        const double eventsMs = ms(te);
+        const double eventsPeak = bench::memoryMb("VmHWM");
+        std::printf("events report, %s to %s: %d events, %d pages built in %.0f ms\n",
+                    qPrintable(span.first.toString(Qt::ISODate)), qPrintable(lastDay.toString(Qt::ISODate)), eventRows,
+                    eventPages, eventsMs);
+        bench::memoryLine("events report, many days", eventPages, eventsBefore, eventsPeak);
+        if ((!small && eventRows < 500000) || eventPages <= 0)
             failed = true;
-        } else {
-            std::printf("detailed, a year: %d pages built in %.0f ms, first and last page shown in %.0f ms, PDF of %.0f MB in %.0f ms\n",
-                        pages, built, shown, QFileInfo(pdf).size() / 1048576.0, exported);
-            bench::memoryLine("detailed, a year", pages, before, peak);
-        }
     }
     vessar::session::CloseMainConnections();
     return failed ? 1 : 0;
