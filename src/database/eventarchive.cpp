@@ -150,8 +150,7 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
     long long id = 0, evn = 0, evnh = 0, idh = 0, usr = 0;
     std::tm dt{};
     std::string dvs, uid;
-    std::unique_ptr<soci::statement> insert;
-    std::optional<vessar::db::StatementRelease> insertRelease;
+    vessar::db::ReleasingStatementPtr insert;
     int inserted = 0;
     file.rewind();
     try {
@@ -169,12 +168,11 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
                 if (TakeHeldRecord(held, record))
                     continue;
                 if (!insert) {
-                    insert = std::make_unique<soci::statement>(
+                    insert.reset(new soci::statement(
                         (session.raw().prepare << "insert into FB_EVN (id,dt,dvs,evn,evnh,uid,idh,usr) VALUES "
                                                   "(:id,:dt,:dvs,:evn,:evnh,:uid,:idh,:usr)",
                          soci::use(id, "id"), soci::use(dt, "dt"), soci::use(dvs, "dvs"), soci::use(evn, "evn"),
-                         soci::use(evnh, "evnh"), soci::use(uid, "uid"), soci::use(idh, "idh"), soci::use(usr, "usr")));
-                    insertRelease.emplace(*insert);
+                         soci::use(evnh, "evnh"), soci::use(uid, "uid"), soci::use(idh, "idh"), soci::use(usr, "usr"))));
                 }
                 const ArchiveEvent& e = chunk.events[i];
                 id = e.id;
@@ -194,7 +192,6 @@ ArchiveLoadResult LoadArchiveFile(Session& session, const QString& fileName)
     } catch (const soci::soci_error& e) {
         throw vessar::db::toDbError(e);
     }
-    insertRelease.reset();
     insert.reset();
     if (inserted == 0) {
         out.status = ArchiveLoadResult::Status::AlreadyPresent;

@@ -884,7 +884,8 @@ TEST(TabBars, TheChosenTabStaysInViewWithItsNeighbours)
     const std::vector<int> shown{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     std::vector<int> order = shown;
     order.insert(order.end(), shown.rbegin(), shown.rend());
-    order.insert(order.end(), {13, 0, 9, 2, 4});
+    for (int i : {13, 0, 9, 2, 4})
+        order.push_back(i);
     for (int i : order) {
         pager->setCurrentIndex(i);
         QCoreApplication::processEvents();

@@ -196,21 +196,18 @@ void DahuaBehaviour::Impl::startLoad(const std::shared_ptr<DahuaLoad>& load, con
         int logOperation = 0;
         long long logUid = 0;
         int logResult = 0;
-        std::unique_ptr<soci::statement> insertLog;
+        vessar::db::ReleasingStatementPtr insertLog;
         if (logs) {
             tr.emplace(*db);
             try {
-                insertLog = std::make_unique<soci::statement>(
+                insertLog.reset(new soci::statement(
                     (db->raw().prepare << "INSERT INTO DAHUA_LOGS (TASK_ID, OPERATION, UID, RESULT) VALUES (:t,:o,:u,:r)",
                      soci::use(logTask, "t"), soci::use(logOperation, "o"), soci::use(logUid, "u"),
-                     soci::use(logResult, "r")));
+                     soci::use(logResult, "r"))));
             } catch (const soci::soci_error& e) {
                 throw vessar::db::toDbError(e);
             }
         }
-        std::optional<vessar::db::StatementRelease> releaseLog;
-        if (insertLog)
-            releaseLog.emplace(*insertLog);
         auto handled = [&](LoadBlock& block, int operation, const QString& person, bool ok) {
             {
                 QMutexLocker fl(&load->lock);

@@ -803,6 +803,12 @@ void releaseStatement(soci::statement& st) noexcept
     be->stmtp_ = 0;
 }
 
+void StatementReleaseDelete::operator()(soci::statement* st) const noexcept
+{
+    releaseStatement(*st);
+    delete st;
+}
+
 void releaseBlob(soci::blob& b) noexcept
 {
     auto* be = static_cast<soci::firebird_blob_backend*>(b.get_backend());

@@ -180,6 +180,12 @@ private:
     soci::statement& m_st;
 };
 
+// A statement made on the heap when first needed, released (as above) before it is deleted.
+struct StatementReleaseDelete {
+    void operator()(soci::statement* st) const noexcept;
+};
+using ReleasingStatementPtr = std::unique_ptr<soci::statement, StatementReleaseDelete>;
+
 // The DbError of an error raised by SOCI (with the Firebird status codes), for code that works on
 // Session::raw() directly.
 DbError toDbError(const soci::soci_error& e);
