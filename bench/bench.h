@@ -102,6 +102,16 @@ inline double timed(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The median of the times (of an even count, the mean of the middle two).
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Pair {
     double ours = 1e18;
     double raw = 1e18;
@@ -132,11 +142,6 @@ inline Pair medianInTurns(int runs, const std::function<void()>& ours, const std
             side(ours, o);
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
     return {median(o), median(r)};
 }
 

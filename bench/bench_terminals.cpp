@@ -3,19 +3,26 @@
 //  (a) the count of persons a full load brings (one query) beside the same count made by the
 //      server in one plain statement over the same rows (both counts must agree);
 //  (b) a full synchronisation through the runner and the simulator (the server's load reading
-//      the databases at its real speed) beside the raw SELECTs of every row that load reads,
-//      fetched to the end; the fixed stages before the load each wait for their first poll;
-//  (c) the longest gap of the event loop while (b) runs.
+//      the databases at its real speed) beside the same tasks (the capacity question, the three
+//      clears, fullsync) sent straight to the server and polled by gettask at the same pause, in
+//      turns with the first side alternating (medians), the terminal's cards, faces and templates
+//      compared after both sides. The load itself is the server's work, the same on both sides:
+//      what the comparison measures is the client's own (its commands, its polls, the answers
+//      and counters it handles), at a poll every 10 ms so that the polling rhythm neither hides
+//      nor adds to it. The server's load time is shown beside the raw SELECTs of the rows it reads;
+//  (c) the longest gap of the event loop while our side of (b) runs.
 //
 //   bench_terminals          [--small]  (needs the local Firebird server)
 //   bench_terminals dahua    the Dahua case (bench_terminals_dahua.cpp)
 #include "bench.h"
 #include "biometrics/terminalrunner.h"
+#include "biometrics/terminalfamily.h"
 #include "biometrics/terminalsync.h"
 #include "platform/db/db.h"
 #include "serversim/terminal_behaviour.h"
 #include "support/fbfixture.h"
 #include "support/linkfixture.h"
+#include "terminalbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -147,7 +154,8 @@ int main(int argc, char** argv)
     std::printf("persons to load / raw SQL: %.2fx\n", raw > 0 ? ours / raw : 0.0);
     bench::figure("persons to load", ours, raw);
 
-    // (b) a full synchronisation at the real rhythm: a turn every 100 ms, gettask every tenth
+    // (b) the full synchronisation, ours and the same tasks sent directly, gettask every 10 ms on
+    // both sides, the first as the task starts.
     auto sim = linktest::startLoggedIn();
     serversim::TerminalBehaviour terminals(*sim, dbs.mainParams(), dbs.imageParams());
     serversim::SimTerminal term;
@@ -157,7 +165,6 @@ int main(int argc, char** argv)
     terminals.setShortTaskPolls(0);
     terminals.setFullSyncPace(1, true);
 
-    biometrics::TerminalRunner runner(biometrics::TerminalFamily::hikvision());
     biometrics::TerminalRunInput in;
     in.runMode = QStringLiteral("fullsync");
     in.termIp = term.ip;
@@ -165,39 +172,61 @@ int main(int argc, char** argv)
     in.ctrlId = kCtrl;
     in.loadCount = count;
     in.timeoutMs = 10000;
+    const QString all0 = QStringLiteral("0");
+    bench::FullSyncCase c;
+    c.family = &biometrics::TerminalFamily::hikvision();
+    c.in = in;
+    c.loadStage = QStringLiteral("этап 4 из 6");
+    c.tasks = {{QStringLiteral("getdvsability"), std::nullopt},
+               {QStringLiteral("clearface"), all0},
+               {QStringLiteral("clearfinger"), all0},
+               {QStringLiteral("clearcard"), all0},
+               {QStringLiteral("fullsync"), kCtrl}};
+    // What the terminal holds: each card with its person, each photo and template by size and hash.
+    c.held = [&] {
+        const serversim::TerminalStores s = terminals.stores(term.ip, 80);
+        QStringList out;
+        for (auto it = s.cards.cbegin(); it != s.cards.cend(); ++it)
+            out << QStringLiteral("card %1 %2").arg(it.key(), it.value());
+        for (auto it = s.faces.cbegin(); it != s.faces.cend(); ++it)
+            out << QStringLiteral("face %1 %2 %3").arg(it.key()).arg(it.value().size()).arg(qHash(it.value()));
+        for (auto it = s.fingers.cbegin(); it != s.fingers.cend(); ++it)
+            for (auto f = it.value().cbegin(); f != it.value().cend(); ++f)
+                out << QStringLiteral("finger %1 %2 %3 %4").arg(it.key()).arg(f.key()).arg(f.value().size()).arg(qHash(f.value()));
+        return out;
+    };
+    c.empty = [&] { terminals.setStores(term.ip, 80, {}); };
+    c.serverLoadMs = [&] { return terminals.lastLoadWorkMs(); };
+    // The capacity question is answered as ours reads it.
+    c.directFault = [&](const bench::DirectRun& r) {
+        return biometrics::MaxCardNumber(r.results.value(0)).value_or(0) < count ? QStringLiteral("no room for the load")
+                                                                                  : QString();
+    };
     QElapsedTimer gapClock;
     qint64 maxGap = 0;
     QTimer probe;
     probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        maxGap = qMax(maxGap, gapClock.restart());
-    });
-    qint64 loadStart = -1;
-    QElapsedTimer run;
-    QObject::connect(&runner, &biometrics::TerminalRunner::stageChanged, [&](const QString& s) {
-        if (s == QStringLiteral("этап 4 из 6") && loadStart < 0)
-            loadStart = run.elapsed();
-    });
-    bool done = false;
-    QObject::connect(&runner, &biometrics::TerminalRunner::finished, [&] { done = true; });
-    gapClock.start();
-    probe.start();
-    run.start();
-    runner.start(in);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qint64 whole = run.elapsed();
-    const qint64 load = whole - loadStart;
-    probe.stop();
-    const QString last = runner.log().isEmpty() ? QString() : runner.log().last();
-    std::printf("full sync: %lld ms in all, load stage %lld ms, %s; terminal holds %lld cards, %lld faces, %lld people's fingers\n",
-                static_cast<long long>(whole), static_cast<long long>(load), qPrintable(last.mid(last.indexOf(']') + 2)),
-                static_cast<long long>(terminals.stores(term.ip, 80).cards.size()),
-                static_cast<long long>(terminals.stores(term.ip, 80).faces.size()),
-                static_cast<long long>(terminals.stores(term.ip, 80).fingers.size()));
-    for (const QString& l : runner.log())
-        std::printf("  %s\n", qPrintable(l));
+    QObject::connect(&probe, &QTimer::timeout, [&] { maxGap = qMax(maxGap, gapClock.restart()); });
+    c.oursRunning = [&](bool on) {
+        if (on) {
+            gapClock.start();
+            probe.start();
+        } else {
+            probe.stop();
+        }
+    };
+    bench::CompareFullSync(c, bench::sized(4, 2));
+    const serversim::TerminalStores stores = terminals.stores(term.ip, 80);
+    std::printf("terminal holds %lld cards, %lld faces, %lld people's fingers\n", static_cast<long long>(stores.cards.size()),
+                static_cast<long long>(stores.faces.size()), static_cast<long long>(stores.fingers.size()));
+    if (stores.faces.size() != count || stores.fingers.size() != count) {
+        std::fprintf(stderr, "the terminal holds %lld faces and %lld people's fingers, the load counted %d people\n",
+                     static_cast<long long>(stores.faces.size()), static_cast<long long>(stores.fingers.size()), count);
+        return 1;
+    }
+    std::printf("longest event-loop gap during the full sync: %lld ms\n", static_cast<long long>(maxGap));
 
+    // The server's load against the raw SELECTs of the rows it reads (its own work, not ours).
     QElapsedTimer t;
     t.start();
     qint64 bytes = 0;
@@ -217,17 +246,8 @@ int main(int argc, char** argv)
                         ++rows;
                         return true;
                     });
-    const qint64 rawLoad = t.elapsed();
-    const qint64 poll = 1000;
-    std::printf("raw SELECTs of the load: %lld ms (%d rows, %lld MB)\n", static_cast<long long>(rawLoad), rows,
-                static_cast<long long>(bytes >> 20));
-    std::printf("full sync load stage / raw SQL: %.2fx\n", rawLoad > 0 ? double(load) / double(rawLoad) : 0.0);
-    std::printf("full sync load stage less one poll period / raw SQL: %.2fx\n",
-                rawLoad > 0 ? double(load - poll) / double(rawLoad) : 0.0);
-    std::printf("full sync in all / raw SQL: %.2fx\n", rawLoad > 0 ? double(whole) / double(rawLoad) : 0.0);
-    bench::figure("full sync load stage", load, rawLoad);
-    bench::figure("full sync in all", whole, rawLoad, 0);
-    std::printf("longest event-loop gap during the full sync: %lld ms\n", static_cast<long long>(maxGap));
+    std::printf("raw SELECTs of the rows the server's load reads: %lld ms (%d rows, %lld MB)\n",
+                static_cast<long long>(t.elapsed()), rows, static_cast<long long>(bytes >> 20));
     sim->stop();
     return 0;
 }

@@ -18,9 +18,9 @@
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 #include "support/linkfixture.h"
+#include "terminalbench.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
 
 #include <cstdio>
@@ -103,20 +103,8 @@ struct RunResult {
 RunResult runTank(const biometrics::TerminalRunInput& in)
 {
     std::unique_ptr<biometrics::TerminalRunnerBase> runner(biometrics::MakeTerminalRunner(biometrics::TerminalFamily::tank()));
-    // A loop that sleeps until the next event: processEvents() with a time limit never waits, and
-    // spinning here would take a core from the work being measured.
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(runner.get(), &biometrics::TerminalRunnerBase::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QElapsedTimer t;
-    t.start();
-    runner->start(in);
-    if (!done)
-        loop.exec();
-    return {t.elapsed(), runner->log()};
+    const bench::RunnerRun r = bench::RunTerminalRunner(*runner, in);
+    return {static_cast<qint64>(r.ms), r.log};
 }
 
 double ratio(qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; }

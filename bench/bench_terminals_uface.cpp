@@ -1,6 +1,12 @@
 // The Uface case of bench_terminals: a full synchronisation of one Uface terminal over 10 000
 // people with a 30 KB face each, through the Uface runner and the simulator (the server's load
-// reading the databases at its real speed), beside the raw SELECTs of every row that load reads.
+// reading the databases at its real speed), beside the same tasks (clearall, fullsync) sent
+// straight to the server and polled by gettask at the same pause, in turns with the first side
+// alternating (medians), the terminal's persons and photos compared after both sides. The load
+// itself is the server's work, the same on both sides: what the comparison measures is the
+// client's own (its commands, its polls, the answers and counters it handles), at a poll every
+// 10 ms so that the polling rhythm neither hides nor adds to it. The server's load time is shown
+// beside the raw SELECTs of the rows it reads.
 //
 //   bench_terminals uface     [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -10,6 +16,7 @@
 #include "serversim/uface_behaviour.h"
 #include "support/fbfixture.h"
 #include "support/linkfixture.h"
+#include "terminalbench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,33 +94,40 @@ int RunUfaceTerminalsBench()
     uface.setShortTaskPolls(0);
     uface.setFullSyncPace(1, true);
 
-    std::unique_ptr<biometrics::TerminalRunnerBase> runner(biometrics::MakeTerminalRunner(biometrics::TerminalFamily::uface()));
+
     biometrics::TerminalRunInput in;
     in.runMode = QStringLiteral("fullsync");
     in.termIp = term.ip;
     in.ctrlId = kUfaceCtrl;
     in.loadCount = biometrics::CountFullSyncPersons(main, kUfaceCtrl);
     in.timeoutMs = 10000;
-    qint64 loadStart = -1;
-    QElapsedTimer run;
-    QObject::connect(runner.get(), &biometrics::TerminalRunnerBase::stageChanged, [&](const QString& s) {
-        if (s == QStringLiteral("этап 2 из 4") && loadStart < 0)
-            loadStart = run.elapsed();
-    });
-    bool done = false;
-    QObject::connect(runner.get(), &biometrics::TerminalRunnerBase::finished, [&] { done = true; });
-    run.start();
-    runner->start(in);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qint64 whole = run.elapsed();
-    const qint64 load = whole - loadStart;
-    std::printf("uface full sync: %lld ms in all, load stage %lld ms; terminal holds %lld persons, %lld faces\n",
-                static_cast<long long>(whole), static_cast<long long>(load),
-                static_cast<long long>(uface.stores(term.ip).users.size()), static_cast<long long>(uface.stores(term.ip).faces.size()));
-    for (const QString& l : runner->log())
-        std::printf("  %s\n", qPrintable(l));
+    bench::FullSyncCase c;
+    c.label = "uface ";
+    c.family = &biometrics::TerminalFamily::uface();
+    c.in = in;
+    c.loadStage = QStringLiteral("этап 2 из 4");
+    c.tasks = {{QStringLiteral("clearall"), std::nullopt}, {QStringLiteral("fullsync"), kUfaceCtrl}};
+    // What the terminal holds: each person with his key, each photo by size and hash.
+    c.held = [&] {
+        const serversim::UfaceStores s = uface.stores(term.ip);
+        QStringList out;
+        for (auto it = s.users.cbegin(); it != s.users.cend(); ++it)
+            out << QStringLiteral("user %1 %2").arg(it.key(), it.value());
+        for (auto it = s.faces.cbegin(); it != s.faces.cend(); ++it)
+            out << QStringLiteral("face %1 %2 %3").arg(it.key()).arg(it.value().size()).arg(qHash(it.value()));
+        return out;
+    };
+    c.empty = [&] { uface.setStores(term.ip, {}); };
+    c.serverLoadMs = [&] { return uface.lastLoadWorkMs(); };
+    bench::CompareFullSync(c, bench::sized(4, 2));
+    const qint64 persons = uface.stores(term.ip).users.size(), faces = uface.stores(term.ip).faces.size();
+    if (persons != in.loadCount || faces != in.loadCount) {
+        std::fprintf(stderr, "uface: the terminal holds %lld persons and %lld faces, the load counted %d\n",
+                     static_cast<long long>(persons), static_cast<long long>(faces), in.loadCount);
+        return 1;
+    }
 
+    // The server's load against the raw SELECTs of the rows it reads (its own work, not ours).
     QElapsedTimer t;
     t.start();
     qint64 bytes = 0;
@@ -127,15 +141,8 @@ int RunUfaceTerminalsBench()
         ++rows;
         return true;
     });
-    const qint64 raw = t.elapsed();
-    const qint64 poll = 1000;
-    std::printf("raw SELECTs of the Uface load: %lld ms (%d rows, %lld MB)\n", static_cast<long long>(raw), rows,
-                static_cast<long long>(bytes >> 20));
-    std::printf("uface full sync load stage / raw SQL: %.2fx\n", raw > 0 ? double(load) / double(raw) : 0.0);
-    std::printf("uface full sync load stage less one poll period / raw SQL: %.2fx\n", raw > 0 ? double(load - poll) / double(raw) : 0.0);
-    std::printf("uface full sync in all / raw SQL: %.2fx\n", raw > 0 ? double(whole) / double(raw) : 0.0);
-    bench::figure("uface full sync load stage", load, raw);
-    bench::figure("uface full sync in all", whole, raw, 0);
+    std::printf("raw SELECTs of the rows the server's load reads: %lld ms (%d rows, %lld MB)\n",
+                static_cast<long long>(t.elapsed()), rows, static_cast<long long>(bytes >> 20));
     sim->stop();
     return 0;
 }
