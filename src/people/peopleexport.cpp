@@ -154,14 +154,18 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
     const QDir folder(request.photoFolder);
     main.queryEach(ExportQuery(request.conditions), request.conditions.params, [&](const db::Row& row) {
         const qint64 id = row.value(0).toLongLong();
+        const PersonKeys* personKeys = nullptr;
+        if (keysWanted) {
+            const auto it = keys.constFind(id);
+            personKeys = it == keys.constEnd() ? nullptr : &*it;
+        }
         QStringList values;
         values.reserve(request.fields.size());
         for (int f : request.fields) {
             if (f >= ExportId && f <= ExportEmail) {
                 values << valueText(row.value(kColumnOf[f]));
             } else if (f >= ExportKey1 && f <= ExportControlKey2) {
-                const auto it = keys.constFind(id);
-                values << (it == keys.constEnd() ? QString() : it->text(f - ExportKey1, request.wiegand));
+                values << (personKeys ? personKeys->text(f - ExportKey1, request.wiegand) : QString());
             } else if (f == ExportPhoto) {
                 QString name;
                 const db::Result photo = image.query(QStringLiteral("SELECT photo FROM uph WHERE userid=:user"),
