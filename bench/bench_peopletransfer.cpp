@@ -89,11 +89,17 @@ int main(int argc, char** argv)
     vessar::db::Session image;
     image.open(dbs.imageParams());
 
-    // The raw batched INSERTs of the same rows, committed every 500 like the import.
+    // The raw batched INSERTs of the same rows, committed every 500 like the import, with the ten
+    // positions the file names and the register lacks ("Должность 40" to "Должность 49") created
+    // in the first block as the import creates them.
     const auto rawImport = [&] {
         soci::session& sql = main.raw();
         long long id = 0, podr = 0, dolz = 0;
         std::string tab, lname, fname = "Имя", sname = "Отчество";
+        long long positionId = 0;
+        std::string positionName;
+        soci::statement position = (sql.prepare << "INSERT INTO fb_dol (id,name) VALUES (:id,:name)",
+                                    soci::use(positionId, "id"), soci::use(positionName, "name"));
         soci::statement st = (sql.prepare << "INSERT INTO fb_usr (id,guest,tabnum,lname,fname,sname,podr,dolz) "
                                               "VALUES (:v0,0,:v1,:v2,:v3,:v4,:v9,:v10)",
                               soci::use(id, "v0"), soci::use(tab, "v1"), soci::use(lname, "v2"), soci::use(fname, "v3"),
@@ -104,7 +110,12 @@ int main(int argc, char** argv)
             tab = "T" + std::to_string(n);
             lname = "Фамилия" + std::to_string(n);
             podr = 1690000000100 + n % 20;
-            dolz = 1690000000200 + n % 40;
+            dolz = 1690000000200 + n % 50;
+            if (n % 50 >= 40 && n < 50) {
+                positionId = dolz;
+                positionName = "Должность " + std::to_string(n % 50);
+                position.execute(true);
+            }
             st.execute(true);
             if ((n + 1) % 500 == 0) {
                 main.commit();
@@ -115,7 +126,30 @@ int main(int argc, char** argv)
     };
     // Before each side: the people and the positions an import created are gone, and the deleted
     // rows are swept by a full read, so neither side pays for the other's garbage.
+    // The people each side left are kept (by the hook before the next side, untimed): the turns
+    // run ours, raw, raw, ours, so the second call finds our people and the third the raw ones.
+    int sidesRun = 0;
+    QStringList oursPeople, rawPeople;
+    const auto registerContent = [&] {
+        QStringList people;
+        main.queryEach(QStringLiteral("SELECT a.guest,a.tabnum,a.lname,a.fname,a.sname,c.name,b.name FROM fb_usr a "
+                                      "LEFT JOIN fb_dol b ON (a.dolz=b.id) LEFT JOIN fb_pod c ON (a.podr=c.id) "
+                                      "ORDER BY a.tabnum"),
+                       {}, [&](const vessar::db::Row& r) {
+                           QStringList values;
+                           for (const QVariant& v : r)
+                               values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                           people << values.join(QLatin1Char('|'));
+                           return true;
+                       });
+        return people;
+    };
     const auto emptyRegister = [&] {
+        ++sidesRun;
+        if (sidesRun == 2)
+            oursPeople = registerContent();
+        else if (sidesRun == 3)
+            rawPeople = registerContent();
         main.exec(QStringLiteral("DELETE FROM fb_usr"));
         main.exec(QStringLiteral("DELETE FROM fb_dol WHERE id NOT BETWEEN 1690000000200 AND 1690000000239"));
         main.queryEach(QStringLiteral("SELECT COUNT(*) FROM fb_usr"), {}, [](const vessar::db::Row&) { return true; });
@@ -124,6 +158,7 @@ int main(int argc, char** argv)
     const bench::Pair importTurns = bench::medianInTurns(2, ourImport, rawImport, emptyRegister);
     if (importFailed)
         return 1;
+    bench::requireSame("imported people", oursPeople, rawPeople);
     const qint64 importMs = qint64(importTurns.ours);
     const qint64 rawInsertMs = qint64(importTurns.raw);
 
@@ -142,19 +177,24 @@ int main(int argc, char** argv)
         if (!error.isEmpty() || summary.rows != lines)
             std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
     };
-    // The same file by the plainest means: one statement for the people with their first keys,
-    // each row joined by the delimiter and written as it comes.
+    // The same file by the plainest means: one statement reading what the export reads - the
+    // register's documented export statement's columns (the export runs that statement as it
+    // stands) with each person's key of access 1 joined (an access number below 3 other than 2,
+    // or none, as the export takes them) - each row joined by the delimiter and written as it
+    // comes.
     const auto rawExport = [&] {
         QFile file(rawFile);
         if (!file.open(QIODevice::WriteOnly))
             return;
-        main.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,c.name,k.id,k.cid FROM fb_usr a "
-                                      "LEFT JOIN fb_dol b ON (a.dolz=b.id) LEFT JOIN fb_pod c ON (a.podr=c.id) "
-                                      "LEFT JOIN fb_key k ON (k.guid=a.id AND k.dn=1)"),
+        main.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id,a.dop1,a.dop2,"
+                                      "a.dop3,a.dop4,a.guest,a.web_login,a.web_pass,a.balance,a.DIST_DES,a.DIST_DAT,c.sname,"
+                                      "a.phone,a.email,k.id,k.cid FROM fb_usr a LEFT JOIN fb_dol b ON (a.dolz=b.id) "
+                                      "LEFT JOIN fb_pod c ON (a.podr=c.id) LEFT JOIN fb_key k ON (k.guid=a.id "
+                                      "AND (k.dn<3 OR k.dn IS NULL) AND k.dn IS DISTINCT FROM 2)"),
                        {}, [&](const vessar::db::Row& r) {
                            QStringList values;
-                           for (const QVariant& v : r)
-                               values << v.toString();
+                           for (const int column : {0, 1, 2, 3, 4, 5, 7, 22, 23})
+                               values << r.value(column).toString();
                            file.write((values.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
                            return true;
                        });

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace vessar::people {
 
@@ -70,16 +71,42 @@ QString valueText(const QVariant& v)
 }
 
 // A stored key number as the operator knows it: the unsigned value of its bit pattern.
-QString keyText(const QVariant& v, bool wiegand)
+QString keyText(qint64 number, bool wiegand)
 {
-    if (v.isNull())
-        return {};
-    const QString decimal = QString::number(quint64(v.toLongLong()));
+    const QString decimal = QString::number(quint64(number));
     return wiegand ? vessar::text::KeyToWiegandText(decimal) : decimal;
 }
 
+// The keys of one person: key 1, control key 1, key 2, control key 2, each with whether it has a
+// value, and for both accesses the order (by access number) of the key row that set them.
 struct PersonKeys {
-    std::array<QString, 4> values; // key 1, control key 1, key 2, control key 2
+    std::array<qint64, 4> numbers{};
+    std::array<bool, 4> present{};
+    std::array<qint64, 2> order{};
+    std::array<bool, 2> set{};
+
+    // A key row read in any order: a row later in ascending access-number order (a missing
+    // number first) overwrites an earlier one, as the reading in that order would; of rows with
+    // the same number the one read later wins.
+    void take(const db::Row& r)
+    {
+        const QVariant& dn = r.value(3);
+        const size_t access = (!dn.isNull() && dn.toLongLong() == 2) ? 1 : 0;
+        const qint64 rank = dn.isNull() ? std::numeric_limits<qint64>::min() : dn.toLongLong();
+        if (set[access] && rank < order[access])
+            return;
+        set[access] = true;
+        order[access] = rank;
+        for (size_t i = 0; i < 2; ++i) {
+            const QVariant& v = r.value(int(i) + 1);
+            present[access * 2 + i] = !v.isNull();
+            numbers[access * 2 + i] = v.isNull() ? 0 : v.toLongLong();
+        }
+    }
+    QString text(int field, bool wiegand) const
+    {
+        return present[size_t(field)] ? keyText(numbers[size_t(field)], wiegand) : QString();
+    }
 };
 
 } // namespace
@@ -96,28 +123,30 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
         photoWanted |= f == ExportPhoto;
     }
     // The count first, so the progress knows its end while the rows stream past unkept.
-    if (rowCount)
-        rowCount(main.scalar(QStringLiteral("SELECT count(*) FROM fb_usr a ") + request.conditions.where,
+    int people = 0;
+    if (rowCount) {
+        people = main.scalar(QStringLiteral("SELECT count(*) FROM fb_usr a ") + request.conditions.where,
                              request.conditions.params, 0)
-                     .toInt());
+                     .toInt();
+        rowCount(people);
+    }
 
-    // Keys of all the selected people in one statement, in access-number order, so a later row
-    // of the same access overwrites an earlier one as the per-person reading would. Without
+    // Keys of all the selected people in one statement, unsorted: each person's keys keep the
+    // row of the highest access number per access as the per-person reading in access-number
+    // order would (PersonKeys::take), without the server sorting every key first. Without
     // conditions every person is selected: the keys are read without joining the people, and
     // the keys of no listed person are never looked up.
     QHash<qint64, PersonKeys> keys;
     if (keysWanted) {
+        keys.reserve(people); // about one person with keys a person, sized once
         QString sql = QStringLiteral("SELECT k.guid,k.id,k.cid,k.dn FROM fb_key k ");
         if (request.conditions.where.isEmpty())
             sql += QStringLiteral("WHERE ");
         else
             sql += QStringLiteral("JOIN fb_usr a ON (a.id=k.guid) ") + request.conditions.where + QStringLiteral(" AND ");
-        sql += QStringLiteral("(k.dn<3 or k.dn is null) ORDER BY k.dn");
+        sql += QStringLiteral("(k.dn<3 or k.dn is null)");
         main.queryEach(sql, request.conditions.params, [&](const db::Row& r) {
-            PersonKeys& pk = keys[r.value(0).toLongLong()];
-            const int base = (!r.value(3).isNull() && r.value(3).toInt() == 2) ? 2 : 0;
-            pk.values[size_t(base)] = keyText(r.value(1), request.wiegand);
-            pk.values[size_t(base + 1)] = keyText(r.value(2), request.wiegand);
+            keys[r.value(0).toLongLong()].take(r);
             return true;
         });
     }
@@ -125,14 +154,18 @@ ExportSummary CollectExportRows(Session& main, Session& image, const ExportReque
     const QDir folder(request.photoFolder);
     main.queryEach(ExportQuery(request.conditions), request.conditions.params, [&](const db::Row& row) {
         const qint64 id = row.value(0).toLongLong();
+        const PersonKeys* personKeys = nullptr;
+        if (keysWanted) {
+            const auto it = keys.constFind(id);
+            personKeys = it == keys.constEnd() ? nullptr : &*it;
+        }
         QStringList values;
         values.reserve(request.fields.size());
         for (int f : request.fields) {
             if (f >= ExportId && f <= ExportEmail) {
                 values << valueText(row.value(kColumnOf[f]));
             } else if (f >= ExportKey1 && f <= ExportControlKey2) {
-                const auto it = keys.constFind(id);
-                values << (it == keys.constEnd() ? QString() : it->values[size_t(f - ExportKey1)]);
+                values << (personKeys ? personKeys->text(f - ExportKey1, request.wiegand) : QString());
             } else if (f == ExportPhoto) {
                 QString name;
                 const db::Result photo = image.query(QStringLiteral("SELECT photo FROM uph WHERE userid=:user"),
@@ -192,7 +225,9 @@ ExportSummary ExportPeopleToText(Session& main, Session& image, const ExportRequ
         summary = CollectExportRows(
             main, image, request, [&](int n) { total = n; },
             [&](const QStringList& values) {
-                out.write((ExportTextLine(values, delimiter) + QStringLiteral("\r\n")).toUtf8());
+                QString line = ExportTextLine(values, delimiter);
+                line += QLatin1String("\r\n");
+                out.write(line.toUtf8());
                 ++written;
                 if (progress)
                     progress(written, total);

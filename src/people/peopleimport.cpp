@@ -209,6 +209,7 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
     struct TextBinding {
         const TextColumn* column;
         int field;
+        int limit = 0; // characters the column holds, 0 when unknown
     };
     QVector<TextBinding> textBindings;
     for (int f = 0; f < mapping.size(); ++f) {
@@ -239,6 +240,8 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
     QHash<QString, qint64> departmentsByName, departmentsById, positions;
     try {
         lengths = columnLengths(main);
+        for (TextBinding& b : textBindings)
+            b.limit = lengths.value(QLatin1String(b.column->column), 0);
         if (tabField >= 0)
             main.queryEach(QStringLiteral("SELECT tabnum FROM fb_usr WHERE tabnum IS NOT NULL"), {},
                            [&](const db::Row& r) {
@@ -453,15 +456,13 @@ ImportResult RunPeopleImport(Session& main, Session& image, const ImportRequest&
             slot.text = v ? v->toStdString() : std::string();
             if (!v || !refusal.isEmpty())
                 continue;
-            const int limit = lengths.value(QLatin1String(b.column->column), 0);
-            const QString caption = b.column->target >= ImportTarget::Dop1 && b.column->target <= ImportTarget::Dop4
-                                        ? QStringLiteral("Свойство #%1").arg(int(b.column->target) - int(ImportTarget::Dop1) + 1)
-                                        : QString::fromUtf8(b.column->caption);
-            if (limit > 0 && v->size() > limit)
-                refusal = QStringLiteral("пропуск: значение поля \"%1\" длиннее %2 знаков").arg(caption).arg(limit);
+            if (b.limit > 0 && v->size() > b.limit)
+                refusal = QStringLiteral("пропуск: значение поля \"%1\" длиннее %2 знаков")
+                              .arg(QString::fromUtf8(b.column->caption))
+                              .arg(b.limit);
             else if (!vessar::text::FitsCp1251(*v))
                 refusal = QStringLiteral("пропуск: значение поля \"%1\" содержит знаки, которые база данных не хранит")
-                              .arg(caption);
+                              .arg(QString::fromUtf8(b.column->caption));
         }
         if (!refusal.isEmpty()) {
             blockLog << who + refusal;

@@ -57,9 +57,13 @@ protected:
             "INSERT INTO fb_key (id, guid, cid, dn) VALUES (-9223372036854775803, 1700000001001, 77, 1)",
             "INSERT INTO fb_key (id, guid, cid, dn) VALUES (65537, 1700000001001, NULL, 2)",
             "INSERT INTO fb_key (id, guid, cid, dn) VALUES (999, 1700000001001, 5, 3)",
-            // Петров: two keys of access 1, the later one in dn order wins; no access 2.
-            "INSERT INTO fb_key (id, guid, cid, dn) VALUES (16777216, 1700000001004, 0, NULL)",
+            // ... and a key of access 0 stored after the one of access 1: the access number, not
+            // the order of storing, decides which one "Ключ 1" holds.
+            "INSERT INTO fb_key (id, guid, cid, dn) VALUES (4242, 1700000001001, 42, 0)",
+            // Петров: two keys of access 1, the later one in dn order (a missing dn first) wins
+            // though stored first; no access 2.
             "INSERT INTO fb_key (id, guid, cid, dn) VALUES (300, 1700000001004, 0, 1)",
+            "INSERT INTO fb_key (id, guid, cid, dn) VALUES (16777216, 1700000001004, 0, NULL)",
         };
         for (const char* sql : keys)
             s_main->exec(QString::fromLatin1(sql));

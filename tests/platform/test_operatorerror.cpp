@@ -2,6 +2,7 @@
 // its kind (lost link, duplicate, too long, a letter the database cannot store) and then the
 // server's own text; and the check of texts before a save.
 #include "platform/db/operatorerror.h"
+#include "platform/text/cp1251.h"
 #include "platform/text/storabletext.h"
 #include "support/dblinkproxy.h"
 #include "support/fbfixture.h"
@@ -81,4 +82,9 @@ TEST(StorableText, LettersOutsideTheCodePageAndLimits)
     EXPECT_EQ(StorableTextError(QString(5, QLatin1Char('x')), QStringLiteral("Код"), 5), QString());
     // A question mark of its own is a letter of the code page.
     EXPECT_TRUE(text::FitsCp1251(QStringLiteral("?")));
+    // Every single character is judged as a round trip through the code page judges it.
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString ch{QChar(char16_t(u))};
+        ASSERT_EQ(text::FitsCp1251(ch), text::fromCp1251(text::toCp1251(ch)) == ch) << "U+" << std::hex << u;
+    }
 }

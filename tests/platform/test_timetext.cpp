@@ -78,8 +78,12 @@ TEST(TimeTexts, TimeIdsKeepTheirFormAndAlwaysGrow)
     // Once the clock is ahead of the last id again, ids follow the formula unchanged.
     EXPECT_EQ(last, TimeIdValueAt(moments.back()));
 
-    // The process-wide source: many ids in a row, from several threads, all distinct and growing.
+    // The process-wide source: never behind the local clock's raw id (it may be ahead after ids
+    // handed out faster than one a millisecond); many ids in a row, from several threads, all
+    // distinct and growing.
+    const qint64 before = TimeIdValueAt(QDateTime::currentDateTime());
     QString previous = MakeTimeId();
+    EXPECT_GE(previous.toLongLong(), before);
     for (int i = 0; i < 5000; ++i) {
         const QString id = MakeTimeId();
         ASSERT_EQ(id.size(), 13);

@@ -97,14 +97,41 @@ QVector<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
     return records;
 }
 
+namespace {
+
+// Whether the value must go in double quotes to read back as it was (see CsvField).
+bool needsQuotes(const QString& value, QChar delimiter)
+{
+    if (value.isEmpty())
+        return !value.isNull();
+    if (value.front().isSpace() || value.back().isSpace())
+        return true;
+    for (const QChar c : value)
+        if (c == delimiter || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
+void appendCsvField(QString& line, const QString& value, QChar delimiter)
+{
+    if (!needsQuotes(value, delimiter)) {
+        line += value;
+        return;
+    }
+    line += QLatin1Char('"');
+    line += QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    line += QLatin1Char('"');
+}
+
+} // namespace
+
 QString CsvField(const QString& value, QChar delimiter)
 {
-    const bool blankEnds = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    const bool quoted = value.contains(delimiter) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
-                        || value.contains(QLatin1Char('\r')) || blankEnds || (value.isEmpty() && !value.isNull());
-    if (!quoted)
+    if (!needsQuotes(value, delimiter))
         return value;
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    QString field;
+    appendCsvField(field, value, delimiter);
+    return field;
 }
 
 QString CsvLine(const QStringList& values, QChar delimiter)
@@ -113,7 +140,7 @@ QString CsvLine(const QStringList& values, QChar delimiter)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i)
             line += delimiter;
-        line += CsvField(values[i], delimiter);
+        appendCsvField(line, values[i], delimiter);
     }
     return line;
 }

@@ -1,5 +1,7 @@
 #include "platform/text/timeidsource.h"
 
+#include <limits>
+
 namespace vessar::text {
 
 qint64 TimeIdValueAt(const QDateTime& when)
@@ -18,7 +20,11 @@ QString MakeTimeIdAt(const QDateTime& when)
 
 qint64 TimeIdSource::next(const QDateTime& now)
 {
-    const qint64 raw = TimeIdValueAt(now);
+    return nextAfter(TimeIdValueAt(now));
+}
+
+qint64 TimeIdSource::nextAfter(const qint64 raw)
+{
     qint64 prev = last_.load();
     qint64 id;
     do {
@@ -27,10 +33,31 @@ qint64 TimeIdSource::next(const QDateTime& now)
     return id;
 }
 
+namespace {
+
+// The raw id of the present moment. The local date and time are worked out once a second (a
+// thread's own reading): the local clock's offset only ever changes on a whole second, so within
+// one second the raw id grows with the milliseconds alone. Working them out for every id cost
+// more than a bulk insert of a row.
+qint64 rawIdNow()
+{
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 secondRaw = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (s != second) {
+        secondRaw = TimeIdValueAt(QDateTime::fromMSecsSinceEpoch(s * 1000));
+        second = s;
+    }
+    return secondRaw + (ms - s * 1000);
+}
+
+} // namespace
+
 QString MakeTimeId()
 {
     static TimeIdSource source;
-    return QString::number(source.next(QDateTime::currentDateTime()));
+    return QString::number(source.nextAfter(rawIdNow()));
 }
 
 } // namespace vessar::text

@@ -19,6 +19,8 @@ QString MakeTimeIdAt(const QDateTime& when);
 class TimeIdSource {
 public:
     qint64 next(const QDateTime& now);
+    // The same for a raw id already made.
+    qint64 nextAfter(qint64 raw);
     qint64 last() const { return last_.load(); }
 
 private:
