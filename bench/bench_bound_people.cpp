@@ -1,8 +1,9 @@
 // Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
 // every listed person's key queued, in one transaction, beside the best plain SQL for the same
 // rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE); both first run once
-// from the same state and must leave the same access rows and queue entries; then in four turns
-// with the first side alternating, medians reported.
+// from the same state and must leave the same access rows and queue entries; then in eight turns
+// with the first side alternating, each side from the same state with the previous turn's garbage
+// collected, medians reported.
 //
 //   bench_bound_people [--small]          (needs the local Firebird server)
 #include "bench.h"
@@ -42,10 +43,17 @@ QString setupSql()
         .arg(kPeople).arg(kOld).arg(kNew).arg(kFirstPerson);
 }
 
+// Both sides start each turn from the same state: the old schedules, an empty queue, and no
+// garbage left by the previous turn. The reset's back versions of the access rows and the deleted
+// queue entries are collected here, by reading every row once after the reset is committed: else
+// whichever statement of the next side first meets them pays for their collection (the server's
+// own collector may take them at any moment too), a cost that swings from turn to turn.
 void reset(db::Session& s)
 {
     s.exec(QStringLiteral("UPDATE fb_tdg SET graph1=:g, gyear1=2025"), {{QStringLiteral("g"), kOld}});
     s.exec(QStringLiteral("DELETE FROM fb_upd"));
+    for (const char* table : {"fb_tdg", "fb_upd", "fb_key"})
+        s.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
 }
 
 } // namespace
@@ -116,7 +124,7 @@ int main(int argc, char** argv)
     plain();
     bench::requireSame("schedule replacement: access rows and queue entries", oursRows, written());
     // In turns, the first side alternating.
-    const bench::Pair ms = bench::medianInTurns(4, ours, plain, [&] { reset(s); });
+    const bench::Pair ms = bench::medianInTurns(8, ours, plain, [&] { reset(s); });
     const qint64 oursMs = qint64(ms.ours), rawMs = qint64(ms.raw);
 
     std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,

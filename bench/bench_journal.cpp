@@ -3,7 +3,7 @@
 // and terminal events. Cases: one day; one day by surname; one day with 3 of 200 controllers;
 // 30 days (beyond the 30 000-row cap). Reports the time to the last row of our search (count,
 // rows, decoding, key history) beside the raw statements (the count, the rows fetched up to the
-// same cap), medians of turns with the first side alternating, and the plans.
+// same cap), medians of eight turns with the first side alternating, and the plans.
 //
 //   bench_journal [events] [--small]        (default 2000000; needs the local Firebird server)
 #include "bench.h"
@@ -130,6 +130,9 @@ int main(int argc, char** argv)
         req.bounds = c.bounds;
         // Warm the cache, then measure: the search and the raw SQL in turns, the first side
         // alternating, medians. The raw side counts on the server and stops at the same row cap.
+        // Eight turns: both sides' time is mostly the server's count and sort (seconds for the
+        // 30 days), which other work on the server stretches now and then by a second or more;
+        // with four turns one such turn moved a median by a quarter.
         RunJournalSearch(db, req, {});
         JournalSources sources;
         sources.terminal = true;
@@ -139,7 +142,7 @@ int main(int argc, char** argv)
         int rows = 0, raw = 0;
         JournalSearchOutcome out;
         const bench::Pair t = bench::medianInTurns(
-            bench::small() ? 2 : 4,
+            bench::small() ? 2 : 8,
             [&] {
                 rows = 0;
                 JournalSearchCallbacks cb;

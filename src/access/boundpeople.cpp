@@ -2,9 +2,9 @@
 
 #include "devices/changequeue.h"
 #include "session/dbconnections.h"
+#include "session/linkmonitor.h"
 #include "platform/db/russianorder.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace vessar::access {
@@ -33,6 +33,82 @@ QVector<ScheduleChoice> schedulesOf(Session& s, qint64 subjectId, int year)
         list.append(ScheduleChoice{r.value(i, 0).toLongLong(),
                                    QStringLiteral("[%1] %2").arg(r.value(i, 2).toInt()).arg(r.value(i, 1).toString())});
     return list;
+}
+
+// The controllers learn a changed schedule through the keys of the people holding it: every
+// non-guest key of `people` queued (flag 2 for a blocked key), the people in their order (each at
+// its last place) and a person's keys by number, with the entries of those keys already waiting
+// deleted first. The server finds the keys: a block of people goes to it as one text of their
+// numbers, each padded to the block's widest, and one INSERT ... SELECT writes the block's entries.
+void queueKeysOf(Session& s, const QVector<qint64>& people, const std::function<void()>& keepAlive)
+{
+    QVector<qint64> order;
+    QSet<qint64> listed;
+    for (qsizetype i = people.size() - 1; i >= 0; --i)
+        if (!listed.contains(people[i])) {
+            listed.insert(people[i]);
+            order.prepend(people[i]);
+        }
+    const QString nonGuest = QStringLiteral("k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL)");
+    session::WithLinkHook([&] {
+        // The waiting entries: usually few, so the keys named by them are read, not the people's.
+        QVector<qint64> waitingKeys;
+        for (const QString& id : devices::WaitingQueueIds(s, devices::UpdKey)) {
+            bool ok = false;
+            const qint64 key = id.toLongLong(&ok);
+            if (ok && QString::number(key) == id)
+                waitingKeys << key;
+        }
+        QStringList gone;
+        for (qsizetype from = 0; from < waitingKeys.size(); from += 100) {
+            Params keys;
+            QStringList names;
+            for (qsizetype i = from; i < std::min(waitingKeys.size(), from + 100); ++i) {
+                names << QStringLiteral(":k%1").arg(i - from);
+                keys.set(names.last().mid(1), waitingKeys[i]);
+            }
+            s.queryEach(QStringLiteral("SELECT k.id,k.guid FROM fb_key k WHERE ") + nonGuest + QStringLiteral(" AND k.id IN (")
+                            + names.join(QLatin1Char(',')) + QLatin1Char(')'),
+                        keys, [&](const db::Row& r) {
+                            if (listed.contains(r.value(1).toLongLong()))
+                                gone << QString::number(r.value(0).toLongLong());
+                            return true;
+                        });
+        }
+        devices::DeleteWaitingEntries(s, devices::UpdKey, gone);
+
+        constexpr int kBlock = 1000; // within the 1024 numbers
+        constexpr int kWidth = 20;   // the widest 64-bit number with its sign
+        const QString insert =
+            QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) ") + devices::BlockRowNumbers()
+            + QStringLiteral("SELECT %1, CAST(k.id AS VARCHAR(64)), IIF(k.fblock=1,%2,%3), 'now' FROM r JOIN fb_key k ON "
+                             "k.guid = IIF(r.n < CAST(:cnt AS INTEGER), CAST(SUBSTRING(CAST(:people AS VARCHAR(%4) CHARACTER SET OCTETS) "
+                             "FROM r.n * CAST(:w AS INTEGER) + 1 FOR CAST(:w2 AS INTEGER)) AS BIGINT), NULL) WHERE ")
+                  .arg(devices::UpdKey)
+                  .arg(devices::UpdDeleted)
+                  .arg(devices::UpdAddedOrChanged)
+                  .arg(kBlock * kWidth)
+            + nonGuest + QStringLiteral(" ORDER BY r.n, k.id");
+        long long queued = 0;
+        for (qsizetype from = 0; from < order.size(); from += kBlock) {
+            const qsizetype end = std::min(order.size(), from + kBlock);
+            qsizetype width = 1;
+            for (qsizetype i = from; i < end; ++i)
+                width = std::max<qsizetype>(width, QByteArray::number(order[i]).size());
+            QByteArray text;
+            text.reserve((end - from) * width);
+            for (qsizetype i = from; i < end; ++i)
+                text += QByteArray::number(order[i]).rightJustified(width, ' ');
+            const long long written = s.exec(insert, {{QStringLiteral("people"), text},
+                                                      {QStringLiteral("w"), qint64(width)},
+                                                      {QStringLiteral("w2"), qint64(width)},
+                                                      {QStringLiteral("cnt"), qint64(end - from)}});
+            if (keepAlive)
+                for (long long h = queued / 100; h < (queued + written) / 100; ++h)
+                    keepAlive();
+            queued += written;
+        }
+    });
 }
 
 } // namespace
@@ -135,18 +211,7 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     }
     db::Transaction tr(s);
     DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
-    // The controllers learn a changed schedule through the keys of the people holding it; one read
-    // of every person's keys instead of one per listed person, and the queue entries written
-    // without a delete (a read of the whole queue) per key.
-    const Result keys = DbQuery(s, QStringLiteral("SELECT guid,id,fblock FROM fb_key WHERE guid>0 AND (flag3=0 OR flag3 IS NULL) ORDER BY id"));
-    QHash<qint64, QVector<std::pair<qint64, bool>>> keysOf;
-    for (int i = 0; i < keys.size(); ++i)
-        keysOf[keys.value(i, 0).toLongLong()].append({keys.value(i, 1).toLongLong(), keys.value(i, 2).toInt() == 1});
-    QVector<devices::QueuedChange> changes;
-    for (qint64 person : people)
-        for (const auto& [key, blocked] : keysOf.value(person))
-            changes.append({QString::number(key), blocked ? devices::UpdDeleted : devices::UpdAddedOrChanged});
-    devices::QueueServerChangesOn(s, devices::UpdKey, changes, keepAlive);
+    queueKeysOf(s, people, keepAlive);
     tr.commit();
     return true;
 }

@@ -55,6 +55,32 @@ QSet<QString> WaitingQueueIds(Session& session, int type_upd)
     return out;
 }
 
+void DeleteWaitingEntries(Session& session, int type_upd, const QStringList& ids)
+{
+    constexpr qsizetype kChunk = 100;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        Params del{{QStringLiteral("t"), type_upd}};
+        QStringList names;
+        for (qsizetype i = from; i < std::min(ids.size(), from + kChunk); ++i) {
+            names << QStringLiteral(":d%1").arg(i - from);
+            del.set(names.last().mid(1), ids[i]);
+        }
+        session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')'),
+                     del);
+    }
+}
+
+QString BlockRowNumbers(int rows)
+{
+    // From runs of 32 (a recursive run may go at most 1024 deep): two for 1024 numbers, a third cut
+    // to the thousands needed beyond.
+    const QString d = QStringLiteral("WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), ");
+    if (rows <= 1024)
+        return d + QStringLiteral("r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) ");
+    return d + QStringLiteral("r (n) AS (SELECT (c.i * 32 + a.i) * 32 + b.i FROM d c CROSS JOIN d a CROSS JOIN d b WHERE c.i < %1) ")
+                   .arg((std::min(rows, 32768) + 1023) / 1024);
+}
+
 namespace {
 
 // A block of entries goes to the server as three fixed-width texts the statement cuts apart again:
@@ -68,12 +94,7 @@ constexpr int kFlagWidth = 11; // any int: one outside the column's range fails 
 
 QString blockInsert()
 {
-    // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), cut to
-    // the block's rows, in order.
-    return QStringLiteral(
-               "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) "
-               "WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), "
-               "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) "
+    return QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) ") + BlockRowNumbers() + QStringLiteral(
                "SELECT CAST(SUBSTRING(CAST(:types AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS SMALLINT), "
                "SUBSTRING(CAST(:ids AS VARCHAR(%1) CHARACTER SET OCTETS) FROM r.n * CAST(:w AS INTEGER) + 1 FOR "
                "CAST(SUBSTRING(CAST(:lens AS VARCHAR(%2) CHARACTER SET OCTETS) FROM r.n * %4 + 1 FOR %4) AS INTEGER)), "
@@ -135,17 +156,7 @@ void queueChanges(Session& session, const QVector<Entry>& changes, const std::fu
                     if (found.contains(id))
                         waiting << id;
             }
-            for (qsizetype from = 0; from < waiting.size(); from += kChunk) {
-                Params del{{QStringLiteral("t"), type}};
-                QStringList names;
-                for (qsizetype i = from; i < std::min(waiting.size(), from + kChunk); ++i) {
-                    names << QStringLiteral(":d%1").arg(i - from);
-                    del.set(names.last().mid(1), waiting[i]);
-                }
-                session.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (") + names.join(QLatin1Char(','))
-                                 + QLatin1Char(')'),
-                             del);
-            }
+            DeleteWaitingEntries(session, type, waiting);
         }
         // The entries in their order, up to a thousand to a statement (fewer when the ids are long).
         const QString insert = blockInsert();

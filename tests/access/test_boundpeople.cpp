@@ -242,6 +242,8 @@ TEST_F(BoundPeopleTest, WindowListsChoosesAndReplaces)
 // On 250 generated people (up to three keys each: guest, blocked, free; some keys with an entry
 // already waiting, the queue holding other entries too), the replacement leaves the queue that
 // one replacing entry per key, in the people's order and each person's keys by number, leaves.
+// Every fifth person is not listed (the entries waiting for their keys stay) and one person is
+// listed twice (queued at the last place).
 TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
 {
     s().exec(QStringLiteral("delete from fb_upd"));
@@ -259,9 +261,12 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
                             "WHERE userid >= 1000 AND MOD(userid, 10) = 0"));
     QVector<qint64> people;
     for (int n = 249; n >= 0; n -= 2) // an order of their own, every other person
-        people << 1000 + n;
+        if (n % 5 != 0)
+            people << 1000 + n;
     for (int n = 0; n < 250; n += 2)
-        people << 1000 + n;
+        if (n % 5 != 0)
+            people << 1000 + n;
+    people.insert(3, 1002);
     // The queue as one replacing entry per key leaves it.
     const QStringList before = queue();
     {
@@ -288,5 +293,6 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
     EXPECT_EQ(queue(), expected);
     EXPECT_GT(expected.size(), before.size());
     // After each hundred keys.
-    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0")).toInt() / 100);
+    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0 and mod(guid, 5)<>0"))
+                         .toInt() / 100);
 }
