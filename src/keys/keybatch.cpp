@@ -244,7 +244,7 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
             log->journal(RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
             return true;
         },
-        progress, [&] { log->flushQueue(); });
+        progress, [&] { log->flush(); });
     for (const int i : run.done)
         result.doneKeys.append(rows[i].id);
     result.done = static_cast<int>(result.doneKeys.size());

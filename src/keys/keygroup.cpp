@@ -122,7 +122,7 @@ public:
             }
             m_changed.clear();
         }
-        m_log.flushQueue();
+        m_log.flush();
     }
     KeyRunLog& log() { return m_log; }
 

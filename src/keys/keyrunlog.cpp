@@ -7,37 +7,19 @@
 #include <soci/soci.h>
 
 #include <optional>
-#include <string>
 
 namespace vessar::keys {
 
-struct KeyRunLog::Statements {
-    explicit Statements(db::Session& s) : session(s) {}
+struct KeyRunLog::Pending {
+    explicit Pending(db::Session& s) : session(s) {}
     db::Session& session;
-    std::string text, login;
-    std::optional<soci::statement> journal0, journal1;
+    QStringList journalTexts;               // the block's journal rows, in their order,
+    QVector<int> journalSync;               // each with its sync flag
     QVector<devices::QueuedChange> queued; // the block's entries
     std::optional<QSet<QString>> waiting;  // the keys with an entry waiting, read before the first flush
-
-    ~Statements()
-    {
-        for (auto* st : {&journal0, &journal1})
-            if (*st)
-                db::releaseStatement(**st);
-    }
 };
 
-KeyRunLog::KeyRunLog(db::Session& db) : m(std::make_unique<Statements>(db))
-{
-    soci::session& sql = db.raw();
-    m->login = session::state().operatorLogin().toStdString();
-    try {
-        m->journal0.emplace((sql.prepare << session::kJournalInsertSync0, soci::use(m->text, "v1"), soci::use(m->login, "v2")));
-        m->journal1.emplace((sql.prepare << session::kJournalInsertSync1, soci::use(m->text, "v1"), soci::use(m->login, "v2")));
-    } catch (const soci::soci_error& e) {
-        throw db::toDbError(e);
-    }
-}
+KeyRunLog::KeyRunLog(db::Session& db) : m(std::make_unique<Pending>(db)) {}
 
 KeyRunLog::~KeyRunLog() = default;
 
@@ -52,8 +34,8 @@ void KeyRunLog::run(soci::statement& st)
 
 void KeyRunLog::journal(const QString& text, int sync)
 {
-    m->text = text.toStdString();
-    run(sync == 0 ? *m->journal0 : *m->journal1);
+    m->journalTexts.append(text);
+    m->journalSync.append(sync == 0 ? 0 : 1);
 }
 
 void KeyRunLog::queueKey(qint64 id, int flag)
@@ -62,8 +44,18 @@ void KeyRunLog::queueKey(qint64 id, int flag)
     m->queued.append({QString::number(id), flag});
 }
 
-void KeyRunLog::flushQueue()
+void KeyRunLog::flush()
 {
+    // The journal rows in their order, a set statement for each stretch of one sync flag.
+    for (qsizetype from = 0; from < m->journalTexts.size();) {
+        qsizetype to = from + 1;
+        while (to < m->journalTexts.size() && m->journalSync[to] == m->journalSync[from])
+            ++to;
+        session::WriteJournalRows(m->session, m->journalTexts.mid(from, to - from), m->journalSync[from]);
+        from = to;
+    }
+    m->journalTexts.clear();
+    m->journalSync.clear();
     if (m->queued.isEmpty())
         return;
     if (!m->waiting)

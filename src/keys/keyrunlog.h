@@ -1,10 +1,9 @@
 #pragma once
 // The journal and change-queue rows of a run over many keys (group processing, batch
-// registration), written by statements prepared once for the whole run on its session: a run is
-// thousands of keys, and preparing each statement again costs more than running it. The rows are
-// those WriteJournalRow and QueueServerChangeOn write, in the run's open transaction.
-// A block's queue entries are kept until flushQueue() writes them with a few set statements
-// (devices::QueueServerChangesOn).
+// registration): the rows WriteJournalRow and QueueServerChangeOn write, kept for the block and
+// written by flush() with a few set statements (session::WriteJournalRows,
+// devices::QueueServerChangesOn) in the run's open transaction. A run is thousands of keys, and
+// a statement per row costs more than the block's own change.
 #include "platform/db/db.h"
 
 #include <QString>
@@ -15,26 +14,27 @@ namespace vessar::keys {
 
 class KeyRunLog {
 public:
-    // Prepares the statements on the session; throws DbError.
     explicit KeyRunLog(vessar::db::Session& db);
     ~KeyRunLog();
     KeyRunLog(const KeyRunLog&) = delete;
     KeyRunLog& operator=(const KeyRunLog&) = delete;
 
-    // A journal row of the session's operator; sync 0 or 1 (anything else counts as 1).
+    // A journal row of the session's operator; sync 0 or 1 (anything else counts as 1), written
+    // by the next flush().
     void journal(const QString& text, int sync);
     // A key's queue entry (type 3, the key as signed decimal text) in place of any entry the key
-    // has waiting, written by the next flushQueue().
+    // has waiting, written by the next flush().
     void queueKey(qint64 id, int flag);
-    // Writes the entries queued since the last flush (run it before the block commits).
-    void flushQueue();
+    // Writes the journal rows and queue entries kept since the last flush (run it before the
+    // block commits; throws DbError).
+    void flush();
 
     // The session's open statements run through this too (throws DbError).
     static void run(soci::statement& st);
 
 private:
-    struct Statements;
-    std::unique_ptr<Statements> m;
+    struct Pending;
+    std::unique_ptr<Pending> m;
 };
 
 } // namespace vessar::keys
