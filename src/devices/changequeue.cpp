@@ -70,15 +70,11 @@ void DeleteWaitingEntries(Session& session, int type_upd, const QStringList& ids
     }
 }
 
-QString BlockRowNumbers(int rows)
+QString BlockRowNumbers()
 {
-    // From runs of 32 (a recursive run may go at most 1024 deep): two for 1024 numbers, a third cut
-    // to the thousands needed beyond.
-    const QString d = QStringLiteral("WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), ");
-    if (rows <= 1024)
-        return d + QStringLiteral("r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) ");
-    return d + QStringLiteral("r (n) AS (SELECT (c.i * 32 + a.i) * 32 + b.i FROM d c CROSS JOIN d a CROSS JOIN d b WHERE c.i < %1) ")
-                   .arg((std::min(rows, 32768) + 1023) / 1024);
+    // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), in order.
+    return QStringLiteral("WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), "
+                          "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) ");
 }
 
 namespace {

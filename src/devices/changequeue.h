@@ -58,10 +58,10 @@ void QueueServerChangesOn(vessar::db::Session& session, int type_upd, const QVec
 void QueueServerChangesOn(vessar::db::Session& session, const QVector<upd>& changes);
 // The ids of the entries of the type waiting in the queue.
 QSet<QString> WaitingQueueIds(vessar::db::Session& session, int type_upd);
-// "WITH RECURSIVE ... " naming the rows r (n) of the numbers from 0 in order, at least `rows` of
-// them (1024 at the least, 32768 at the most), for a statement that writes a block of rows cut from
-// texts passed as parameters (cut to the block's rows by "r.n < count").
-QString BlockRowNumbers(int rows = 1024);
+// "WITH RECURSIVE ... " naming the rows r (n) of the numbers 0..1023 in order, for a statement that
+// writes a block of rows cut from texts passed as parameters (cut to the block's rows by
+// "r.n < count").
+QString BlockRowNumbers();
 // The waiting entries of the type with these ids deleted, a hundred ids per statement.
 void DeleteWaitingEntries(vessar::db::Session& session, int type_upd, const QStringList& ids);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.

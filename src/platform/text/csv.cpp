@@ -112,12 +112,8 @@ bool needsQuotes(const QString& value, QChar delimiter)
     return false;
 }
 
-void appendCsvField(QString& line, const QString& value, QChar delimiter)
+void appendQuoted(QString& line, const QString& value)
 {
-    if (!needsQuotes(value, delimiter)) {
-        line += value;
-        return;
-    }
     line += QLatin1Char('"');
     line += QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\""));
     line += QLatin1Char('"');
@@ -130,7 +126,7 @@ QString CsvField(const QString& value, QChar delimiter)
     if (!needsQuotes(value, delimiter))
         return value;
     QString field;
-    appendCsvField(field, value, delimiter);
+    appendQuoted(field, value);
     return field;
 }
 
@@ -140,7 +136,10 @@ QString CsvLine(const QStringList& values, QChar delimiter)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i)
             line += delimiter;
-        appendCsvField(line, values[i], delimiter);
+        if (needsQuotes(values[i], delimiter))
+            appendQuoted(line, values[i]);
+        else
+            line += values[i];
     }
     return line;
 }
