@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     };
 
     // The frames of each turn (ids of their own; the same controllers and keys in the same order).
-    constexpr int kTurns = 2;
+    constexpr int kTurns = 4;
     const QVector<Frame> run = makeFrames(frames, 1000);
     QVector<QStringList> batches;
     for (int i = 0; i < kTurns; ++i) {

@@ -372,6 +372,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QString vehiclesSql = QStringLiteral(
+        "SELECT a.ID,b.name as J_MAKE,c.name as J_MODEL,a.RNT,a.RN,a.CNR,a.MMT,a.MAKE,a.MODEL,a.COLOR,"
+        "a.TTC,a.CAT,a.MYR,a.VIN,a.PTC,a.STC,a.ITC,a.IDT,a.DESCR,a.PHT from fb_cars a "
+        "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
+        "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) "
+        "ORDER BY CAST(a.RN AS VARCHAR(32) CHARACTER SET UTF8) COLLATE UNICODE_CI");
     const std::vector<Action> actions = {
         {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
          [&] {
@@ -611,13 +617,18 @@ int main(int argc, char** argv)
              fetchAll(QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolztxt,podrtxt,deldate,delauthor,dolz,podr "
                                      "FROM fb_usr_del ORDER BY deldate"));
          }},
-        {"vehicle table (20 000)", {}, [&] { LoadVehicles(s); },
-         [&] {
-             fetchAll(QStringLiteral(
-                 "SELECT a.ID,b.name as J_MAKE,c.name as J_MODEL,a.RNT,a.RN,a.CNR,a.MMT,a.MAKE,a.MODEL,a.COLOR,"
-                 "a.TTC,a.CAT,a.MYR,a.VIN,a.PTC,a.STC,a.ITC,a.IDT,a.DESCR,a.PHT from fb_cars a "
-                 "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
-                 "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) ORDER BY a.RN"));
+        // The table shows the vehicles by plate in the Russian order: the raw side sorts the same way.
+        {"vehicle table (20 000)", {}, [&] { LoadVehicles(s); }, [&] { fetchAll(vehiclesSql); }, 0,
+         [&](const Action&) {
+             QStringList ours;
+             for (const Vehicle& v : LoadVehicles(s))
+                 ours << QString::number(v.id);
+             QStringList raw;
+             s.queryEach(vehiclesSql, {}, [&](const db::Row& r) {
+                 raw << r.value(0).toString();
+                 return true;
+             });
+             bench::requireSame("vehicle table, ids in order", ours, raw);
          }},
         {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); },
          [&] { fetchAll(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name")); }},
