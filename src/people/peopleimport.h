@@ -16,7 +16,8 @@
 namespace vessar::people {
 
 // The text of an import file: UTF-8 with or without a byte-order mark, else code page 1251 (what
-// a spreadsheet on a Russian desktop writes as "CSV"). error: why the file is no text at all.
+// a spreadsheet on a Russian desktop writes as "CSV"), decided as DecodeTextFile decides. error:
+// why the file cannot be read (no text, or an encoding that cannot be told).
 vessar::text::DecodedText ReadImportText(const QByteArray& bytes);
 // The records of the text with the operator's delimiter, read as RFC 4180 reads them (quoted
 // fields may hold the delimiter, doubled quotes and line breaks). A record covering one of

@@ -110,55 +110,112 @@ TEST(ImportCsv, EncodingOfTheFile)
     EXPECT_FALSE(ReadImportText(png).error.isEmpty());
 }
 
-// The encoding is decided on the evidence of the lines: a UTF-8 file with a few broken bytes (a
-// field cut inside a letter) stays UTF-8 with those lines marked bad; a true cp1251 file is cp1251;
-// in a file of both, the UTF-8 lines are the evidence and the cp1251 lines the bad ones.
+// The encoding is decided on the evidence of the lines: UTF-8 letters against cp1251 letter pairs
+// (two bytes C0-FF in a row, which UTF-8 never has). A UTF-8 file with a few broken bytes (a field
+// cut inside a letter) stays UTF-8 with those lines refused, however few its whole letters; a true
+// cp1251 file is cp1251, names whose letters happen to form a UTF-8 letter included; in a file of
+// both, the minority's lines are refused; a file with no letter evidence but a lone letter byte
+// is refused whole. Every line that is not refused reads as it was written.
 TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
 {
     using vessar::text::TextEncoding;
-    const QByteArray good = QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n").toUtf8();
-    const QByteArray cp = vessar::text::toCp1251(QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n"));
+    const auto cp1251 = [](const char16_t* text) { return vessar::text::toCp1251(QString::fromUtf16(text)); };
+    const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+    const QString names = QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n");
+    const QByteArray good = names.toUtf8();
+    const QByteArray cp = vessar::text::toCp1251(names);
     // "Ёлкин" cut after the first byte of "н": D0 without its second byte.
     QByteArray oneBad = good;
     oneBad.replace(QStringLiteral("Ёлкин").toUtf8(), QStringLiteral("Ёлки").toUtf8() + "\xD0");
-    QByteArray threeBad = QStringLiteral("А;Б\nВ;Г\nД;Е\nЖ;З\nИ;К\nЛ;М\nН;О\n").toUtf8();
+    const QString letters = QStringLiteral("А;Б\nВ;Г\nД;Е\nЖ;З\nИ;К\nЛ;М\nН;О\n");
+    QByteArray threeBad = letters.toUtf8();
     threeBad.replace("\xD0\x91", "\xD0;"); // line 1
     threeBad.replace("\xD0\x96", "\x96");  // line 4: a lone continuation byte
     threeBad.replace("\xD0\x9D", "\xFF");  // line 7: a byte no UTF-8 has
-    const QByteArray mixed = QStringLiteral("Ёлкин;Пётр\r\nЕлкина;Анна\r\n").toUtf8() + vessar::text::toCp1251(QStringLiteral("Сидоров;Ян\r\n"))
+    const QString mixedText = QStringLiteral("Ёлкин;Пётр\r\nЕлкина;Анна\r\nСидоров;Ян\r\nEllis;Ёж\r\n");
+    const QByteArray mixed = QStringLiteral("Ёлкин;Пётр\r\nЕлкина;Анна\r\n").toUtf8() + cp1251(u"Сидоров;Ян\r\n")
                              + QStringLiteral("Ellis;Ёж\r\n").toUtf8();
-    const QByteArray mostlyCp = vessar::text::toCp1251(QStringLiteral("Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\n"))
-                                + QStringLiteral("Ёлкин;Пётр\r\n").toUtf8();
-    struct Case {
+    const QString mostlyCpText = QStringLiteral("Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\nЁлкин;Пётр\r\n");
+    const QByteArray mostlyCp = cp1251(u"Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\n") + utf8(u"Ёлкин;Пётр\r\n");
+    // cp1251 names some of whose letters form UTF-8 letters ("ЕЁ", "ЖЁ", "Х№", "Лё", "Пё", "ИЇ").
+    const QString chance = QStringLiteral("1;СЕМЁНОВ;Пётр\r\n2;ЖЁЛУДЕВ;Лёва\r\n3;ЦЕХ№5;Ёлка\r\n4;КИЇВ;Пётр\r\n");
+    // Lines as a person wrote them in UTF-8, each with a letter cut, that once made the file cp1251.
+    const QString ascii = QStringLiteral("X1;Smith;John\r\nX2;Brown;Ann\r\n");
+    struct Cut {
         const char* name;
+        QByteArray bytes;
+    };
+    const Cut cuts[] = {
+        {"a letter, then one cut after its first byte", utf8(u"X3;Lee;Я") + "\xD0"},
+        {"a letter alone, then a cut one", utf8(u"X4;Ю;") + "\xD0"},
+        {"two letters, then a three-byte letter cut after two", utf8(u"X5;Ян;") + "\xE2\x80"},
+        {"two such lines", utf8(u"L1;Я;") + "\xD0\r\n" + utf8(u"L2;Ю;") + "\xD0"},
+    };
+    struct Case {
+        std::string name;
         QByteArray bytes;
         TextEncoding encoding;
         QVector<int> badLines;
+        QString written; // the text as written: the lines not refused read as these
     };
-    const Case cases[] = {
-        {"clean UTF-8", good, TextEncoding::Utf8, {}},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + good, TextEncoding::Utf8WithBom, {}},
-        {"cp1251", cp, TextEncoding::Cp1251, {}},
-        {"UTF-8, one bad byte", oneBad, TextEncoding::Utf8, {1}},
-        {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {1}},
-        {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {1, 4, 7}},
-        {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {3}},
-        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Utf8, {1, 2, 3}},
+    std::vector<Case> cases = {
+        {"clean UTF-8", good, TextEncoding::Utf8, {}, names},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + good, TextEncoding::Utf8WithBom, {}, names},
+        {"ASCII", "Ellis;John\r\n", TextEncoding::Utf8, {}, "Ellis;John\r\n"},
+        {"cp1251", cp, TextEncoding::Cp1251, {}, names},
+        {"cp1251 names with chance UTF-8 letters", vessar::text::toCp1251(chance), TextEncoding::Cp1251, {}, chance},
+        {"cp1251 with lone signs only", cp1251(u"Smith;№5;«A»\r\n"), TextEncoding::Cp1251, {}, QStringLiteral("Smith;№5;«A»\r\n")},
+        {"UTF-8, one bad byte", oneBad, TextEncoding::Utf8, {1}, names},
+        {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {1}, names},
+        {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {1, 4, 7}, letters},
+        {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {3}, mixedText},
+        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Cp1251, {4}, mostlyCpText},
+        {"cp1251 with a cut UTF-8 line", cp1251(u"Сидоров;Ян\r\n") + cuts[0].bytes + "\r\n" + cp1251(u"Петров;Ёж\r\n"),
+         TextEncoding::Cp1251, {2}, QStringLiteral("Сидоров;Ян\r\n-\r\nПетров;Ёж\r\n")},
+        {"cp1251 with the byte it has no character for", cp1251(u"Сидоров;Ян\r\nПетров;") + "\x98\r\n",
+         TextEncoding::Cp1251, {2}, QStringLiteral("Сидоров;Ян\r\n")},
     };
+    for (const Cut& c : cuts) {
+        const int lines = int(c.bytes.count('\n')) + 1;
+        QVector<int> alone, after;
+        for (int i = 1; i <= lines; ++i) {
+            alone << i;
+            after << i + 2;
+        }
+        cases.push_back({std::string(c.name) + ", alone", c.bytes, TextEncoding::Utf8, alone, {}});
+        cases.push_back({std::string(c.name) + ", after ASCII lines", ascii.toUtf8() + c.bytes, TextEncoding::Utf8, after, ascii});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto decoded = ReadImportText(c.bytes);
-        EXPECT_TRUE(decoded.error.isEmpty());
+        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
         EXPECT_EQ(decoded.encoding, c.encoding);
         EXPECT_EQ(decoded.badLines, c.badLines);
+        const QStringList written = c.written.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         const auto records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
         for (const auto& r : records) {
             EXPECT_EQ(!r.error.isEmpty(), c.badLines.contains(r.line)) << r.line;
-            if (r.error.isEmpty()) {
-                EXPECT_FALSE(r.raw.contains(QChar(0xFFFD))) << r.raw.toStdString();
-                EXPECT_FALSE(r.raw.contains(QStringLiteral("Р"))) << "no UTF-8 read as cp1251: " << r.raw.toStdString();
-            }
+            if (r.error.isEmpty())
+                EXPECT_EQ(r.raw, written.value(r.line - 1)) << r.line;
+            else
+                EXPECT_EQ(r.error, QStringLiteral("строка %1 не читается в кодировке файла (испорченные или чужие байты)").arg(r.line));
         }
+    }
+    // No letter evidence, but a lone byte that is a letter in cp1251, the start of a cut UTF-8
+    // letter or an accented Latin letter: the file is refused, naming the line and UTF-8.
+    const std::pair<QByteArray, int> undecided[] = {
+        {"X6;Smith;\xD0", 1},                              // "Я" cut after its first byte
+        {"Smith;John\r\nX7;Lee;\xE2", 2},                  // a three-byte letter cut after one
+        {cp1251(u"Smith;J;Я\r\nBrown;Ann\r\n"), 1},        // a one-letter cp1251 word
+        {"Brown;Ann\nJ\xE9r\xF4me;Dupont\n", 2},           // Latin-1
+    };
+    for (const auto& [bytes, line] : undecided) {
+        SCOPED_TRACE(bytes.toStdString());
+        const auto decoded = ReadImportText(bytes);
+        EXPECT_EQ(decoded.error, QStringLiteral("не удаётся определить кодировку: буквы в строке %1 не читаются как UTF-8, а слов в "
+                                                "кодировке Windows-1251 в файле нет. Сохраните файл в кодировке UTF-8 и выберите его снова")
+                                     .arg(line));
+        EXPECT_TRUE(decoded.text.isEmpty());
     }
     // The text of the good lines is the text written.
     EXPECT_EQ(ReadImportText(oneBad).text.section(QStringLiteral("\r\n"), 1), QString::fromUtf8(good).section(QStringLiteral("\r\n"), 1));
@@ -610,14 +667,16 @@ TEST(PeopleImportBrokenLink, ResetOrShutdownEndsTheRunWithBlocksIntact)
     }
 }
 
-// Files whose broken lines once outnumbered their good UTF-8 lines: the whole file was read as
+// Files whose whole UTF-8 letters were no more than their broken bytes: the whole file was read as
 // cp1251, so the broken lines were stored garbled and logged as created. The byte-order mark, or
-// any whole UTF-8 letter, now keeps the file UTF-8: each broken line is refused with its number and
-// only the good lines are added, as written. A true cp1251 file, even one with a chance UTF-8 pair
-// in capitals ("СЕМЁНОВ": the bytes of "ЕЁ" form one UTF-8 letter), still imports whole.
+// UTF-8 letters outnumbering cp1251 letter pairs, now keep the file UTF-8: each broken line is
+// refused with its number and only the good lines are added, as written. A true cp1251 file, even
+// with chance UTF-8 letters in its names ("СЕМЁНОВ": the bytes of "МЁ" form one), still imports
+// whole; a UTF-8 line cut inside a letter in a cp1251 file is refused, not stored as cp1251.
 TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
 {
     const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+    const auto cp1251 = [](const char16_t* text) { return vessar::text::toCp1251(QString::fromUtf16(text)); };
     // A Cyrillic surname cut inside its last letter, and a Latin-1 name: bytes that are no UTF-8.
     const QByteArray cut = utf8(u"Петро") + "\xD0";
     const QByteArray latin = "J\xE9r\xF4me";
@@ -626,19 +685,30 @@ TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
         const char* name;
         QByteArray bytes;
         QStringList log;     // without the created lines' ids
-        QStringList stored;  // the surnames added, in order
+        QStringList stored;  // surname|first name of the people added, in order
+        QVector<T> mapping = {T::Surname, T::FirstName};
     };
     const Case cases[] = {
         {"one good Cyrillic line, one broken", utf8(u"Ёлкин;Пётр\r\n") + cut + ";Ян\r\n",
-         {"[00001][Ёлкин]пользователь создан", "[00002]" + refused.arg(2)}, {"Ёлкин"}},
+         {"[00001][Ёлкин]пользователь создан", "[00002]" + refused.arg(2)}, {"Ёлкин|Пётр"}},
         {"mark, ASCII lines, one broken", "\xEF\xBB\xBF" "Smith;John\r\n" + latin + ";Dupont\r\nBrown;Ann\r\n",
-         {"[00001][Smith]пользователь создан", "[00002]" + refused.arg(2), "[00003][Brown]пользователь создан"}, {"Smith", "Brown"}},
+         {"[00001][Smith]пользователь создан", "[00002]" + refused.arg(2), "[00003][Brown]пользователь создан"},
+         {"Smith|John", "Brown|Ann"}},
         {"two good, two broken", cut + ";Ян\r\n" + utf8(u"Ёлкин;Пётр\r\n") + latin + ";X\r\n" + utf8(u"Сидоров;Ян\r\n"),
          {"[00001]" + refused.arg(1), "[00002][Ёлкин]пользователь создан", "[00003]" + refused.arg(3), "[00004][Сидоров]пользователь создан"},
-         {"Ёлкин", "Сидоров"}},
+         {"Ёлкин|Пётр", "Сидоров|Ян"}},
         {"the only line broken", utf8(u"Иванов;Пётр") + "\xD1\r\n", {"[00001]" + refused.arg(1)}, {}},
-        {"true cp1251 with a chance pair", vessar::text::toCp1251(QStringLiteral("СЕМЁНОВ;Пётр\r\nЁлкин;Ян\r\n")),
-         {"[00001][СЕМЁНОВ]пользователь создан", "[00002][Ёлкин]пользователь создан"}, {"СЕМЁНОВ", "Ёлкин"}},
+        // One whole UTF-8 letter against one broken byte: once read as cp1251 and stored "РЇР".
+        {"ASCII lines, then a letter and a cut one", "X1;Smith;John\r\nX2;Brown;Ann\r\n" + utf8(u"X3;Lee;Я") + "\xD0",
+         {"[00001][Smith]пользователь создан", "[00002][Brown]пользователь создан", "[00003]" + refused.arg(3)},
+         {"Smith|John", "Brown|Ann"}, {T::TabNumber, T::Surname, T::FirstName}},
+        {"true cp1251 with chance UTF-8 letters", cp1251(u"СЕМЁНОВ;Пётр\r\nЖЁЛУДЕВ;Лёва\r\nЦЕХ№5;Ёлка\r\nЁлкин;Ян\r\n"),
+         {"[00001][СЕМЁНОВ]пользователь создан", "[00002][ЖЁЛУДЕВ]пользователь создан", "[00003][ЦЕХ№5]пользователь создан",
+          "[00004][Ёлкин]пользователь создан"},
+         {"СЕМЁНОВ|Пётр", "ЖЁЛУДЕВ|Лёва", "ЦЕХ№5|Ёлка", "Ёлкин|Ян"}},
+        {"cp1251 with a cut UTF-8 line", cp1251(u"Сидоров;Ян\r\n") + utf8(u"Ян;") + "\xE2\x80\r\n" + cp1251(u"Петров;Ёж\r\n"),
+         {"[00001][Сидоров]пользователь создан", "[00002]" + refused.arg(2), "[00003][Петров]пользователь создан"},
+         {"Сидоров|Ян", "Петров|Ёж"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -648,15 +718,15 @@ TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
         ASSERT_TRUE(decoded.error.isEmpty());
         ImportRequest r;
         r.records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
-        const ImportResult result = run({}, {T::Surname, T::FirstName}, r);
+        const ImportResult result = run({}, c.mapping, r);
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         QStringList log = result.log;
         for (QString& line : log)
             line.remove(QRegularExpression(QStringLiteral(" ID=\\d+$")));
         EXPECT_EQ(log.join(QLatin1Char('\n')), c.log.join(QLatin1Char('\n')));
         QStringList stored;
-        for (const auto& row : added(QStringLiteral("lname")))
-            stored << row.value(0).toString();
+        for (const auto& row : added(QStringLiteral("lname,fname")))
+            stored << row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
         EXPECT_EQ(stored, c.stored);
         const qint64 after = main().query(QStringLiteral("SELECT count(*) FROM fb_usr")).rows.value(0).value(0).toLongLong();
         EXPECT_EQ(after - before, c.stored.size());

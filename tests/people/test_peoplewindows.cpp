@@ -174,6 +174,22 @@ TEST_F(PeopleWindows, ImportWindowReadsCp1251CsvAndRefusesAFileThatIsNoText)
     ASSERT_EQ(int(script.records().size()), before + 1);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Не удалось прочитать файл \"%1\": ").arg(picture)))
         << script.lastText().toStdString();
+
+    // A file whose encoding cannot be told (an accented Latin-1 letter, no word of either
+    // encoding): one message naming the line and what to save the file as; the lines loaded before
+    // stay as they were.
+    const QString latin1 = m_dir.filePath(QStringLiteral("latin1.csv"));
+    QFile l(latin1);
+    ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+    l.write("Brown;Ann\r\nJ\xE9r\xF4me;Dupont\r\n");
+    l.close();
+    dialog.loadFile(latin1);
+    ASSERT_EQ(int(script.records().size()), before + 2);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось прочитать файл \"%1\": не удаётся определить кодировку: буквы в строке 2 не "
+                                                "читаются как UTF-8, а слов в кодировке Windows-1251 в файле нет. Сохраните файл в "
+                                                "кодировке UTF-8 и выберите его снова")
+                                     .arg(latin1));
+    EXPECT_EQ(dialog.lineCount->text(), QStringLiteral("2"));
 }
 
 TEST_F(PeopleWindows, ImportWindowMapsRunsAndResets)

@@ -146,23 +146,38 @@ QString CsvLine(const QStringList& values, QChar delimiter)
 
 namespace {
 
-// How a stretch of bytes reads as UTF-8: its well-formed multi-byte letters and the bytes that
-// break UTF-8 (each counted once; reading goes on with the next byte).
-struct Utf8Reading {
-    int letters = 0;
+// What the bytes of one line say about their encoding.
+struct LineEvidence {
+    // Letters in UTF-8 form: a lead byte with all its continuation bytes, or cut after at least
+    // one of them (a letter cut at the end of a field still shows its UTF-8 form).
+    int utf8 = 0;
+    // Bytes that break UTF-8 (each counted once; reading goes on with the next byte).
     int broken = 0;
+    // Two bytes C0-FF in a row: in cp1251 two letters side by side, as almost every word of two
+    // letters or more has them; UTF-8 never has them (a byte from C0 on is always followed by one
+    // of 80-BF).
+    int pairs = 0;
+    // A byte C0-FF that stands alone: a one-letter word in cp1251, a UTF-8 letter cut after its
+    // first byte, an accented letter of yet another code page; it tells nothing.
+    bool loneLetter = false;
+    // The byte 98, which is no character in cp1251.
+    bool outside1251 = false;
 };
 
-Utf8Reading readUtf8(const char* data, qsizetype n)
+LineEvidence readLine(const unsigned char* data, qsizetype n)
 {
-    Utf8Reading r;
+    LineEvidence e;
     qsizetype i = 0;
     while (i < n) {
-        const auto c = static_cast<unsigned char>(data[i]);
+        const unsigned char c = data[i];
         if (c < 0x80) {
             ++i;
             continue;
         }
+        if (c == 0x98)
+            e.outside1251 = true;
+        if (c >= 0xC0 && i + 1 < n && data[i + 1] >= 0xC0)
+            ++e.pairs;
         int follow = 0;
         unsigned char lo = 0x80, hi = 0xBF; // the range of the first continuation byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -180,20 +195,26 @@ Utf8Reading readUtf8(const char* data, qsizetype n)
             else if (c == 0xF4)
                 hi = 0x8F;
         }
-        bool whole = follow > 0 && i + follow < n;
-        for (int k = 1; whole && k <= follow; ++k) {
-            const auto b = static_cast<unsigned char>(data[i + k]);
-            whole = b >= (k == 1 ? lo : 0x80) && b <= (k == 1 ? hi : 0xBF);
+        int got = 0; // continuation bytes in place
+        while (got < follow && i + 1 + got < n) {
+            const unsigned char b = data[i + 1 + got];
+            if (b < (got == 0 ? lo : 0x80) || b > (got == 0 ? hi : 0xBF))
+                break;
+            ++got;
         }
-        if (whole) {
-            ++r.letters;
-            i += follow + 1;
-        } else {
-            ++r.broken;
-            ++i;
+        if (follow > 0 && got > 0) {
+            ++e.utf8;
+            if (got < follow)
+                e.broken += got + 1;
+            i += got + 1;
+            continue;
         }
+        ++e.broken;
+        if (c >= 0xC0 && !(i > 0 && data[i - 1] >= 0xC0) && !(i + 1 < n && data[i + 1] >= 0xC0))
+            e.loneLetter = true;
+        ++i;
     }
-    return r;
+    return e;
 }
 
 } // namespace
@@ -207,42 +228,58 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
     }
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray body = marked ? bytes.mid(3) : bytes;
-    // Each line read as UTF-8; CR and LF never occur inside a letter of either encoding.
-    QVector<int> utf8Lines, brokenLines;
-    qint64 letters = 0, broken = 0;
-    const char* data = body.constData();
+    // Each line read on its own; CR and LF never occur inside a letter of either encoding.
+    QVector<LineEvidence> lines;
+    LineEvidence all;
+    const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
     const qsizetype n = body.size();
     qsizetype start = 0;
-    int line = 1;
     while (start <= n) {
         qsizetype end = start;
         while (end < n && data[end] != '\n' && data[end] != '\r')
             ++end;
-        const Utf8Reading r = readUtf8(data + start, end - start);
-        letters += r.letters;
-        broken += r.broken;
-        if (r.broken > 0)
-            brokenLines << line;
-        else if (r.letters > 0)
-            utf8Lines << line;
+        const LineEvidence e = readLine(data + start, end - start);
+        lines << e;
+        all.utf8 += e.utf8;
+        all.broken += e.broken;
+        all.pairs += e.pairs;
+        all.loneLetter = all.loneLetter || e.loneLetter;
         if (end >= n)
             break;
         start = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? end + 2 : end + 1;
-        ++line;
     }
-    // UTF-8 on evidence, however many lines are broken: the byte-order mark; a line with letters
-    // beyond ASCII that is whole UTF-8 (a cp1251 line with letters practically never is); or more
-    // UTF-8 letters than breaking bytes (a file whose only such line lost one byte). A cp1251 text
-    // breaks UTF-8 at almost every letter, and its rare chance pairs ("ЖЁ" in capitals reads as one
-    // UTF-8 letter) stay far fewer than its breaking bytes.
-    if (marked || !utf8Lines.isEmpty() || letters > broken) {
+    auto linesWhere = [&](auto bad) {
+        QVector<int> numbers;
+        for (int i = 0; i < lines.size(); ++i)
+            if (bad(lines[i]))
+                numbers << i + 1;
+        return numbers;
+    };
+    // UTF-8 is the form the file should have: taken with its byte-order mark, when the file reads
+    // whole in it, or when its UTF-8 letters outnumber its cp1251 letter pairs. A line that breaks
+    // UTF-8 there is refused, never read in another encoding.
+    if (marked || all.broken == 0 || all.utf8 > all.pairs) {
         out.text = QString::fromUtf8(body);
         out.encoding = marked ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
-        out.badLines = brokenLines;
+        out.badLines = linesWhere([](const LineEvidence& e) { return e.broken > 0; });
         return out;
     }
+    // Neither kind of letter: only lone bytes. Lone 80-BF bytes are cp1251 signs (№, «», dashes,
+    // Ё), never the rest of a UTF-8 letter cut at its end; a lone letter byte may be either
+    // encoding's, or another code page's, and no reading of it can be trusted.
+    if (all.utf8 == 0 && all.pairs == 0 && all.loneLetter) {
+        const QVector<int> undecided = linesWhere([](const LineEvidence& e) { return e.loneLetter; });
+        out.error = QStringLiteral("не удаётся определить кодировку: буквы в строке %1 не читаются как UTF-8, а слов в "
+                                   "кодировке Windows-1251 в файле нет. Сохраните файл в кодировке UTF-8 и выберите его снова")
+                        .arg(undecided.first());
+        return out;
+    }
+    // cp1251 on the evidence of its letter pairs. A line that shows more UTF-8 letters than pairs
+    // of its own (a UTF-8 line pasted in, or cut inside a letter) is refused rather than read as
+    // cp1251, and so is one holding a byte that cp1251 has no character for.
     out.text = fromCp1251(body);
     out.encoding = TextEncoding::Cp1251;
+    out.badLines = linesWhere([](const LineEvidence& e) { return e.outside1251 || e.utf8 > e.pairs; });
     return out;
 }
 

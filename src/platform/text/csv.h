@@ -41,16 +41,22 @@ enum class TextEncoding { Utf8, Utf8WithBom, Cp1251 };
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
-    // Not empty when the bytes are no text at all (a NUL byte: a picture, a workbook, ...).
+    // Not empty when the bytes cannot be read: no text at all (a NUL byte: a picture, a workbook,
+    // ...), or an encoding that cannot be told (the message names a line and what to save the
+    // file as).
     QString error;
-    // The lines (from 1; CR LF, CR or LF end a line) of a UTF-8 file that hold bytes that are no
-    // UTF-8 (a field cut inside a letter, a line pasted in another encoding). Their text cannot be
-    // trusted.
+    // The lines (from 1; CR LF, CR or LF end a line) that do not read in the file's encoding: in
+    // UTF-8 those holding bytes that are no UTF-8 (a field cut inside a letter, a line pasted in
+    // another encoding); in cp1251 those that look more like UTF-8 than cp1251, or hold the one
+    // byte cp1251 has no character for. Their text cannot be trusted.
     QVector<int> badLines;
 };
-// The file is UTF-8 on evidence: a byte-order mark, a line with letters beyond ASCII that is whole
-// UTF-8, or more well-formed UTF-8 letters than bytes that break UTF-8. Then every line holding a
-// byte that is no UTF-8 is bad, however many there are. Without such evidence the file is cp1251.
+// The evidence: a byte-order mark; UTF-8 letters (a lead byte with its continuation bytes); and
+// cp1251 letter pairs (two bytes C0-FF in a row, which UTF-8 never has and cp1251 words almost
+// always do). The file is UTF-8 with its mark, when it reads whole as UTF-8, or when its UTF-8
+// letters outnumber its pairs; cp1251 when its pairs are at least as many. A file with neither
+// kind of letter but a lone letter byte cannot be told and is refused (error); one with only lone
+// signs (80-BF) is cp1251.
 DecodedText DecodeTextFile(const QByteArray& bytes);
 
 // Marks the records that cover a bad line as unreadable, naming the line.
