@@ -331,6 +331,11 @@ TEST_F(LiveTest, TheAnswerToAConfirmationComesBackAsThePassageOrTheRefusalInTheG
     vessar::session::state().setOperatorType(3);
     vessar::session::state().setOperatorSet(QStringLiteral("0000"));
     monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
+    // The windows answer on this link (the main window's toolbar wires the same).
+    struct Answers {
+        explicit Answers(EventLink* link) { confirmHooks().send = [link](const QString& f) { return link->sendEventFrame(f); }; }
+        ~Answers() { confirmHooks() = ConfirmHooks{}; }
+    } answers(link.get());
     startMonitoring();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().receivedOf(QStringLiteral("waitconfirm")).size() == 1; }, kWait));
     auto& db = pFIBDatabase1();
