@@ -137,4 +137,17 @@ ArchiveFetch FetchArchiveFile(const VideoServerAddress& address, const QString& 
     return out;
 }
 
+ArchiveFetch ConnectWithoutFetch(const VideoServerAddress& address)
+{
+    ArchiveFetch out;
+    QTcpSocket s;
+    if (!connectTo(s, address, &out.error)) {
+        out.status = VideoServerStatus::ConnectFailed;
+        return out;
+    }
+    s.disconnectFromHost();
+    out.status = VideoServerStatus::Ok;
+    return out;
+}
+
 } // namespace vessar::monitoring

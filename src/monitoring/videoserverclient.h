@@ -37,6 +37,9 @@ struct ArchiveFetch {
 };
 // A file shorter than 100 bytes is answered with "Q" and counts as not found.
 ArchiveFetch FetchArchiveFile(const VideoServerAddress& address, const QString& path);
+// For a path of no kind the viewer only connects, fetches nothing and closes the link: Ok with no
+// data, or ConnectFailed.
+ArchiveFetch ConnectWithoutFetch(const VideoServerAddress& address);
 
 // What the archive path's last character says: 1 one picture, 2 a series, 0 nothing to show.
 int ArchiveKind(const QString& path);

@@ -116,7 +116,7 @@ SelectionCheck CheckReportSelection(const ReportPageInput& in)
 ReportPeriodInput WholeMonthPeriod(const QDate& anyDay)
 {
     const QDate first(anyDay.year(), anyDay.month(), 1);
-    return {first, QStringLiteral("00"), QStringLiteral("00"), first.addMonths(1).addDays(-1), QStringLiteral("23"),
+    return {first, QStringLiteral("0"), QStringLiteral("00"), first.addMonths(1).addDays(-1), QStringLiteral("23"),
             QStringLiteral("59")};
 }
 

@@ -362,7 +362,7 @@ TEST_F(UnitronikSuite, JournalListsThePeriodsEventsNewestRowFirst)
     UnitronikJournalPanel journal;
     EXPECT_EQ(journal.grid->objectName(), QStringLiteral("AdvStringGrid33"));
     EXPECT_EQ(journal.period.startHour->text() + journal.period.startMinute->text() + journal.period.endHour->text() + journal.period.endMinute->text(),
-              QStringLiteral("00002359"));
+              QStringLiteral("0002359"));
     {
         MessageScript script;
         journal.showButton->click();

@@ -755,6 +755,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         // A request arriving while a task window waits for the server is shown and answered
         // within its wait, the task window still open.
         {
+            const qint64 eventsBefore = link->handledEventFrames();
             SetTaskTiming({10, 5, 2, 20});
             // A task that never ends, whatever the session's access key.
             sim.setReply(QStringLiteral("backup_now"), serversim::Reply::ok(QStringLiteral("task"), QStringList{QStringLiteral("77")}));
@@ -797,6 +798,9 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
             EXPECT_EQ(secondsShown, QStringLiteral("9"));
             EXPECT_TRUE(answeredUnderTheTask);
             EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("t1")));
+            // The controller lets him through: the passage comes back on the link.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == eventsBefore + 1; }, 10000));
+            EXPECT_EQ(panel->eventGrid->Cells(3, panel->eventGrid->RowCount() - 1), QStringLiteral("проход"));
         }
 
         // A request that waited 3 s in the link's queue behind another frame's handler gets

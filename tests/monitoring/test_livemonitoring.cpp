@@ -4,6 +4,7 @@
 #include "livefixture.h"
 
 #include "monitoring/confirmation.h"
+#include "monitoring/ui/confirmdialog.h"
 #include "monitoring/ui/monitoringpanel.h"
 #include "platform/ui/grid.h"
 #include "serversim/serversim.h"
@@ -322,4 +323,99 @@ TEST_F(LiveTest, DemoConfirmationRequestsComeFromThePointThatAsksForThem)
         EXPECT_NE(req->key, 0);
         EXPECT_FALSE(req->cid.isEmpty());
     }
+}
+
+TEST_F(LiveTest, TheAnswerToAConfirmationComesBackAsThePassageOrTheRefusalInTheGridAndTheJournal)
+{
+    // An observer who takes confirmations, every request in a window.
+    vessar::session::state().setOperatorType(3);
+    vessar::session::state().setOperatorSet(QStringLiteral("0000"));
+    monitoringHooks().reciveconfirm = [](const QString& frame) { reciveconfirm(frame); };
+    // The windows answer on this link (the main window's toolbar wires the same).
+    struct Answers {
+        explicit Answers(EventLink* link) { confirmHooks().send = [link](const QString& f) { return link->sendEventFrame(f); }; }
+        ~Answers() { confirmHooks() = ConfirmHooks{}; }
+    } answers(link.get());
+    startMonitoring();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().receivedOf(QStringLiteral("waitconfirm")).size() == 1; }, kWait));
+    auto& db = pFIBDatabase1();
+    auto request = [&](const QString& cid, const QString& dvs, const QString& key, int reader, int wait = 10) {
+        serversim::ConfirmFrameFields c;
+        c.time = QDateTime::currentDateTime();
+        c.dvs = dvs;
+        c.key = key;
+        c.reader = reader;
+        c.direction = reader == 1 ? 1 : 0;
+        c.wait = wait;
+        c.cid = cid;
+        sim->events().pushConfirm(serversim::EventLinkServer::confirmFrame(c));
+    };
+    auto lastRow = [&] {
+        const int r = grid->RowCount() - 1;
+        return QStringList{grid->Cells(1, r), grid->Cells(2, r), grid->Cells(3, r), grid->Cells(4, r)};
+    };
+    auto newestStored = [&] {
+        const vessar::db::Result r =
+            db.query(QStringLiteral("SELECT FIRST 1 dvs, evnh, evn, ekey, usr FROM fb_evn ORDER BY id DESC"));
+        return r.size() == 0 ? QStringList{}
+                             : QStringList{r.value(0, 0).toString().trimmed(), r.value(0, 1).toString(), r.value(0, 2).toString(),
+                                           r.value(0, 3).toString(), r.value(0, 4).toString()};
+    };
+
+    const struct {
+        const char* cid;
+        QString dvs;
+        QString key;
+        int reader;
+        bool allow;
+        QStringList row;    // controller, person, event, reader
+        QStringList stored; // dvs, evnh, evn, ekey, usr
+    } cases[] = {
+        {"a1", livetest::kMainEntrance, livetest::kSokolovKey, 1, true,
+         {"Главный вход", "Соколов Андрей Викторович", "проход", "вход"},
+         {livetest::kMainEntrance, "0", "3", livetest::kSokolovKey, "1700000000001"}},
+        {"a2", livetest::kMainEntrance, livetest::kSokolovKey, 2, true,
+         {"Главный вход", "Соколов Андрей Викторович", "проход", "выход"},
+         {livetest::kMainEntrance, "0", "5", livetest::kSokolovKey, "1700000000001"}},
+        {"d1", livetest::kMainEntrance, livetest::kSokolovKey, 1, false,
+         {"Главный вход", "Соколов Андрей Викторович", "не подтвержден программно", "вход"},
+         {livetest::kMainEntrance, "3", "9", livetest::kSokolovKey, "1700000000001"}},
+        // Reader 2 is the entry of this turnstile.
+        {"d2", livetest::kTurnstileB, livetest::kPhotoKey, 2, false,
+         {"Турникет Б", "Фотографов Пётр Ильич", "не подтвержден программно", "вход"},
+         {livetest::kTurnstileB, "131", "9", livetest::kPhotoKey, livetest::kPhotoPerson}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cid);
+        const qint64 handled = link->handledEventFrames();
+        request(QString::fromLatin1(c.cid), c.dvs, c.key, c.reader);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, kWait));
+        ConfirmDialog* dlg = OpenConfirmDialogs().first();
+        (c.allow ? dlg->allowButton : dlg->denyButton)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->handledEventFrames() == handled + 1; }, kWait));
+        EXPECT_EQ(lastRow(), c.row);
+        EXPECT_EQ(newestStored(), c.stored);
+    }
+
+    // The same answer once more, an answer to no request, one for another door and one after the
+    // request's waiting time: the controller does nothing.
+    const qint64 handled = link->handledEventFrames();
+    const qint64 stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM fb_evn")).toLongLong();
+    auto answer = [&](const QString& dvs, const char* verdict, const QString& cid) {
+        EXPECT_TRUE(link->sendEventFrame(QStringLiteral(R"({"command":"confirm","param1":"%1","param2":"%2","param3":"%3"})")
+                                             .arg(dvs, QLatin1String(verdict), cid)));
+    };
+    answer(livetest::kMainEntrance, "1", QStringLiteral("a1"));
+    answer(livetest::kMainEntrance, "1", QStringLiteral("nobody"));
+    request(QStringLiteral("door"), livetest::kMainEntrance, livetest::kSokolovKey, 1);
+    request(QStringLiteral("late"), livetest::kMainEntrance, livetest::kSokolovKey, 1, 1); // no window for 1 s
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, kWait));
+    OpenConfirmDialogs().first()->close(); // sends nothing
+    answer(livetest::kStore, "1", QStringLiteral("door"));
+    QTest::qWait(1100);
+    answer(livetest::kMainEntrance, "1", QStringLiteral("late"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->events().receivedOf(QStringLiteral("confirm")).size() == 8; }, kWait));
+    QTest::qWait(300);
+    EXPECT_EQ(link->handledEventFrames(), handled);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM fb_evn")).toLongLong(), stored);
 }

@@ -215,12 +215,19 @@ TEST_F(VideoServerTest, ViewerMessagesForSmallStalledAndOtherFiles)
             EXPECT_TRUE(sim.requests().isEmpty()); // nothing fetched
         }
     }
+    // No video server: every kind of file says so, also one that would fetch nothing.
     address.port = 1;
-    PhotoArchiveDialog dlg;
-    dlg.setArchive(address, "/a/one.1");
-    dlg.show();
-    dlg.onStart();
-    EXPECT_EQ(script.lastText(), "Ошибка соединения!");
+    for (const char* path : {"/a/one.1", "/a/1.2", "/a/other.3"}) {
+        script.clear();
+        PhotoArchiveDialog dlg;
+        dlg.setArchive(address, path);
+        dlg.show();
+        dlg.onStart();
+        EXPECT_EQ(script.lastText(), "Ошибка соединения!") << path;
+        EXPECT_EQ(script.records().size(), 1u) << path;
+        EXPECT_EQ(dlg.frameText(), "Кадр 0 из 0") << path;
+        EXPECT_TRUE(dlg.toolBar->isEnabled()) << path;
+    }
 }
 
 namespace {

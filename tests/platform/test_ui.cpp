@@ -729,7 +729,7 @@ TEST(PeriodEdits, NamesFirstValuesAndTypedLimits)
     EXPECT_EQ(p.startDate->date(), QDate::currentDate());
     EXPECT_EQ(p.endDate->date(), QDate::currentDate());
     EXPECT_EQ((QStringList{p.startHour->text(), p.startMinute->text(), p.endHour->text(), p.endMinute->text()}),
-              (QStringList{"00", "00", "23", "59"}));
+              (QStringList{"0", "00", "23", "59"}));
     const struct { QLineEdit* edit; const char* typed; const char* left; } cases[] = {
         {p.startHour, "75", "23"}, {p.startMinute, "75", "59"}, {p.endHour, "7", "7"},
         {p.endMinute, "5x9", "59"}, {p.startHour, "123", "12"}, {p.endHour, "", ""},

@@ -114,7 +114,7 @@ struct CaseRows {
 } // namespace
 
 // Two passage requests at two points open two windows at once; each answer, given in either
-// order, reaches the server for its own point and request.
+// order, reaches the server for its own point and request, and its outcome comes back to the grid.
 TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
 {
     MainWindow* w = p().login(kAccounts[2]); // the observer takes confirmations
@@ -125,6 +125,8 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
     // The filter's controller list, which names the points of the windows, filled by "Настроить фильтр".
     clickButton(QStringLiteral("AdvToolBarButton7"));
     p().script.clear();
+    auto* panel = vessar::monitoring::MonitoringPanel::of(w);
+    ASSERT_NE(panel, nullptr);
     struct Request {
         const char* dvs;
         const char* name;
@@ -141,6 +143,7 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
         const std::vector<Request>& requests = rounds[round];
         p().sim->events().clearReceived();
         ASSERT_TRUE(vessar::monitoring::OpenConfirmDialogs().isEmpty());
+        const int rowsBefore = panel->eventGrid->RowCount();
         for (const Request& r : requests) {
             serversim::ConfirmFrameFields c;
             c.time = QDateTime::currentDateTime();
@@ -184,6 +187,14 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
         EXPECT_EQ(answers[1].value(QStringLiteral("param2")).toString(), QStringLiteral("1"));
         EXPECT_EQ(answers[1].value(QStringLiteral("param3")).toString(), QString::fromLatin1(requests[0].cid));
         EXPECT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().isEmpty(); }, 3000));
+        // The controllers carry the answers out: the refusal at the denied point, then the passage
+        // at the allowed one, each a row of the grid.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return panel->eventGrid->RowCount() == rowsBefore + 2; }, 10000))
+            << "rows: " << panel->eventGrid->RowCount() - rowsBefore;
+        EXPECT_EQ(panel->eventGrid->Cells(1, rowsBefore), QString::fromUtf8(requests[1].name));
+        EXPECT_EQ(panel->eventGrid->Cells(3, rowsBefore), QStringLiteral("не подтвержден программно"));
+        EXPECT_EQ(panel->eventGrid->Cells(1, rowsBefore + 1), QString::fromUtf8(requests[0].name));
+        EXPECT_EQ(panel->eventGrid->Cells(3, rowsBefore + 1), QStringLiteral("проход"));
     }
     EXPECT_TRUE(messagesWere({}));
     clickButton(QStringLiteral("AdvToolBarButton5"));

@@ -465,7 +465,7 @@ TEST_F(TimesheetPage, DisciplineFromTheButton)
     EXPECT_EQ(script->lastText(), "Не выбраны пользователи.");
     EXPECT_EQ(page->startDate->date(), QDate(2024, 3, 1));
     EXPECT_EQ(page->endDate->date(), QDate(2024, 3, 31));
-    EXPECT_EQ(page->startHour->text(), "00"); // the whole month from midnight, in two digits
+    EXPECT_EQ(page->startHour->text(), "0"); // padded only after the checks
     EXPECT_EQ(page->endHour->text(), "23");
     page->tickAllPeople->click();
     script->answer(vessar::ui::Button::Yes);

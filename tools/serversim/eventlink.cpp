@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/threadhandover.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <optional>
@@ -52,6 +53,13 @@ QString compactObject(const QList<FrameMember>& members, bool numbersBare)
 QString serverTime(const QDateTime& t)
 {
     return (t.isValid() ? t : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A member of a received frame as text, whether it came as a JSON string or a number.
+QString memberText(const QJsonObject& o, const char* name)
+{
+    const QJsonValue v = o.value(QLatin1String(name));
+    return v.isDouble() ? QString::number(v.toInteger()) : v.toString();
 }
 
 const char kWelcome[] = "{\"success\":1,\"answer\":\"welcome\"}";
@@ -139,6 +147,9 @@ public:
 
     void push(const QStringList& texts, bool confirmOnly)
     {
+        if (confirmOnly)
+            for (const QString& t : texts)
+                rememberConfirm(t);
         for (auto it = m_links.begin(); it != m_links.end(); ++it) {
             if (!it->welcomed || (confirmOnly && !it->waitsConfirm))
                 continue;
@@ -158,7 +169,7 @@ public:
             connect(m_demoTimer, &QTimer::timeout, this, [this] {
                 const std::optional<EventFrameFields> e = demoEvent();
                 if (e) {
-                    recordDemoEvent(*e);
+                    recordEvent(*e);
                     push(QStringList{EventLinkServer::eventFrame(*e)}, false);
                 }
                 if (++m_demoTicks % kDemoConfirmEvery == 0) {
@@ -195,9 +206,9 @@ public:
         return e ? EventLinkServer::eventFrame(*e) : QString();
     }
 
-    // The server keeps every event it forwards in the journal table; the demo does the same, so
-    // the event journal finds what the monitoring showed.
-    void recordDemoEvent(const EventFrameFields& e)
+    // The server keeps every event it forwards in the journal table; the simulator does the same
+    // with the events it makes, so the event journal finds what the monitoring showed.
+    void recordEvent(const EventFrameFields& e)
     {
         bool ok = false;
         const quint64 key = e.key.toULongLong(&ok);
@@ -276,6 +287,72 @@ public:
     }
 
 private:
+    // A confirmation request whose answer the controller waits for: its door, key and reader, until
+    // the request's waiting time runs out.
+    struct PendingConfirm {
+        QString dvs;
+        QString key;
+        int reader = 1;
+        QDeadlineTimer deadline;
+    };
+
+    void rememberConfirm(const QString& text)
+    {
+        const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (o.value(QLatin1String("type")).toString() != QLatin1String("confirm"))
+            return;
+        const int wait = memberText(o, "wait").toInt();
+        const int seconds = wait > 0 ? wait : memberText(o, "oldwait").toInt() / 10;
+        const QString cid = memberText(o, "cid");
+        if (seconds <= 0 || cid.isEmpty())
+            return;
+        forgetExpiredConfirms();
+        m_pendingConfirms.insert(cid, {memberText(o, "dvs"), memberText(o, "key"), memberText(o, "reader").toInt(),
+                                       QDeadlineTimer(qint64(seconds) * 1000)});
+    }
+
+    // The operator's answer reaches the controller, which lets the person through or refuses the
+    // passage and reports it as any other event: "проход" at the request's reader after "allow",
+    // "не подтвержден программно" after "deny". An answer to no waiting request, for another
+    // door, or after the waiting time changes nothing.
+    void answerConfirm(const QJsonObject& answer)
+    {
+        const auto it = m_pendingConfirms.find(memberText(answer, "param3"));
+        if (it == m_pendingConfirms.end() || memberText(answer, "param1") != it->dvs)
+            return;
+        const QString verdict = memberText(answer, "param2");
+        if (verdict != QLatin1String("1") && verdict != QLatin1String("2"))
+            return;
+        const PendingConfirm request = *it;
+        m_pendingConfirms.erase(it);
+        if (request.deadline.hasExpired())
+            return;
+        if (!m_demoLoaded)
+            loadDemoData(); // the journal's last id
+        const bool secondReader = request.reader == 2;
+        EventFrameFields e;
+        e.time = QDateTime::currentDateTime();
+        e.dvs = request.dvs;
+        e.key = request.key;
+        e.id = ++m_nextEventId;
+        if (verdict == QLatin1String("1")) {
+            e.ev1 = 0;
+            e.ev2 = secondReader ? 5 : 3;
+        } else {
+            e.ev1 = secondReader ? 0x83 : 0x03;
+            e.ev2 = 9;
+        }
+        recordEvent(e);
+        push(QStringList{EventLinkServer::eventFrame(e)}, false);
+    }
+
+    // Requests nobody answered in time are let go, so a long demo keeps only the waiting ones.
+    void forgetExpiredConfirms()
+    {
+        for (auto it = m_pendingConfirms.begin(); it != m_pendingConfirms.end();)
+            it = it->deadline.hasExpired() ? m_pendingConfirms.erase(it) : std::next(it);
+    }
+
     struct Link {
         int id = 0;
         bool welcomed = false;
@@ -335,6 +412,8 @@ private:
             s->sendTextMessage(QString::fromLatin1(ok ? kWelcome : kRefused));
         } else if (command == QLatin1String("waitconfirm") && it->welcomed) {
             it->waitsConfirm = true;
+        } else if (command == QLatin1String("confirm") && it->welcomed) {
+            answerConfirm(f.object);
         }
     }
 
@@ -427,6 +506,7 @@ private:
     qint64 m_nextEventId = 0;
     QVector<DemoConfirmPoint> m_confirmPoints;
     qint64 m_nextConfirmId = 0;
+    QHash<QString, PendingConfirm> m_pendingConfirms;
     int m_demoTicks = 0;
 };
 

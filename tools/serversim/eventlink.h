@@ -4,8 +4,11 @@
 // operator is checked against fb_uzp (and the operators added to the simulator); the server
 // answers {"success":1,"answer":"welcome"} and from then on pushes event frames
 // ({"type":"event",...}) to the client, and confirmation requests ({"type":"confirm",...}) to
-// the clients that sent {"command":"waitconfirm"}. A bad login is answered with an error and
-// gets nothing pushed. Every frame a client sends is recorded.
+// the clients that sent {"command":"waitconfirm"}. An operator's answer to a request
+// ({"command":"confirm",...} within the request's waiting time) is carried out as the controller
+// would: the passage after "allow", the refusal after "deny", each reported as an event frame of
+// the request's door and key (and kept in fb_evn when the simulator serves a database). A bad
+// login is answered with an error and gets nothing pushed. Every frame a client sends is recorded.
 //
 // The server runs on a thread of its own; every call below is thread-safe. Clients that live on
 // the calling thread (a QWebSocket of the user-interface thread) need that thread's event loop to

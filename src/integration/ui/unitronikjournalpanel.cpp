@@ -52,7 +52,7 @@ void UnitronikJournalPanel::OpenSection()
 {
     period.startDate->setDate(QDate::currentDate());
     period.endDate->setDate(QDate::currentDate());
-    period.startHour->setText(QStringLiteral("00"));
+    period.startHour->setText(QStringLiteral("0"));
     period.startMinute->setText(QStringLiteral("00"));
     period.endHour->setText(QStringLiteral("23"));
     period.endMinute->setText(QStringLiteral("59"));

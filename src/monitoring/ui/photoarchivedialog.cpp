@@ -141,14 +141,15 @@ void PhotoArchiveDialog::onStart()
     if (m_path.isEmpty())
         return;
     const int kind = ArchiveKind(m_path);
-    if (kind == 0) // nothing to show for this kind of file
-        return;
-    setPlayButtonsVisible(kind == 2);
+    if (kind != 0)
+        setPlayButtonsVisible(kind == 2);
     setBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const VideoServerAddress address = m_address;
     const QString path = m_path;
-    const ArchiveFetch fetch = RunOffUiThread([address, path] { return FetchArchiveFile(address, path); });
+    // A file of no known kind has nothing to show: the viewer connects all the same, and fetches nothing.
+    const ArchiveFetch fetch = RunOffUiThread(
+        [address, path, kind] { return kind == 0 ? ConnectWithoutFetch(address) : FetchArchiveFile(address, path); });
     QApplication::restoreOverrideCursor();
     setBusy(false);
     bool autoplay = false;
@@ -165,6 +166,8 @@ void PhotoArchiveDialog::onStart()
     case VideoServerStatus::Ok:
         break;
     }
+    if (kind == 0)
+        return;
     if (kind == 1) {
         m_frames = {fetch.data};
         m_total = m_current = 1;

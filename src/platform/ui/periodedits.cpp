@@ -40,7 +40,7 @@ PeriodEdits AddPeriodEdits(QHBoxLayout* row, QWidget* parent, const std::array<c
 {
     PeriodEdits p;
     p.startDate = makePeriodDateEdit(parent, names[0]);
-    p.startHour = makePeriodTimeEdit(parent, names[1], QStringLiteral("00"), 23);
+    p.startHour = makePeriodTimeEdit(parent, names[1], QStringLiteral("0"), 23);
     p.startMinute = makePeriodTimeEdit(parent, names[2], QStringLiteral("00"), 59);
     p.endDate = makePeriodDateEdit(parent, names[3]);
     p.endHour = makePeriodTimeEdit(parent, names[4], QStringLiteral("23"), 23);
