@@ -55,14 +55,18 @@ void writeKeyRows(Session& db, const QVector<BatchKeyRow>& rows, const QVector<i
     for (const int i : block) {
         const qint64 id = rows[i].id;
         hex << KeyInHex(id);
-        // The facility-card text only for keys that have one.
-        uid << (request.wiegandView && quint64(id) <= 16777215u ? text::KeyToWiegandText(text::UidToText(id)) : QString());
+        // The facility-card text only for keys that have one (without that view no key has one).
+        if (request.wiegandView)
+            uid << (quint64(id) <= 16777215u ? text::KeyToWiegandText(text::UidToText(id)) : QString());
     }
-    db::InTextChunks(0, block.size(), [&](qsizetype i) { return std::max(hex[i].size(), uid[i].size()); },
+    db::InTextChunks(0, block.size(), [&](qsizetype i) { return std::max(hex[i].size(), uid.value(i).size()); },
         [&](qsizetype from, qsizetype to) {
             QVector<QVector<qint64>> numbers;
             for (qsizetype i = from; i < to; ++i)
                 numbers.append(QVector<qint64> {rows[block[i]].id});
+            QVector<QStringList> texts {hex.mid(from, to - from)};
+            if (request.wiegandView)
+                texts.append(uid.mid(from, to - from));
             // Each parameter once in a statement: the two dates are two parameters.
             db::Params p {{QStringLiteral("expd"), NoDate()},
                 {QStringLiteral("gdate"), NoDate()},
@@ -72,11 +76,11 @@ void writeKeyRows(Session& db, const QVector<BatchKeyRow>& rows, const QVector<i
                 {QStringLiteral("odo"), request.guest ? request.schemes.front() : qint64(0)}};
             DbExec(db,
                 QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
-                               "SELECT T2,CAST(:expd AS DATE),0,CAST(:gdate AS DATE),1,0,CAST(:descr AS VARCHAR(%1)),T1,-1,0,"
+                               "SELECT %2,CAST(:expd AS DATE),0,CAST(:gdate AS DATE),1,0,CAST(:descr AS VARCHAR(%1)),T1,-1,0,"
                                "CAST(:guest AS SMALLINT),CAST(:guest2 AS SMALLINT),CAST(:odo AS BIGINT),C1 FROM (")
                         .arg(std::max<qsizetype>(1, comment.size()))
-                    + db::RowsTable(numbers, {hex.mid(from, to - from), uid.mid(from, to - from)}, p)
-                    + QStringLiteral(") ORDER BY N"),
+                        .arg(request.wiegandView ? QStringLiteral("T2") : QStringLiteral("''"))
+                    + db::RowsTable(numbers, texts, p) + QStringLiteral(") ORDER BY N"),
                 p);
         });
 }
