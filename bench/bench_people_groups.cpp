@@ -330,16 +330,17 @@ int main(int argc, char** argv)
         const qint64 firstKey = 3000000 + (first - kFirst), lastKey = 3000000 + (last - kFirst);
         const db::Params people{{QStringLiteral("a1"), first}, {QStringLiteral("a2"), last}};
         const db::Params keys{{QStringLiteral("c1"), firstKey}, {QStringLiteral("c2"), lastKey}};
-        // A person's texts and department carry the person's number: it reads "#" in the archive rows.
+        // A person's texts carry the person's number n and the department's the number n mod 5000:
+        // they read "#" in the archive rows.
         QStringList archive;
         s.queryEach(QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
                                    "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
                     people, [&](const db::Row& r) {
                         const qint64 id = r.value(0).toLongLong();
-                        const QString number = QString::number(id - kFirst);
+                        const QString number = QString::number(id - kFirst), department = QString::number((id - kFirst) % 5000);
                         QStringList cells{QString::number(id - first)};
                         for (int c = 1; c < r.size(); ++c)
-                            cells << r.value(c).toString().replace(number, QStringLiteral("#"));
+                            cells << r.value(c).toString().replace(c == 6 || c == 10 ? department : number, QStringLiteral("#"));
                         archive << QStringLiteral("archive ") + cells.join(QLatin1Char('|'));
                         return true;
                     });
