@@ -1,9 +1,8 @@
 // Keys in bulk on a directory of 12 000 keys: the pass-limit change of 10 000 ticked keys, the
 // batch registration of 10 000 normal keys, and tick-all over 12 000 matches, each beside the
-// best plain SQL for the same rows (set statements where one statement can do, the rest prepared
-// once, commit per 100). Each case first checks that both sides leave the same keys, journal and
-// queue (or tick the same keys), then runs in four turns with the first side alternating, their
-// medians reported.
+// best plain SQL for the same rows (set statements per block of 100, each block committed). Each
+// case first checks that both sides leave the same keys, journal and queue, in order (or tick the
+// same keys), then runs in four turns with the first side alternating, their medians reported.
 //
 //   bench_keysbulk            [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -40,8 +39,14 @@ QString keysSql()
                           "    n = n + 1;\n"
                           "  END\n"
                           "END^\n"
+                          // The journal has no column of its order: while the sides are compared a
+                          // trigger numbers its rows as they are written (it is off while timed).
+                          "CREATE TRIGGER bench_syl_order FOR fb_syl INACTIVE BEFORE INSERT AS BEGIN\n"
+                          "  NEW.seq = NEXT VALUE FOR bench_syl_seq;\n"
+                          "END^\n"
                           "SET TERM ; ^\n")
-        .arg(kKeys);
+        .arg(kKeys)
+        .prepend(QStringLiteral("ALTER TABLE fb_syl ADD seq BIGINT;\nCREATE SEQUENCE bench_syl_seq;\n"));
 }
 
 void report(const char* what, qint64 ours, qint64 raw)
@@ -101,40 +106,54 @@ void rawLimit(vessar::db::Session& s, int from, int count, int limit)
     }
 }
 
-void rawRegister(vessar::db::Session& s, long long from)
+// The batch registration as the best plain SQL for the same rows, commit per 100: per block one
+// INSERT ... SELECT writing the keys from a table of their numbers and hexadecimal texts (both
+// formatted here) in the list's order, and one writing their journal rows from the same table.
+void rawRegister(vessar::db::Session& s, const QVector<qint64>& ids)
 {
-    soci::session& sql = s.raw();
-    long long id = 0;
-    std::string text, login = vessar::session::state().operatorLogin().toStdString(), hex, comment = "bench";
-    std::tm none{};
-    none.tm_year = 0;
-    none.tm_mon = 0;
-    none.tm_mday = 1;
-    soci::statement ins = (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,"
-                                          "flag4,odo,id) VALUES ('',:v2,0,:v5,1,0,:v6,:v7,-1,0,0,0,0,:v14)",
-                           soci::use(none, "v2"), soci::use(none, "v5"), soci::use(comment, "v6"), soci::use(hex, "v7"),
-                           soci::use(id, "v14"));
-    soci::statement jr = (sql.prepare << "INSERT INTO fb_SYL (evnt,ev_t,usr,sync) VALUES (:v1,'now',:v2,0)",
-                          soci::use(text, "v1"), soci::use(login, "v2"));
-    sql.begin();
-    char hexText[32];
-    for (int i = 0; i < kRun; ++i) {
-        id = from + i;
-        std::snprintf(hexText, sizeof hexText, "%012llX", static_cast<unsigned long long>(id));
-        hex = hexText;
-        text = "Добавлен новый ключ \"" + std::to_string(id) + "\"";
-        ins.execute(true);
-        jr.execute(true);
-        if ((i + 1) % 100 == 0) {
-            sql.commit();
-            sql.begin();
+    const QString login = vessar::session::state().operatorLogin();
+    char hex[32];
+    for (qsizetype block = 0; block < ids.size(); block += 100) {
+        QStringList selects;
+        for (qsizetype i = block; i < std::min<qsizetype>(block + 100, ids.size()); ++i) {
+            std::snprintf(hex, sizeof hex, "%012llX", static_cast<unsigned long long>(ids[i]));
+            selects << (i == block ? QStringLiteral("SELECT %1 N,%2 C1,CAST('%3' AS VARCHAR(12)) T1 FROM rdb$database")
+                                   : QStringLiteral("SELECT %1,%2,'%3' FROM rdb$database"))
+                           .arg(i - block)
+                           .arg(ids[i])
+                           .arg(QLatin1String(hex));
         }
+        const QString table = selects.join(QStringLiteral(" UNION ALL "));
+        s.begin();
+        s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
+                              "SELECT '',DATE '1900-01-01',0,DATE '1900-01-01',1,0,'bench',T1,-1,0,0,0,0,C1 FROM (%1) ORDER BY N")
+                   .arg(table));
+        s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || C1 || '\"','now',"
+                              "CAST(:login AS VARCHAR(100)),0 FROM (%1) ORDER BY N")
+                   .arg(table),
+               {{QStringLiteral("login"), login}});
+        s.commit();
     }
-    sql.commit();
+}
+
+// The keys from..from+count-1 in a list order that is not theirs: the journal must follow the list.
+QVector<qint64> batchKeys(long long from, int count)
+{
+    QVector<qint64> ids;
+    for (int i = 0; i < count; ++i)
+        ids << from + (qint64(i) * 7919) % count;
+    return ids;
+}
+
+// Numbers the journal's rows in the order they are written, or stops doing so.
+void numberJournal(vessar::db::Session& s, bool on)
+{
+    s.exec(on ? QStringLiteral("ALTER TRIGGER bench_syl_order ACTIVE") : QStringLiteral("ALTER TRIGGER bench_syl_order INACTIVE"));
 }
 
 // What a run left behind, as texts to compare: the rows of the keys from..from+count-1 (their
-// number counted from `from`), the journal and the queue in the order written.
+// number counted from `from`), the journal and the queue in the order written (the journal
+// numbered by numberJournal).
 QStringList written(vessar::db::Session& s, long long from, int count)
 {
     QStringList out;
@@ -154,7 +173,7 @@ QStringList written(vessar::db::Session& s, long long from, int count)
          QStringLiteral("SELECT id,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo FROM fb_key "
                         "WHERE id BETWEEN :a AND :b ORDER BY id"),
          range);
-    rows(QStringLiteral("journal "), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY evnt"), {});
+    rows(QStringLiteral("journal "), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY seq"), {});
     rows(QStringLiteral("queue "), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"), {});
     return out;
 }
@@ -234,12 +253,15 @@ int main(int argc, char** argv)
         raw.exec(QStringLiteral("DELETE FROM fb_syl"));
         raw.exec(QStringLiteral("UPDATE fb_key SET flag1=255"));
     };
+    numberJournal(raw, true);
     fresh();
     oursLimit(9);
     const QStringList oursLimitRows = written(raw, 1, kRun);
     fresh();
     rawLimit(raw, 1, kRun, 9);
-    bench::requireSame("limit change: keys, journal and queue", oursLimitRows, written(raw, 1, kRun));
+    const QStringList rawLimitRows = written(raw, 1, kRun);
+    numberJournal(raw, false);
+    bench::requireSame("limit change: keys, journal and queue", oursLimitRows, rawLimitRows);
     if (!ok)
         return 1;
     int turn = 0;
@@ -254,8 +276,8 @@ int main(int argc, char** argv)
     // numbers, their keys, journal and queue compared; then in turns, each on numbers of its own.
     const auto oursBatch = [&](long long from) {
         QVector<BatchKeyRow> rows;
-        for (int i = 0; i < kRun; ++i)
-            rows.append({true, {}, QString::number(from + i), from + i});
+        for (const qint64 id : batchKeys(from, kRun))
+            rows.append({true, {}, QString::number(id), id});
         BatchRequest request;
         request.registeredAt = QDateTime::currentDateTime();
         request.comment = QStringLiteral("bench");
@@ -270,12 +292,15 @@ int main(int argc, char** argv)
         fresh();
     };
     long long next = 100000;
+    numberJournal(raw, true);
     clearBatch(next);
     oursBatch(next);
     const QStringList oursBatchRows = written(raw, next, kRun);
     clearBatch(next);
-    rawRegister(raw, next);
-    bench::requireSame("batch registration: keys, journal and queue", oursBatchRows, written(raw, next, kRun));
+    rawRegister(raw, batchKeys(next, kRun));
+    const QStringList rawBatchRows = written(raw, next, kRun);
+    numberJournal(raw, false);
+    bench::requireSame("batch registration: keys, journal and queue", oursBatchRows, rawBatchRows);
     clearBatch(next);
     if (!ok)
         return 1;
@@ -286,7 +311,7 @@ int main(int argc, char** argv)
             next += kRun;
         },
         [&] {
-            rawRegister(raw, next);
+            rawRegister(raw, batchKeys(next, kRun));
             next += kRun;
         });
     report("batch registration of 10000 normal keys", qint64(batchMs.ours), qint64(batchMs.raw));

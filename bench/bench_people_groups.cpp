@@ -19,6 +19,7 @@
 #include "people/persondelete.h"
 #include "people/ui/peoplepickerdialog.h"
 #include "people/vehicles.h"
+#include "platform/text/russiancompare.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "platform/ui/grid.h"
@@ -46,17 +47,25 @@ const int kTicked = bench::sized(1000, 30);
 // Every kTickStep-th person is ticked; the deletions take kDeleted fresh people per run from
 // kFirstDeleted on, none of them ticked.
 const int kTickStep = bench::sized(97, 4);
-const int kDeleted = bench::sized(200, 20);
-const int kFirstDeleted = bench::sized(98000, 150);
+const int kDeleted = bench::sized(200, 10);
+// Ten runs: the check's two and four turns a side, all within the people.
+const int kFirstDeleted = bench::sized(98000, 195);
 constexpr qint64 kFirst = 1900000000000;
 constexpr int kYear = 2030;
 
 QString setupSql()
 {
     return QStringLiteral(
+               // The journal and the key history have no column of their order: while the sides are
+               // compared two triggers number their rows as they are written (off while timed).
+               "ALTER TABLE fb_syl ADD seq BIGINT;\n"
+               "ALTER TABLE fb_key_h ADD seq BIGINT;\n"
+               "CREATE SEQUENCE bench_order;\n"
                "INSERT INTO fb_gra (id, id2, name, vyear) VALUES (71, 1, 'Смены', %2);\n"
                "INSERT INTO fb_gra (id, id2, name, vyear) VALUES (81, 2, 'Смены след.', %3);\n"
                "SET TERM ^ ;\n"
+               "CREATE TRIGGER bench_syl_order FOR fb_syl INACTIVE BEFORE INSERT AS BEGIN NEW.seq = NEXT VALUE FOR bench_order; END^\n"
+               "CREATE TRIGGER bench_key_h_order FOR fb_key_h INACTIVE BEFORE INSERT AS BEGIN NEW.seq = NEXT VALUE FOR bench_order; END^\n"
                "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
                "  WHILE (n < 5000) DO BEGIN\n"
                "    INSERT INTO fb_pod (id, parent, name, sname, color) VALUES (1800000000000 + :n,\n"
@@ -68,7 +77,9 @@ QString setupSql()
                "    INSERT INTO fb_usr (id, tabnum, lname, fname, guest, dolz, podr, balance)\n"
                "      VALUES (%4 + :n, 'T' || :n, 'Фамилия' || :n, 'Имя', 0, 0, 1800000000000 + MOD(:n, 5000), 1);\n"
                "    IF (MOD(:n, 10) <> 0) THEN\n"
-               "      INSERT INTO fb_key (id, guid, dn, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 1, 0, 0, CURRENT_DATE);\n"
+               // Among the people the deletions take, every fifth holds a guest key.
+               "      INSERT INTO fb_key (id, guid, dn, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 1,\n"
+               "        IIF(:n >= %5 AND MOD(:n, 5) = 1, 1, 0), 0, CURRENT_DATE);\n"
                "    INSERT INTO fb_tdg (userid, td, gyear1, graph1, gyear2, graph2, flag1) VALUES (%4 + :n, 1, %2, 71, NULL, NULL, 1);\n"
                "    INSERT INTO fb_tdg (userid, td, gyear1, graph1, gyear2, graph2, flag1) VALUES (%4 + :n, 2, %2, 72, NULL, NULL, 2);\n"
                "    INSERT INTO fb_usr_del (id, tabnum, lname, fname, dolztxt, podrtxt, deldate, delauthor, dolz, podr)\n"
@@ -84,7 +95,15 @@ QString setupSql()
         .arg(kPeople)
         .arg(kYear)
         .arg(kYear + 1)
-        .arg(kFirst);
+        .arg(kFirst)
+        .arg(kFirstDeleted);
+}
+
+// Numbers the rows of the journal and of the key history as they are written, or stops doing so.
+void numberRows(db::Session& s, bool on)
+{
+    for (const char* trigger : {"bench_syl_order", "bench_key_h_order"})
+        s.exec(QStringLiteral("ALTER TRIGGER %1 %2").arg(QLatin1String(trigger), on ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
 }
 
 struct Action {
@@ -182,7 +201,8 @@ int main(int argc, char** argv)
     QStringList keyTexts;
     QVector<BatchKeyPerson> keyPeople;
     for (int i = 0; i < kTicked; ++i) {
-        keyTexts << QString::number(5000000 + i);
+        // The keys in an order that is not theirs: the rows must follow the list.
+        keyTexts << QString::number(5000000 + (qint64(i) * 7919) % kTicked);
         keyPeople.push_back({kFirst + 10 * i, QStringLiteral("Фамилия Имя")});
     }
     // The time of the batch, written into each key's description by both sides.
@@ -284,6 +304,12 @@ int main(int argc, char** argv)
         image.commit();
     };
 
+    // The raw deletion per batch (ours commits as often).
+    const auto rawDeletion = [&](const QStringList& ids) {
+        for (qsizetype from = 0; from < ids.size(); from += kDeleteBatch)
+            rawDeleteAll(ids.mid(from, kDeleteBatch), QStringLiteral("Фамилия Имя"));
+    };
+
     // As the wizard's deletion runs it: the ticked rows in the list's order, the archive chosen.
     const auto wizardDelete = [&](const QStringList& ids, const QString& name) {
         QVector<DeleteRequest> requests;
@@ -296,53 +322,48 @@ int main(int argc, char** argv)
         });
     };
 
-    // The deletion's check: two groups of ten people alike but for their numbers (some without a
-    // key, some with a guest key), the first deleted by ours, the second by the raw side; what
-    // each leaves, numbers counted from the group's first, must be the same.
-    constexpr int kCheckPeople = 10;
-    const qint64 checkPeople[2] = {kFirst + 500000, kFirst + 600000};
-    const qint64 checkKeys[2] = {4000000, 4100000}; // below the batch keys, which the gkey case deletes
-    for (int g = 0; g < 2; ++g)
-        for (int j = 0; j < kCheckPeople; ++j) {
-            const qint64 id = checkPeople[g] + j;
-            s.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname, fname, guest, dolz, podr, balance) "
-                                  "VALUES (:id, 'C', 'Проверка', 'Имя', 0, 0, 1800000000000, 1)"),
-                   {{QStringLiteral("id"), id}});
-            if (j % 5 != 0)
-                s.exec(QStringLiteral("INSERT INTO fb_key (id, guid, dn, flag3, fblock, gdate) VALUES (:k, :id, 1, :guest, 0, CURRENT_DATE)"),
-                       {{QStringLiteral("k"), checkKeys[g] + j}, {QStringLiteral("id"), id}, {QStringLiteral("guest"), j % 4 == 1 ? 1 : 0}});
-            for (int access : {1, 2})
-                s.exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, gyear1, graph1, flag1) VALUES (:id, :td, %1, 71, :fl)").arg(kYear),
-                       {{QStringLiteral("id"), id}, {QStringLiteral("td"), access}, {QStringLiteral("fl"), access}});
-        }
-    const auto checkGroup = [&](int g) {
-        QStringList ids;
-        for (int j = 0; j < kCheckPeople; ++j)
-            ids << QString::number(checkPeople[g] + j);
-        return ids;
-    };
-    const auto deletedState = [&](int g) {
-        const db::Params people{{QStringLiteral("a1"), checkPeople[g]}, {QStringLiteral("a2"), checkPeople[g] + kCheckPeople}};
-        const db::Params keys{{QStringLiteral("c1"), checkKeys[g]}, {QStringLiteral("c2"), checkKeys[g] + kCheckPeople}};
+    // What a deletion of a run of people (ids in a row) left, their numbers and their keys' counted
+    // from the run's first: a person n holds the key 3000000 + n (none when n is a multiple of 10,
+    // a guest key when n is 1 more than a multiple of 5), so the two sides' runs must leave the same rows.
+    const auto deletedState = [&](const QStringList& ids) {
+        const qint64 first = ids.front().toLongLong(), last = ids.back().toLongLong();
+        const qint64 firstKey = 3000000 + (first - kFirst), lastKey = 3000000 + (last - kFirst);
+        const db::Params people{{QStringLiteral("a1"), first}, {QStringLiteral("a2"), last}};
+        const db::Params keys{{QStringLiteral("c1"), firstKey}, {QStringLiteral("c2"), lastKey}};
+        // A person's texts carry the person's number n and the department's the number n mod 5000:
+        // they read "#" in the archive rows.
+        QStringList archive;
+        s.queryEach(QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
+                                   "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
+                    people, [&](const db::Row& r) {
+                        const qint64 id = r.value(0).toLongLong();
+                        const QString number = QString::number(id - kFirst), department = QString::number((id - kFirst) % 5000);
+                        QStringList cells{QString::number(id - first)};
+                        for (int c = 1; c < r.size(); ++c)
+                            cells << r.value(c).toString().replace(c == 6 || c == 10 ? department : number, QStringLiteral("#"));
+                        archive << QStringLiteral("archive ") + cells.join(QLatin1Char('|'));
+                        return true;
+                    });
+        QStringList queue;
+        s.queryEach(QStringLiteral("SELECT id_upd,type_upd,flag_upd FROM fb_upd WHERE type_upd=3 ORDER BY id"), {}, [&](const db::Row& r) {
+            const qint64 key = r.value(0).toLongLong();
+            if (key >= firstKey && key <= lastKey)
+                queue << QStringLiteral("queue %1|%2|%3").arg(key - firstKey).arg(r.value(1).toInt()).arg(r.value(2).toInt());
+            return true;
+        });
         return rowsOf(s, QStringLiteral("people left"), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id BETWEEN :a1 AND :a2"), people)
                + rowsOf(s, QStringLiteral("access left"), QStringLiteral("SELECT COUNT(*) FROM fb_tdg WHERE userid BETWEEN :a1 AND :a2"),
                         people)
-               + rowsOf(s, QStringLiteral("archive"),
-                        QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolz,podr,guest,balance,dolztxt,podrtxt,delauthor "
-                                       "FROM fb_usr_del WHERE id BETWEEN :a1 AND :a2 ORDER BY id"),
-                        people, checkPeople[g])
+               + archive
                + rowsOf(s, QStringLiteral("key"),
                         QStringLiteral("SELECT id,guid,gdate,cid,flag3 FROM fb_key WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys,
-                        checkKeys[g])
+                        firstKey)
                + rowsOf(s, QStringLiteral("history"),
-                        QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h WHERE id BETWEEN :c1 AND :c2 ORDER BY id"), keys, checkKeys[g])
-               + rowsOf(s, QStringLiteral("queue"),
-                        QStringLiteral("SELECT CAST(id_upd AS BIGINT),type_upd,flag_upd FROM fb_upd WHERE type_upd=3 AND "
-                                       "id_upd STARTING WITH :c1 ORDER BY id"),
-                        {{QStringLiteral("c1"), QString::number(checkKeys[g]).left(5)}}, checkKeys[g])
+                        QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h WHERE id BETWEEN :c1 AND :c2 ORDER BY seq"), keys, firstKey)
+               + queue
                + rowsOf(s, QStringLiteral("journal"),
                         QStringLiteral("SELECT evnt,usr,sync,COUNT(*) FROM fb_syl WHERE evnt=:t GROUP BY evnt,usr,sync"),
-                        {{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}});
+                        {{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Фамилия Имя\"")}});
     };
 
     // The picker holding every person (the room-owner list), its filter panel as the operator uses it.
@@ -378,6 +399,22 @@ int main(int argc, char** argv)
         "LEFT JOIN fb_cars_make b ON (b.id=a.make) "
         "LEFT JOIN fb_cars_models c ON (c.id=a.model and c.make=a.make) "
         "ORDER BY CAST(a.RN AS VARCHAR(32) CHARACTER SET UTF8) COLLATE UNICODE_CI");
+    // The departments read and put in the Russian order of their names in memory: the server's sort
+    // under the Unicode collation costs more than the read itself.
+    struct RawDepartment {
+        qint64 id, parent;
+        QString name, sname, color;
+    };
+    const auto rawDepartments = [&] {
+        std::vector<RawDepartment> out;
+        s.queryEach(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a"), {}, [&](const db::Row& r) {
+            out.push_back({r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toString(), r.value(3).toString(),
+                           r.value(4).toString()});
+            return true;
+        });
+        text::SortInRussianOrder(out, [](const RawDepartment& d) -> const QString& { return d.name; });
+        return out;
+    };
     const std::vector<Action> actions = {
         {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
          [&] {
@@ -547,56 +584,49 @@ int main(int argc, char** argv)
                  std::printf("gkey failed: %s\n", qPrintable(error));
          },
          [&] {
-             // Per block of 100 (ours commits as often): the key and history rows, whose values
-             // come from the list, by statements prepared once; the queue entries of the keys of
-             // people with access rows (waiting ones deleted first) and the journal rows by one
-             // statement each.
-             soci::session& sql = s.raw();
-             long long key = 0, person = 0;
-             std::string name, hex, uid, descr = keyDescription.toStdString();
-             std::tm none{};
-             none.tm_mday = 1;
-             soci::statement insertKey =
-                 (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,flag1,dn,"
-                                 "cid,extcode) VALUES (:v1,:v2,0,:v5,1,:guid,:v6,:v7,-1,0,0,0,0,:v14,255,1,0,0)",
-                  soci::use(uid, "v1"), soci::use(none, "v2"), soci::use(none, "v5"), soci::use(person, "guid"), soci::use(descr, "v6"),
-                  soci::use(hex, "v7"), soci::use(key, "v14"));
-             db::StatementRelease releaseKey(insertKey);
-             soci::statement insertHistory = (sql.prepare << "INSERT INTO fb_key_h (id,att,usr,usr_fn) VALUES (:v1,'now',:v3,:v4)",
-                                              soci::use(key, "v1"), soci::use(person, "v3"), soci::use(name, "v4"));
-             db::StatementRelease releaseHistory(insertHistory);
-             char hexText[32];
+             // Per block of 100 (ours commits as often), each kind of row by one statement in the
+             // list's order: the key rows and their history rows from a table of the block's keys,
+             // people, hexadecimal texts (numbers formatted here) and names (bound); the waiting
+             // queue entries of the keys deleted, and new ones for the keys of people with access
+             // rows; the journal rows.
+             char hex[32];
              for (int from = 0; from < keyPeople.size(); from += 100) {
                  const int to = std::min<int>(from + 100, keyPeople.size());
+                 qsizetype width = 1;
+                 for (int i = from; i < to; ++i)
+                     width = std::max(width, keyPeople[i].name.size());
+                 db::Params names, q;
+                 QStringList keyRows, nameRows, waiting;
+                 for (int i = from; i < to; ++i) {
+                     const qint64 key = keyTexts[i].toLongLong();
+                     std::snprintf(hex, sizeof hex, "%012llX", static_cast<unsigned long long>(key));
+                     const int n = i - from;
+                     const bool first = n == 0;
+                     const QString row = QStringLiteral("SELECT %1%2,%3%4,%5%6").arg(n).arg(QLatin1String(first ? " N" : "")).arg(key)
+                                             .arg(QLatin1String(first ? " K" : "")).arg(keyPeople[i].id).arg(QLatin1String(first ? " P" : ""));
+                     keyRows << row + QStringLiteral(",'%1'%2 FROM rdb$database").arg(QLatin1String(hex), QLatin1String(first ? " H" : ""));
+                     nameRows << row + QStringLiteral(",CAST(:n%1 AS VARCHAR(%2))%3 FROM rdb$database").arg(n).arg(width).arg(QLatin1String(first ? " NM" : ""));
+                     names.set(QStringLiteral("n%1").arg(n), keyPeople[i].name);
+                     waiting << QStringLiteral(":q%1").arg(n);
+                     q.set(QStringLiteral("q%1").arg(n), keyTexts[i]);
+                 }
+                 const QString keys = QStringLiteral(" FROM (") + keyRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
                  s.begin();
-                 for (int i = from; i < to; ++i) {
-                     key = keyTexts[i].toLongLong();
-                     person = keyPeople[i].id;
-                     name = keyPeople[i].name.toStdString();
-                     std::snprintf(hexText, sizeof hexText, "%012llX", static_cast<unsigned long long>(key));
-                     hex = hexText;
-                     insertKey.execute(true);
-                     insertHistory.execute(true);
-                 }
-                 db::Params k, q;
-                 const QString in = idList(keyTexts.mid(from, to - from), k);
-                 QStringList names;
-                 for (int i = from; i < to; ++i) {
-                     names << QStringLiteral(":q%1").arg(i - from);
-                     q.set(QStringLiteral("q%1").arg(i - from), keyTexts[i]);
-                 }
-                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), q);
-                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),1,'now' "
-                                       "FROM fb_key k WHERE k.id IN (%1) AND EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=k.guid) "
-                                       "ORDER BY k.id")
-                            .arg(in),
-                        k);
-                 db::Params j = k;
-                 j.set(QStringLiteral("login"), QStringLiteral("admin"));
-                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || id || '\"','now',"
-                                       "CAST(:login AS VARCHAR(100)),0 FROM fb_key WHERE id IN (%1) ORDER BY id")
-                            .arg(in),
-                        j);
+                 s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,"
+                                       "flag1,dn,cid,extcode) SELECT '',DATE '1900-01-01',0,DATE '1900-01-01',1,P,"
+                                       "CAST(:descr AS VARCHAR(%1)),H,-1,0,0,0,0,K,255,1,0,0").arg(keyDescription.size())
+                            + keys + QStringLiteral(" ORDER BY N"),
+                        {{QStringLiteral("descr"), keyDescription}});
+                 s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) SELECT K,'now',P,NM FROM (")
+                            + nameRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"),
+                        names);
+                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(waiting.join(QLatin1Char(','))), q);
+                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(K AS VARCHAR(64)),1,'now'")
+                            + keys + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM fb_tdg a WHERE a.userid=t.P) ORDER BY N"));
+                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || K || '\"','now',"
+                                       "CAST(:login AS VARCHAR(100)),0")
+                            + keys + QStringLiteral(" ORDER BY N"),
+                        {{QStringLiteral("login"), QStringLiteral("admin")}});
                  s.commit();
              }
          },
@@ -606,11 +636,13 @@ int main(int argc, char** argv)
                  return rowsOf(s, QStringLiteral("key"),
                                QStringLiteral("SELECT id,uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag1,flag2,flag3,flag4,odo,dn,cid,"
                                               "extcode FROM fb_key WHERE id>=5000000 ORDER BY id"))
-                        + rowsOf(s, QStringLiteral("history"), QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h ORDER BY id"))
+                        + rowsOf(s, QStringLiteral("history"), QStringLiteral("SELECT id,usr,usr_fn FROM fb_key_h ORDER BY seq"))
                         + rowsOf(s, QStringLiteral("queue"), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"))
-                        + rowsOf(s, QStringLiteral("journal"), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY evnt"));
+                        + rowsOf(s, QStringLiteral("journal"), QStringLiteral("SELECT evnt,usr,sync FROM fb_syl ORDER BY seq"));
              };
+             numberRows(s, true);
              sameRows("gkey", {}, resetKeys, a, written);
+             numberRows(s, false);
          }},
         {"archive list (100 000)", {}, [&] { LoadArchive(s, {}, 0, false); },
          [&] {
@@ -630,26 +662,35 @@ int main(int argc, char** argv)
              });
              bench::requireSame("vehicle table, ids in order", ours, raw);
          }},
-        {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); },
-         [&] { fetchAll(QStringLiteral("SELECT a.id,a.parent,a.name,a.sname,a.color from fb_pod a ORDER BY a.name")); }},
+        // The tree lists the departments by name in the Russian order: the raw side sorts the same way.
+        {"department tree (5 000)", {}, [&] { PlaceDepartments(LoadDepartments(s)); }, [&] { rawDepartments(); }, 0,
+         [&](const Action&) {
+             QStringList ours, raw;
+             for (const Department& d : LoadDepartments(s))
+                 ours << QString::number(d.id);
+             for (const RawDepartment& d : rawDepartments())
+                 raw << QString::number(d.id);
+             bench::requireSame("department tree, ids in the Russian order", ours, raw);
+         }},
         {"group deletion, 200 people (archive)", {},
          [&] { wizardDelete(nextDeletion(), QStringLiteral("Фамилия Имя")); },
-         [&] {
-             // Per batch (ours commits as often).
-             const QStringList ids = nextDeletion();
-             for (qsizetype from = 0; from < ids.size(); from += kDeleteBatch)
-                 rawDeleteAll(ids.mid(from, kDeleteBatch), QStringLiteral("Фамилия Имя"));
-         },
+         [&] { rawDeletion(nextDeletion()); },
          0,
          [&](const Action&) {
+             // The 200 people a turn takes: ours on one run of them, the raw side on the next.
              const QString journal = QStringLiteral("DELETE FROM fb_syl WHERE evnt=:t");
-             const db::Params text{{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Проверка Имя\"")}};
+             const db::Params text{{QStringLiteral("t"), QStringLiteral("Удален пользователь \"Фамилия Имя\"")}};
+             numberRows(s, true);
              s.exec(journal, text);
-             wizardDelete(checkGroup(0), QStringLiteral("Проверка Имя"));
-             const QStringList ours = deletedState(0);
+             const QStringList oursIds = nextDeletion();
+             wizardDelete(oursIds, QStringLiteral("Фамилия Имя"));
+             const QStringList ours = deletedState(oursIds);
              s.exec(journal, text);
-             rawDeleteAll(checkGroup(1), QStringLiteral("Проверка Имя"));
-             bench::requireSame("group deletion", ours, deletedState(1));
+             const QStringList rawIds = nextDeletion();
+             rawDeletion(rawIds);
+             const QStringList raw = deletedState(rawIds);
+             numberRows(s, false);
+             bench::requireSame("group deletion", ours, raw);
          }},
     };
 

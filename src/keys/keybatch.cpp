@@ -13,15 +13,13 @@
 #include "session/dbconnections.h"
 #include "session/journal.h"
 #include "session/sessionstate.h"
+#include "platform/db/idlist.h"
 #include "platform/db/operatorerror.h"
 
 #include <QHash>
 
-#include <soci/soci.h>
-
-#include <memory>
+#include <algorithm>
 #include <optional>
-#include <string>
 
 namespace vessar::keys {
 
@@ -46,6 +44,64 @@ std::optional<qint64> keyNumber(const QString& digits)
     } catch (const text::ConversionError&) {
         return std::nullopt; // more than 64 bits
     }
+}
+
+// The key rows of a block, in list order, by one INSERT ... SELECT per run of rows: the numbers
+// and the hexadecimal and facility-card texts of the rows, the rest the same for every key.
+void writeKeyRows(Session& db, const QVector<BatchKeyRow>& rows, const QVector<int>& block, const BatchRequest& request,
+                  const QString& comment)
+{
+    QStringList hex, uid;
+    for (const int i : block) {
+        const qint64 id = rows[i].id;
+        hex << KeyInHex(id);
+        // The facility-card text only for keys that have one (without that view no key has one).
+        if (request.wiegandView)
+            uid << (quint64(id) <= 16777215u ? text::KeyToWiegandText(text::UidToText(id)) : QString());
+    }
+    db::InTextChunks(0, block.size(), [&](qsizetype i) { return std::max(hex[i].size(), uid.value(i).size()); },
+        [&](qsizetype from, qsizetype to) {
+            QVector<QVector<qint64>> numbers;
+            for (qsizetype i = from; i < to; ++i)
+                numbers.append(QVector<qint64> {rows[block[i]].id});
+            QVector<QStringList> texts {hex.mid(from, to - from)};
+            if (request.wiegandView)
+                texts.append(uid.mid(from, to - from));
+            // Each parameter once in a statement: the two dates are two parameters.
+            db::Params p {{QStringLiteral("expd"), NoDate()},
+                {QStringLiteral("gdate"), NoDate()},
+                {QStringLiteral("descr"), comment},
+                {QStringLiteral("guest"), request.guest ? 1 : 0},
+                {QStringLiteral("guest2"), request.guest ? 1 : 0},
+                {QStringLiteral("odo"), request.guest ? request.schemes.front() : qint64(0)}};
+            DbExec(db,
+                QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
+                               "SELECT %2,CAST(:expd AS DATE),0,CAST(:gdate AS DATE),1,0,CAST(:descr AS VARCHAR(%1)),T1,-1,0,"
+                               "CAST(:guest AS SMALLINT),CAST(:guest2 AS SMALLINT),CAST(:odo AS BIGINT),C1 FROM (")
+                        .arg(std::max<qsizetype>(1, comment.size()))
+                        .arg(request.wiegandView ? QStringLiteral("T2") : QStringLiteral("''"))
+                    + db::RowsTable(numbers, texts, p) + QStringLiteral(") ORDER BY N"),
+                p);
+        });
+}
+
+// The scheme rows of a block's guest keys: per key, one row per scheme in the list's order.
+void writeSchemeRows(Session& db, const QVector<BatchKeyRow>& rows, const QVector<int>& block, const QList<qint64>& schemes)
+{
+    QVector<QVector<qint64>> pairs;
+    const auto write = [&] {
+        if (!pairs.isEmpty())
+            DbExec(db, QStringLiteral("INSERT INTO fb_gkey_odo (odo,keyid) SELECT C1,C2 FROM (") + db::NumberRowsTable(pairs)
+                    + QStringLiteral(") ORDER BY N"));
+        pairs.clear();
+    };
+    for (const int i : block)
+        for (const qint64 scheme : schemes) {
+            pairs.append({scheme, rows[i].id});
+            if (pairs.size() == db::kMaxNumberRows)
+                write();
+        }
+    write();
 }
 
 } // namespace
@@ -188,63 +244,31 @@ BatchResult RegisterBatch(Session& db, const QVector<BatchKeyRow>& rows, const B
         }
     }
     const QString comment = request.comment.isEmpty() ? BatchComment(request.registeredAt) : request.comment;
-    // The key row and its journal row are prepared once for the whole run: a batch is thousands
-    // of keys and preparing each statement again costs more than running it.
-    soci::session& sql = db.raw();
-    std::string uidValue, commentValue = comment.toStdString(), hexValue;
-    std::tm noDate = db::toTm(NoDate().startOfDay());
-    long long idValue = 0;
-    long long odoValue = request.guest ? request.schemes.front() : 0;
-    int guestValue = request.guest ? 1 : 0;
-    long long schemeValue = 0;
-    std::unique_ptr<soci::statement> insertKey, insertScheme;
-    std::optional<KeyRunLog> log;
-    try {
-        log.emplace(db);
-        insertKey = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id) "
-                            "VALUES (:v1,:v2,0,:v5,1,0,:v6,:v7,-1,0,:v11,:v12,:v13,:v14)",
-                soci::use(uidValue, "v1"), soci::use(noDate, "v2"), soci::use(noDate, "v5"),
-                soci::use(commentValue, "v6"), soci::use(hexValue, "v7"), soci::use(guestValue, "v11"),
-                soci::use(guestValue, "v12"), soci::use(odoValue, "v13"), soci::use(idValue, "v14")));
-        insertScheme = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO fb_gkey_odo (odo,keyid) VALUES (:v1,:v2)", soci::use(schemeValue, "v1"),
-                soci::use(idValue, "v2")));
-    } catch (const soci::soci_error& e) {
-        result.error = vessar::db::OperatorDbErrorText(db::toDbError(e), BatchRunStoppedText());
-        return result;
-    } catch (const db::DbError& e) {
-        result.error = vessar::db::OperatorDbErrorText(e, BatchRunStoppedText());
-        return result;
-    }
-    db::StatementRelease releaseInsert(*insertKey);
-    db::StatementRelease releaseScheme(*insertScheme);
+    // A block's key rows, their scheme rows, queue entries and journal rows are each written by a
+    // few set statements before the block commits: a batch is thousands of keys, and a statement
+    // per row costs more than the rows themselves.
+    KeyRunLog log(db);
+    QVector<int> block; // the open block's rows, in list order
+    const auto writeBlock = [&] {
+        writeKeyRows(db, rows, block, request, comment);
+        if (request.guest)
+            writeSchemeRows(db, rows, block, request.schemes);
+        log.flush();
+        block.clear();
+    };
     const BlockRun run = RunInBlocks(
         db, BatchRunStoppedText(), static_cast<int>(rows.size()),
         [&](int i) {
             const BatchKeyRow& row = rows[i];
-            const qint64 id = row.id;
-            const QString decimal = text::UidToText(id);
-            // The facility-card text only for keys that have one.
-            uidValue = request.wiegandView && quint64(id) <= 16777215u ? text::KeyToWiegandText(decimal).toStdString()
-                                                                        : std::string();
-            hexValue = KeyInHex(id).toStdString();
-            idValue = id;
-            KeyRunLog::run(*insertKey);
-            if (request.guest) {
-                for (const qint64 scheme : request.schemes) {
-                    schemeValue = scheme;
-                    KeyRunLog::run(*insertScheme);
-                }
-                log->queueKey(id, devices::UpdAddedOrChanged);
-            }
-            // A guest key is journalled as the list shows it, unless it has no form
-            // there.
+            block.append(i);
+            if (request.guest)
+                log.queueKey(row.id, devices::UpdAddedOrChanged);
+            // A guest key is journalled as the list shows it, unless it has no form there.
             const bool shownUsable = request.guest && !row.shown.isEmpty() && row.shown != QLatin1String("*error*");
-            log->journal(RegisteredKeyText(shownUsable ? row.shown : decimal, std::nullopt), 0);
+            log.journal(RegisteredKeyText(shownUsable ? row.shown : text::UidToText(row.id), std::nullopt), 0);
             return true;
         },
-        progress, [&] { log->flush(); });
+        progress, writeBlock);
     for (const int i : run.done)
         result.doneKeys.append(rows[i].id);
     result.done = static_cast<int>(result.doneKeys.size());

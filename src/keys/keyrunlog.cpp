@@ -4,8 +4,6 @@
 #include "session/journal.h"
 #include "session/sessionstate.h"
 
-#include <soci/soci.h>
-
 #include <optional>
 
 namespace vessar::keys {
@@ -22,15 +20,6 @@ struct KeyRunLog::Pending {
 KeyRunLog::KeyRunLog(db::Session& db) : m(std::make_unique<Pending>(db)) {}
 
 KeyRunLog::~KeyRunLog() = default;
-
-void KeyRunLog::run(soci::statement& st)
-{
-    try {
-        st.execute(true);
-    } catch (const soci::soci_error& e) {
-        throw db::toDbError(e);
-    }
-}
 
 void KeyRunLog::journal(const QString& text, int sync)
 {

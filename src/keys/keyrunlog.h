@@ -29,9 +29,6 @@ public:
     // block commits; throws DbError).
     void flush();
 
-    // The session's open statements run through this too (throws DbError).
-    static void run(soci::statement& st);
-
 private:
     struct Pending;
     std::unique_ptr<Pending> m;

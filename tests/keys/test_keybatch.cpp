@@ -186,3 +186,73 @@ TEST_F(BatchDb, AFailedBlockRollsBackAndEarlierBlocksStand)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_key")), 101);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fb_syl")), 100);
 }
+
+// A block is written by a few set statements: its rows must still follow the list, and a key the
+// block holds twice, or holds again after an earlier block, must fail the block as a whole. The
+// journal and the scheme rows carry no order of their own, so this database numbers them as they
+// are written.
+TEST(BatchOrder, RowsFollowTheListAndABlockWithARepeatedKeyFailsWhole)
+{
+    testsupport::TestDatabases dbs(false,
+        QStringLiteral("ALTER TABLE fb_syl ADD seq BIGINT;\nALTER TABLE fb_gkey_odo ADD seq BIGINT;\n"
+                       "CREATE SEQUENCE test_order;\nSET TERM ^ ;\n"
+                       "CREATE TRIGGER test_syl_order FOR fb_syl BEFORE INSERT AS BEGIN NEW.seq = NEXT VALUE FOR test_order; END^\n"
+                       "CREATE TRIGGER test_odo_order FOR fb_gkey_odo BEFORE INSERT AS BEGIN NEW.seq = NEXT VALUE FOR test_order; END^\n"
+                       "SET TERM ; ^\n"));
+    vessar::db::Session db;
+    db.open(dbs.mainParams());
+    vessar::session::state().setOperatorLogin(QStringLiteral("admin"));
+    const auto column = [&db](const QString& sql) {
+        QStringList out;
+        for (const auto& row : db.query(sql).rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    // 150 keys in an order that is not theirs, registered as guest keys with two schemes.
+    QVector<BatchKeyRow> list;
+    for (int i = 0; i < 150; ++i) {
+        const qint64 id = 1000 + (i * 37) % 150;
+        list.append({true, {}, QString::number(id), id});
+    }
+    BatchRequest request;
+    request.guest = true;
+    request.schemes = {kSchemeB, kSchemeA};
+    request.registeredAt = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int at, copyOf; // the row at `at` repeats the key of the row `copyOf` (-1: no repeat)
+        int done;
+    } cases[] = {
+        {"no repeat", -1, -1, 150},
+        {"a key twice in the second block", 140, 120, 100},
+        {"a key of the first block again in the second", 130, 10, 100},
+        {"a key twice in the first block", 50, 20, 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* t : {"fb_key", "fb_syl", "fb_gkey_odo", "fb_upd"})
+            db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        QVector<BatchKeyRow> rows = list;
+        if (c.at >= 0)
+            rows[c.at] = rows[c.copyOf];
+        const BatchResult r = RegisterBatch(db, rows, request);
+        EXPECT_EQ(r.error.isEmpty(), c.done == 150) << c.name;
+        EXPECT_EQ(r.done, c.done) << c.name;
+        QStringList keys, journal, schemes, queue;
+        for (int i = 0; i < c.done; ++i) {
+            const QString id = QString::number(rows[i].id);
+            keys << id;
+            journal << u8("Добавлен новый ключ \"") + id + u8("\"");
+            schemes << QString::number(kSchemeB) + u8("|") + id << QString::number(kSchemeA) + u8("|") + id;
+            queue << id;
+        }
+        keys.sort();
+        EXPECT_EQ(column(QStringLiteral("select id from fb_key order by id")), keys) << c.name;
+        EXPECT_EQ(column(QStringLiteral("select evnt from fb_syl order by seq")), journal) << c.name;
+        EXPECT_EQ(column(QStringLiteral("select odo,keyid from fb_gkey_odo order by seq")), schemes) << c.name;
+        EXPECT_EQ(column(QStringLiteral("select id_upd from fb_upd order by id")), queue) << c.name;
+    }
+}
