@@ -8,7 +8,31 @@
 #include <sane/saneopts.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <vector>
+
+// SANE's backends read the device on a thread of their own that switches itself to asynchronous
+// cancellation, and they end it with pthread_cancel and a join: in sane_cancel, and in the sane_read
+// that reads the last bytes of a frame, while the thread may still be finishing. Asynchronous
+// cancellation ends a thread wherever it is: in free() of its picture buffer it dies holding the
+// allocator's lock (the C library's, or the thread sanitizer's own allocator's), so its own exit
+// waits for that lock for ever, and with it the join in sane_read or sane_cancel, and then any
+// allocation that needs the lock. The threads of SANE's backends are therefore held to deferred
+// cancellation: a cancelled one still ends, at its next cancellation point (the write to its pipe
+// where it blocks), or by finishing its work, but never inside a lock. Every other caller keeps what
+// it asks for. The backends are loaded after the program and bind to this definition, which the
+// executable exports (people's link options).
+extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int* oldtype)
+{
+    using SetCancelType = int (*)(int, int*);
+    static const auto next = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    Dl_info caller{};
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && dladdr(__builtin_return_address(0), &caller) && caller.dli_fname
+        && std::strstr(caller.dli_fname, "/sane/libsane-"))
+        type = PTHREAD_CANCEL_DEFERRED;
+    return next(type, oldtype);
+}
 
 namespace vessar::people {
 
