@@ -14,11 +14,12 @@
 
 // SANE's backends read the device on a thread of their own that switches itself to asynchronous
 // cancellation, and they end it with pthread_cancel and a join: in sane_cancel, and in the sane_read
-// that reads the last bytes of a frame, while the thread may still be finishing. Asynchronous
-// cancellation ends a thread wherever it is: in free() of its picture buffer it dies holding the
-// allocator's lock (the C library's, or the thread sanitizer's own allocator's), so its own exit
-// waits for that lock for ever, and with it the join in sane_read or sane_cancel, and then any
-// allocation that needs the lock. The threads of SANE's backends are therefore held to deferred
+// that reads the last bytes of a frame, while the thread is still finishing: freeing its picture
+// buffer, and leaving through pthread_exit, which the first time in the process opens the unwinder's
+// library through the loader. Asynchronous cancellation ends a thread wherever it is; there it dies
+// holding the allocator's or the loader's lock, which stays taken for good, and the next exit of a
+// backend's thread, dlopen or allocation that needs it waits for ever (the join of the next scan's
+// sane_read among them). The threads of SANE's backends are therefore held to deferred
 // cancellation: a cancelled one still ends, at its next cancellation point (the write to its pipe
 // where it blocks), or by finishing its work, but never inside a lock. Every other caller keeps what
 // it asks for. The backends are loaded after the program and bind to this definition, which the

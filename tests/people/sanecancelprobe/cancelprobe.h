@@ -9,7 +9,7 @@ extern "C" {
 #endif
 
 struct CancelProbe {
-    pthread_mutex_t lock;   // taken by the thread while it works, as the allocator's lock in free()
+    pthread_mutex_t lock;   // taken by the thread while it works, as the allocator's or the loader's
     // Read and written with __atomic builtins on both sides:
     int holding;            // set once the thread holds the lock
     int release;            // set by the test: the thread lets the lock go
