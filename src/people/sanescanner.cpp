@@ -8,7 +8,32 @@
 #include <sane/saneopts.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <vector>
+
+// SANE's backends read the device on a thread of their own that switches itself to asynchronous
+// cancellation, and they end it with pthread_cancel and a join: in sane_cancel, and in the sane_read
+// that reads the last bytes of a frame, while the thread is still finishing: freeing its picture
+// buffer, and leaving through pthread_exit, which the first time in the process opens the unwinder's
+// library through the loader. Asynchronous cancellation ends a thread wherever it is; there it dies
+// holding the allocator's or the loader's lock, which stays taken for good, and the next exit of a
+// backend's thread, dlopen or allocation that needs it waits for ever (the join of the next scan's
+// sane_read among them). The threads of SANE's backends are therefore held to deferred
+// cancellation: a cancelled one still ends, at its next cancellation point (the write to its pipe
+// where it blocks), or by finishing its work, but never inside a lock. Every other caller keeps what
+// it asks for. The backends are loaded after the program and bind to this definition, which the
+// executable exports (people's link options).
+extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int* oldtype)
+{
+    using SetCancelType = int (*)(int, int*);
+    static const auto next = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    Dl_info caller{};
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && dladdr(__builtin_return_address(0), &caller) && caller.dli_fname
+        && std::strstr(caller.dli_fname, "/sane/libsane-"))
+        type = PTHREAD_CANCEL_DEFERRED;
+    return next(type, oldtype);
+}
 
 namespace vessar::people {
 

@@ -3,6 +3,7 @@
 // what is cut there is cut for the operator.
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "support/hangwatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    testsupport::WatchForHang();
     QTemporaryDir dir;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
