@@ -7,6 +7,7 @@
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ protected:
         main.open(s_dbs->mainParams());
         image.open(s_dbs->imageParams());
         return vessar::people::DeletePerson(main, image, {personId, false, name}, vessar::people::DeleteEnvironment{});
+    }
+
+    // The change queue as type/id/flag, in the order queued.
+    static QStringList QueueEntries()
+    {
+        QStringList out;
+        for (const auto& row : vessar::session::pFIBDatabase1().query(QStringLiteral("SELECT type_upd, id_upd, flag_upd FROM fb_upd ORDER BY id")).rows)
+            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
+        return out;
     }
 
     static inline testsupport::TestDatabases* s_dbs = nullptr;

@@ -537,12 +537,6 @@ TEST_F(GroupActionsTest, PeopleDeletedElsewhereArePassedOverAndNamed)
                   {{QStringLiteral("k"), 7100 + n}, {QStringLiteral("id"), id}});
     }
     db().exec(QStringLiteral("DELETE FROM fb_upd"));
-    const auto queue = [&] {
-        QStringList out;
-        for (const auto& row : db().query(QStringLiteral("SELECT type_upd, id_upd, flag_upd FROM fb_upd ORDER BY id")).rows)
-            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
-        return out;
-    };
     listBy(GroupSurname, QStringLiteral("Графиков%"), script);
     grid()->SortByColumn(GroupColSurname);
     wizard->onTickAll();
@@ -569,7 +563,7 @@ TEST_F(GroupActionsTest, PeopleDeletedElsewhereArePassedOverAndNamed)
                                                 "Пользователи удалены на другом рабочем месте (пропущены):\nГрафиков3 Г"));
     EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid BETWEEN 1700000007001 AND 1700000007002 AND graph2=81"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000007003"), 0);
-    EXPECT_EQ(queue(), (QStringList{QStringLiteral("3/7103/2"), QStringLiteral("3/7101/1"), QStringLiteral("3/7102/1")}));
+    EXPECT_EQ(QueueEntries(), (QStringList{QStringLiteral("3/7103/2"), QStringLiteral("3/7101/1"), QStringLiteral("3/7102/1")}));
 
     // Графиков2 goes before the property change: the others get the balance.
     EXPECT_TRUE(DeleteElsewhere(QStringLiteral("1700000007002"), QStringLiteral("Графиков2 Г")).deleted);

@@ -544,12 +544,6 @@ TEST_F(PeoplePickerTest, PeopleDeletedElsewhereMeanwhileArePassedOverAndNamed)
     db().exec(QStringLiteral("DELETE FROM fb_syl"));
     db().exec(QStringLiteral("INSERT INTO fb_key (id, guid, dn, odo) VALUES (5315, 1700000002015, 3, 0)"));
     db().exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, flag1) VALUES (1700000002027, 7, 1)"));
-    const auto queue = [&] {
-        QStringList out;
-        for (const auto& row : db().query(QStringLiteral("SELECT type_upd, id_upd, flag_upd FROM fb_upd ORDER BY id")).rows)
-            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
-        return out;
-    };
 
     // sd3 to access 3 of 25 people; person 15 goes after the first batch of 10 is written.
     QStringList people;
@@ -578,7 +572,7 @@ TEST_F(PeoplePickerTest, PeopleDeletedElsewhereMeanwhileArePassedOverAndNamed)
                                                 "Пользователи удалены на другом рабочем месте (пропущены):\nКладовщик15 К"));
     EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000002015"), 0);
     EXPECT_EQ(count("SELECT count(DISTINCT userid) FROM fb_tdg WHERE flag1=3 AND td=11 AND userid>=1700000002000"), 24);
-    EXPECT_EQ(queue(), QStringList{QStringLiteral("3/5315/2")});
+    EXPECT_EQ(QueueEntries(), QStringList{QStringLiteral("3/5315/2")});
 
     // gkey: person 27, with access rows, goes before "Применить"; person 26 gets key 7301.
     in = {};
@@ -598,7 +592,7 @@ TEST_F(PeoplePickerTest, PeopleDeletedElsewhereMeanwhileArePassedOverAndNamed)
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7302 OR guid=1700000002027"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key_h WHERE id=7302 OR usr=1700000002027"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM fb_syl WHERE evnt LIKE '%7302%'"), 0);
-    EXPECT_EQ(queue(), QStringList{QStringLiteral("3/5315/2")});
+    EXPECT_EQ(QueueEntries(), QStringList{QStringLiteral("3/5315/2")});
 
     // rep: person 29 goes before "Применить".
     in = {};
