@@ -9,11 +9,11 @@ QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& 
     QSet<qint64> standing;
     if (ids.isEmpty())
         return standing;
-    const QString where = vessar::db::IdListCondition(QStringLiteral("id"), ids);
-    // The rows locked first (the update writes nothing new), then read: a row deleted meanwhile by
-    // a transaction that committed is neither locked nor read.
-    db.exec(QStringLiteral("UPDATE fb_usr SET id=id WHERE ") + where);
-    db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + where, {}, [&](const vessar::db::Row& r) {
+    // Each row locked as it is read (every row is fetched): a row another workstation deleted is
+    // not read; one it is deleting right now is waited for, and refused as a conflict once gone.
+    db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + vessar::db::IdListCondition(QStringLiteral("id"), ids)
+                     + QStringLiteral(" WITH LOCK"),
+                 {}, [&](const vessar::db::Row& r) {
         standing.insert(r.value(0).toLongLong());
         return true;
     });
