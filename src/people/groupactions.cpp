@@ -3,6 +3,9 @@
 #include "platform/db/idlist.h"
 #include "platform/db/russianorder.h"
 #include "devices/changequeue.h"
+#include "people/standingpeople.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -159,7 +162,7 @@ QString PropertyUpdateSql(GroupProperty property)
 }
 
 void ChangeProperty(Session& db, GroupProperty property, const QVariant& value, const QStringList& personIds,
-                    const std::function<void(int)>& progress, int batch)
+                    const std::function<void(int)>& progress, int batch, PeopleWritten* written)
 {
     // A batch's people by one statement: the single-person statement with its id condition naming
     // them all (the ids are numbers parsed here).
@@ -177,8 +180,27 @@ void ChangeProperty(Session& db, GroupProperty property, const QVariant& value, 
             for (qsizetype i = from; i < to; ++i)
                 ids << personIds[i].toLongLong();
             db.begin();
-            db.exec(sql.left(cut) + vessar::db::IdListCondition(QStringLiteral("id"), ids), values);
+            const long long changed = db.exec(sql.left(cut) + vessar::db::IdListCondition(QStringLiteral("id"), ids), values);
+            // Fewer rows than people: some were deleted on another workstation meanwhile (the
+            // update writes nothing for them); which ones, read in the same transaction.
+            QVector<qint64> gone;
+            const QSet<qint64> distinct(ids.begin(), ids.end());
+            if (changed < distinct.size()) {
+                QSet<qint64> standing;
+                db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + vessar::db::IdListCondition(QStringLiteral("id"), ids), {},
+                             [&](const vessar::db::Row& r) {
+                                 standing.insert(r.value(0).toLongLong());
+                                 return true;
+                             });
+                for (qint64 id : ids)
+                    if (!standing.contains(id))
+                        gone << id;
+            }
             db.commit();
+            if (written) {
+                written->written += int(ids.size() - gone.size());
+                written->gone += gone;
+            }
             if (progress)
                 for (qsizetype i = from; i < to; ++i)
                     progress(int(i + 1));
@@ -198,7 +220,8 @@ QVector<YearSchedule> LoadYearSchedules(Session& db, int year)
 }
 
 int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSchedule, qint64 toSchedule, int year,
-                    const std::function<void(int)>& rowsRead, const std::function<void(int)>& progress, int batch)
+                    const std::function<void(int)>& rowsRead, const std::function<void(int)>& progress, int batch,
+                    PeopleWritten* run)
 {
     const vessar::db::Result r = db.query(
         QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
@@ -208,15 +231,30 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
          {QStringLiteral("grb"), fromSchedule}});
     if (rowsRead)
         rowsRead(r.size());
+    // The ticked people of the rows read, in their order, and the place of each one's last row
+    // among the ticked rows: a person is done once the batch holding that row is committed.
+    QVector<qint64> people;
+    QHash<qint64, int> lastSlot;
+    int slotsTotal = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        if (!tickedIds.contains(cellText(r.value(i, 0))))
+            continue;
+        const qint64 person = r.value(i, 0).toLongLong();
+        if (!lastSlot.contains(person))
+            people << person;
+        lastSlot[person] = slotsTotal++;
+    }
     // A batch's rows are written by a few set statements: the this-year slot filled from the
     // next-year slot where the row read said so, the next-year slot set, and the keys queued.
     struct Slot {
         qint64 person = 0;
         QVariant flag;
         bool moveFirst = false;
+        QString key; // the access's key to queue, none for a guest key or an access without a key
     };
     QVector<Slot> slotRows;
-    QVector<vessar::devices::QueuedChange> keys;
+    int committedSlots = 0;
+    QSet<qint64> gone;
     std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once
     auto slotCondition = [&](bool moving, Params& p) {
         QStringList parts;
@@ -228,53 +266,85 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
         }
         return parts.join(QStringLiteral(" OR "));
     };
+    // What stands after each commit: the people whose every row is committed, those passed over.
+    auto report = [&] {
+        if (!run)
+            return;
+        run->written = 0;
+        run->gone.clear();
+        for (qint64 person : people) {
+            if (gone.contains(person))
+                run->gone << person;
+            else if (lastSlot.value(person) < committedSlots)
+                ++run->written;
+        }
+        run->planned = int(people.size());
+    };
+    report();
     auto writeBatch = [&] {
         if (slotRows.isEmpty())
             return;
         if (!db.inTransaction())
             db.begin();
-        Params move{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}};
-        const QString moving = slotCondition(true, move);
-        if (!moving.isEmpty())
-            db.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
-                        + moving + QLatin1Char(')'),
-                    move);
-        Params next{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gy2"), year + 1},
-                    {QStringLiteral("gr2"), toSchedule}};
-        const QString all = slotCondition(false, next);
-        db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (") + all
-                    + QLatin1Char(')'),
-                next);
-        if (!waiting)
-            waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
-        vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys, {}, &*waiting);
+        const int batchSlots = int(slotRows.size());
+        // A person deleted on another workstation since the rows were read is passed over: the
+        // deletion took the access rows, and the key it freed is not queued as given.
+        QVector<qint64> ids;
+        for (const Slot& slot : slotRows)
+            ids << slot.person;
+        const QSet<qint64> standing = LockStandingPeople(db, ids);
+        QSet<qint64> batchGone;
+        QVector<Slot> kept;
+        for (const Slot& slot : slotRows) {
+            if (standing.contains(slot.person))
+                kept << slot;
+            else
+                batchGone.insert(slot.person);
+        }
+        slotRows = kept;
+        QVector<vessar::devices::QueuedChange> keys;
+        for (const Slot& slot : slotRows)
+            if (!slot.key.isEmpty())
+                keys.append({slot.key, vessar::devices::UpdAddedOrChanged});
+        if (!slotRows.isEmpty()) {
+            Params move{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}};
+            const QString moving = slotCondition(true, move);
+            if (!moving.isEmpty())
+                db.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
+                            + moving + QLatin1Char(')'),
+                        move);
+            Params next{{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gy2"), year + 1},
+                        {QStringLiteral("gr2"), toSchedule}};
+            const QString all = slotCondition(false, next);
+            db.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (") + all
+                        + QLatin1Char(')'),
+                    next);
+            if (!waiting)
+                waiting = vessar::devices::WaitingQueueIds(db, vessar::devices::UpdKey);
+            vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, keys, {}, &*waiting);
+        }
         db.commit();
         slotRows.clear();
-        keys.clear();
+        committedSlots += batchSlots;
+        gone += batchGone;
+        report();
     };
-    int affected = 0;
     inBatches(db, [&] {
-        QString lastPerson;
         for (int i = 0; i < r.size(); ++i) {
             if (progress)
                 progress(i + 1);
             const QString person = cellText(r.value(i, 0));
             if (!tickedIds.contains(person))
                 continue;
-            if (person != lastPerson) {
-                ++affected;
-                lastPerson = person;
-            }
-            slotRows.append({person.toLongLong(), r.value(i, 1), r.value(i, 2).isNull() || r.value(i, 2).toInt() != year});
             const bool guestKey = !r.value(i, 4).isNull() && r.value(i, 4).toInt() == 1;
-            if (!r.value(i, 3).isNull() && !guestKey)
-                keys.append({r.value(i, 3).toString(), vessar::devices::UpdAddedOrChanged});
+            slotRows.append({person.toLongLong(), r.value(i, 1), r.value(i, 2).isNull() || r.value(i, 2).toInt() != year,
+                             !r.value(i, 3).isNull() && !guestKey ? r.value(i, 3).toString() : QString()});
             if (slotRows.size() == batch)
                 writeBatch();
         }
         writeBatch();
     });
-    return affected;
+    return int(people.size() - gone.size());
 }
 
 } // namespace vessar::people

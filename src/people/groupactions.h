@@ -3,6 +3,7 @@
 // two bulk writes it runs on the ticked people (one property for all of them; next year's
 // schedule for the accesses that use a chosen schedule this year). Every value the operator typed
 // travels as a bound parameter.
+#include "people/standingpeople.h"
 #include "people/userfilters.h"
 #include "platform/db/db.h"
 
@@ -77,9 +78,11 @@ QString PropertyUpdateSql(GroupProperty property);
 inline constexpr int kGroupCommitBatch = 10;
 // Writes the value to every person, `batch` people by one statement in a transaction of their
 // own. An error rolls back the open batch (the committed ones stay) and is thrown. `progress`
-// gets each person done.
+// gets each person done; `written`, when given, counts the people changed in committed batches
+// and lists those passed over because another workstation deleted them.
 void ChangeProperty(vessar::db::Session& db, GroupProperty property, const QVariant& value, const QStringList& personIds,
-                    const std::function<void(int done)>& progress = {}, int batch = kGroupCommitBatch);
+                    const std::function<void(int done)>& progress = {}, int batch = kGroupCommitBatch,
+                    PeopleWritten* written = nullptr);
 
 // ---- extending yearly schedules -------------------------------------------------------------
 // "SELECT id,name FROM fb_gra WHERE vyear=:y ORDER BY name".
@@ -92,11 +95,15 @@ QVector<YearSchedule> LoadYearSchedules(vessar::db::Session& db, int year);
 // For every access of a ticked person that uses `fromSchedule` this year (`year`), next year's
 // slot gets `toSchedule` (a this-year schedule kept in the next-year slot first moves to the
 // this-year slot), and the access's key, unless a guest key, is queued for the controllers.
-// Commits after every `batch` rows written; an error rolls back the open batch and is thrown.
-// Returns the number of ticked people touched. `rows` gets the number of rows read before the
-// first one is processed, `progress` each row number.
+// Commits after every `batch` rows written; an error rolls back the open batch and is thrown. A
+// person deleted on another workstation since the rows were read is passed over (nothing queued
+// for the key the deletion freed). Returns the number of ticked people touched. `rows` gets the
+// number of rows read before the first one is processed, `progress` each row number; `run`, when
+// given, after each commit: the people whose every row is written, those passed over, and the
+// ticked people the rows read name (planned).
 int ExtendSchedules(vessar::db::Session& db, const QSet<QString>& tickedIds, qint64 fromSchedule, qint64 toSchedule,
                     int year, const std::function<void(int rows)>& rows = {},
-                    const std::function<void(int row)>& progress = {}, int batch = kGroupCommitBatch);
+                    const std::function<void(int row)>& progress = {}, int batch = kGroupCommitBatch,
+                    PeopleWritten* run = nullptr);
 
 } // namespace vessar::people

@@ -6,6 +6,7 @@
 #include "devices/changequeue.h"
 #include "keys/keymodel.h"
 #include "people/log.h"
+#include "people/standingpeople.h"
 #include "people/userfilters.h"
 #include "platform/text/keynumbers.h"
 #include "session/dbconnections.h"
@@ -131,18 +132,29 @@ QSet<QString> PrecheckIds(const QString& precheck, int idLength)
 }
 
 void CopyReportSchedule(Session& db, const QStringList& personIds, const QString& year, const QString& scheduleId,
-                        const std::function<void(int)>& progress)
+                        const std::function<void(int)>& progress, PeopleWritten* written)
 {
     int done = 0;
     for (const QString& id : personIds) {
         // One transaction per person: never a person left without the old schedule and the new one.
         Transaction t(db);
-        db.exec(QStringLiteral("DELETE FROM fb_tdg_r WHERE userid=:userid2"), {{QStringLiteral("userid2"), id.toLongLong()}});
-        if (!year.isEmpty())
-            db.exec(QStringLiteral("INSERT INTO fb_tdg_r (userid,gyear1,graph1) VALUES (:v1,:v2,:v3)"),
-                    {{QStringLiteral("v1"), id.toLongLong()}, {QStringLiteral("v2"), year.toInt()},
-                     {QStringLiteral("v3"), scheduleId.toLongLong()}});
+        const qint64 person = id.toLongLong();
+        // A person deleted on another workstation meanwhile gets no schedule row of nobody.
+        const bool standing = LockStandingPeople(db, {person}).contains(person);
+        if (standing) {
+            db.exec(QStringLiteral("DELETE FROM fb_tdg_r WHERE userid=:userid2"), {{QStringLiteral("userid2"), person}});
+            if (!year.isEmpty())
+                db.exec(QStringLiteral("INSERT INTO fb_tdg_r (userid,gyear1,graph1) VALUES (:v1,:v2,:v3)"),
+                        {{QStringLiteral("v1"), person}, {QStringLiteral("v2"), year.toInt()},
+                         {QStringLiteral("v3"), scheduleId.toLongLong()}});
+        }
         t.commit();
+        if (written) {
+            if (standing)
+                ++written->written;
+            else
+                written->gone << person;
+        }
         if (progress)
             progress(++done);
     }
@@ -253,7 +265,7 @@ void writeAccessRun(Session& db, AccessCopyChoice choice, const AccessTarget* fi
 
 void WriteAccessTemplates(Session& db, AccessCopyChoice choice, const QVector<AccessTarget>& targets,
                           const QVector<AccessTemplate>& templates, int year, const std::function<void(int)>& progress,
-                          int batch)
+                          int batch, PeopleWritten* written)
 {
     std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once when needed
     const int step = std::max(batch, 1);
@@ -262,21 +274,39 @@ void WriteAccessTemplates(Session& db, AccessCopyChoice choice, const QVector<Ac
         // Each batch stands or falls as a whole; the batches before it stay written.
         Transaction t(db);
         const int end = std::min<int>(done + step, targets.size());
+        // Only the people who still stand are written: a person deleted on another workstation
+        // since the targets were read gets no access row and no queue entry for a key now free.
+        QVector<qint64> ids;
+        for (int i = done; i < end; ++i)
+            ids << targets[i].person;
+        const QSet<qint64> standing = LockStandingPeople(db, ids);
+        QVector<AccessTarget> writing;
+        QVector<qint64> gone;
+        for (int i = done; i < end; ++i) {
+            if (standing.contains(targets[i].person))
+                writing << targets[i];
+            else
+                gone << targets[i].person;
+        }
         // A person listed twice starts a new run, so the later rows replace the earlier ones as
         // they would one person at a time.
-        int from = done;
+        int from = 0;
         QSet<qint64> people;
-        for (int i = done; i <= end; ++i) {
-            if (i < end && !people.contains(targets[i].person)) {
-                people.insert(targets[i].person);
+        for (int i = 0; i <= writing.size(); ++i) {
+            if (i < writing.size() && !people.contains(writing[i].person)) {
+                people.insert(writing[i].person);
                 continue;
             }
-            writeAccessRun(db, choice, targets.constData() + from, targets.constData() + i, templates, year, waiting);
+            writeAccessRun(db, choice, writing.constData() + from, writing.constData() + i, templates, year, waiting);
             from = i;
-            people = {i < end ? targets[i].person : 0};
+            people = {i < writing.size() ? writing[i].person : 0};
         }
         t.commit();
         done = end;
+        if (written) {
+            written->written += int(writing.size());
+            written->gone += gone;
+        }
         if (progress)
             progress(done);
     }
@@ -301,15 +331,14 @@ QString KeyTextToNumberText(const QString& keyText)
 }
 
 int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<BatchKeyPerson>& people,
-                    const QDateTime& startTime, QString* error, int batch)
+                    const QDateTime& startTime, QString* error, int batch, QVector<int>* passedOver)
 {
-    QSet<qint64> withAccess;
+    const int n = std::min<int>(keyTexts.size(), people.size());
     int committed = 0;
+    int given = 0; // keys written in committed blocks
+    QVector<int> gone;
     try {
-        for (const vessar::db::Row& row : db.query(QStringLiteral("select distinct(userid) from fb_tdg")).rows)
-            withAccess.insert(number(row.value(0)));
         const QString descr = QStringLiteral("Пакетное добавление [") + startTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + u']';
-        const int n = std::min<int>(keyTexts.size(), people.size());
         const int step = std::max(batch, 1);
         std::optional<QSet<QString>> waiting; // the keys with an entry waiting, read once when needed
         for (int from = 0; from < n; from += step) {
@@ -327,12 +356,38 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
             }
             const int written = from + int(keys.size());
             db.begin();
+            // Keys only for the people who still stand (locked until the block commits): a person
+            // deleted on another workstation since the picker listed them gets no key, no history
+            // and no journal line. Their places in the list, and the people of access rows among
+            // the others, by one statement each.
+            QVector<qint64> ids;
+            for (int i = from; i < written; ++i)
+                ids << people[i].id;
+            const QSet<qint64> standing = LockStandingPeople(db, ids);
+            QVector<int> writing; // places in the list
+            QVector<int> blockGone;
+            for (int i = from; i < written; ++i) {
+                if (standing.contains(people[i].id))
+                    writing << i;
+                else
+                    blockGone << i;
+            }
+            QSet<qint64> withAccess;
+            if (!standing.isEmpty())
+                db.queryEach(QStringLiteral("SELECT u.id FROM fb_usr u WHERE ")
+                                 + vessar::db::IdListCondition(QStringLiteral("u.id"), QVector<qint64>(standing.begin(), standing.end()))
+                                 + QStringLiteral(" AND EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=u.id)"),
+                             {}, [&](const vessar::db::Row& row) {
+                                 withAccess.insert(number(row.value(0)));
+                                 return true;
+                             });
             // The key rows, their history rows, the queue entries of the keys of people with access
             // rows and the journal rows, each kind by one statement per chunk, in the list's order.
-            vessar::db::InTextChunks(from, written, [](qsizetype) { return qsizetype(12); }, [&](qsizetype a, qsizetype b) {
+            vessar::db::InTextChunks(0, writing.size(), [](qsizetype) { return qsizetype(12); }, [&](qsizetype a, qsizetype b) {
                 QVector<QVector<qint64>> rows;
                 QStringList hex;
-                for (qsizetype i = a; i < b; ++i) {
+                for (qsizetype w = a; w < b; ++w) {
+                    const int i = writing[w];
                     rows.append({keys[i - from], people[i].id});
                     hex << vessar::keys::KeyInHex(keys[i - from]);
                 }
@@ -348,10 +403,11 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
                             + vessar::db::RowsTable(rows, {hex}, p) + QStringLiteral(") ORDER BY N"),
                         p);
             });
-            vessar::db::InTextChunks(from, written, [&](qsizetype i) { return people[i].name.size(); }, [&](qsizetype a, qsizetype b) {
+            vessar::db::InTextChunks(0, writing.size(), [&](qsizetype w) { return people[writing[w]].name.size(); }, [&](qsizetype a, qsizetype b) {
                 QVector<QVector<qint64>> rows;
                 QStringList names;
-                for (qsizetype i = a; i < b; ++i) {
+                for (qsizetype w = a; w < b; ++w) {
+                    const int i = writing[w];
                     rows.append({keys[i - from], people[i].id});
                     names << people[i].name;
                 }
@@ -361,7 +417,7 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
                         p);
             });
             QVector<vessar::devices::QueuedChange> queued;
-            for (int i = from; i < written; ++i)
+            for (int i : writing)
                 if (withAccess.contains(people[i].id))
                     queued.append({QString::number(keys[i - from]), vessar::devices::UpdAddedOrChanged}); // stored, signed
             if (!queued.isEmpty()) {
@@ -370,27 +426,33 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
                 vessar::devices::QueueServerChangesOn(db, vessar::devices::UpdKey, queued, {}, &*waiting);
             }
             QStringList journal;
-            for (int i = from; i < written; ++i)
+            for (int i : writing)
                 journal << QStringLiteral("Добавлен новый ключ \"") + keyTexts[i] + u'"';
             vessar::session::WriteJournalRows(db, journal, 0);
             if (notAKey)
                 std::rethrow_exception(notAKey);
             db.commit();
             committed = to;
+            given += int(writing.size());
+            gone += blockGone;
         }
         committed = n;
-    } catch (const vessar::db::DbError& e) {
-        db.rollback();
-        qCWarning(lcPeople) << "batch keys stopped after" << committed << "committed:" << e.message();
-        if (error)
-            *error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Ключи не выданы"));
     } catch (const std::exception& e) {
-        // A key text that is not a key number: the same as a refused write.
+        // A refused write, or a key text that is not a key number: the open block is undone.
         db.rollback();
         qCWarning(lcPeople) << "batch keys stopped after" << committed << "committed:" << e.what();
-        if (error)
-            *error = QString::fromUtf8(e.what());
+        if (error) {
+            const auto* dbError = dynamic_cast<const vessar::db::DbError*>(&e);
+            if (committed == 0)
+                *error = dbError ? vessar::db::OperatorDbErrorText(*dbError, QStringLiteral("Ключи не выданы")) : QString::fromUtf8(e.what());
+            else
+                *error = vessar::db::OperatorErrorText(
+                    e, PartlyDoneText(QStringLiteral("Ключи выданы не всем выбранным пользователям"), QStringLiteral("выдано ключей"),
+                                      given, n, QStringLiteral("не выдано"), n - committed));
+        }
     }
+    if (passedOver)
+        *passedOver = gone;
     return committed;
 }
 

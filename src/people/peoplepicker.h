@@ -2,6 +2,7 @@
 // The people picker's list and the database work of its modes: which people each mode lists, which
 // come ticked, and what "Применить" writes for the modes that change the database (copying a
 // report schedule, copying access schemes, handing out batch keys).
+#include "people/standingpeople.h"
 #include "platform/db/db.h"
 
 #include <QDateTime>
@@ -62,9 +63,11 @@ inline constexpr int kMaxRoomOwners = 60;
 // ---- copying the report schedule (rep) ------------------------------------------------------
 // Replaces the report schedule of each person by the year and schedule given (`year` empty: the
 // source has none, the rows are only removed). One transaction per person: a failure leaves the
-// people before it copied and throws.
+// people before it copied and throws. A person deleted on another workstation meanwhile is passed
+// over; `written`, when given, counts the people copied and lists those passed over.
 void CopyReportSchedule(vessar::db::Session& db, const QStringList& personIds, const QString& year,
-                        const QString& scheduleId, const std::function<void(int done)>& progress = {});
+                        const QString& scheduleId, const std::function<void(int done)>& progress = {},
+                        PeopleWritten* written = nullptr);
 
 // ---- copying access schemes (sd3) -----------------------------------------------------------
 enum class AccessCopyChoice { OnlyAccess, AllAccesses, NewAccess };
@@ -89,12 +92,16 @@ QVector<AccessTarget> CollectAccessTargets(vessar::db::Session& db, AccessCopyCh
 
 // Writes the templates to the targets in transactions of `batch` people, each batch by a few set
 // statements (its access rows deleted, its new rows written, its keys queued); the queue entries
-// of the keys go into the same transaction. An error rolls back the open batch (earlier ones stay)
-// and is thrown. `progress` gets the people done after each committed batch.
+// of the keys go into the same transaction. A target deleted on another workstation since the
+// targets were read is passed over: no access row, no queue entry. An error rolls back the open
+// batch (earlier ones stay) and is thrown. `progress` gets the people done after each committed
+// batch; `written`, when given, counts the people written in committed batches and lists those
+// passed over.
 inline constexpr int kAccessCopyBatch = 10;
 void WriteAccessTemplates(vessar::db::Session& db, AccessCopyChoice choice, const QVector<AccessTarget>& targets,
                           const QVector<AccessTemplate>& templates, int year,
-                          const std::function<void(int done)>& progress = {}, int batch = kAccessCopyBatch);
+                          const std::function<void(int done)>& progress = {}, int batch = kAccessCopyBatch,
+                          PeopleWritten* written = nullptr);
 
 // ---- handing out batch keys (gkey) ----------------------------------------------------------
 // The key text of the batch list as a decimal key number: "FFF-CCCCC" read as facility and card
@@ -109,10 +116,14 @@ struct BatchKeyPerson {
 
 // Writes key i to person i (key row, history, journal, and the queue entry for people with access
 // rows), committing every `batch` people; each kind of row of a block is written by one statement
-// (or one per hundred). Returns how many keys were committed; on an error the open transaction is
-// rolled back and `error` gets its text (the committed keys stay).
+// (or one per hundred). A person deleted on another workstation since the picker listed them gets
+// nothing: their key is not written, and their place goes to `passedOver`. Returns how many of the
+// first keys were dealt with in committed blocks (given out or passed over); on an error the open
+// block is rolled back and `error` gets its text, saying how many keys were given before it (the
+// committed keys stay).
 inline constexpr int kBatchKeyCommit = 100;
 int AssignBatchKeys(vessar::db::Session& db, const QStringList& keyTexts, const QVector<BatchKeyPerson>& people,
-                    const QDateTime& startTime, QString* error, int batch = kBatchKeyCommit);
+                    const QDateTime& startTime, QString* error, int batch = kBatchKeyCommit,
+                    QVector<int>* passedOver = nullptr);
 
 } // namespace vessar::people

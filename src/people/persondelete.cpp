@@ -5,6 +5,7 @@
 #include "devices/changequeue.h"
 #include "people/dahuaautosync.h"
 #include "people/log.h"
+#include "people/standingpeople.h"
 #include "session/dbconnections.h"
 #include "session/journal.h"
 #include "session/servercommands.h"
@@ -132,13 +133,7 @@ void deleteInMain(Session& main, QVector<Deletion>& batch, const DeleteEnvironme
         all << d.id;
     // The people's rows first: locked from here on; a person another workstation deleted is said
     // to be gone, with nothing journalled, queued or sent to the terminals.
-    const QString everybody = vessar::db::IdListCondition(QStringLiteral("id"), all);
-    main.exec(QStringLiteral("UPDATE fb_usr SET id=id WHERE ") + everybody);
-    QSet<qint64> present;
-    main.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + everybody, {}, [&](const vessar::db::Row& r) {
-        present.insert(r.value(0).toLongLong());
-        return true;
-    });
+    const QSet<qint64> present = LockStandingPeople(main, all);
     QVector<Deletion*> people;
     for (Deletion& d : batch) {
         if (!present.contains(d.id)) {
@@ -229,6 +224,13 @@ void deleteInImage(Session& image, const QVector<Deletion*>& people)
     tx.commit();
 }
 
+// A deleted person's outcome gathers every part that could not be removed: one failure does not
+// hide another.
+void addError(DeleteOutcome& out, const QString& error)
+{
+    out.error = out.error.isEmpty() ? error : out.error + QStringLiteral("\n\n") + error;
+}
+
 // One batch, its people with ids read as numbers and none twice. Gives false when the main
 // database refused it (nothing of it written).
 bool deleteBatch(Session& main, Session& image, QVector<Deletion>& batch, const DeleteEnvironment& env)
@@ -277,7 +279,7 @@ bool deleteBatch(Session& main, Session& image, QVector<Deletion>& batch, const 
             QueueDahuaAutosync(main, env.dahuaAutosyncExists, DahuaPersonDeleted, 0, id.toLongLong());
         } catch (const vessar::db::DbError& e) {
             qCWarning(lcPeople) << "Dahua sync entry of a deleted person not written:" << e.message();
-            d->out.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь удален, но терминалы Dahua о нем не извещены"));
+            addError(d->out, vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь удален, но терминалы Dahua о нем не извещены")));
         }
         // Sent once the deletion stands, so no terminal forgets a person who is still stored.
         if (env.clearOnTerminal)
@@ -288,7 +290,7 @@ bool deleteBatch(Session& main, Session& image, QVector<Deletion>& batch, const 
             const FaceTerminalsForget forget = env.faceTerminals(main, image, id);
             d->out.unconfirmed += forget.unconfirmed;
             if (!forget.error.isEmpty())
-                d->out.error = forget.error;
+                addError(d->out, forget.error);
         }
     }
     return true;

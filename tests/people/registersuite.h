@@ -1,11 +1,13 @@
 #pragma once
 // A test suite on one fresh pair of databases, the session pointed at them and the main
 // connections open for every test; each test empties and fills what it uses.
+#include "people/persondelete.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
 #include "support/fbfixture.h"
 #include "support/shellfixture.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,25 @@ protected:
         vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
         for (const char* table : emptiedTables)
             vessar::session::DbExec(vessar::session::pFIBDatabase1(), QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    }
+
+    // Another workstation deletes the person, on connections of its own, as its card would.
+    static vessar::people::DeleteOutcome DeleteElsewhere(const QString& personId, const QString& name)
+    {
+        vessar::db::Session main;
+        vessar::db::Session image;
+        main.open(s_dbs->mainParams());
+        image.open(s_dbs->imageParams());
+        return vessar::people::DeletePerson(main, image, {personId, false, name}, vessar::people::DeleteEnvironment{});
+    }
+
+    // The change queue as type/id/flag, in the order queued.
+    static QStringList QueueEntries()
+    {
+        QStringList out;
+        for (const auto& row : vessar::session::pFIBDatabase1().query(QStringLiteral("SELECT type_upd, id_upd, flag_upd FROM fb_upd ORDER BY id")).rows)
+            out << QStringLiteral("%1/%2/%3").arg(row.value(0).toInt()).arg(row.value(1).toString()).arg(row.value(2).toInt());
+        return out;
     }
 
     static inline testsupport::TestDatabases* s_dbs = nullptr;

@@ -423,7 +423,8 @@ TEST_F(GroupActionsTest, PropertyChangeCommitsEveryTenAndAnErrorKeepsTheCommitte
     wizard->actions->setCurrentRow(GroupActionsWizard::PropertyAction);
     wizard->onFinish();
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral(
-        "Свойство изменено не у всех отмеченных пользователей: ошибка базы данных.\nСообщение сервера: ")))
+        "Свойство изменено не у всех отмеченных пользователей (изменено: 20 из 25, не изменено: 5): ошибка базы данных.\n"
+        "Сообщение сервера: ")))
         << script.lastText().toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE tabnum STARTING WITH 'Б' AND balance=77"), 20);
     EXPECT_TRUE(wizard->wizardChanged);
@@ -518,6 +519,141 @@ TEST_F(GroupActionsTest, ScheduleExtensionTouchesOnlyTheTickedPeoplesAccessesOfT
     };
     wizard->onFinish();
     EXPECT_EQ(script.lastText(), QStringLiteral("Не выбраны графики."));
+}
+
+// People deleted on another workstation after the list was shown: the property change and the
+// schedule extension write nothing for them (no key freed by the deletion queued as given) and
+// name them in the closing box.
+TEST_F(GroupActionsTest, PeopleDeletedElsewhereArePassedOverAndNamed)
+{
+    MessageScript script;
+    for (int n = 1; n <= 3; ++n) {
+        const qint64 id = 1700000007000 + n;
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, BALANCE) VALUES (:id, 'Г', :l, 'Г', 1)"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("l"), QStringLiteral("Графиков%1").arg(n)}});
+        db().exec(QStringLiteral("INSERT INTO FB_TDG (USERID, TD, GYEAR1, GRAPH1, FLAG1) VALUES (:id, 7, 2030, 71, 1)"),
+                  {{QStringLiteral("id"), id}});
+        db().exec(QStringLiteral("INSERT INTO FB_KEY (ID, GUID, DN, FLAG3) VALUES (:k, :id, 1, 0)"),
+                  {{QStringLiteral("k"), 7100 + n}, {QStringLiteral("id"), id}});
+    }
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    listBy(GroupSurname, QStringLiteral("Графиков%"), script);
+    grid()->SortByColumn(GroupColSurname);
+    wizard->onTickAll();
+    wizard->onNext();
+
+    // Графиков3 goes once the rows to extend are read (the first row's progress).
+    wizard->askSchedules = [](QWidget*, int, qint64* from, qint64* to) {
+        *from = 71;
+        *to = 81;
+        return 100;
+    };
+    QObject hook;
+    bool deleted = false;
+    QObject::connect(wizard->progress, &QProgressBar::valueChanged, &hook, [&](int row) {
+        if (row == 1 && !deleted) {
+            deleted = true;
+            EXPECT_TRUE(DeleteElsewhere(QStringLiteral("1700000007003"), QStringLiteral("Графиков3 Г")).deleted);
+        }
+    });
+    wizard->actions->setCurrentRow(GroupActionsWizard::ScheduleAction);
+    wizard->onFinish();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Действие с пользователями успешно выполнено.\nЗатронуто пользователей: 2\n\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\nГрафиков3 Г"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid BETWEEN 1700000007001 AND 1700000007002 AND graph2=81"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000007003"), 0);
+    EXPECT_EQ(QueueEntries(), (QStringList{QStringLiteral("3/7103/2"), QStringLiteral("3/7101/1"), QStringLiteral("3/7102/1")}));
+
+    // Графиков2 goes before the property change: the others get the balance.
+    EXPECT_TRUE(DeleteElsewhere(QStringLiteral("1700000007002"), QStringLiteral("Графиков2 Г")).deleted);
+    wizard->askProperty = [](QWidget*, GroupProperty* p, QVariant* v) {
+        *p = GroupProperty::Balance;
+        *v = 42.0;
+        return PropertyChangeDialog::kAccepted;
+    };
+    wizard->actions->setCurrentRow(GroupActionsWizard::PropertyAction);
+    wizard->onFinish();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Действие с пользователями успешно выполнено.\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\nГрафиков2 Г\nГрафиков3 Г"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE lname STARTING WITH 'Графиков' AND balance=42"), 1);
+    db().exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid BETWEEN 1700000007001 AND 1700000007003"));
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id BETWEEN 1700000007001 AND 1700000007003"));
+}
+
+// The group deletion: a person deleted elsewhere meanwhile is named in the closing box; a person
+// whose photo the image database refuses to let go is deleted, and the operator is told what
+// stayed; a person the main database refuses stops the run, and the message names him and how
+// many were deleted before him.
+TEST_F(GroupActionsTest, GroupDeletionNamesWhoWasPassedOverWhatStayedAndWhereItStopped)
+{
+    vessar::session::state().workstation().DeleteArchiveMode = 2;
+    vessar::session::state().workstation().ModuleHikvision = false;
+    vessar::db::Session& image = vessar::session::pFIBDatabase2();
+    for (int n = 1; n <= 6; ++n) {
+        const qint64 id = 1700000008000 + n;
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME) VALUES (:id, :t, :l, 'С')"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("t"), QStringLiteral("С%1").arg(n)},
+                   {QStringLiteral("l"), QStringLiteral("Стертов%1").arg(n)}});
+        image.exec(QStringLiteral("INSERT INTO uph (userid, photo) VALUES (:id, :p)"),
+                   {{QStringLiteral("id"), id}, {QStringLiteral("p"), QByteArray("photo")}});
+    }
+    image.exec(QStringLiteral("CREATE EXCEPTION E_KEEP_PHOTO 'photo kept'"));
+    image.exec(QStringLiteral("CREATE TRIGGER T_KEEP_PHOTO FOR UPH BEFORE DELETE AS BEGIN "
+                              "IF (OLD.USERID = 1700000008002) THEN EXCEPTION E_KEEP_PHOTO; END"));
+    db().exec(QStringLiteral("CREATE EXCEPTION E_KEEP_PERSON 'person kept'"));
+    db().exec(QStringLiteral("CREATE TRIGGER T_KEEP_PERSON FOR FB_USR BEFORE DELETE AS BEGIN "
+                             "IF (OLD.ID = 1700000008005) THEN EXCEPTION E_KEEP_PERSON; END"));
+    const auto run = [&](const QStringList& people, const std::function<void()>& beforeFinish) {
+        MessageScript script;
+        SetUsersTableService([](const QString&) {}, [] {});
+        SetGroupActionsRunner([&](GroupActionsWizard* w) {
+            w->lineTicks[GroupTabNumber]->setChecked(true);
+            w->textFields[GroupTabNumber]->setText(QStringLiteral("С_"));
+            w->onNext();
+            w->grid->SortByColumn(GroupColTabNumber);
+            for (int r = 1; r <= w->grid->DataRowCount(); ++r)
+                if (people.contains(w->grid->Cells(GroupColId, r)))
+                    w->toggleRow(r);
+            w->onNext();
+            w->actions->setCurrentRow(GroupActionsWizard::DeleteAction);
+            beforeFinish();
+            script.answer(Button::Yes);
+            w->onFinish();
+            return w->result();
+        });
+        OpenGroupActions(nullptr);
+        SetUsersTableService({}, {});
+        SetGroupActionsRunner({});
+        return script.texts().mid(1); // after the question
+    };
+
+    // Стертов1 goes elsewhere first; Стертов2's photo stays; Стертов3 goes as asked.
+    QStringList texts = run({"1700000008001", "1700000008002", "1700000008003"}, [] {
+        EXPECT_TRUE(DeleteElsewhere(QStringLiteral("1700000008001"), QStringLiteral("Стертов1 С")).deleted);
+    });
+    ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Стертов2 С:\nПользователь удален, но его фотография, документ или данные "
+                                                   "терминалов не удалены: ошибка базы данных.\nСообщение сервера: ")))
+        << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("Действие с пользователями успешно выполнено.\n"
+                                       "Пользователи удалены на другом рабочем месте (пропущены):\nСтертов1 С"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE id BETWEEN 1700000008001 AND 1700000008003"), 0);
+    EXPECT_EQ(image.scalar(QStringLiteral("SELECT count(*) FROM uph WHERE userid BETWEEN 1700000008001 AND 1700000008003")).toInt(), 1);
+
+    // Стертов5 is refused: Стертов4 before him is deleted, Стертов6 after him is not.
+    texts = run({"1700000008004", "1700000008005", "1700000008006"}, [] {});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Удаление остановлено на пользователе \"Стертов5 С\" (удалено пользователей до "
+                                                   "него: 1 из 3).\nПользователь не удален: ошибка базы данных.\n")))
+        << texts[0].toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE id BETWEEN 1700000008004 AND 1700000008006"), 2);
+    db().exec(QStringLiteral("DROP TRIGGER T_KEEP_PERSON"));
+    db().exec(QStringLiteral("DROP EXCEPTION E_KEEP_PERSON"));
+    image.exec(QStringLiteral("DROP TRIGGER T_KEEP_PHOTO"));
+    image.exec(QStringLiteral("DROP EXCEPTION E_KEEP_PHOTO"));
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id BETWEEN 1700000008001 AND 1700000008006"));
+    image.exec(QStringLiteral("DELETE FROM uph WHERE userid BETWEEN 1700000008001 AND 1700000008006"));
 }
 
 // The deletions run on a worker with connections of their own: with the database silent for a

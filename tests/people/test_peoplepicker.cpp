@@ -15,11 +15,14 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "support/dblinkproxy.h"
 #include "support/shellfixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QDate>
 #include <QLabel>
@@ -342,8 +345,23 @@ TEST_F(PeoplePickerTest, AccessSchemesWrittenInBatchesAndAFailedBatchKeepsTheEar
     });
     const PickerResult r = OpenPeoplePicker(in);
     EXPECT_FALSE(r.applied);
-    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Изменения не сохранены: "))) << script.lastText().toStdString();
+    // The 20 people written are told, and the 5 that are not.
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral(
+        "Схемы доступа скопированы не всем выбранным пользователям (скопировано: 20 из 25, не скопировано: 5): "
+        "ошибка базы данных.\nСообщение сервера: ")))
+        << script.lastText().toStdString();
     EXPECT_EQ(count("SELECT count(DISTINCT userid) FROM fb_tdg WHERE userid>=1700000002000"), 20);
+
+    // Refused in the first batch: nothing was written, and the message says only that.
+    script.answer(Button::Yes);
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick({QStringLiteral("1700000002020")});
+        d->newAccess->setChecked(true);
+        d->onApply();
+    });
+    EXPECT_FALSE(OpenPeoplePicker(in).applied);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Изменения не сохранены: ошибка базы данных.\nСообщение сервера: ")))
+        << script.lastText().toStdString();
 
     // Without the refused person the 24 others are written, 10/10/4, with progress after each batch.
     store.removeAt(20);
@@ -404,7 +422,10 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
     const int committed = AssignBatchKeys(db(), {QStringLiteral("7001"), QStringLiteral("7002"), QStringLiteral("7003")},
                                           people, QDateTime::currentDateTime(), &error, 1);
     EXPECT_EQ(committed, 2);
-    EXPECT_FALSE(error.isEmpty());
+    // The keys given before the refused one are told.
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ключи выданы не всем выбранным пользователям (выдано ключей: 2 из 3, не выдано: 1): "
+                                                "такая запись в базе данных уже есть.\nСообщение сервера: ")))
+        << error.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id IN (7001, 7002)"), 2);
     EXPECT_FALSE(db().inTransaction());
 
@@ -429,12 +450,14 @@ TEST_F(PeoplePickerTest, AKeyTextThatIsNoNumberFailsItsWholeBlock)
 {
     QVector<BatchKeyPerson> people;
     for (int i = 0; i < 5; ++i)
-        people.push_back({1700000002060 + i, QStringLiteral("Пакет %1").arg(i)});
+        people.push_back({1700000002055 + i, QStringLiteral("Пакет %1").arg(i)});
     db().exec(QStringLiteral("DELETE FROM fb_syl"));
     QString error;
     const int committed = AssignBatchKeys(db(), {"7201", "7202", "7203", "72x4", "7205"}, people, QDateTime::currentDateTime(), &error, 2);
     EXPECT_EQ(committed, 2);
-    EXPECT_EQ(error, QStringLiteral("«72x4» не является номером ключа"));
+    EXPECT_EQ(error, QStringLiteral("Ключи выданы не всем выбранным пользователям (выдано ключей: 2 из 5, не выдано: 3).\n"
+                                    "«72x4» не является номером ключа"))
+        << error.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id BETWEEN 7201 AND 7205"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key_h WHERE id IN (7201, 7202) AND usr_fn STARTING WITH 'Пакет'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM fb_syl WHERE evnt STARTING WITH 'Добавлен новый ключ'"), 2);
@@ -505,6 +528,141 @@ TEST_F(PeoplePickerTest, KeysBatchPageHandsItsTickedKeysOutAndKeepsWhatFailed)
     ASSERT_EQ(page->rows().size(), 2);
     EXPECT_TRUE(page->rows()[0].ticked && page->rows()[1].ticked);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7104"), 0);
+}
+
+// People deleted on another workstation after the picker listed them: between two batches of
+// the access copy (the one to be written next holds a key of access 3, which the deletion freed
+// and queued as taken away), and before "Применить" of the batch keys (a person with access rows)
+// and of the report schedule. Nothing is written for them, no key of theirs is queued as given,
+// no key is registered for nobody, and the closing message names them.
+TEST_F(PeoplePickerTest, PeopleDeletedElsewhereMeanwhileArePassedOverAndNamed)
+{
+    MessageScript script;
+    const auto store = [](int n) { return QString::number(1700000002000 + n); };
+    const auto storeName = [](int n) { return QStringLiteral("Кладовщик%1 К").arg(n, 2, 10, QLatin1Char('0')); };
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    db().exec(QStringLiteral("DELETE FROM fb_syl"));
+    db().exec(QStringLiteral("INSERT INTO fb_key (id, guid, dn, odo) VALUES (5315, 1700000002015, 3, 0)"));
+    db().exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, flag1) VALUES (1700000002027, 7, 1)"));
+
+    // sd3 to access 3 of 25 people; person 15 goes after the first batch of 10 is written.
+    QStringList people;
+    for (int n = 0; n <= 25; ++n)
+        if (n != 20) // refused by the database
+            people << store(n);
+    PickerInput in;
+    in.mode = pickermode::kAccessSchemes;
+    in.currentPerson = kIvanov.toLongLong();
+    in.templates = {{11, 1, 2}};
+    QObject hook;
+    QObject::connect(picker->progress, &QProgressBar::valueChanged, &hook, [&](int done) {
+        if (done == 10) {
+            EXPECT_TRUE(DeleteElsewhere(store(15), storeName(15)).deleted);
+        }
+    });
+    script.answer(Button::Yes);
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick(people);
+        d->onlyAccess->setChecked(true);
+        d->accessNumber->setValue(3);
+        d->onApply();
+    });
+    EXPECT_TRUE(OpenPeoplePicker(in).applied);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Схемы доступа успешно скопированы!\n\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\nКладовщик15 К"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000002015"), 0);
+    EXPECT_EQ(count("SELECT count(DISTINCT userid) FROM fb_tdg WHERE flag1=3 AND td=11 AND userid>=1700000002000"), 24);
+    EXPECT_EQ(QueueEntries(), QStringList{QStringLiteral("3/5315/2")});
+
+    // gkey: person 27, with access rows, goes before "Применить"; person 26 gets key 7301.
+    in = {};
+    in.mode = pickermode::kBatchKeys;
+    in.keyTexts = {QStringLiteral("7301"), QStringLiteral("7302")};
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick({store(26), store(27)});
+        EXPECT_TRUE(DeleteElsewhere(store(27), storeName(27)).deleted);
+        d->onApply();
+    });
+    const PickerResult keys = OpenPeoplePicker(in);
+    EXPECT_TRUE(keys.applied);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Ключи успешно закреплены за выбранными пользователями!\n\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\n"
+                                                "Кладовщик27 К (ключ \"7302\" не выдан)"));
+    EXPECT_EQ(count("SELECT guid FROM fb_key WHERE id=7301"), 1700000002026);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7302 OR guid=1700000002027"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key_h WHERE id=7302 OR usr=1700000002027"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_syl WHERE evnt LIKE '%7302%'"), 0);
+    EXPECT_EQ(QueueEntries(), QStringList{QStringLiteral("3/5315/2")});
+
+    // rep: person 29 goes before "Применить".
+    in = {};
+    in.mode = pickermode::kReportSchedule;
+    in.currentPerson = kIvanov.toLongLong();
+    in.reportYear = QStringLiteral("2031");
+    in.reportSchedule = QStringLiteral("78");
+    script.answer(Button::Yes);
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick({store(28), store(29)});
+        EXPECT_TRUE(DeleteElsewhere(store(29), storeName(29)).deleted);
+        d->onApply();
+    });
+    EXPECT_TRUE(OpenPeoplePicker(in).applied);
+    EXPECT_EQ(script.lastText(), QStringLiteral("График для отчетов успешно скопирован!\n\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\nКладовщик29 К"));
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg_r WHERE graph1=78"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg_r WHERE userid=1700000002029"), 0);
+
+    for (int n : {15, 27, 29})
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, PODR) VALUES (:id, :t, :l, 'К', 1700000000004)"),
+                  {{QStringLiteral("id"), store(n).toLongLong()},
+                   {QStringLiteral("t"), QStringLiteral("S%1").arg(n, 2, 10, QLatin1Char('0'))},
+                   {QStringLiteral("l"), QStringLiteral("Кладовщик%1").arg(n, 2, 10, QLatin1Char('0'))}});
+}
+
+// The link to the database lost after 12 batches of the access copy: the message says that 120
+// people were written and 10 were not, not that nothing was saved.
+TEST_F(PeoplePickerTest, ALinkLostPartWayTellsWhatWasWritten)
+{
+    QStringList people;
+    for (int n = 0; n < 61; ++n)
+        if (n != 20) // refused by the database
+            people << QString::number(1700000002000 + n);
+    for (int n = 0; n < 70; ++n) {
+        const qint64 id = 1700000006000 + n;
+        db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME) VALUES (:id, 'L', 'Связной', 'С')"),
+                  {{QStringLiteral("id"), id}});
+        people << QString::number(id);
+    }
+    ASSERT_EQ(people.size(), 130);
+    testsupport::DbLinkProxy proxy;
+    vessar::session::OpenMainConnections(proxy.through(s_dbs->mainParams()), proxy.through(s_dbs->imageParams()));
+    MessageScript script;
+    PickerInput in;
+    in.mode = pickermode::kAccessSchemes;
+    in.currentPerson = kIvanov.toLongLong();
+    in.templates = {{13, 1, 2}};
+    QObject hook;
+    QObject::connect(picker->progress, &QProgressBar::valueChanged, &hook, [&](int done) {
+        if (done == 120) {
+            EXPECT_GT(proxy.resetAll(), 0);
+        }
+    });
+    script.answer(Button::Yes);
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick(people);
+        d->onlyAccess->setChecked(true);
+        d->accessNumber->setValue(9);
+        d->onApply();
+    });
+    EXPECT_FALSE(OpenPeoplePicker(in).applied);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral(
+        "Связь с базой данных потеряна: схемы доступа скопированы не всем выбранным пользователям (скопировано: 120 из 130, "
+        "не скопировано: 10).\nСообщение сервера: ")))
+        << script.lastText().toStdString();
+    vessar::session::OpenMainConnections(s_dbs->mainParams(), s_dbs->imageParams());
+    EXPECT_EQ(count("SELECT count(DISTINCT userid) FROM fb_tdg WHERE flag1=9 AND td=13"), 120);
+    db().exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid>=1700000006000"));
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id>=1700000006000"));
 }
 
 TEST_F(PeoplePickerTest, AccountsObserverPeopleComeFromThePickerAndAreSaved)

@@ -1470,6 +1470,37 @@ TEST_F(PersonDelete, APersonDeletedElsewhereIsSaidToBeGone)
     EXPECT_EQ(requests, 0);
 }
 
+// The card's deletion says once what it could not do: the image database refusing to let the
+// photo go leaves the person deleted, the photo row in place and the operator told so (not
+// "Пользователь удален!"); a person another workstation deleted first is said to be gone by one
+// box, not two.
+TEST_F(PersonDelete, TheCardSaysOnceWhatItCouldNotDo)
+{
+    vessar::session::state().workstation().ModuleHikvision = false;
+    vessar::session::state().workstation().DeleteArchiveMode = 2;
+    image().exec(QStringLiteral("CREATE EXCEPTION E_KEEP_PHOTO 'photo kept'"));
+    image().exec(QStringLiteral("CREATE TRIGGER T_KEEP_PHOTO FOR UPH BEFORE DELETE AS BEGIN "
+                                "IF (OLD.USERID = 1700000001001) THEN EXCEPTION E_KEEP_PHOTO; END"));
+    PersonCardView* card = openCard(kIvanov);
+    card->confirmDelete = [](QDialog*) { return true; };
+    MessageScript script;
+    card->deletePerson();
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM fb_usr WHERE id=:u")), 0);
+    EXPECT_EQ(count(image(), QStringLiteral("SELECT COUNT(*) FROM uph WHERE userid=:u")), 1);
+    ASSERT_EQ(script.texts().size(), 1) << script.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(script.lastText().startsWith(
+        QStringLiteral("Пользователь удален, но его фотография, документ или данные терминалов не удалены: ")))
+        << script.lastText().toStdString();
+
+    // Petrov, on view, is deleted on another workstation before the operator deletes him here.
+    selectPerson(kPetrov);
+    db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id=:u"), Params{{QStringLiteral("u"), kPetrov}});
+    script.clear();
+    card->deletePerson();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("Пользователь \"Петров Иван\" уже удален на другом рабочем месте.")});
+    EXPECT_NE(panel->table()->selectedId(), kPetrov);
+}
+
 // A NUL inside card fields (pasted from a binary source): it is stripped like CR, LF and TAB and the
 // text after it is kept; before, the field was stored cut at the NUL ("Nul"), the rest lost.
 TEST_F(PersonCard, ANulInsideACardFieldIsStrippedAndTheRestKept)

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -665,14 +666,17 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
     progress->setMaximum(m_tickCount);
     progress->setValue(0);
     wizardChanged = true;
-    // The deletions run on a worker with connections of its own, a batch of people after another,
+    // The deletions run on a worker with connections of their own, a batch of people after another,
     // while the window paints, takes live events and shows the progress; the first failure stops
     // them.
     const vessar::db::ConnectionParams mainParams = vessar::session::MainConnectionParams();
     const vessar::db::ConnectionParams imageParams = vessar::session::ImageConnectionParams();
     QStringList unconfirmed;
+    QStringList gone;      // deleted on another workstation meanwhile: passed over
+    QStringList leftovers; // deleted, but a part of them (photo, document, terminal rows) stays
+    int deleted = 0;
     DeleteOutcome failed;
-    QString stoppedAt;
+    int stoppedAt = -1;
     try {
         vessar::session::RunOnWorkerAndWait([&] {
             const std::unique_ptr<vessar::db::Session> main = vessar::session::OpenWorkerSession(mainParams);
@@ -681,31 +685,51 @@ std::optional<QString> GroupActionsWizard::deleteTicked()
                 vessar::platform::RunQueuedOn(progress, [bar = progress, done = index + 1] { bar->setValue(done); });
                 for (const TerminalAddress& t : out.unconfirmed)
                     unconfirmed << t.ip + u':' + t.port;
-                if (out.gone) // deleted on another workstation meanwhile: nothing left to do
+                if (out.gone) {
+                    gone << requests[index].name.trimmed();
                     return true;
+                }
                 if (!out.deleted) {
                     failed = out;
-                    stoppedAt = requests[index].personId;
+                    stoppedAt = index;
                     return false;
                 }
+                ++deleted;
+                if (!out.error.isEmpty())
+                    leftovers << requests[index].name.trimmed() + QStringLiteral(":\n") + out.error;
                 return true;
             });
         });
     } catch (const vessar::db::DbError& e) {
         // The worker's connections could not be made: nobody was deleted.
         failed.error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Пользователь не удален"));
-        stoppedAt = requests.value(0).personId;
+        stoppedAt = 0;
     }
-    if (!stoppedAt.isEmpty()) {
-        qCWarning(lcPeople) << "group deletion stopped at" << stoppedAt << failed.error;
+    const QString leftText = leftovers.join(QStringLiteral("\n\n"));
+    if (stoppedAt >= 0) {
+        qCWarning(lcPeople) << "group deletion stopped at" << requests.value(stoppedAt).personId << failed.error;
         setBusy(false);
-        vessar::ui::message(failed.error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
+        // The person it stopped at and what was done before it, then why.
+        QString text = QStringLiteral("Удаление остановлено на пользователе \"%1\" (удалено пользователей до него: %2 из %3).\n")
+                           .arg(requests.value(stoppedAt).name.trimmed())
+                           .arg(deleted)
+                           .arg(requests.size())
+                       + failed.error;
+        if (!leftText.isEmpty())
+            text += QStringLiteral("\n\n") + leftText;
+        vessar::ui::message(WithPassedOver(text, gone), QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
         return std::nullopt;
     }
+    if (!leftText.isEmpty()) {
+        // The people are gone, but not all of what belonged to them: the operator is told which.
+        setBusy(false);
+        vessar::ui::message(leftText, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
+    }
     unconfirmed.removeDuplicates();
-    return unconfirmed.isEmpty()
-               ? QString()
-               : QStringLiteral("Терминалы не подтвердили удаление пользователей: ") + unconfirmed.join(QStringLiteral(", "));
+    return WithPassedOver(unconfirmed.isEmpty() ? QString()
+                                                : QStringLiteral("Терминалы не подтвердили удаление пользователей: ")
+                                                      + unconfirmed.join(QStringLiteral(", ")),
+                          gone);
 }
 
 std::optional<QString> GroupActionsWizard::changeProperty()
@@ -720,16 +744,24 @@ std::optional<QString> GroupActionsWizard::changeProperty()
     progress->setMaximum(m_tickCount);
     progress->setValue(0);
     wizardChanged = true;
+    PeopleWritten written;
     try {
         ChangeProperty(mainDb(), property, value, ids, [this](int done) {
             progress->setValue(done);
             QApplication::processEvents();
-        });
+        }, kGroupCommitBatch, &written);
     } catch (const vessar::db::DbError& e) {
-        showDbError("group property change:", QStringLiteral("Свойство изменено не у всех отмеченных пользователей"), e);
+        const int total = int(ids.size());
+        showDbError("group property change:",
+                    written.written == 0
+                        ? QStringLiteral("Свойство не изменено")
+                        : PartlyDoneText(QStringLiteral("Свойство изменено не у всех отмеченных пользователей"),
+                                         QStringLiteral("изменено"), written.written, total, QStringLiteral("не изменено"),
+                                         total - written.written - int(written.gone.size())),
+                    e, namesOf(written.gone));
         return std::nullopt;
     }
-    return QString();
+    return PassedOverText(namesOf(written.gone));
 }
 
 std::optional<QString> GroupActionsWizard::extendSchedules()
@@ -747,6 +779,7 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
     for (int r : tickedRows())
         ticked.insert(grid->Cells(GroupColId, r));
     int affected = 0;
+    PeopleWritten run;
     try {
         affected = ExtendSchedules(
             mainDb(), ticked, from, to, year,
@@ -757,9 +790,16 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
             [this](int row) {
                 progress->setValue(row);
                 QApplication::processEvents();
-            });
+            },
+            kGroupCommitBatch, &run);
     } catch (const vessar::db::DbError& e) {
-        showDbError("group schedule extension:", QStringLiteral("Графики продлены не у всех отмеченных пользователей"), e);
+        showDbError("group schedule extension:",
+                    run.written == 0 ? QStringLiteral("Графики не продлены")
+                                     : PartlyDoneText(QStringLiteral("Графики продлены не у всех отмеченных пользователей"),
+                                                      QStringLiteral("продлено"), run.written, run.planned,
+                                                      QStringLiteral("не продлено"),
+                                                      run.planned - run.written - int(run.gone.size())),
+                    e, namesOf(run.gone));
         return std::nullopt;
     }
     if (affected > 0) {
@@ -770,16 +810,28 @@ std::optional<QString> GroupActionsWizard::extendSchedules()
             qCWarning(lcPeople) << "pending-load refresh after the schedule extension:" << e.message();
         }
     }
-    return QStringLiteral("Затронуто пользователей: ") + QString::number(affected);
+    return WithPassedOver(QStringLiteral("Затронуто пользователей: ") + QString::number(affected), namesOf(run.gone));
 }
 
-void GroupActionsWizard::showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e)
+void GroupActionsWizard::showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e,
+                                     const QStringList& passedOver)
 {
     qCWarning(lcPeople) << what << e.message();
     // The buttons and the cursor come back before the operator reads the error.
     setBusy(false);
-    vessar::ui::message(vessar::db::OperatorDbErrorText(e, whatFailed), QStringLiteral("Ошибка"), Icon::Critical,
-                        {Button::Ok}, Button::Ok, this);
+    vessar::ui::message(WithPassedOver(vessar::db::OperatorDbErrorText(e, whatFailed), passedOver), QStringLiteral("Ошибка"),
+                        Icon::Critical, {Button::Ok}, Button::Ok, this);
+}
+
+QStringList GroupActionsWizard::namesOf(const QVector<qint64>& people) const
+{
+    QHash<QString, QString> byId;
+    for (int r = 1; r <= grid->DataRowCount(); ++r)
+        byId.insert(grid->Cells(GroupColId, r), (grid->Cells(GroupColSurname, r) + u' ' + grid->Cells(GroupColFirstName, r)).trimmed());
+    QStringList names;
+    for (qint64 id : people)
+        names << byId.value(QString::number(id), QString::number(id));
+    return names;
 }
 
 void GroupActionsWizard::done(int result)

@@ -113,7 +113,10 @@ private:
     std::optional<QString> changeProperty();
     std::optional<QString> extendSchedules();
 
-    void showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e);
+    void showDbError(const char* what, const QString& whatFailed, const vessar::db::DbError& e,
+                     const QStringList& passedOver = {});
+    // "Фамилия Имя" of each person from the list (the id when not listed).
+    QStringList namesOf(const QVector<qint64>& people) const;
 
     int m_tickCount = 0;
     bool m_busy = false;

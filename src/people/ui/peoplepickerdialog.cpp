@@ -450,12 +450,38 @@ void PeoplePickerDialog::showProgress(int done)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void PeoplePickerDialog::failedWrite(const char* what, const vessar::db::DbError& e)
+void PeoplePickerDialog::failedWrite(const char* what, const vessar::db::DbError& e, const QString& whatFailed,
+                                     const QStringList& passedOver)
 {
     setBusy(false);
     qCWarning(lcPeople) << what << e.message();
-    vessar::ui::message(vessar::db::OperatorDbErrorText(e, QStringLiteral("Изменения не сохранены")), QString(), vessar::ui::Icon::None,
+    vessar::ui::message(WithPassedOver(vessar::db::OperatorDbErrorText(e, whatFailed), passedOver), QString(), vessar::ui::Icon::None,
                         {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
+}
+
+QString PeoplePickerDialog::failedCopyText(const QString& partly, const PeopleWritten& written, int total)
+{
+    // Nothing written: nothing to tell beyond the error. Else what stands and what does not; the
+    // people passed over are named apart.
+    if (written.written == 0)
+        return QStringLiteral("Изменения не сохранены");
+    return PartlyDoneText(partly, QStringLiteral("скопировано"), written.written, total, QStringLiteral("не скопировано"),
+                          total - written.written - int(written.gone.size()));
+}
+
+QStringList PeoplePickerDialog::namesOf(const QVector<qint64>& people) const
+{
+    QStringList names;
+    for (qint64 id : people) {
+        QString name = QString::number(id);
+        for (int r = 1; r <= grid->DataRowCount(); ++r)
+            if (grid->Cells(PickId, r) == name) {
+                name = grid->Cells(PickSurname, r) + u' ' + grid->Cells(PickFirstName, r);
+                break;
+            }
+        names << name.trimmed();
+    }
+    return names;
 }
 
 void PeoplePickerDialog::onApply()
@@ -520,15 +546,21 @@ bool PeoplePickerDialog::applyReportSchedule(const QVector<int>& rows)
     progress->setRange(0, std::max<int>(1, ids.size()));
     progress->setValue(0);
     setBusy(true);
+    PeopleWritten written;
     try {
-        CopyReportSchedule(vessar::session::pFIBDatabase1(), ids, m_input.reportYear, m_input.reportSchedule, [this](int done) { showProgress(done); });
+        CopyReportSchedule(vessar::session::pFIBDatabase1(), ids, m_input.reportYear, m_input.reportSchedule,
+                           [this](int done) { showProgress(done); }, &written);
     } catch (const vessar::db::DbError& e) {
-        failedWrite("report schedule copy:", e);
+        failedWrite("report schedule copy:", e,
+                    failedCopyText(QStringLiteral("График для отчетов скопирован не всем выбранным пользователям"), written,
+                                   int(ids.size())),
+                    namesOf(written.gone));
         return false;
     }
     setBusy(false);
-    vessar::ui::message(QStringLiteral("График для отчетов успешно скопирован!"), QStringLiteral("Выполнено"),
-                        vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
+    vessar::ui::message(WithPassedOver(QStringLiteral("График для отчетов успешно скопирован!"), namesOf(written.gone)),
+                        QStringLiteral("Выполнено"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
+                        vessar::ui::Button::Ok, this);
     return true;
 }
 
@@ -558,9 +590,12 @@ bool PeoplePickerDialog::applyAccessSchemes(const QVector<int>& rows)
     for (int r : rows)
         ids << grid->Cells(PickId, r);
     setBusy(true);
+    PeopleWritten written;
+    int total = 0;
     try {
         auto& db = vessar::session::pFIBDatabase1();
         const QVector<AccessTarget> targets = CollectAccessTargets(db, choice, accessNumber->value(), ids);
+        total = int(targets.size());
         if (targets.isEmpty()) {
             setBusy(false);
             vessar::ui::message(QStringLiteral("Не выбраны пользователи или у выбранных пользователей отсутствуют доступы "
@@ -571,14 +606,18 @@ bool PeoplePickerDialog::applyAccessSchemes(const QVector<int>& rows)
         }
         progress->setRange(0, targets.size());
         progress->setValue(0);
-        WriteAccessTemplates(db, choice, targets, m_input.templates, QDate::currentDate().year(), [this](int done) { showProgress(done); });
+        WriteAccessTemplates(db, choice, targets, m_input.templates, QDate::currentDate().year(),
+                             [this](int done) { showProgress(done); }, kAccessCopyBatch, &written);
     } catch (const vessar::db::DbError& e) {
-        failedWrite("access scheme copy:", e);
+        failedWrite("access scheme copy:", e,
+                    failedCopyText(QStringLiteral("Схемы доступа скопированы не всем выбранным пользователям"), written, total),
+                    namesOf(written.gone));
         return false;
     }
     setBusy(false);
-    vessar::ui::message(QStringLiteral("Схемы доступа успешно скопированы!"), QStringLiteral("Выполнено"),
-                        vessar::ui::Icon::Information, {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
+    vessar::ui::message(WithPassedOver(QStringLiteral("Схемы доступа успешно скопированы!"), namesOf(written.gone)),
+                        QStringLiteral("Выполнено"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
+                        vessar::ui::Button::Ok, this);
     return true;
 }
 
@@ -603,11 +642,16 @@ void PeoplePickerDialog::applyBatchKeys(const QVector<int>& rows)
                                  grid->Cells(PickSurname, r) + u' ' + grid->Cells(PickFirstName, r)};
     QString error;
     int committed = 0;
+    QVector<int> passedOver;
     {
         vessar::ui::WaitCursor wait;
         committed = AssignBatchKeys(vessar::session::pFIBDatabase1(), m_input.keyTexts, people,
-                                    QDateTime::currentDateTime(), &error);
+                                    QDateTime::currentDateTime(), &error, kBatchKeyCommit, &passedOver);
     }
+    // The people deleted on another workstation meanwhile got no key: named with the key kept back.
+    QStringList gone;
+    for (int i : passedOver)
+        gone << people[i].name.trimmed() + QStringLiteral(" (ключ \"") + m_input.keyTexts[i] + QStringLiteral("\" не выдан)");
     m_result.keysTried = true;
     m_result.keysCommitted += committed;
     // Only the keys that were committed leave the batch; the rest stay for another try, and the
@@ -617,12 +661,12 @@ void PeoplePickerDialog::applyBatchKeys(const QVector<int>& rows)
         grid->SetCheckBoxState(PickTick, rows[i], false);
     updateCounter();
     if (!error.isEmpty()) {
-        vessar::ui::message(error, QString(), vessar::ui::Icon::None,
+        vessar::ui::message(WithPassedOver(error, gone), QString(), vessar::ui::Icon::None,
                             {vessar::ui::Button::Ok}, vessar::ui::Button::Ok, this);
         return;
     }
     m_result.applied = true;
-    vessar::ui::message(QStringLiteral("Ключи успешно закреплены за выбранными пользователями!"),
+    vessar::ui::message(WithPassedOver(QStringLiteral("Ключи успешно закреплены за выбранными пользователями!"), gone),
                         QStringLiteral("Выполнено"), vessar::ui::Icon::Information, {vessar::ui::Button::Ok},
                         vessar::ui::Button::Ok, this);
 }

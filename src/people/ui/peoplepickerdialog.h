@@ -108,7 +108,11 @@ private:
     void applyBatchKeys(const QVector<int>& rows);
     void setBusy(bool busy);
     void showProgress(int done);
-    void failedWrite(const char* what, const vessar::db::DbError& e);
+    void failedWrite(const char* what, const vessar::db::DbError& e, const QString& whatFailed, const QStringList& passedOver);
+    // What a copy stopped by an error says it did: `partly` with the counts, or that nothing was saved.
+    static QString failedCopyText(const QString& partly, const PeopleWritten& written, int total);
+    // "Фамилия Имя" of each person from the list (the id when not listed).
+    QStringList namesOf(const QVector<qint64>& people) const;
 
     PickerInput m_input;
     PickerResult m_result;

@@ -676,9 +676,10 @@ void PersonCardView::deletePerson()
         }
     }
     if (!out.deleted) {
+        // Said once: a person deleted elsewhere leaves the table like one deleted here, with no
+        // further message.
         vessar::ui::message(out.error, QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                             vessar::ui::Button::Ok, m_host.panel);
-        // A person deleted elsewhere leaves the table like one deleted here.
         if (!out.gone)
             return;
     }
@@ -692,6 +693,8 @@ void PersonCardView::deletePerson()
         table->loadFirstPage();
     else
         table->jumpTo(grid->Cells(ColId, at - 1));
+    if (!out.deleted)
+        return;
     if (!out.unconfirmed.isEmpty()) {
         QStringList names;
         for (const TerminalAddress& t : out.unconfirmed)
