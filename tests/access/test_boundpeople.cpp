@@ -298,7 +298,7 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
 }
 
 // More people than one statement takes (2 700, one key each; every hundredth with a 13-digit id,
-// which widens the text of the people around it), listed in an order of their own: every key is
+// which widens the text of the numbers), listed in an order of their own: every key is
 // queued once, in the list's order, across the statements' borders, and the window paints after
 // each hundred keys.
 TEST_F(BoundPeopleTest, PeopleBeyondOneStatementQueuedInTheListsOrder)
