@@ -1,9 +1,11 @@
-// Replacing a yearly schedule for 10 000 people (one key each): the access rows rewritten and
-// every listed person's key queued, in one transaction, beside the best plain SQL for the same
-// rows (a queue DELETE and INSERT ... SELECT with a semi-join, one UPDATE); both first run once
-// from the same state and must leave the same access rows and queue entries; then in eight turns
-// with the first side alternating, each side from the same state with the previous turn's garbage
-// collected, medians reported.
+// Replacing a yearly schedule for 10 000 people (one key each, some blocked): the access rows
+// rewritten and every listed person's key queued, in one transaction, beside the best plain SQL for
+// the same rows. The people are listed as the window lists them (by personnel number, which is not
+// the order of their ids), and both sides queue the keys in that order: the raw side by a queue
+// DELETE and one INSERT ... SELECT with a semi-join on the access rows, sorted by personnel number,
+// then one UPDATE. Both first run once from the same state and must leave the same access rows and
+// the same queue entries in the same order; then in twelve turns with the first side alternating,
+// each side from the same state with the previous turn's garbage collected, medians reported.
 //
 //   bench_bound_people [--small]          (needs the local Firebird server)
 #include "bench.h"
@@ -34,7 +36,7 @@ QString setupSql()
         "EXECUTE BLOCK AS DECLARE n INTEGER = 0; BEGIN\n"
         "  WHILE (n < %1) DO BEGIN\n"
         "    INSERT INTO fb_usr (id, tabnum, lname, guest, dolz, podr) VALUES (%4 + :n, 'B' || :n, 'T' || :n, 0, 0, 0);\n"
-        "    INSERT INTO fb_key (id, guid, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 0, 0, CURRENT_DATE);\n"
+        "    INSERT INTO fb_key (id, guid, flag3, fblock, gdate) VALUES (3000000 + :n, %4 + :n, 0, IIF(MOD(:n, 7) = 3, 1, 0), CURRENT_DATE);\n"
         "    INSERT INTO fb_tdg (userid, td, graph1, gyear1, graph2, gyear2, flag1) VALUES (%4 + :n, 1, %2, 2025, 0, 0, 1);\n"
         "    n = n + 1;\n"
         "  END\n"
@@ -65,40 +67,46 @@ int main(int argc, char** argv)
     testsupport::TestDatabases dbs(false, setupSql());
     db::Session s;
     s.open(dbs.mainParams());
-    QVector<qint64> people;
-    for (int n = 0; n < kPeople; ++n)
-        people.append(kFirstPerson + n);
+    // The people as the window lists them and hands them over: by personnel number ('B0', 'B1',
+    // 'B10', 'B100', ...), not by id.
+    QVector<qint64> listed;
+    for (const access::BoundPerson& p : access::LoadBoundPeople(s, access::BoundMode::Schedule, kOld))
+        listed.append(p.id);
+    if (listed.size() != kPeople) {
+        std::fprintf(stderr, "%lld of %d people listed\n", static_cast<long long>(listed.size()), kPeople);
+        return 1;
+    }
 
     // Each side from the old schedules and an empty queue. The raw side is the best plain SQL for
-    // the same rows: the waiting entries of the people's keys deleted and their keys queued, each
-    // by one statement with a semi-join on the access rows still naming the old schedule, then the
-    // rows rewritten by one UPDATE.
+    // the same rows: the waiting entries of the people's keys deleted and their keys queued in the
+    // list's order, each by one statement with a semi-join on the access rows still naming the old
+    // schedule, then the rows rewritten by one UPDATE.
     int ticks = 0;
     const auto ours = [&] {
-        access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, people, 2025, [&] {
+        access::ReplaceSchedule(s, kOld, kNew, access::kKeepSchedule, listed, 2025, [&] {
             ++ticks;
             QCoreApplication::processEvents();
         });
     };
     const auto plain = [&] {
         db::Transaction tr(s);
-        const QString keys = QStringLiteral(
-            "FROM fb_key k WHERE k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL) AND EXISTS (SELECT 1 FROM fb_tdg t "
+        const QString semiJoin = QStringLiteral(
+            "k.guid>0 AND (k.flag3=0 OR k.flag3 IS NULL) AND EXISTS (SELECT 1 FROM fb_tdg t "
             "WHERE t.userid=k.guid AND (t.graph1=:g OR t.graph2=:g2))");
         const db::Params old{{QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}};
-        s.exec(QStringLiteral("DELETE FROM fb_upd u WHERE u.type_upd=3 AND u.id_upd IN (SELECT CAST(k.id AS VARCHAR(64)) ")
-                   + keys + QLatin1Char(')'),
+        s.exec(QStringLiteral("DELETE FROM fb_upd u WHERE u.type_upd=3 AND u.id_upd IN (SELECT CAST(k.id AS VARCHAR(64)) "
+                              "FROM fb_key k WHERE ")
+                   + semiJoin + QLatin1Char(')'),
                old);
         s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(k.id AS VARCHAR(64)),"
-                              "IIF(k.fblock=1,2,1),'now' ")
-                   + keys + QStringLiteral(" ORDER BY k.id"),
+                              "IIF(k.fblock=1,2,1),'now' FROM fb_key k JOIN fb_usr a ON a.id=k.guid WHERE ")
+                   + semiJoin + QStringLiteral(" ORDER BY a.tabnum, k.id"),
                old);
         s.exec(QStringLiteral("UPDATE FB_TDG SET graph1=:n,gyear1=2025 WHERE (graph1=:g OR graph2=:g2)"),
                {{QStringLiteral("n"), kNew}, {QStringLiteral("g"), kOld}, {QStringLiteral("g2"), kOld}});
         tr.commit();
     };
-    // What a side leaves: the access rows and the queue entries (their order aside: ours queues
-    // in the list's order, a statement in the order it reads the keys).
+    // What a side leaves: the access rows, then the queue entries in the order they were queued.
     const auto written = [&] {
         QStringList out;
         s.queryEach(QStringLiteral("SELECT userid,td,graph1,gyear1,graph2,gyear2,flag1 FROM fb_tdg ORDER BY userid,flag1,td"), {},
@@ -109,28 +117,28 @@ int main(int argc, char** argv)
                         out << QStringLiteral("access ") + cells.join(QLatin1Char('|'));
                         return true;
                     });
-        s.queryEach(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd"), {},
-                    [&](const db::Row& r) {
-                        out << QStringLiteral("queue %1|%2|%3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
-                        return true;
-                    });
+        s.queryEach(QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"), {}, [&](const db::Row& r) {
+            out << QStringLiteral("queue %1|%2|%3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+            return true;
+        });
         return out;
     };
     reset(s);
     ours();
+    const int ticksOfOne = ticks;
     const QStringList oursRows = written();
     const int queued = s.scalar(QStringLiteral("select count(*) from fb_upd")).toInt();
     reset(s);
     plain();
-    bench::requireSame("schedule replacement: access rows and queue entries", oursRows, written());
+    const QStringList rawRows = written();
+    bench::requireSame("schedule replacement: access rows and queue entries in order", oursRows, rawRows);
     // In turns, the first side alternating.
-    const bench::Pair ms = bench::medianInTurns(8, ours, plain, [&] { reset(s); });
-    const qint64 oursMs = qint64(ms.ours), rawMs = qint64(ms.raw);
+    const bench::Pair ms = bench::medianInTurns(12, ours, plain, [&] { reset(s); });
 
-    std::printf("schedule replacement for %d people: %lld ms (%d keys queued, event loop served %d times)\n", kPeople,
-                static_cast<long long>(oursMs), queued, ticks);
-    std::printf("schedule replacement / raw SQL: %.2fx\n", rawMs > 0 ? double(oursMs) / double(rawMs) : 0.0);
-    bench::figure("schedule replacement", oursMs, rawMs);
+    std::printf("schedule replacement for %d people: %.1f ms (%d keys queued, event loop served %d times a run)\n", kPeople,
+                ms.ours, queued, ticksOfOne);
+    std::printf("schedule replacement / raw SQL: %.2fx\n", ms.raw > 0 ? ms.ours / ms.raw : 0.0);
+    bench::figure("schedule replacement", ms.ours, ms.raw);
     if (queued != kPeople) {
         std::fprintf(stderr, "%d of %d keys queued\n", queued, kPeople);
         return 1;

@@ -163,15 +163,6 @@ QByteArray RawField(const ReportPerson& p, int column, bool xml)
     return e;
 }
 
-bool RawWrite(const QString& path, const QByteArray& bytes)
-{
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) == std::size_t(bytes.size());
-    return std::fclose(f) == 0 && ok;
-}
-
 bool Empty(const RawDays& r, int slot)
 {
     for (int d = 0; d < r.days; ++d)
@@ -334,7 +325,7 @@ int main(int argc, char** argv)
         return QStringLiteral("%1 bytes").arg(bytes.size());
     };
     auto rawWritten = [&](const QByteArray& bytes) {
-        if (!RawWrite(rawFile, bytes))
+        if (!reportsbench::RawWrite(rawFile, bytes))
             std::fprintf(stderr, "raw file not written\n");
     };
     const Case cases[] = {

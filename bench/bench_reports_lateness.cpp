@@ -3,7 +3,9 @@
 // every controller) and a report schedule:
 //   - lateness by days on each basis, the brief, the edition's report: the one pass statement
 //     over the period, the schedule tables and the people's schedule rows, computed and laid out,
-//     beside the same statements fetched to the end;
+//     beside the same statements fetched to the end with each person's figures (days with a pass,
+//     days and minutes late and early, marked measures) computed from them in plain loops; both
+//     sides' figures per person are checked equal before the ratio;
 //   - the detailed report in both modes, beside its tables and one statement reading every
 //     ticked person's passes with a loop pairing each day's entries and exits into each person's
 //     time inside; both sides' times inside per person are checked equal before the ratio;
@@ -42,6 +44,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,33 +107,223 @@ long fetch(vessar::db::Session& db, const QString& sql, const vessar::db::Params
     return rows;
 }
 
-// The reads of one lateness run: the pass statement, the tables and the schedule rows of a basis.
-double rawLateness(vessar::db::Session& db, const ReportSelection& s, int basis, bool employees)
+// The figures of one person in a lateness report: the days with a pass, the days and minutes of
+// lateness and of early leave, and the measures the report marks instead of giving minutes (a day
+// the schedule leaves free, a person without a schedule row).
+struct PersonFigures {
+    int days = 0, lateDays = 0, lateMinutes = 0, earlyDays = 0, earlyMinutes = 0, marked = 0;
+    bool operator==(const PersonFigures&) const = default;
+};
+// By person id.
+using Figures = std::map<qint64, PersonFigures>;
+
+enum class LatenessCase { ByDays, Brief, Edition };
+
+// One line of a day cell ("H:mm:ss (HH:MM)", "H:mm:ss (?3)", "H:mm:ss " or "-") added to a
+// person's figures.
+void countCellLine(const QString& line, int& days, int& minutes, int& marked)
 {
-    QElapsedTimer t;
-    t.start();
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    const QString text = space < 0 ? QString() : line.mid(space + 1);
+    if (text.isEmpty())
+        return;
+    if (const std::optional<int> m = LatenessMinutes(text)) {
+        ++days;
+        minutes += *m;
+    } else {
+        ++marked;
+    }
+}
+
+// What our report shows of each person: the day cells of the reports by days (the edition's
+// holds entries only), the columns of the brief.
+Figures figuresOf(const ReportResult& r, LatenessCase what)
+{
+    Figures out;
+    for (int row = 1; row < r.matrix.rowCount(); ++row) {
+        PersonFigures f;
+        if (what == LatenessCase::Brief) {
+            f.days = r.matrix.cell(2, row).toInt();
+            f.lateDays = r.matrix.cell(3, row).toInt();
+            f.earlyDays = r.matrix.cell(4, row).toInt();
+            f.lateMinutes = r.matrix.cell(5, row).toInt();
+            f.earlyMinutes = r.matrix.cell(6, row).toInt();
+        } else {
+            for (int c = 1; c < r.matrix.row(0).size(); ++c) {
+                const QString cell = r.matrix.cell(c, row);
+                if (cell == QLatin1String("X"))
+                    continue;
+                ++f.days;
+                const QStringList lines = cell.split(QStringLiteral("\r\n"));
+                countCellLine(lines[0], f.lateDays, f.lateMinutes, f.marked);
+                if (what == LatenessCase::ByDays && lines.size() > 1)
+                    countCellLine(lines[1], f.earlyDays, f.earlyMinutes, f.marked);
+            }
+        }
+        out[r.people.value(row - 1).toLongLong()] = f;
+    }
+    return out;
+}
+
+// The first and the last minute a time mode's digits set (pairs of hexadecimal digits, eight
+// minutes a pair, eight pairs an hour); -1 when none is set.
+std::pair<int, int> scheduledSpan(const QString& fork)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < 192 && 2 * i + 1 < fork.size(); ++i) {
+        bool ok = false;
+        const int bits = fork.mid(2 * i, 2).toInt(&ok, 16);
+        for (int b = 0; ok && b < 8; ++b)
+            if (bits & (0x80 >> b)) {
+                const int minute = (i / 8) * 60 + 8 * (i % 8) + b;
+                if (first < 0)
+                    first = minute;
+                last = minute;
+            }
+    }
+    return {first, last};
+}
+
+// The raw side of one lateness run: the pass statement, the tables and the schedule rows of the
+// basis (and for the edition's report the employees) fetched to the end, and each ticked
+// person's figures computed from them in plain loops: a day's first entry and last exit, measured
+// against the range (basis 2) or the time mode the person's schedule gives the day.
+Figures rawLateness(vessar::db::Session& db, const ReportSelection& s, int basis, LatenessCase what)
+{
     ReportSelection whole = s;
     whole.end = QDateTime(s.end.date(), QTime(23, 59, 59, 999));
     PassQuery q;
     q.columns = QStringLiteral("a.usr,a.dt,a.evn,a.evnh,a.uid,a.dvs,c.name,c.vor");
     q.person = PersonScope::Any;
     const PassStatement st = BuildPassStatement(q, whole, {});
-    fetch(db, st.sql, st.params);
-    if (basis == 1) {
-        fetch(db, QStringLiteral("SELECT id,prost FROM fb_gra ORDER by id"));
-        fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg ORDER by id2"));
-        fetch(db, QStringLiteral("SELECT userid,td,gyear1,graph1,gyear2,graph2 FROM fb_tdg"));
-        fetch(db, QStringLiteral("SELECT ob,kont FROM fb_odo2"));
-    } else if (basis == 3) {
-        fetch(db, QStringLiteral("SELECT id,prost FROM fb_gra_r ORDER by id"));
-        fetch(db, QStringLiteral("SELECT id2,fork FROM fb_trg_r ORDER by id2"));
-        fetch(db, QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"));
+    // person -> day of the period -> (first entry, last exit, their controllers), minutes of the day.
+    struct Day {
+        int entry = -1, exit = -1;
+        QString entryController, exitController;
+    };
+    QHash<qint64, QHash<int, Day>> days;
+    const QDate first = s.start.date();
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row& r) {
+        const QDateTime dt = r[1].toDateTime();
+        Day& d = days[r[0].toLongLong()][int(first.daysTo(dt.date()))];
+        const int minute = dt.time().hour() * 60 + dt.time().minute();
+        if (PassIsEntry(r[2].toInt(), r[7].isNull() ? 0 : r[7].toInt())) {
+            if (d.entry < 0 || minute < d.entry) {
+                d.entry = minute;
+                d.entryController = r[5].toString().trimmed();
+            }
+        } else if (minute >= d.exit) {
+            d.exit = minute;
+            d.exitController = r[5].toString().trimmed();
+        }
+        return true;
+    });
+    // The schedules: id -> prost, mode number -> its first and last minute, and each person's rows
+    // (with the scheme for basis 1, whose row counts only on a scheme holding the controller).
+    QHash<QString, QString> prosts;
+    QHash<int, std::pair<int, int>> spans;
+    struct Row {
+        QString scheme;
+        int year = 0;
+        QString graph;
+    };
+    QHash<qint64, QVector<Row>> rows;
+    QSet<QString> schemeControllers;
+    if (basis == 1 || basis == 3) {
+        const QString suffix = basis == 1 ? QString() : QStringLiteral("_r");
+        db.queryEach(QStringLiteral("SELECT id,prost FROM fb_gra%1 ORDER by id").arg(suffix), {}, [&](const vessar::db::Row& r) {
+            prosts.insert(r[0].toString(), r[1].toString());
+            return true;
+        });
+        db.queryEach(QStringLiteral("SELECT id2,fork FROM fb_trg%1 ORDER by id2").arg(suffix), {}, [&](const vessar::db::Row& r) {
+            spans.insert(r[0].toInt(), scheduledSpan(r[1].toString()));
+            return true;
+        });
     }
-    if (employees)
-        fetch(db, QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
-                                 "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) "
-                                 "WHERE a.guest=0 ORDER BY c.name,a.tabnum,a.lname"));
-    return ms(t);
+    if (basis == 1) {
+        db.queryEach(QStringLiteral("SELECT userid,td,gyear1,graph1,gyear2,graph2 FROM fb_tdg"), {}, [&](const vessar::db::Row& r) {
+            QVector<Row>& of = rows[r[0].toLongLong()];
+            of.append({r[1].toString(), r[2].toInt(), r[3].toString()});
+            of.append({r[1].toString(), r[4].toInt(), r[5].toString()});
+            return true;
+        });
+        db.queryEach(QStringLiteral("SELECT ob,kont FROM fb_odo2"), {}, [&](const vessar::db::Row& r) {
+            schemeControllers.insert(r[0].toString() + QLatin1Char('|') + r[1].toString().trimmed());
+            return true;
+        });
+    } else if (basis == 3) {
+        db.queryEach(QStringLiteral("SELECT userid,gyear1,graph1 FROM fb_tdg_r"), {}, [&](const vessar::db::Row& r) {
+            rows[r[0].toLongLong()].append({QString(), r[1].toInt(), r[2].toString()});
+            return true;
+        });
+    }
+    // The people: the ticked ones; for the edition's report the ticked employees.
+    QVector<qint64> people;
+    if (what == LatenessCase::Edition) {
+        QSet<qint64> ticked;
+        for (const ReportPerson& p : s.people)
+            ticked.insert(p.id());
+        db.queryEach(QStringLiteral("SELECT a.id,a.tabnum,a.lname,a.fname,a.sname,b.name,b.id,c.name,c.id FROM fb_usr a "
+                                    "left join fb_dol b  on (a.dolz=b.id) left join fb_pod c  on (a.podr=c.id) "
+                                    "WHERE a.guest=0 ORDER BY c.name,a.tabnum,a.lname"),
+                     {}, [&](const vessar::db::Row& r) {
+                         if (ticked.remove(r[0].toLongLong()))
+                             people.append(r[0].toLongLong());
+                         return true;
+                     });
+    } else {
+        for (const ReportPerson& p : s.people)
+            people.append(p.id());
+    }
+    // A measure: minutes (late > 0), none (0), or a mark (-1).
+    const auto measure = [&](qint64 person, const QDate& day, const QString& controller, int minute, bool entry) {
+        if (basis == 2)
+            return std::max(0, entry ? minute - 108 * 5 : 216 * 5 - minute);
+        std::optional<QString> graph;
+        for (const Row& row : rows.value(person))
+            if (row.year == day.year() && !row.graph.isEmpty()
+                && (basis == 3 || schemeControllers.contains(row.scheme + QLatin1Char('|') + controller))) {
+                graph = row.graph;
+                break;
+            }
+        if (!graph)
+            return what == LatenessCase::Brief ? 0 : -1; // the brief shows nothing for a person without a row
+        if (*graph == QLatin1String("8888"))
+            return 0;
+        const QString prost = prosts.value(*graph);
+        const int at = ((day.month() - 1) * 31 + day.day() - 1) * 2;
+        const int mode = prost.mid(at, 2).toInt(nullptr, 16);
+        const auto span = spans.constFind(mode);
+        if (prost.isEmpty() || mode == 0 || span == spans.constEnd() || span->first < 0)
+            return -1;
+        return std::max(0, entry ? minute - span->first : span->second + 1 - minute);
+    };
+    Figures out;
+    for (qint64 person : people) {
+        PersonFigures f;
+        const auto of = days.constFind(person);
+        if (of != days.constEnd())
+            for (auto d = of->constBegin(); d != of->constEnd(); ++d) {
+                ++f.days;
+                const QDate day = first.addDays(d.key());
+                const Day& x = d.value();
+                const auto count = [&](int minute, const QString& controller, bool entry, int& n, int& minutes) {
+                    const int m = measure(person, day, controller, minute, entry);
+                    if (m > 0) {
+                        ++n;
+                        minutes += m;
+                    } else if (m < 0 && what != LatenessCase::Brief) {
+                        ++f.marked;
+                    }
+                };
+                if (x.entry >= 0)
+                    count(x.entry, x.entryController, true, f.lateDays, f.lateMinutes);
+                if (x.exit >= 0 && what != LatenessCase::Edition)
+                    count(x.exit, x.exitController, false, f.earlyDays, f.earlyMinutes);
+            }
+        out[person] = f;
+    }
+    return out;
 }
 
 // The detailed report's reads: in mode 1 its schedule tables, then one statement of every ticked
@@ -257,41 +451,46 @@ int main(int argc, char** argv)
         report(what, t.ours, t.raw, pages);
         bench::memoryLine(what, pages, before, peak);
     };
-    // Lateness by days on each basis.
-    for (int basis : {1, 2, 3}) {
-        const std::string what = "lateness by days, basis " + std::to_string(basis);
+    // Lateness by days on each basis, the brief and the edition's report, each person's figures
+    // compared with the raw side's.
+    const auto lateness = [&](const std::string& what, LatenessCase kind, int basis,
+                              const std::function<ReportResult(ReportWork&)>& build,
+                              const std::function<vessar::report::Report(const ReportResult&)>& lay) {
+        Figures oursFigures, rawFigures;
         measure(
             what.c_str(),
             [&] {
                 ReportWork w = work(s);
-                const ReportResult r = BuildLatenessByDays(w, {basis, 108, 216});
-                vessar::report::Report layout = DayCrossTabLayouts::lateness({r.matrix, LatenessPeriodLine(s), false, false},
-                                                                             LatenessBasisLine(basis, 108, 216));
-                return vessar::report::PrepareReport(layout).pageCount();
+                const ReportResult r = build(w);
+                vessar::report::Report layout = lay(r);
+                const int pages = vessar::report::PrepareReport(layout).pageCount();
+                oursFigures = figuresOf(r, kind);
+                return pages;
             },
-            [&] { rawLateness(db, s, basis, false); });
-    }
-    // The brief.
-    measure(
-        "lateness brief",
-        [&] {
-            ReportWork w = work(s);
-            const ReportResult r = BuildLatenessBrief(w, {3, 108, 216});
-            vessar::report::Report layout = LatenessBriefLayout(r.matrix, s, LatenessBasisLine(3, 0, 0));
-            return vessar::report::PrepareReport(layout).pageCount();
-        },
-        [&] { rawLateness(db, s, 3, false); });
-    // The edition's report.
-    measure(
-        "edition lateness",
-        [&] {
-            ReportWork w = work(s);
-            const ReportResult r = BuildEditionLateness(w);
-            vessar::report::Report layout =
-                DayCrossTabLayouts::latenessByDepartment({r.matrix, LatenessPeriodLine(s), false, false}, r.list);
-            return vessar::report::PrepareReport(layout).pageCount();
-        },
-        [&] { rawLateness(db, s, 3, true); });
+            [&] { rawFigures = rawLateness(db, s, basis, kind); },
+            [&] {
+                const bool any = std::ranges::any_of(oursFigures, [](const auto& f) { return f.second.lateDays > 0; });
+                if (!any || oursFigures != rawFigures)
+                    return false;
+                std::printf("%s: both sides give the same figures of %zu people\n", what.c_str(), oursFigures.size());
+                return true;
+            });
+    };
+    for (int basis : {1, 2, 3})
+        lateness(
+            "lateness by days, basis " + std::to_string(basis), LatenessCase::ByDays, basis,
+            [&](ReportWork& w) { return BuildLatenessByDays(w, {basis, 108, 216}); },
+            [&](const ReportResult& r) {
+                return DayCrossTabLayouts::lateness({r.matrix, LatenessPeriodLine(s), false, false}, LatenessBasisLine(basis, 108, 216));
+            });
+    lateness(
+        "lateness brief", LatenessCase::Brief, 3, [&](ReportWork& w) { return BuildLatenessBrief(w, {3, 108, 216}); },
+        [&](const ReportResult& r) { return LatenessBriefLayout(r.matrix, s, LatenessBasisLine(3, 0, 0)); });
+    lateness(
+        "edition lateness", LatenessCase::Edition, 3, [&](ReportWork& w) { return BuildEditionLateness(w); },
+        [&](const ReportResult& r) {
+            return DayCrossTabLayouts::latenessByDepartment({r.matrix, LatenessPeriodLine(s), false, false}, r.list);
+        });
     // The detailed report in both modes, each person's time inside compared.
     for (int mode : {1, 2}) {
         const DetailedOptions o{mode, 108, 216, false};

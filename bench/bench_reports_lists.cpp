@@ -2,7 +2,8 @@
 // controllers (reportsgenerator.h): each builder's work plus its layout prepared (or its file
 // written), beside its statements fetched to the end, in four turns with the side that goes first
 // alternating, medians reported:
-//   - "События" and "События CSV";
+//   - "События" and "События CSV" (its file beside the raw side's lines written by a plain
+//     write, the file's bytes checked equal to those lines);
 //   - "Кто пришел", "Кто не пришел" (one statement of everybody's entries) and "Кто внутри" (one
 //     statement of everybody's latest pass);
 //   - "Статистика проходов" (the chart);
@@ -17,6 +18,7 @@
 #include "reportsgenerator.h"
 
 #include "platform/report/reportengine.h"
+#include "platform/text/cp1251.h"
 #include "reports/eventscsv.h"
 #include "reports/eventslayout.h"
 #include "reports/eventsreport.h"
@@ -35,6 +37,7 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
@@ -176,6 +179,45 @@ QVector<QVector<std::pair<QDateTime, bool>>> passesOfPeople(const ReportSelectio
     return out;
 }
 
+// The raw side of "События CSV": the strict events statement's rows of the ticked people turned
+// into the file's lines (tab number|full name|time|event|direction|controller|, a "|", CR or LF in
+// a field made a blank, CR LF, code page 1251) in a plain loop, and written by one plain write.
+QByteArray rawEventsCsv(vessar::db::Session& db, const ReportSelection& s, const QString& path)
+{
+    const auto field = [](QString text) {
+        text.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text + QLatin1Char('|');
+    };
+    QHash<qint64, QString> people;
+    for (const ReportPerson& p : s.people)
+        people.insert(p.id(), field(p.tabNumber()) + field(p.fullName()));
+    QString text;
+    const PassStatement st = EventsStatement(s, {}, true);
+    db.queryEach(st.sql, st.params, [&](const vessar::db::Row& r) {
+        const auto person = people.constFind(r.value(3).toLongLong());
+        if (person == people.constEnd())
+            return true;
+        const EventWords w = ReportEventWords(r.value(2).toInt(), r.value(1).toInt(), r.value(6).isNull() ? 0 : r.value(6).toInt());
+        const QString name = r.value(5).toString();
+        text += *person + field(ReportDateTimeText(r.value(0).toDateTime())) + field(w.event) + field(w.direction)
+            + field(name.isEmpty() ? r.value(4).toString().trimmed() : name) + QStringLiteral("\r\n");
+        return true;
+    });
+    const QByteArray bytes = vessar::text::toCp1251(text);
+    if (!reportsbench::RawWrite(path, bytes))
+        std::fprintf(stderr, "raw events file not written\n");
+    return bytes;
+}
+
+// The lines of a file's bytes (each ended by CR LF).
+QList<QByteArray> linesOf(const QByteArray& bytes)
+{
+    QList<QByteArray> out = bytes.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,16 +269,27 @@ int main(int argc, char** argv)
                 [](ReportWork& w) { return BuildEvents(w, false); },
                 [&](const ReportResult& r) { return EventsLayout::make(r.list, s, false); });
         bench::memoryLine("events report", lastPages, before, bench::memoryMb("VmHWM"));
+        // The file as the program writes it, and the raw side's lines written by a plain write:
+        // the file's bytes and the raw side's lines compared (each line and its order) first.
         QTemporaryDir dir;
-        measureWork(
-            "events CSV",
-            [&] {
-                ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
-                const QByteArray bytes = EventsCsvBytes(BuildEvents(work, true).list);
-                WriteEventsCsv(dir.filePath("events.txt"), bytes);
-                return QStringLiteral("%1 bytes").arg(bytes.size());
-            },
-            [&] { fetchAll(db, EventsStatement(s, {}, true)); });
+        const QString oursFile = dir.filePath(QStringLiteral("events.txt")), rawFile = dir.filePath(QStringLiteral("raw.txt"));
+        const auto oursCsv = [&] {
+            ReportWork work{vessar::session::pFIBDatabase1(), s, {}, QDateTime::currentDateTime(), {}};
+            const QByteArray bytes = EventsCsvBytes(BuildEvents(work, true).list);
+            if (!WriteEventsCsv(oursFile, bytes))
+                std::fprintf(stderr, "our events file not written\n");
+            return QStringLiteral("%1 bytes").arg(bytes.size());
+        };
+        oursCsv();
+        QFile file(oursFile);
+        const QByteArray fileBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray rawBytes = rawEventsCsv(db, s, rawFile);
+        bench::requireSame("events CSV: the file's lines and the raw side's", linesOf(fileBytes), linesOf(rawBytes));
+        if (fileBytes != rawBytes || fileBytes.isEmpty()) {
+            std::fprintf(stderr, "events CSV: the file's bytes differ from the raw side's lines\n");
+            return 1;
+        }
+        measureWork("events CSV", oursCsv, [&] { rawEventsCsv(db, s, rawFile); });
     }
 
     // The presence lists.

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QTime>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace reportsbench {
@@ -188,6 +190,15 @@ vessar::reports::ReportSelection SelectionOf(const ReportData& data, const QList
     s.peopleRows = int(s.people.size());
     s.controllerIds = data.controllerIds;
     return s;
+}
+
+bool RawWrite(const QString& path, const QByteArray& bytes)
+{
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) == std::size_t(bytes.size());
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace reportsbench

@@ -61,6 +61,9 @@ vessar::reports::ReportSelection SelectionOf(const ReportData& data, const QList
 long FetchPassesOfPeople(vessar::db::Session& db, const vessar::reports::ReportSelection& s,
                          const QStringList& archiveTables = {});
 
+// The raw side's write of a file: the bytes by one plain write over it; false when it failed.
+bool RawWrite(const QString& path, const QByteArray& bytes);
+
 // VESSAR_BENCH_SMALL=1 or "--small" among the arguments.
 bool SmallRun(int argc, char** argv);
 

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace vessar::access {
 
 using db::Params;
@@ -35,11 +37,44 @@ QVector<ScheduleChoice> schedulesOf(Session& s, qint64 subjectId, int year)
     return list;
 }
 
+// The positions of a block of people, 0 up to the block's count (at most 80 * 80), from two
+// recursive runs (a recursive run may go at most 1024 deep).
+constexpr int kRun = 80;
+constexpr int kBlockPeople = kRun * kRun;
+// The text of a block's numbers: within a parameter of the binary character set.
+constexpr int kBlockBytes = 32000;
+
+// The INSERT of a block's queue entries. The block goes to the server as its smallest number and
+// one text of each person's distance from it, padded to the block's widest; the statement cuts the
+// text into (position, person) rows once and joins the keys to them, in the block's order and a
+// person's keys by number. The cut is a union (with an empty second half), so the server computes
+// it as rows of its own instead of merging it into the join: each number is cut once and only
+// within the count.
+QString blockInsert(const QString& nonGuest)
+{
+    return QStringLiteral(
+               "INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) "
+               "WITH RECURSIVE hi (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM hi WHERE i < %1), "
+               "lo (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM lo WHERE i < %1), "
+               "r (n) AS (SELECT hi.i * %6 + lo.i FROM hi CROSS JOIN lo WHERE hi.i * %6 < CAST(:cnt AS INTEGER)), "
+               "p (n, person) AS (SELECT r.n, CAST(:base AS BIGINT) + CAST(SUBSTRING(CAST(:people AS VARCHAR(%2) CHARACTER SET OCTETS) "
+               "FROM r.n * CAST(:w AS INTEGER) + 1 FOR CAST(:w2 AS INTEGER)) AS BIGINT) FROM r WHERE r.n < CAST(:cnt2 AS INTEGER) "
+               "UNION ALL SELECT NULL, NULL FROM rdb$database WHERE 1 = 0) "
+               "SELECT %3, CAST(k.id AS VARCHAR(64)), IIF(k.fblock=1,%4,%5), 'now' FROM p JOIN fb_key k ON k.guid = p.person "
+               "WHERE ")
+               .arg(kRun - 1)
+               .arg(kBlockBytes)
+               .arg(devices::UpdKey)
+               .arg(devices::UpdDeleted)
+               .arg(devices::UpdAddedOrChanged)
+               .arg(kRun)
+        + nonGuest + QStringLiteral(" ORDER BY p.n, k.id");
+}
+
 // The controllers learn a changed schedule through the keys of the people holding it: every
 // non-guest key of `people` queued (flag 2 for a blocked key), the people in their order (each at
 // its last place) and a person's keys by number, with the entries of those keys already waiting
-// deleted first. The server finds the keys: a block of people goes to it as one text of their
-// numbers, each padded to the block's widest, and one INSERT ... SELECT writes the block's entries.
+// deleted first. The server finds the keys, a block of people (blockInsert) to a statement.
 void queueKeysOf(Session& s, const QVector<qint64>& people, const std::function<void()>& keepAlive)
 {
     QVector<qint64> order;
@@ -77,36 +112,39 @@ void queueKeysOf(Session& s, const QVector<qint64>& people, const std::function<
         }
         devices::DeleteWaitingEntries(s, devices::UpdKey, gone);
 
-        constexpr int kBlock = 1000; // within the 1024 numbers
-        constexpr int kWidth = 20;   // the widest 64-bit number with its sign
-        const QString insert =
-            QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) ") + devices::BlockRowNumbers()
-            + QStringLiteral("SELECT %1, CAST(k.id AS VARCHAR(64)), IIF(k.fblock=1,%2,%3), 'now' FROM r JOIN fb_key k ON "
-                             "k.guid = IIF(r.n < CAST(:cnt AS INTEGER), CAST(SUBSTRING(CAST(:people AS VARCHAR(%4) CHARACTER SET OCTETS) "
-                             "FROM r.n * CAST(:w AS INTEGER) + 1 FOR CAST(:w2 AS INTEGER)) AS BIGINT), NULL) WHERE ")
-                  .arg(devices::UpdKey)
-                  .arg(devices::UpdDeleted)
-                  .arg(devices::UpdAddedOrChanged)
-                  .arg(kBlock * kWidth)
-            + nonGuest + QStringLiteral(" ORDER BY r.n, k.id");
+        const QString insert = blockInsert(nonGuest);
         long long queued = 0;
-        for (qsizetype from = 0; from < order.size(); from += kBlock) {
-            const qsizetype end = std::min(order.size(), from + kBlock);
-            qsizetype width = 1;
-            for (qsizetype i = from; i < end; ++i)
-                width = std::max<qsizetype>(width, QByteArray::number(order[i]).size());
+        qsizetype from = 0;
+        while (from < order.size()) {
+            // As many people as the positions and the text hold (a distance within a BIGINT).
+            qsizetype end = from, width = 1;
+            qint64 low = order[from], high = order[from];
+            while (end < order.size() && end - from < kBlockPeople) {
+                const qint64 l = std::min(low, order[end]), h = std::max(high, order[end]);
+                const quint64 span = quint64(h) - quint64(l);
+                const qsizetype w = QByteArray::number(span).size();
+                if (span > quint64(std::numeric_limits<qint64>::max()) || w * (end - from + 1) > kBlockBytes)
+                    break;
+                low = l;
+                high = h;
+                width = w;
+                ++end;
+            }
             QByteArray text;
             text.reserve((end - from) * width);
             for (qsizetype i = from; i < end; ++i)
-                text += QByteArray::number(order[i]).rightJustified(width, ' ');
-            const long long written = s.exec(insert, {{QStringLiteral("people"), text},
+                text += QByteArray::number(quint64(order[i]) - quint64(low)).rightJustified(width, ' ');
+            const long long written = s.exec(insert, {{QStringLiteral("base"), low},
+                                                      {QStringLiteral("people"), text},
                                                       {QStringLiteral("w"), qint64(width)},
                                                       {QStringLiteral("w2"), qint64(width)},
-                                                      {QStringLiteral("cnt"), qint64(end - from)}});
+                                                      {QStringLiteral("cnt"), qint64(end - from)},
+                                                      {QStringLiteral("cnt2"), qint64(end - from)}});
             if (keepAlive)
                 for (long long h = queued / 100; h < (queued + written) / 100; ++h)
                     keepAlive();
             queued += written;
+            from = end;
         }
     });
 }

@@ -296,3 +296,33 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
     EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0 and mod(guid, 5)<>0"))
                          .toInt() / 100);
 }
+
+// More people than one statement takes (2 700, one key each; every hundredth with a 13-digit id,
+// which widens the text of the numbers), listed in an order of their own: every key is
+// queued once, in the list's order, across the statements' borders, and the window paints after
+// each hundred keys.
+TEST_F(BoundPeopleTest, PeopleBeyondOneStatementQueuedInTheListsOrder)
+{
+    s().exec(QStringLiteral("delete from fb_upd"));
+    const QString people = QStringLiteral(
+        "WITH RECURSIVE a (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM a WHERE i < 89), "
+        "b (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM b WHERE i < 29), "
+        "r (n, u) AS (SELECT a.i * 30 + b.i, IIF(MOD(a.i * 30 + b.i, 100) = 7, 9000000000000, 2000) + a.i * 30 + b.i "
+        "FROM a CROSS JOIN b) ");
+    s().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,graph1,gyear1,graph2,gyear2,flag1) ") + people
+             + QStringLiteral("SELECT u,10,5000,2025,0,0,1 FROM r"));
+    s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) ") + people
+             + QStringLiteral("SELECT 800000 + n, u, 0, IIF(MOD(n, 9) = 4, 1, 0), CURRENT_DATE FROM r"));
+    QVector<qint64> listed;
+    QStringList expected;
+    for (int pass : {1, 0})
+        for (int n = 2699 - (1 - pass); n >= 0; n -= 2) { // odd numbers down, then even ones
+            listed << (n % 100 == 7 ? 9000000000000 : 2000) + n;
+            expected << QStringLiteral("3/%1/%2").arg(800000 + n).arg(n % 9 == 4 ? 2 : 1);
+        }
+    ASSERT_EQ(listed.size(), 2700);
+    int ticks = 0;
+    ASSERT_TRUE(ReplaceSchedule(s(), kSubject, kCur, kKeepSchedule, listed, 2025, [&] { ++ticks; }));
+    EXPECT_EQ(queue(), expected);
+    EXPECT_EQ(ticks, 27);
+}
