@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
+#include <optional>
 
 namespace vessar::ui {
 
@@ -80,22 +80,47 @@ QRect FitIntoArea(const QRect& client, const QMargins& frame, const QRect& avail
 
 namespace {
 
-// The frame the window system puts around a window: known once the window was shown, guessed
-// before (a title bar and thin borders) where a window manager draws one.
-QMargins frameOf(const QWidget* w)
+// The frame the window system has put around a window, once it told: Qt learns it from the window
+// manager after the window was first shown.
+std::optional<QMargins> knownFrame(const QWidget* w)
 {
     const QRect frame = w->frameGeometry();
     const QRect client = w->geometry();
-    if (frame != client)
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom());
+    if (frame == client)
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// The frame the window system puts around a window: the known one; before the window was shown,
+// the one the window manager gave `like` (a shown window of the program, decorated alike), or a
+// guess (a title bar and thin borders) where a window manager draws one.
+QMargins frameOf(const QWidget* w, const QWidget* like = nullptr)
+{
+    if (const std::optional<QMargins> known = knownFrame(w))
+        return *known;
     if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return {};
+    if (like && like->isVisible())
+        if (const std::optional<QMargins> theirs = knownFrame(like))
+            return *theirs;
     const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 24) + 6;
     return QMargins(4, title, 4, 4);
+}
+
+// Puts the window's client area at `client` (its size as it is). The client area is placed, not
+// the frame: move() places the frame only where Qt knows it, and a window about to be shown for
+// the first time has none yet (on X11 the window manager adds it after the window is mapped), so
+// a move() then puts the client area where the frame was meant to go. The window keeps whether
+// it was resized by hand.
+void placeClientAt(QWidget* w, const QPoint& client)
+{
+    const bool resized = w->testAttribute(Qt::WA_Resized);
+    w->setGeometry(QRect(client, w->size()));
+    w->setAttribute(Qt::WA_Resized, resized);
 }
 
 bool placedByUs(const QWidget* w)
@@ -133,24 +158,23 @@ void shrinkIntoScreen(QWidget* w)
         w->resize(size);
 }
 
-// Puts the centre of the window's frame on the centre of the owner's (move() places the frame),
-// then moves it inside the available area of the screen the owner is on: an owner partly off the
-// screen (dragged aside, or not placed yet) never takes the window's title bar with it.
+// Puts the centre of the window's frame on the centre of the owner's, then moves it inside the
+// available area of the screen the owner is on: an owner partly off the screen (dragged aside, or
+// not placed yet) never takes the window's title bar with it.
 void centreOn(QWidget* w, const QWidget* owner)
 {
     const QRect on = owner->isVisible() ? owner->frameGeometry() : owner->geometry();
-    const QMargins margins = frameOf(w);
+    const QMargins margins = frameOf(w, owner);
     QRect frame(QPoint(), w->size().grownBy(margins));
     frame.moveCenter(on.center());
+    QRect client = frame.marginsRemoved(margins);
     QScreen* screen = QGuiApplication::screenAt(on.center());
     if (!screen)
         screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        // The size stays as it is (a window larger than the area keeps its top-left corner in it).
-        const QRect client = FitIntoArea(frame.marginsRemoved(margins), margins, screen->availableGeometry(), w->size());
-        frame = client.marginsAdded(margins);
-    }
-    w->move(frame.topLeft());
+    // The size stays as it is (a window larger than the area keeps its top-left corner in it).
+    if (screen)
+        client = FitIntoArea(client, margins, screen->availableGeometry(), w->size());
+    placeClientAt(w, client.topLeft());
 }
 
 // Places a window that is about to show and was not placed by hand: a dialog with an owner widget
