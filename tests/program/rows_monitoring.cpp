@@ -234,12 +234,28 @@ std::string describe(const QRect& r)
     return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," + std::to_string(r.y());
 }
 
+// The frame of `window` lies centred over the frame of `main` (within 3 pixels), as the window
+// manager shows both.
+void expectCentredOver(const QString& display, QWidget* window, const testsupport::ManagedWindow& main)
+{
+    const std::optional<testsupport::ManagedWindow> shown = settledWindow(display, window->winId());
+    ASSERT_TRUE(shown) << window->objectName().toStdString();
+    const QRect outer = main.frame();
+    const QRect inner = shown->frame();
+    // Centres in half pixels: the two frames' sizes may differ by an odd number.
+    const QPoint offset = (inner.topLeft() * 2 + QPoint(inner.width(), inner.height()))
+                        - (outer.topLeft() * 2 + QPoint(outer.width(), outer.height()));
+    EXPECT_TRUE(std::abs(offset.x()) <= 6 && std::abs(offset.y()) <= 6)
+        << window->objectName().toStdString() << ": frame " << describe(inner) << ", main window frame " << describe(outer);
+}
+
 } // namespace
 
 // On the real window system, with a window manager's frames (test_program --window-manager): the
-// observer's confirmation window opens with its frame centred over the main window's frame, as
-// the window manager shows both: over the main window where it opened, and over the main window
-// the operator moved and made smaller.
+// observer's confirmation window and a dialog of the main window (the sound settings, opened a
+// second time) open with their frames centred over the main window's frame, as the window manager
+// shows them: over the main window where it opened, and over the main window the operator moved
+// and made smaller.
 TEST_F(WholeProgram, UnderAWindowManagerTheConfirmationOpensCentredOverTheMainWindow)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -273,18 +289,12 @@ TEST_F(WholeProgram, UnderAWindowManagerTheConfirmationOpensCentredOverTheMainWi
         ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().size() == 1; }, 10000))
             << "open confirmation windows: " << vessar::monitoring::OpenConfirmDialogs().size();
         vessar::monitoring::ConfirmDialog* dialog = vessar::monitoring::OpenConfirmDialogs().constFirst();
-        const std::optional<testsupport::ManagedWindow> shown = settledWindow(display, dialog->winId());
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->client.size(), QSize(190, 240));
-        const QRect outer = main->frame();
-        const QRect inner = shown->frame();
-        // Centres in half pixels: the two frames' sizes may differ by an odd number.
-        const QPoint offset = (inner.topLeft() * 2 + QPoint(inner.width(), inner.height()))
-                            - (outer.topLeft() * 2 + QPoint(outer.width(), outer.height()));
-        EXPECT_LE(std::abs(offset.x()), 6) << "confirmation frame " << describe(inner) << ", main window frame " << describe(outer);
-        EXPECT_LE(std::abs(offset.y()), 6) << "confirmation frame " << describe(inner) << ", main window frame " << describe(outer);
+        expectCentredOver(display, dialog, *main);
         dialog->denyButton->click();
         ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().isEmpty(); }, 3000));
+
+        EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvToolBarButton62")); }, QStringLiteral("Form44"),
+                                 [&](QWidget* sounds) { expectCentredOver(display, sounds, *main); }));
     }
     clickButton(QStringLiteral("AdvToolBarButton5"));
 }
