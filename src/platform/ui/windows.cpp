@@ -145,7 +145,7 @@ QPointer<QWidget>& mainWindowSlot()
 }
 
 // Makes a window that is about to show no larger than its screen's available area, without
-// placing it (the dialog then centres itself as it shows).
+// placing it.
 void shrinkIntoScreen(QWidget* w)
 {
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -229,7 +229,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!watched->isWidgetType() || event->spontaneous())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType() || event->spontaneous())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow())
