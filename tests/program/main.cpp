@@ -1,9 +1,14 @@
 // Entry point of the test of the whole program: the program's own application object on an
 // offscreen screen of 1280 x 1024, the smallest screen the workstation is laid out for, so that
 // what is cut there is cut for the operator.
+//
+// With --window-manager the program runs instead on a virtual X server of its own, of the same
+// size, with a window manager (the xcb platform): the cases that check what the real window system
+// makes of the program's windows run only so (ctest's program_windowmanager).
 #include "app/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "support/hangwatch.h"
+#include "support/virtualdisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +16,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Removes `flag` from the arguments; true when it was there.
+bool takeFlag(int& argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) {
+            for (int j = i; j < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     testsupport::WatchForHang();
     QTemporaryDir dir;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen") {
+    // Made before the application and ended after it: the program's windows go before their server.
+    testsupport::VirtualDisplay display;
+    if (takeFlag(argc, argv, "--window-manager")) {
+        QString error;
+        if (!display.start(1280, 1024, &error)) {
+            std::fprintf(stderr, "no virtual display with a window manager: %s\n", qPrintable(error));
+            return 1;
+        }
+        qputenv("DISPLAY", display.name().toLocal8Bit());
+        platform = "xcb";
+    } else if (platform.isEmpty() || platform == "offscreen") {
         const QString config = dir.filePath(QStringLiteral("screen.json"));
         QFile f(config);
         if (f.open(QIODevice::WriteOnly))
@@ -26,8 +61,12 @@ int main(int argc, char** argv)
         platform = "offscreen:configfile=" + QFile::encodeName(QDir::toNativeSeparators(config));
     }
     qputenv("QT_QPA_PLATFORM", platform);
-    vessar::app::Application app(argc, argv);
-    vessar::ui::InstallMessageBoxes();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    {
+        vessar::app::Application app(argc, argv);
+        vessar::ui::InstallMessageBoxes();
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
 }

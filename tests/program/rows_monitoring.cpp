@@ -17,6 +17,7 @@
 #include "serversim/unitronik_behaviour.h"
 #include "session/linkmonitor.h"
 #include "session/ui/controllerupdatedialog.h"
+#include "support/virtualdisplay.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -30,6 +31,10 @@
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace wholeprogram;
 
@@ -94,6 +99,22 @@ QString passFrame(const char* dvs, const char* key)
     return serversim::EventLinkServer::eventFrame(e);
 }
 
+// The server asks the observers to confirm the entry of `key` at `dvs` (request `cid`, a minute
+// to answer).
+void pushEntryConfirm(const char* dvs, const char* key, const char* cid)
+{
+    serversim::ConfirmFrameFields c;
+    c.time = QDateTime::currentDateTime();
+    c.dvs = QString::fromLatin1(dvs);
+    c.wait = 60;
+    c.oldwait = 0;
+    c.key = QString::fromLatin1(key);
+    c.direction = 1;
+    c.reader = 1;
+    c.cid = QString::fromLatin1(cid);
+    g_program->sim->events().pushConfirm(serversim::EventLinkServer::confirmFrame(c));
+}
+
 // Rows of the main database put in for one case and taken out again at its end, whatever failed.
 struct CaseRows {
     vessar::db::Session db;
@@ -145,16 +166,7 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
         ASSERT_TRUE(vessar::monitoring::OpenConfirmDialogs().isEmpty());
         const int rowsBefore = panel->eventGrid->RowCount();
         for (const Request& r : requests) {
-            serversim::ConfirmFrameFields c;
-            c.time = QDateTime::currentDateTime();
-            c.dvs = QString::fromLatin1(r.dvs);
-            c.wait = 60;
-            c.oldwait = 0;
-            c.key = QString::fromLatin1(r.key);
-            c.direction = 1;
-            c.reader = 1;
-            c.cid = QString::fromLatin1(r.cid);
-            p().sim->events().pushConfirm(serversim::EventLinkServer::confirmFrame(c));
+            pushEntryConfirm(r.dvs, r.key, r.cid);
         }
         ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().size() == 2; }, 10000))
             << "open confirmation windows: " << vessar::monitoring::OpenConfirmDialogs().size();
@@ -197,6 +209,104 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
         EXPECT_EQ(panel->eventGrid->Cells(3, rowsBefore + 1), QStringLiteral("проход"));
     }
     EXPECT_TRUE(messagesWere({}));
+    clickButton(QStringLiteral("AdvToolBarButton5"));
+}
+
+namespace {
+
+// The window `id` as the window manager shows it once it has mapped and framed it and left it in
+// place (the same frame over a few reads in a row); nothing within `ms` milliseconds.
+std::optional<testsupport::ManagedWindow> settledWindow(const QString& display, WId id, int ms = 10000)
+{
+    std::optional<testsupport::ManagedWindow> settled;
+    QRect last;
+    int same = 0;
+    QString error;
+    const bool ok = testsupport::waitUntil(
+        [&] {
+            const testsupport::ManagedWindow now = testsupport::ReadManagedWindow(display, id, &error);
+            same = now.viewable && now.framed && now.frame() == last ? same + 1 : 0;
+            last = now.frame();
+            if (same < 3) {
+                QTest::qWait(30);
+                return false;
+            }
+            settled = now;
+            return true;
+        },
+        ms);
+    if (!ok)
+        ADD_FAILURE() << "the window manager did not settle window " << id << " " << error.toStdString();
+    return settled;
+}
+
+std::string describe(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," + std::to_string(r.y());
+}
+
+// The frame of `window` lies centred over the frame of `main` (within 3 pixels), as the window
+// manager shows both.
+void expectCentredOver(const QString& display, QWidget* window, const testsupport::ManagedWindow& main)
+{
+    const std::optional<testsupport::ManagedWindow> shown = settledWindow(display, window->winId());
+    ASSERT_TRUE(shown) << window->objectName().toStdString();
+    const QRect outer = main.frame();
+    const QRect inner = shown->frame();
+    // Centres in half pixels: the two frames' sizes may differ by an odd number.
+    const QPoint offset = (inner.topLeft() * 2 + QPoint(inner.width(), inner.height()))
+                        - (outer.topLeft() * 2 + QPoint(outer.width(), outer.height()));
+    EXPECT_TRUE(std::abs(offset.x()) <= 6 && std::abs(offset.y()) <= 6)
+        << window->objectName().toStdString() << ": frame " << describe(inner) << ", main window frame " << describe(outer);
+}
+
+} // namespace
+
+// On the real window system, with a window manager's frames (test_program --window-manager): the
+// observer's confirmation window and a dialog of the main window (the sound settings, opened a
+// second time) open with their frames centred over the main window's frame, as the window manager
+// shows them: over the main window where it opened, and over the main window the operator moved
+// and made smaller.
+TEST_F(WholeProgram, UnderAWindowManagerTheConfirmationOpensCentredOverTheMainWindow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "runs on a window manager's display only (test_program --window-manager)";
+    const QString display = qEnvironmentVariable("DISPLAY");
+    MainWindow* w = p().login(kAccounts[2]); // the observer takes confirmations
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(settledWindow(display, w->winId())) << "the main window was not shown";
+    startMonitoring();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !p().sim->events().receivedOf(QStringLiteral("waitconfirm")).isEmpty(); }, 10000))
+        << "the observer's event link never asked for confirmations";
+    struct Case {
+        const char* mainWindow;
+        QRect moveTo; // the main window's new place and size; empty: where it is
+        const char* cid;
+    };
+    const Case cases[] = {
+        {"where it opened", {}, "78001"},
+        {"moved and made smaller", QRect(230, 140, 1000, 720), "78002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainWindow);
+        if (!c.moveTo.isEmpty())
+            w->setGeometry(c.moveTo);
+        const std::optional<testsupport::ManagedWindow> main = settledWindow(display, w->winId());
+        ASSERT_TRUE(main);
+        if (!c.moveTo.isEmpty()) {
+            ASSERT_EQ(main->client.topLeft(), c.moveTo.topLeft()) << "the window manager put the main window elsewhere";
+        }
+        pushEntryConfirm(kServerRoom, "1000002", c.cid);
+        ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().size() == 1; }, 10000))
+            << "open confirmation windows: " << vessar::monitoring::OpenConfirmDialogs().size();
+        vessar::monitoring::ConfirmDialog* dialog = vessar::monitoring::OpenConfirmDialogs().constFirst();
+        expectCentredOver(display, dialog, *main);
+        dialog->denyButton->click();
+        ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().isEmpty(); }, 3000));
+
+        EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvToolBarButton62")); }, QStringLiteral("Form44"),
+                                 [&](QWidget* sounds) { expectCentredOver(display, sounds, *main); }));
+    }
     clickButton(QStringLiteral("AdvToolBarButton5"));
 }
 

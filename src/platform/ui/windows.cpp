@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
+#include <optional>
 
 namespace vessar::ui {
 
@@ -80,22 +80,47 @@ QRect FitIntoArea(const QRect& client, const QMargins& frame, const QRect& avail
 
 namespace {
 
-// The frame the window system puts around a window: known once the window was shown, guessed
-// before (a title bar and thin borders) where a window manager draws one.
-QMargins frameOf(const QWidget* w)
+// The frame the window system has put around a window, once it told: Qt learns it from the window
+// manager after the window was first shown.
+std::optional<QMargins> knownFrame(const QWidget* w)
 {
     const QRect frame = w->frameGeometry();
     const QRect client = w->geometry();
-    if (frame != client)
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom());
+    if (frame == client)
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// The frame the window system puts around a window: the known one; before the window was shown,
+// the one the window manager gave `like` (a shown window of the program, decorated alike), or a
+// guess (a title bar and thin borders) where a window manager draws one.
+QMargins frameOf(const QWidget* w, const QWidget* like = nullptr)
+{
+    if (const std::optional<QMargins> known = knownFrame(w))
+        return *known;
     if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return {};
+    if (like && like->isVisible())
+        if (const std::optional<QMargins> theirs = knownFrame(like))
+            return *theirs;
     const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 24) + 6;
     return QMargins(4, title, 4, 4);
+}
+
+// Puts the window's client area at `client` (its size as it is). The client area is placed, not
+// the frame: move() places the frame only where Qt knows it, and a window about to be shown for
+// the first time has none yet (on X11 the window manager adds it after the window is mapped), so
+// a move() then puts the client area where the frame was meant to go. The window keeps whether
+// it was resized by hand.
+void placeClientAt(QWidget* w, const QPoint& client)
+{
+    const bool resized = w->testAttribute(Qt::WA_Resized);
+    w->setGeometry(QRect(client, w->size()));
+    w->setAttribute(Qt::WA_Resized, resized);
 }
 
 bool placedByUs(const QWidget* w)
@@ -120,7 +145,7 @@ QPointer<QWidget>& mainWindowSlot()
 }
 
 // Makes a window that is about to show no larger than its screen's available area, without
-// placing it (the dialog then centres itself as it shows).
+// placing it.
 void shrinkIntoScreen(QWidget* w)
 {
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -133,34 +158,44 @@ void shrinkIntoScreen(QWidget* w)
         w->resize(size);
 }
 
-// Puts the centre of the window's frame on the centre of the owner's (move() places the frame),
-// then moves it inside the available area of the screen the owner is on: an owner partly off the
-// screen (dragged aside, or not placed yet) never takes the window's title bar with it.
+// Puts the centre of the window's frame on the centre of `on` (its owner's frame, or the screen's
+// available area), then moves it inside the available area of `screen`: an owner partly off the
+// screen (dragged aside, or not placed yet) never takes the window's title bar with it. `like`: a
+// shown window whose frame stands for the window's own until the window system framed it.
+void centreIn(QWidget* w, const QRect& on, QScreen* screen, const QWidget* like)
+{
+    const QMargins margins = frameOf(w, like);
+    QRect frame(QPoint(), w->size().grownBy(margins));
+    frame.moveCenter(on.center());
+    QRect client = frame.marginsRemoved(margins);
+    // The size stays as it is (a window larger than the area keeps its top-left corner in it).
+    if (screen)
+        client = FitIntoArea(client, margins, screen->availableGeometry(), w->size());
+    placeClientAt(w, client.topLeft());
+}
+
 void centreOn(QWidget* w, const QWidget* owner)
 {
     const QRect on = owner->isVisible() ? owner->frameGeometry() : owner->geometry();
-    const QMargins margins = frameOf(w);
-    QRect frame(QPoint(), w->size().grownBy(margins));
-    frame.moveCenter(on.center());
     QScreen* screen = QGuiApplication::screenAt(on.center());
     if (!screen)
         screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        // The size stays as it is (a window larger than the area keeps its top-left corner in it).
-        const QRect client = FitIntoArea(frame.marginsRemoved(margins), margins, screen->availableGeometry(), w->size());
-        frame = client.marginsAdded(margins);
-    }
-    w->move(frame.topLeft());
+    centreIn(w, on, screen, owner);
 }
 
-// Places a window that is about to show and was not placed by hand: a dialog with an owner widget
-// is left to centre itself on it (the dialog does that as it shows); a dialog without one is given
-// the main window as its owner and centred on it; another window with an owner is centred on it.
-// Returns true when it was left to the dialog.
-bool placeOnOwner(QWidget* w)
+// Set on a dialog centred as it showed: it is centred again the next time it shows, as a dialog
+// is, unless it is placed by hand before.
+constexpr char kCentredAsShown[] = "vessarCentredAsShown";
+
+// Places a window that is about to show and was not placed by hand: a dialog is centred on its
+// owner widget, or, without one, given the main window as its owner and centred on it, or, before
+// the main window exists, centred on the screen; another window with an owner is centred on it.
+// (A dialog would centre itself as it shows; it is centred here instead, where the frame the window
+// system adds is taken into account.)
+void placeOnOwner(QWidget* w)
 {
     if (!placedByUs(w))
-        return false;
+        return;
     const bool dialog = w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet;
     QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (!owner && dialog) {
@@ -171,21 +206,20 @@ bool placeOnOwner(QWidget* w)
                 w->windowHandle()->setTransientParent(main->windowHandle());
         }
     }
-    if (w->testAttribute(Qt::WA_Moved))
-        return false;
-    if (dialog && w->parentWidget()) {
+    if (w->testAttribute(Qt::WA_Moved) || (!owner && !dialog))
+        return;
+    if (dialog)
         shrinkIntoScreen(w);
-        return true;
+    if (owner) {
+        centreOn(w, owner);
+    } else {
+        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        centreIn(w, screen->availableGeometry(), screen, nullptr);
     }
-    if (!owner) {
-        if (dialog) {
-            shrinkIntoScreen(w); // centred on the screen as it shows
-            return true;
-        }
-        return false;
-    }
-    centreOn(w, owner);
-    return false;
+    if (dialog)
+        w->setProperty(kCentredAsShown, true);
 }
 
 class OnScreenPlacement : public QObject {
@@ -195,11 +229,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A dialog centres itself in its own show handler, unless it was moved before: it is
-        // placed here only when it was not left to do that.
-        if (event->type() == QEvent::Show && watched->isWidgetType() && !event->spontaneous())
-            if (auto* w = static_cast<QWidget*>(watched); w->isWindow() && !placeOnOwner(w))
-                FitWindowIntoScreen(w);
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType() || event->spontaneous())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow())
+            return false;
+        // Placed here before the window's own show handler runs: a dialog placed so (moved) does
+        // not centre itself again.
+        if (event->type() == QEvent::Show) {
+            placeOnOwner(w);
+            FitWindowIntoScreen(w);
+        } else if (event->type() == QEvent::Hide && w->property(kCentredAsShown).toBool()) {
+            w->setProperty(kCentredAsShown, QVariant());
+            w->setAttribute(Qt::WA_Moved, false);
+        }
         return false;
     }
 };

@@ -49,8 +49,9 @@ QRect FitIntoArea(const QRect& client, const QMargins& frame, const QRect& avail
 // screen (the area without the task bar and panels): a window larger than that area is made
 // smaller, one that would stick out is moved in. A dialog or an owned window that was not placed by
 // hand opens centred on its owner; a dialog without one belongs to the main window and opens
-// centred on it, or, before the main window exists, on the screen. Called once at start;
-// repeating it does nothing.
+// centred on it, or, before the main window exists, on the screen: the centre of its frame on the
+// centre of the owner's, as the window manager shows them; a dialog again each time it shows,
+// unless it was placed by hand. Called once at start; repeating it does nothing.
 // Returns the object that does it (a child of the application; deleting it ends the placement).
 QObject* KeepWindowsOnScreen();
 // The same for one window now (what KeepWindowsOnScreen does as the window is shown).
