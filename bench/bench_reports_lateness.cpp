@@ -9,8 +9,11 @@
 //     time inside; both sides' times inside per person are checked equal before the ratio;
 //   - the detailed report of the same people over the whole year of the journal: built, laid
 //     out, its preview's first and last page painted and the whole exported to PDF, with its
-//     page count and the peak resident memory (the memory each laid-out page costs), and the
-//     events report of the days from March on that hold half a million events, with its memory.
+//     page count and the peak resident memory (the memory each laid-out page costs); then exported
+//     as a spreadsheet (more rows than a sheet holds: they go on in further sheets), with its
+//     rows, sheets and peak memory, the file read back to check that its last rows hold the last
+//     person's total; and the events report of the days from March on that hold half a million
+//     events, with its memory.
 // Each of the first in four turns, the first side alternating, medians reported; each line gives
 // the page count and the peak resident memory of the case.
 // Data from reportsgenerator.h: a year of the journal, the month cases reading March.
@@ -21,6 +24,7 @@
 
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
+#include "platform/text/timetext.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reports/daycrosstablayouts.h"
 #include "reports/detailedlayout.h"
@@ -37,6 +41,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -178,6 +184,58 @@ TimeInside rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mo
     });
     if (paired)
         out.push_back(sum);
+    return out;
+}
+
+// The end of a spreadsheet: its sheets, its rows over all of them and the XML of the last rows of
+// its last sheet (streamed through unzip, only the tail kept: the sheet is hundreds of MB).
+struct SheetEnd {
+    int sheets = 0;
+    qint64 rows = 0;
+    int lastRow = 0; // of the last sheet
+    QByteArray tail;
+};
+
+bool unzipMember(const QString& file, const QString& member, const std::function<void(const QByteArray&)>& chunk)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    if (!p.waitForStarted())
+        return false;
+    for (;;) {
+        const bool more = p.waitForReadyRead(-1);
+        const QByteArray part = p.readAllStandardOutput();
+        if (!part.isEmpty())
+            chunk(part);
+        if (!more && p.state() == QProcess::NotRunning)
+            break;
+    }
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+SheetEnd sheetEnd(const QString& file)
+{
+    SheetEnd out;
+    QByteArray workbook;
+    if (!unzipMember(file, QStringLiteral("xl/workbook.xml"), [&](const QByteArray& b) { workbook += b; }))
+        return out;
+    out.sheets = int(workbook.count("<sheet "));
+    QByteArray head;
+    constexpr qsizetype kTail = 1 << 20;
+    const bool read = unzipMember(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(out.sheets), [&](const QByteArray& b) {
+        if (head.size() < 4096)
+            head += b.left(4096);
+        out.tail += b;
+        if (out.tail.size() > 2 * kTail)
+            out.tail = out.tail.right(kTail);
+    });
+    static const QRegularExpression dimension(QStringLiteral("<dimension ref=\"A1:[A-Z]+(\\d+)\"/>"));
+    const auto m = dimension.match(QString::fromLatin1(head));
+    if (!read || !m.hasMatch())
+        return {};
+    out.lastRow = m.captured(1).toInt();
+    out.rows = qint64(out.sheets - 1) * vessar::xlsx::kRowsPerSheet + out.lastRow;
     return out;
 }
 
@@ -323,11 +381,15 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             auto prepared = std::make_shared<vessar::report::PreparedReport>();
+            qint64 lastTotal = -1; // the last person's time inside over the year, in seconds
             {
                 ReportWork w = work(year);
                 const ReportResult r = BuildDetailed(w, o);
                 vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
                 *prepared = vessar::report::PrepareReport(layout);
+                const TimeInside totals = timeInsideOf(r.matrix);
+                if (!totals.empty())
+                    lastTotal = totals.back();
             }
             const double built = ms(t);
             const int pages = prepared->pageCount();
@@ -352,6 +414,41 @@ int main(int argc, char** argv)
                 std::printf("detailed, a year: %d pages built in %.0f ms, first and last page shown in %.0f ms, PDF of %.0f MB in %.0f ms\n",
                             pages, built, shown, QFileInfo(pdf).size() / 1048576.0, exported);
                 bench::memoryLine("detailed, a year", pages, before, peak);
+            }
+            QFile::remove(pdf);
+
+            // The same report as a spreadsheet, written row by row: its peak beside the PDF's.
+            const QString xlsx = dir.filePath(QStringLiteral("year.xlsx"));
+            bench::resetPeakMemory();
+            const double xlsxBefore = bench::memoryMb("VmRSS");
+            QElapsedTimer tx;
+            tx.start();
+            const QString xlsxError = vessar::report::ExportXlsx(*prepared, xlsx, QStringLiteral("Отчет \"детализированный\""));
+            const double xlsxMs = ms(tx);
+            const double xlsxPeak = bench::memoryMb("VmHWM");
+            const double xlsxMb = QFileInfo(xlsx).size() / 1048576.0;
+            // Read back: the last person's total stands in one of the last rows of the last sheet
+            // (after it at most the person's breaks total and the footnote).
+            const SheetEnd end = xlsxError.isEmpty() ? sheetEnd(xlsx) : SheetEnd{};
+            const qsizetype label = end.tail.lastIndexOf(QStringLiteral("ИТОГО присутствие по пользователю").toUtf8());
+            const qsizetype rowStart = label < 0 ? -1 : end.tail.lastIndexOf("<row r=\"", label);
+            const qsizetype rowEnd = label < 0 ? -1 : end.tail.indexOf("</row>", label);
+            const QByteArray totalRow = rowStart < 0 || rowEnd < 0 ? QByteArray() : end.tail.mid(rowStart, rowEnd - rowStart);
+            const int totalRowNumber = totalRow.mid(8, totalRow.indexOf('"', 8) - 8).toInt();
+            const QByteArray wanted = "<t>" + vessar::text::secondstohms(lastTotal).toUtf8() + "</t>";
+            if (!xlsxError.isEmpty() || end.sheets == 0 || lastTotal < 0 || !totalRow.contains(wanted) ||
+                totalRowNumber < end.lastRow - 2) {
+                std::printf("detailed, a year, Excel: not exported or its last rows are not the last person's total "
+                            "(%s; %d sheets, %lld rows, total row %d of %d, wanted %s): %s\n",
+                            wanted.constData(), end.sheets, static_cast<long long>(end.rows), totalRowNumber, end.lastRow,
+                            totalRow.left(600).constData(), qPrintable(xlsxError));
+                failed = true;
+            } else {
+                std::printf("detailed, a year, Excel: %lld rows in %d sheets, %.0f MB, written in %.0f ms; row %d of sheet %d "
+                            "holds the last person's total %s\n",
+                            static_cast<long long>(end.rows), end.sheets, xlsxMb, xlsxMs, totalRowNumber, end.sheets,
+                            qPrintable(vessar::text::secondstohms(lastTotal)));
+                bench::memoryLine("detailed, a year, Excel", pages, xlsxBefore, xlsxPeak);
             }
         } // the year's report, its preview and its file are gone before the next case
 
