@@ -581,12 +581,18 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
     QFile nf(named);
     ASSERT_TRUE(nf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(zipMember(nf.readAll(), "xl/workbook.xml")).contains(QStringLiteral("name=\"Ключи выданные все\"")));
+    // An empty list still has its named sheet.
+    const QString empty = dir.filePath("empty.xlsx");
+    ASSERT_TRUE(ExportRowsToXlsx({}, empty, &error, {}, {}, QStringLiteral("Ключи")));
+    QFile ef(empty);
+    ASSERT_TRUE(ef.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(zipMember(ef.readAll(), "xl/workbook.xml")).contains(QStringLiteral("<sheet name=\"Ключи\" sheetId=\"1\"")));
 
     // A folder that does not exist: a Russian message, nothing left behind.
     const QString bad = dir.filePath("нет/keys.xlsx");
     EXPECT_FALSE(ExportGridToXlsx(g, bad, &error));
     EXPECT_TRUE(error.startsWith("Не удалось сохранить таблицу в файл \"keys.xlsx\"")) << error.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keys.xlsx", "named.xlsx"}))
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"empty.xlsx", "keys.xlsx", "named.xlsx"}))
         << "no temporary file left";
 }
 

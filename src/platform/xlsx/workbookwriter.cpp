@@ -156,6 +156,7 @@ SheetTable::SheetTable(Workbook& book, const QString& title, int rowsPerSheet)
     : m_book(book), m_title(title), m_rowsPerSheet(std::clamp(rowsPerSheet, 1, kRowsPerSheet))
 {
     m_book.m_tables.push_back(this);
+    sheetOf(0); // the table's first sheet stands where the table begins, also when it stays empty
 }
 
 SheetTable::~SheetTable()
