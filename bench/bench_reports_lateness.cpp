@@ -188,7 +188,8 @@ TimeInside rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mo
 }
 
 // The end of a spreadsheet: its sheets, its rows over all of them and the XML of the last rows of
-// its last sheet (streamed through unzip, only the tail kept: the sheet is hundreds of MB).
+// its last sheet (streamed through unzip, only the end of its rows kept: the sheet is hundreds of
+// MB, and its merged ranges follow the rows).
 struct SheetEnd {
     int sheets = 0;
     qint64 rows = 0;
@@ -223,16 +224,24 @@ SheetEnd sheetEnd(const QString& file)
     out.sheets = int(workbook.count("<sheet "));
     QByteArray head;
     constexpr qsizetype kTail = 1 << 20;
+    bool rowsEnded = false;
     const bool read = unzipMember(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(out.sheets), [&](const QByteArray& b) {
         if (head.size() < 4096)
             head += b.left(4096);
+        if (rowsEnded)
+            return;
         out.tail += b;
-        if (out.tail.size() > 2 * kTail)
+        const qsizetype end = out.tail.indexOf("</sheetData>", std::max<qsizetype>(0, out.tail.size() - b.size() - 16));
+        if (end >= 0) {
+            out.tail.truncate(end);
+            rowsEnded = true;
+        } else if (out.tail.size() > 2 * kTail) {
             out.tail = out.tail.right(kTail);
+        }
     });
     static const QRegularExpression dimension(QStringLiteral("<dimension ref=\"A1:[A-Z]+(\\d+)\"/>"));
     const auto m = dimension.match(QString::fromLatin1(head));
-    if (!read || !m.hasMatch())
+    if (!read || !rowsEnded || !m.hasMatch())
         return {};
     out.lastRow = m.captured(1).toInt();
     out.rows = qint64(out.sheets - 1) * vessar::xlsx::kRowsPerSheet + out.lastRow;
@@ -436,19 +445,18 @@ int main(int argc, char** argv)
             const QByteArray totalRow = rowStart < 0 || rowEnd < 0 ? QByteArray() : end.tail.mid(rowStart, rowEnd - rowStart);
             const int totalRowNumber = totalRow.mid(8, totalRow.indexOf('"', 8) - 8).toInt();
             const QByteArray wanted = "<t>" + vessar::text::secondstohms(lastTotal).toUtf8() + "</t>";
+            std::printf("detailed, a year, Excel: %lld rows in %d sheets, %.0f MB, written in %.0f ms\n",
+                        static_cast<long long>(end.rows), end.sheets, xlsxMb, xlsxMs);
+            bench::memoryLine("detailed, a year, Excel", pages, xlsxBefore, xlsxPeak);
             if (!xlsxError.isEmpty() || end.sheets == 0 || lastTotal < 0 || !totalRow.contains(wanted) ||
                 totalRowNumber < end.lastRow - 2) {
-                std::printf("detailed, a year, Excel: not exported or its last rows are not the last person's total "
-                            "(%s; %d sheets, %lld rows, total row %d of %d, wanted %s): %s\n",
-                            wanted.constData(), end.sheets, static_cast<long long>(end.rows), totalRowNumber, end.lastRow,
-                            totalRow.left(600).constData(), qPrintable(xlsxError));
+                std::printf("detailed, a year, Excel: not exported or its last rows do not hold the last person's total %s "
+                            "(row %d of %d: %s): %s\n",
+                            wanted.constData(), totalRowNumber, end.lastRow, totalRow.left(600).constData(), qPrintable(xlsxError));
                 failed = true;
             } else {
-                std::printf("detailed, a year, Excel: %lld rows in %d sheets, %.0f MB, written in %.0f ms; row %d of sheet %d "
-                            "holds the last person's total %s\n",
-                            static_cast<long long>(end.rows), end.sheets, xlsxMb, xlsxMs, totalRowNumber, end.sheets,
-                            qPrintable(vessar::text::secondstohms(lastTotal)));
-                bench::memoryLine("detailed, a year, Excel", pages, xlsxBefore, xlsxPeak);
+                std::printf("detailed, a year, Excel: row %d of %d of sheet %d holds the last person's total %s\n", totalRowNumber,
+                            end.lastRow, end.sheets, qPrintable(vessar::text::secondstohms(lastTotal)));
             }
         } // the year's report, its preview and its file are gone before the next case
 
