@@ -11,8 +11,11 @@
 //     time inside; both sides' times inside per person are checked equal before the ratio;
 //   - the detailed report of the same people over the whole year of the journal: built, laid
 //     out, its preview's first and last page painted and the whole exported to PDF, with its
-//     page count and the peak resident memory (the memory each laid-out page costs), and the
-//     events report of the days from March on that hold half a million events, with its memory.
+//     page count and the peak resident memory (the memory each laid-out page costs); then exported
+//     as a spreadsheet (more rows than a sheet holds: they go on in further sheets), with its
+//     rows, sheets and peak memory, the file read back to check that its last rows hold the last
+//     person's total; and the events report of the days from March on that hold half a million
+//     events, with its memory.
 // Each of the first in four turns, the first side alternating, medians reported; each line gives
 // the page count and the peak resident memory of the case.
 // Data from reportsgenerator.h: a year of the journal, the month cases reading March.
@@ -23,6 +26,7 @@
 
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
+#include "platform/text/timetext.h"
 #include "platform/report/ui/reportpreview.h"
 #include "reports/daycrosstablayouts.h"
 #include "reports/detailedlayout.h"
@@ -39,6 +43,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -375,6 +381,67 @@ TimeInside rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mo
     return out;
 }
 
+// The end of a spreadsheet: its sheets, its rows over all of them and the XML of the last rows of
+// its last sheet (streamed through unzip, only the end of its rows kept: the sheet is hundreds of
+// MB, and its merged ranges follow the rows).
+struct SheetEnd {
+    int sheets = 0;
+    qint64 rows = 0;
+    int lastRow = 0; // of the last sheet
+    QByteArray tail;
+};
+
+bool unzipMember(const QString& file, const QString& member, const std::function<void(const QByteArray&)>& chunk)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    if (!p.waitForStarted())
+        return false;
+    for (;;) {
+        const bool more = p.waitForReadyRead(-1);
+        const QByteArray part = p.readAllStandardOutput();
+        if (!part.isEmpty())
+            chunk(part);
+        if (!more && p.state() == QProcess::NotRunning)
+            break;
+    }
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+SheetEnd sheetEnd(const QString& file)
+{
+    SheetEnd out;
+    QByteArray workbook;
+    if (!unzipMember(file, QStringLiteral("xl/workbook.xml"), [&](const QByteArray& b) { workbook += b; }))
+        return out;
+    out.sheets = int(workbook.count("<sheet "));
+    QByteArray head;
+    constexpr qsizetype kTail = 1 << 20;
+    bool rowsEnded = false;
+    const bool read = unzipMember(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(out.sheets), [&](const QByteArray& b) {
+        if (head.size() < 4096)
+            head += b.left(4096);
+        if (rowsEnded)
+            return;
+        out.tail += b;
+        const qsizetype end = out.tail.indexOf("</sheetData>", std::max<qsizetype>(0, out.tail.size() - b.size() - 16));
+        if (end >= 0) {
+            out.tail.truncate(end);
+            rowsEnded = true;
+        } else if (out.tail.size() > 2 * kTail) {
+            out.tail = out.tail.right(kTail);
+        }
+    });
+    static const QRegularExpression dimension(QStringLiteral("<dimension ref=\"A1:[A-Z]+(\\d+)\"/>"));
+    const auto m = dimension.match(QString::fromLatin1(head));
+    if (!read || !rowsEnded || !m.hasMatch())
+        return {};
+    out.lastRow = m.captured(1).toInt();
+    out.rows = qint64(out.sheets - 1) * vessar::xlsx::kRowsPerSheet + out.lastRow;
+    return out;
+}
+
 void report(const char* what, double oursMs, double rawMs, int pages)
 {
     std::printf("%s: %d pages, %.0f ms, raw SQL %.0f ms\n", what, pages, oursMs, rawMs);
@@ -522,11 +589,15 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             auto prepared = std::make_shared<vessar::report::PreparedReport>();
+            qint64 lastTotal = -1; // the last person's time inside over the year, in seconds
             {
                 ReportWork w = work(year);
                 const ReportResult r = BuildDetailed(w, o);
                 vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
                 *prepared = vessar::report::PrepareReport(layout);
+                const TimeInside totals = timeInsideOf(r.matrix);
+                if (!totals.empty())
+                    lastTotal = totals.back();
             }
             const double built = ms(t);
             const int pages = prepared->pageCount();
@@ -551,6 +622,40 @@ int main(int argc, char** argv)
                 std::printf("detailed, a year: %d pages built in %.0f ms, first and last page shown in %.0f ms, PDF of %.0f MB in %.0f ms\n",
                             pages, built, shown, QFileInfo(pdf).size() / 1048576.0, exported);
                 bench::memoryLine("detailed, a year", pages, before, peak);
+            }
+            QFile::remove(pdf);
+
+            // The same report as a spreadsheet, written row by row: its peak beside the PDF's.
+            const QString xlsx = dir.filePath(QStringLiteral("year.xlsx"));
+            bench::resetPeakMemory();
+            const double xlsxBefore = bench::memoryMb("VmRSS");
+            QElapsedTimer tx;
+            tx.start();
+            const QString xlsxError = vessar::report::ExportXlsx(*prepared, xlsx, QStringLiteral("Отчет \"детализированный\""));
+            const double xlsxMs = ms(tx);
+            const double xlsxPeak = bench::memoryMb("VmHWM");
+            const double xlsxMb = QFileInfo(xlsx).size() / 1048576.0;
+            // Read back: the last person's total stands in one of the last rows of the last sheet
+            // (after it at most the person's breaks total and the footnote).
+            const SheetEnd end = xlsxError.isEmpty() ? sheetEnd(xlsx) : SheetEnd{};
+            const qsizetype label = end.tail.lastIndexOf(QStringLiteral("ИТОГО присутствие по пользователю").toUtf8());
+            const qsizetype rowStart = label < 0 ? -1 : end.tail.lastIndexOf("<row r=\"", label);
+            const qsizetype rowEnd = label < 0 ? -1 : end.tail.indexOf("</row>", label);
+            const QByteArray totalRow = rowStart < 0 || rowEnd < 0 ? QByteArray() : end.tail.mid(rowStart, rowEnd - rowStart);
+            const int totalRowNumber = totalRow.mid(8, totalRow.indexOf('"', 8) - 8).toInt();
+            const QByteArray wanted = "<t>" + vessar::text::secondstohms(lastTotal).toUtf8() + "</t>";
+            std::printf("detailed, a year, Excel: %lld rows in %d sheets, %.0f MB, written in %.0f ms\n",
+                        static_cast<long long>(end.rows), end.sheets, xlsxMb, xlsxMs);
+            bench::memoryLine("detailed, a year, Excel", pages, xlsxBefore, xlsxPeak);
+            if (!xlsxError.isEmpty() || end.sheets == 0 || lastTotal < 0 || !totalRow.contains(wanted) ||
+                totalRowNumber < end.lastRow - 2) {
+                std::printf("detailed, a year, Excel: not exported or its last rows do not hold the last person's total %s "
+                            "(row %d of %d: %s): %s\n",
+                            wanted.constData(), totalRowNumber, end.lastRow, totalRow.left(600).constData(), qPrintable(xlsxError));
+                failed = true;
+            } else {
+                std::printf("detailed, a year, Excel: row %d of %d of sheet %d holds the last person's total %s\n", totalRowNumber,
+                            end.lastRow, end.sheets, qPrintable(vessar::text::secondstohms(lastTotal)));
             }
         } // the year's report, its preview and its file are gone before the next case
 

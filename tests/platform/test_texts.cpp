@@ -95,6 +95,23 @@ TEST(Texts, TitlesMadeFileAndSheetNames)
         EXPECT_EQ(name, Q(c.out)) << c.in;
         EXPECT_LE(name.size(), 31) << c.in;
     }
+    // The sheets a long table goes on over: the name cut shorter to leave room for the number.
+    const struct {
+        const char* in;
+        int part;
+        const char* out;
+    } parts[] = {
+        {"События", 2, "События (2)"},
+        {"Сотрудники, допущенные к точкам прохода", 2, "Сотрудники, допущенные к то (2)"},
+        {"Сотрудники, допущенные к точкам прохода", 12, "Сотрудники, допущенные к т (12)"},
+        {"Отчет 'детализированный'", 3, "Отчет 'детализированный (3)"},
+        {"", 2, "Лист1 (2)"},
+    };
+    for (const auto& c : parts) {
+        const QString name = SheetNameFromTitle(Q(c.in), c.part);
+        EXPECT_EQ(name, Q(c.out)) << c.in << " " << c.part;
+        EXPECT_LE(name.size(), 31) << c.in;
+    }
 }
 
 // Lists built in memory are sorted on folded keys; the order must be exactly the comparison's,

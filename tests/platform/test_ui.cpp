@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -580,12 +581,67 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
     QFile nf(named);
     ASSERT_TRUE(nf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(zipMember(nf.readAll(), "xl/workbook.xml")).contains(QStringLiteral("name=\"Ключи выданные все\"")));
+    // An empty list still has its named sheet.
+    const QString empty = dir.filePath("empty.xlsx");
+    ASSERT_TRUE(ExportRowsToXlsx({}, empty, &error, {}, {}, QStringLiteral("Ключи")));
+    QFile ef(empty);
+    ASSERT_TRUE(ef.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(zipMember(ef.readAll(), "xl/workbook.xml")).contains(QStringLiteral("<sheet name=\"Ключи\" sheetId=\"1\"")));
 
     // A folder that does not exist: a Russian message, nothing left behind.
     const QString bad = dir.filePath("нет/keys.xlsx");
     EXPECT_FALSE(ExportGridToXlsx(g, bad, &error));
     EXPECT_TRUE(error.startsWith("Не удалось сохранить таблицу в файл \"keys.xlsx\"")) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(bad + ".part"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"empty.xlsx", "keys.xlsx", "named.xlsx"}))
+        << "no temporary file left";
+}
+
+// Rows past a sheet's last row (1 048 576 rows; here a few) go on in the next sheets, named after
+// the first; a failure after some sheets were written says why and leaves no file.
+TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StringGrid g;
+    fill(g, {});
+    for (int i = 1; i <= 24; ++i)
+        g.AddRow({QStringLiteral("Сотрудник %1").arg(i), QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i * 10), ""});
+    const QString file = dir.filePath("people.xlsx");
+    QString error;
+    QList<int> progress;
+    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; }, {{2, CellKind::Number}},
+                                 QStringLiteral("Сотрудники"), 10))
+        << error.toStdString();
+    EXPECT_EQ(progress.size(), 24);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray zip = f.readAll();
+    const QString workbook = QString::fromUtf8(zipMember(zip, "xl/workbook.xml"));
+    for (const char* name : {"name=\"Сотрудники\"", "name=\"Сотрудники (2)\"", "name=\"Сотрудники (3)\""})
+        EXPECT_TRUE(workbook.contains(QString::fromUtf8(name))) << name << workbook.toStdString();
+    EXPECT_FALSE(workbook.contains("(4)"));
+    // The header and rows 1 to 9, rows 10 to 19, rows 20 to 24.
+    const QString first = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet1.xml"));
+    const QString second = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet2.xml"));
+    const QString third = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet3.xml"));
+    EXPECT_TRUE(first.contains(R"(<c r="A1" s="1" t="inlineStr"><is><t>Имя</t>)")) << first.toStdString();
+    EXPECT_TRUE(first.contains(R"(<c r="A10" t="inlineStr"><is><t>Сотрудник 9</t>)"));
+    EXPECT_TRUE(second.contains(R"(<dimension ref="A1:C10"/>)")) << second.left(300).toStdString();
+    EXPECT_TRUE(second.contains(R"(<c r="A1" t="inlineStr"><is><t>Сотрудник 10</t></is></c><c r="B1" t="inlineStr"><is><t>0010</t></is></c><c r="C1"><v>100</v></c>)"))
+        << second.toStdString();
+    EXPECT_TRUE(third.contains(R"(<dimension ref="A1:C5"/>)")) << third.left(300).toStdString();
+    EXPECT_TRUE(third.contains(R"(<c r="A5" t="inlineStr"><is><t>Сотрудник 24</t></is></c><c r="B5" t="inlineStr"><is><t>0024</t></is></c><c r="C5"><v>240</v></c>)"));
+    for (const QString* sheet : {&first, &second, &third})
+        EXPECT_TRUE(sheet->contains("<col ")) << "every sheet has the grid's column widths";
+
+    // A cell longer than a cell holds, on the third sheet: the older file stays as it was.
+    g.SetCells(0, 22, QString(40000, QLatin1Char('x')));
+    EXPECT_FALSE(ExportGridToXlsx(g, file, &error, {}, {}, QStringLiteral("Сотрудники"), 10));
+    EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nТекст ячейки A3 листа «Сотрудники (3)» длиннее 32767 знаков.");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"people.xlsx"}));
+    QFile again(file);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), zip);
 }
 #endif
 

@@ -126,7 +126,7 @@ TEST(BarChart, TheSpreadsheetHoldsTheValuesAndAChartOfThem) {
         return QString::fromUtf8(unzip.output);
     };
     // The body keeps its title; the values stand on a sheet of their own, as numbers.
-    EXPECT_TRUE(part("xl/sharedStrings.xml").contains(QStringLiteral("статистика проходов")));
+    EXPECT_TRUE(part("xl/worksheets/sheet1.xml").contains(QStringLiteral("статистика проходов")));
     const QString data = part("xl/worksheets/sheet2.xml");
     EXPECT_TRUE(data.contains(QLatin1String("<c r=\"B10\"><v>120</v></c>"))) << data.toStdString();
     EXPECT_TRUE(data.contains(QLatin1String("<c r=\"B19\"><v>117</v></c>")));

@@ -168,7 +168,7 @@ TEST(ReportOutput, SpreadsheetKeepsTheTableShape) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.xlsx"));
     ASSERT_EQ(ExportXlsx(PrepareReport(r), file), QString());
-    const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
+    const testsupport::ChildRun unzip = testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
     ASSERT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
     const QString xml = QString::fromUtf8(unzip.output);
     // Four rows (header and three lines) of two columns.
@@ -286,9 +286,8 @@ TEST(ReportOutput, SpreadsheetIsOneTableWithNumbersDatesAndMergedHeaders) {
     QTemporaryDir dir;
     const QString file = QDir(RenderDir(dir.path())).filePath(QStringLiteral("timesheet.xlsx"));
     ASSERT_EQ(ExportXlsx(rep, file), QString());
-    const QString sheet = unzipped(file, "xl/worksheets/sheet1.xml");
-    const QString strings = unzipped(file, "xl/sharedStrings.xml");
-    EXPECT_FALSE((sheet + strings).contains(QStringLiteral("Страница"))) << "no page footers or numbers";
+    const QString sheet = unzipped(file, "xl/worksheets/sheet1.xml"); // texts stand in their cells
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Страница"))) << "no page footers or numbers";
     // The title, the two header rows and 40 people once each, over the two name columns and 40 days.
     EXPECT_TRUE(sheet.contains(QLatin1String("<dimension ref=\"A1:AP43\"/>"))) << sheet.left(400).toStdString();
     // Personnel numbers and hours are numbers; the dates of the header are dates (2024-02-20 is
@@ -296,9 +295,9 @@ TEST(ReportOutput, SpreadsheetIsOneTableWithNumbersDatesAndMergedHeaders) {
     static const QRegularExpression number(QStringLiteral("<c r=\"A4\" s=\"\\d+\"><v>1001</v></c>"));
     EXPECT_TRUE(number.match(sheet).hasMatch()) << "1001 as a number";
     EXPECT_TRUE(sheet.contains(QLatin1String("<v>7.5</v>")));
-    EXPECT_FALSE(sheet.contains(QLatin1String("<c r=\"C4\" s=\"1\" t=\"s\">")));
+    EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C4\"[^>]*t=\"inlineStr\">"))));
     EXPECT_TRUE(sheet.contains(QLatin1String("<v>45342</v>"))) << "20.02.2024 as a date";
-    EXPECT_TRUE(strings.contains(QStringLiteral("Сотрудник 40")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Сотрудник 40")));
     // The months span their twenty days; the corner cells the two header rows.
     for (const char* merged : {"ref=\"C2:V2\"", "ref=\"W2:AP2\"", "ref=\"A2:A3\"", "ref=\"B2:B3\""})
         EXPECT_TRUE(sheet.contains(QLatin1String(merged))) << merged;
@@ -318,6 +317,93 @@ TEST(ReportOutput, SpreadsheetIsOneTableWithNumbersDatesAndMergedHeaders) {
     for (const auto& c : cases) EXPECT_EQ(SpreadsheetValue(QString::fromUtf8(c.text)).kind, c.kind) << c.text;
     EXPECT_DOUBLE_EQ(SpreadsheetValue(QStringLiteral("7,50")).number, 7.5);
     EXPECT_EQ(SpreadsheetValue(QStringLiteral("7,50")).decimals, 2);
+}
+
+// A sheet holds a fixed number of rows (1 048 576; here a few, so the test stays small): the rows
+// past it go on in the next sheets of the workbook, named after the first with " (2)", " (3)"...
+// within the 31 characters of a sheet name, and nothing is lost. A range merged over two rows at a
+// sheet's end is merged on its first sheet; its lower row on the next sheet keeps its format.
+TEST(ReportOutput, SpreadsheetRowsPastASheetsLastRowGoOnInTheNextSheets) {
+    QTemporaryDir dir;
+    const QString title = QStringLiteral("Отчет детализированный по сотрудникам");
+    {
+        Report r;
+        Band& b = OneBandReport(r, {210, 297}, 6, 25);
+        b.add<Memo>(QStringLiteral("Name"), {0, 0, 60, 6}).text = QStringLiteral("Строка [Line#]");
+        b.add<Memo>(QStringLiteral("Sum"), {60, 0, 30, 6}).text = QStringLiteral("[Line#]0");
+        const QString file = dir.filePath(QStringLiteral("long.xlsx"));
+        ASSERT_EQ(ExportXlsx(PrepareReport(r), file, title, 10), QString());
+        const QString workbook = unzipped(file, "xl/workbook.xml");
+        for (const char* name : {"name=\"Отчет детализированный по сотру\" sheetId=\"1\"",
+                                 "name=\"Отчет детализированный по с (2)\" sheetId=\"2\"",
+                                 "name=\"Отчет детализированный по с (3)\" sheetId=\"3\""})
+            EXPECT_TRUE(workbook.contains(QString::fromUtf8(name))) << name << "\n" << workbook.toStdString();
+        EXPECT_FALSE(workbook.contains(QStringLiteral("(4)")));
+        const QString first = unzipped(file, "xl/worksheets/sheet1.xml");
+        const QString second = unzipped(file, "xl/worksheets/sheet2.xml");
+        const QString third = unzipped(file, "xl/worksheets/sheet3.xml");
+        // Rows 1 to 10, 11 to 20 and 21 to 25, each sheet from its own first row, numbers as numbers.
+        EXPECT_TRUE(first.contains(QStringLiteral("<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Строка 1</t>"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("<is><t>Строка 10</t></is></c><c r=\"B10\" s=\"2\"><v>100</v>")));
+        EXPECT_FALSE(first.contains(QStringLiteral("Строка 11")));
+        EXPECT_TRUE(second.contains(QStringLiteral("<dimension ref=\"A1:B10\"/>"))) << second.left(300).toStdString();
+        EXPECT_TRUE(second.contains(QStringLiteral("<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Строка 11</t>")));
+        EXPECT_TRUE(second.contains(QStringLiteral("<c r=\"B10\" s=\"2\"><v>200</v>")));
+        EXPECT_TRUE(third.contains(QStringLiteral("<dimension ref=\"A1:B5\"/>"))) << third.left(300).toStdString();
+        EXPECT_TRUE(third.contains(QStringLiteral("<c r=\"A5\" s=\"1\" t=\"inlineStr\"><is><t>Строка 25</t>")));
+        EXPECT_TRUE(third.contains(QStringLiteral("<c r=\"B5\" s=\"2\"><v>250</v>")));
+        for (const QString* sheet : {&first, &second, &third})
+            EXPECT_TRUE(sheet->contains(QLatin1String("<col "))) << "every sheet has the layout's column widths";
+    }
+    {
+        // The title on row 1, the cross-tab's two header rows on rows 2 and 3 (the corner cells
+        // merged over both), then a person a row: two rows a sheet put the header rows apart.
+        Report r = wideTimesheet();
+        const QString file = dir.filePath(QStringLiteral("timesheet.xlsx"));
+        ASSERT_EQ(ExportXlsx(PrepareReport(r), file, QStringLiteral("Табель"), 2), QString());
+        const QString workbook = unzipped(file, "xl/workbook.xml");
+        EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"Табель (22)\""))) << "43 rows in 22 sheets";
+        EXPECT_FALSE(workbook.contains(QStringLiteral("name=\"Табель (23)\"")));
+        const QString first = unzipped(file, "xl/worksheets/sheet1.xml");
+        EXPECT_TRUE(first.contains(QLatin1String("ref=\"C2:V2\""))) << "the months span their days";
+        EXPECT_FALSE(first.contains(QLatin1String("ref=\"A2:A3\""))) << first.toStdString();
+        EXPECT_FALSE(first.contains(QLatin1String("r=\"A3\"")));
+        // The lower half of the corner cell: a blank with the corner's frame, then the first person.
+        static const QRegularExpression carried(QStringLiteral("<c r=\"A1\" s=\"\\d+\"/>"));
+        const QString second = unzipped(file, "xl/worksheets/sheet2.xml");
+        EXPECT_TRUE(carried.match(second).hasMatch()) << second.toStdString();
+        EXPECT_TRUE(second.contains(QLatin1String("<v>1001</v>")));
+        const QString last = unzipped(file, "xl/worksheets/sheet22.xml");
+        EXPECT_TRUE(last.contains(QStringLiteral("<dimension ref=\"A1:AP1\"/>"))) << last.left(300).toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("Сотрудник 40")));
+        EXPECT_TRUE(last.contains(QLatin1String("<v>1040</v>")));
+    }
+}
+
+// A failed spreadsheet says why in Russian and leaves nothing behind, also when it fails after
+// some sheets were already written.
+TEST(ReportOutput, AFailedSpreadsheetSaysWhyAndLeavesNoFile) {
+    QTemporaryDir dir;
+    Report r;
+    ReportPage& p = r.addPage(QStringLiteral("Page1"), {210, 297});
+    Band& b = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 6);
+    b.rowCount = 30;
+    b.add<Memo>(QStringLiteral("Row"), {0, 0, 60, 6}).text = QStringLiteral("Строка [Line#]");
+    p.addBand(BandType::Summary, QStringLiteral("Summary1"), 6).add<Memo>(QStringLiteral("Long"), {0, 0, 60, 6}).text =
+        QString(40000, QLatin1Char('x'));
+    const PreparedReport rep = PrepareReport(r);
+    struct Case {
+        QString path;
+        QString says;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("long.xlsx")), QStringLiteral("Текст ячейки A1 листа «Отчет (4)» длиннее 32767 знаков.")},
+        {dir.filePath(QStringLiteral("нет/long.xlsx")), QStringLiteral("Нет доступа к папке или файлу для записи.")},
+    };
+    for (const Case& c : cases) {
+        const QString err = ExportXlsx(rep, c.path, QStringLiteral("Отчет"), 10);
+        EXPECT_EQ(err, QStringLiteral("Не удалось записать файл ") + c.path + QStringLiteral(".\n") + c.says);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "neither the file nor a temporary one";
+    }
 }
 
 TEST(ReportOutput, AFailedExportLeavesNoFileOfThatNameAndAnOlderFileAsItWas) {

@@ -4,6 +4,7 @@
 #include "platform/report/reportlog.h"
 #include "platform/report/textblock.h"
 #include "platform/text/texts.h"
+#include "platform/xlsx/workbookwriter.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,11 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
-#ifdef VESSAR_HAVE_XLSXWRITER
-#include <xlsxwriter.h>
-#endif
 
 namespace vessar::report {
 
@@ -171,15 +170,14 @@ SheetValue SpreadsheetValue(const QString& text) {
     return out;
 }
 
-QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title) {
+QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title, int rowsPerSheet) {
 #ifdef VESSAR_HAVE_XLSXWRITER
     // What goes into the sheet: the body of the report as one table. Page footers, page numbers,
     // repeated headers, chart pieces and the page headers after the first page stay out; a
-    // cross-tab is put together again from the pieces its pages show.
-    struct Item {
-        const PlacedObject* placed;
-        size_t line; // its band line in the flow
-    };
+    // cross-tab is put together again from the pieces its pages show. The sheet is written row by
+    // row while the pages are read one after the other, so that the memory it takes does not grow
+    // with the report: a first reading finds the columns and gathers the cross-tabs, a second one
+    // writes each page's lines (and each cross-tab where it begins).
     struct TableCell {
         const PlacedObject* placed;
         QString text;
@@ -189,9 +187,14 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         std::map<int, double> colWidths; // grid column -> mm
         double x0 = 1e9;
         int rows = 0, cols = 0;
+        int firstPage = 0;
+        bool written = false;
     };
-    struct FlowRow { // a band line or a whole table, in the order of the report
-        int page = 0;
+    struct Item {
+        const PlacedObject* placed;
+        size_t line; // its band line on the page
+    };
+    struct FlowRow { // a band line or a whole table, in the order of the page
         double y = 0;
         int table = -1;
         size_t first = 0, count = 0; // a band line's items
@@ -203,66 +206,45 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         return text;
     };
     auto key = [](double mm) { return qRound(mm * 2); }; // half millimetres
-    std::map<int, Table> tables;
-    std::vector<FlowRow> flow;
-    size_t objectCount = 0;
-    for (const auto& page : report.pages) objectCount += page.objects.size();
-    flow.reserve(objectCount);
-    // The items of all band lines in one list, a line's items side by side in their order.
-    std::vector<Item> items, pageItems;
-    items.reserve(objectCount);
-    for (int i = 0; i < report.pageCount(); ++i) {
-        std::map<int, size_t> lineOfTop; // band lines of this page by their top edge
-        pageItems.clear();
+    // The objects of page `i` that go into the sheet: `cell` for each cross-tab cell, `line` for
+    // each text of a band line.
+    auto eachObject = [&](int i, const auto& cell, const auto& line) {
         for (const auto& p : report.pages[i].objects) {
             if (p.object->kind != ObjectKind::Memo || !p.object->visible || p.pageNumber()) continue;
             if (p.role() == PlacedRole::PageFooter || p.role() == PlacedRole::Repeated || p.role() == PlacedRole::Chart) continue;
             if (p.role() == PlacedRole::PageHeader && i > 0) continue;
-            const auto& m = static_cast<const Memo&>(*p.object);
-            const QRectF rect = p.rect();
-            if (const CrossTabCellRef* cell = report.cellOf(p)) {
-                const QString text = textOf(p);
-                auto [it, fresh] = tables.try_emplace(cell->table);
-                Table& t = it->second;
-                if (fresh) {
-                    FlowRow f;
-                    f.page = i;
-                    f.y = rect.top();
-                    f.table = cell->table;
-                    flow.push_back(std::move(f));
-                }
-                if (cell->col == 0) t.x0 = std::min(t.x0, rect.left());
-                t.colWidths.emplace(cell->col, cell->colWidth);
-                t.rows = std::max(t.rows, cell->row + cell->rowSpan);
-                t.cols = std::max(t.cols, cell->col + cell->colSpan);
-                t.cells.try_emplace({cell->row, cell->col}, TableCell{&p, text});
+            if (const CrossTabCellRef* ref = report.cellOf(p)) {
+                cell(p, *ref);
                 continue;
             }
+            const auto& m = static_cast<const Memo&>(*p.object);
             if (p.textView().isEmpty() || (m.markup && textOf(p).isEmpty())) continue;
-            const int top = key(rect.top());
-            auto it = lineOfTop.find(top);
-            if (it == lineOfTop.end()) {
-                FlowRow f;
-                f.page = i;
-                f.y = rect.top();
-                flow.push_back(f);
-                it = lineOfTop.emplace(top, flow.size() - 1).first;
-            }
-            pageItems.push_back({&p, it->second});
+            line(p);
         }
-        std::stable_sort(pageItems.begin(), pageItems.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
-        for (const Item& item : pageItems) {
-            FlowRow& f = flow[item.line];
-            if (f.count++ == 0) f.first = items.size();
-            items.push_back(item);
-        }
-    }
-    std::stable_sort(flow.begin(), flow.end(), [](const FlowRow& a, const FlowRow& b) {
-        return a.page != b.page ? a.page < b.page : a.y < b.y - 1e-6;
-    });
+    };
+    std::map<int, Table> tables;
+    std::set<int> edges;
+    double right = 0;
+    for (int i = 0; i < report.pageCount(); ++i)
+        eachObject(
+            i,
+            [&](const PlacedObject& p, const CrossTabCellRef& cell) {
+                auto [it, fresh] = tables.try_emplace(cell.table);
+                Table& t = it->second;
+                if (fresh) t.firstPage = i;
+                if (cell.col == 0) t.x0 = std::min(t.x0, p.rect().left());
+                t.colWidths.emplace(cell.col, cell.colWidth);
+                t.rows = std::max(t.rows, cell.row + cell.rowSpan);
+                t.cols = std::max(t.cols, cell.col + cell.colSpan);
+                t.cells.try_emplace({cell.row, cell.col}, TableCell{&p, textOf(p)});
+            },
+            [&](const PlacedObject& p) {
+                const QRectF rect = p.rect();
+                edges.insert(key(rect.left()));
+                right = std::max(right, rect.right());
+            });
 
     // Columns: the left edges of the band texts and of the tables' grid columns laid side by side.
-    std::set<int> edges;
     std::map<int, std::vector<double>> tableLefts; // table -> left edge (mm) of each grid column
     for (auto& [id, t] : tables) {
         if (t.x0 > 1e8) t.x0 = 0;
@@ -276,15 +258,9 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
                 x += w != t.colWidths.end() && w->second > 0 ? w->second : 5;
             }
         }
+        right = std::max(right, lefts.back());
         tableLefts.emplace(id, std::move(lefts));
     }
-    double right = 0;
-    for (const auto& it : items) {
-        const QRectF rect = it.placed->rect();
-        edges.insert(key(rect.left()));
-        right = std::max(right, rect.right());
-    }
-    for (const auto& [id, lefts] : tableLefts) right = std::max(right, lefts.back());
     std::vector<int> edgeList(edges.begin(), edges.end());
     // The column of a left edge (every edge asked for is in the list).
     auto colOf = [&](int edge) {
@@ -298,71 +274,110 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         return std::max(first, static_cast<int>(it - edgeList.begin()) - 1);
     };
 
-    return writeReplacing(path, [&](QFile& file) {
-        const QByteArray name = QFile::encodeName(file.fileName());
-        file.close();
-        lxw_workbook* wb = workbook_new(name.constData());
-        if (!wb) return false;
-        const QByteArray bodyName = vessar::text::SheetNameFromTitle(title).toUtf8();
-        lxw_worksheet* ws = workbook_add_worksheet(wb, bodyName.constData());
-        QHash<std::pair<quint64, quint64>, lxw_format*> formats;
-        auto formatOf = [&](const Memo& m, const SheetValue& v, bool wrap, bool framed) {
-            const bool filled = m.fill.isValid() && m.fill.alpha() > 0;
-            const quint64 flags = quint64(m.font.bold()) | quint64(m.font.italic()) << 1 | quint64(wrap) << 2 |
-                                  quint64(framed) << 3 | quint64(m.hAlign) << 4 | quint64(m.vAlign) << 7 |
-                                  quint64(m.rotation / 90) << 9 | quint64(v.kind) << 12 | quint64(v.decimals) << 14 |
-                                  quint64(v.withTime) << 20 | quint64(v.withSeconds) << 21 | quint64(filled) << 22;
-            const std::pair<quint64, quint64> fmtKey{flags << 24 | (filled ? m.fill.rgb() & 0xFFFFFF : 0), m.textColor.rgb() & 0xFFFFFF};
-            auto it = formats.constFind(fmtKey);
-            if (it != formats.constEnd()) return *it;
-            lxw_format* f = workbook_add_format(wb);
-            if (m.font.bold()) format_set_bold(f);
-            if (m.font.italic()) format_set_italic(f);
-            if (wrap) format_set_text_wrap(f);
-            if (framed) format_set_border(f, LXW_BORDER_THIN);
-            if (m.textColor != QColor(Qt::black)) format_set_font_color(f, m.textColor.rgb() & 0xFFFFFF);
-            if (m.fill.isValid() && m.fill.alpha() > 0) {
-                format_set_pattern(f, LXW_PATTERN_SOLID);
-                format_set_bg_color(f, m.fill.rgb() & 0xFFFFFF);
-            }
-            switch (m.hAlign) {
-            case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-            default: break;
-            }
-            format_set_align(f, m.vAlign == VAlign::Top ? LXW_ALIGN_VERTICAL_TOP
-                                : m.vAlign == VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_CENTER);
-            if (m.rotation == 90 || m.rotation == 270) format_set_rotation(f, m.rotation == 90 ? 90 : -90);
-            if (v.kind == SheetValue::Number)
-                format_set_num_format(f, v.decimals == 0 ? "0" : ("0." + QByteArray(v.decimals, '0')).constData());
-            else if (v.kind == SheetValue::Date)
-                format_set_num_format(f, v.withSeconds ? "dd.mm.yyyy hh:mm:ss" : v.withTime ? "dd.mm.yyyy hh:mm" : "dd.mm.yyyy");
-            formats.insert(fmtKey, f);
-            return f;
-        };
-        std::map<int, double> rowHeights;
-        auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QRectF& rect, const QString& text) {
-            // The blanks a layout puts round a text for its look mean nothing in a cell.
-            const SheetValue v = SpreadsheetValue(text.trimmed());
-            lxw_format* f = formatOf(m, v, text.contains(QLatin1Char('\n')), m.frame.any());
-            if (lastRow > row || lastCol > col) worksheet_merge_range(ws, row, col, lastRow, lastCol, "", f);
-            if (v.kind == SheetValue::Number) {
-                worksheet_write_number(ws, row, col, v.number, f);
-            } else if (v.kind == SheetValue::Date) {
-                lxw_datetime dt{v.date.date().year(), v.date.date().month(), v.date.date().day(),
-                                v.date.time().hour(), v.date.time().minute(), double(v.date.time().second())};
-                worksheet_write_datetime(ws, row, col, &dt, f);
-            } else if (!v.text.isEmpty()) {
-                worksheet_write_string(ws, row, col, v.text.toUtf8().constData(), f);
-            } else if (lastRow == row && lastCol == col) {
-                worksheet_write_blank(ws, row, col, f);
-            }
-            if (lastRow == row && rect.height() > 6.5) rowHeights[row] = std::max(rowHeights[row], rect.height());
-        };
-        int row = 0;
+    xlsx::Workbook book(path);
+    xlsx::SheetTable sheet(book, vessar::text::SheetNameFromTitle(title), rowsPerSheet);
+    // Column widths from the layout (a character of the default font is about 1.9 mm).
+    for (size_t c = 0; c < edgeList.size(); ++c) {
+        const double mm = (c + 1 < edgeList.size() ? edgeList[c + 1] / 2.0 : std::max(right, edgeList[c] / 2.0 + 5)) - edgeList[c] / 2.0;
+        sheet.setColumnWidth(static_cast<int>(c), std::clamp(mm / 1.9, 1.0, 100.0));
+    }
+    QHash<std::pair<quint64, quint64>, lxw_format*> formats;
+    auto formatOf = [&](const Memo& m, const SheetValue& v, bool wrap, bool framed) {
+        const bool filled = m.fill.isValid() && m.fill.alpha() > 0;
+        const quint64 flags = quint64(m.font.bold()) | quint64(m.font.italic()) << 1 | quint64(wrap) << 2 |
+                              quint64(framed) << 3 | quint64(m.hAlign) << 4 | quint64(m.vAlign) << 7 |
+                              quint64(m.rotation / 90) << 9 | quint64(v.kind) << 12 | quint64(v.decimals) << 14 |
+                              quint64(v.withTime) << 20 | quint64(v.withSeconds) << 21 | quint64(filled) << 22;
+        const std::pair<quint64, quint64> fmtKey{flags << 24 | (filled ? m.fill.rgb() & 0xFFFFFF : 0), m.textColor.rgb() & 0xFFFFFF};
+        auto it = formats.constFind(fmtKey);
+        if (it != formats.constEnd()) return *it;
+        lxw_format* f = book.addFormat();
+        if (!f) return f;
+        if (m.font.bold()) format_set_bold(f);
+        if (m.font.italic()) format_set_italic(f);
+        if (wrap) format_set_text_wrap(f);
+        if (framed) format_set_border(f, LXW_BORDER_THIN);
+        if (m.textColor != QColor(Qt::black)) format_set_font_color(f, m.textColor.rgb() & 0xFFFFFF);
+        if (m.fill.isValid() && m.fill.alpha() > 0) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, m.fill.rgb() & 0xFFFFFF);
+        }
+        switch (m.hAlign) {
+        case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        default: break;
+        }
+        format_set_align(f, m.vAlign == VAlign::Top ? LXW_ALIGN_VERTICAL_TOP
+                            : m.vAlign == VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_CENTER);
+        if (m.rotation == 90 || m.rotation == 270) format_set_rotation(f, m.rotation == 90 ? 90 : -90);
+        if (v.kind == SheetValue::Number)
+            format_set_num_format(f, v.decimals == 0 ? "0" : ("0." + QByteArray(v.decimals, '0')).constData());
+        else if (v.kind == SheetValue::Date)
+            format_set_num_format(f, v.withSeconds ? "dd.mm.yyyy hh:mm:ss" : v.withTime ? "dd.mm.yyyy hh:mm" : "dd.mm.yyyy");
+        formats.insert(fmtKey, f);
+        return f;
+    };
+    auto put = [&](int row, int col, int lastRow, int lastCol, const Memo& m, const QRectF& rect, const QString& text) {
+        // The blanks a layout puts round a text for its look mean nothing in a cell.
+        const SheetValue v = SpreadsheetValue(text.trimmed());
+        lxw_format* f = formatOf(m, v, text.contains(QLatin1Char('\n')), m.frame.any());
+        if (lastRow > row || lastCol > col) sheet.merge(row, col, lastRow, lastCol, f);
+        if (v.kind == SheetValue::Number) {
+            sheet.writeNumber(row, col, v.number, f);
+        } else if (v.kind == SheetValue::Date) {
+            sheet.writeDateTime(row, col,
+                                {v.date.date().year(), v.date.date().month(), v.date.date().day(), v.date.time().hour(),
+                                 v.date.time().minute(), double(v.date.time().second())},
+                                f);
+        } else if (!v.text.isEmpty()) {
+            sheet.writeString(row, col, v.text, f);
+        } else if (lastRow == row && lastCol == col) {
+            sheet.writeBlank(row, col, f);
+        }
+        if (lastRow == row && rect.height() > 6.5) sheet.setRowHeight(row, rect.height() * 72.0 / 25.4);
+    };
+
+    int row = 0;
+    std::vector<FlowRow> flow;
+    std::vector<Item> items, pageItems;
+    for (int i = 0; i < report.pageCount() && book.ok(); ++i) {
+        flow.clear();
+        items.clear();
+        pageItems.clear();
+        std::map<int, size_t> lineOfTop; // band lines of this page by their top edge
+        eachObject(
+            i,
+            [&](const PlacedObject& p, const CrossTabCellRef& cell) {
+                Table& t = tables.at(cell.table);
+                if (t.firstPage != i || t.written) return;
+                t.written = true;
+                FlowRow f;
+                f.y = p.rect().top();
+                f.table = cell.table;
+                flow.push_back(f);
+            },
+            [&](const PlacedObject& p) {
+                const int top = key(p.rect().top());
+                auto it = lineOfTop.find(top);
+                if (it == lineOfTop.end()) {
+                    FlowRow f;
+                    f.y = p.rect().top();
+                    flow.push_back(f);
+                    it = lineOfTop.emplace(top, flow.size() - 1).first;
+                }
+                pageItems.push_back({&p, it->second});
+            });
+        std::stable_sort(pageItems.begin(), pageItems.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
+        for (const Item& item : pageItems) {
+            FlowRow& f = flow[item.line];
+            if (f.count++ == 0) f.first = items.size();
+            items.push_back(item);
+        }
+        std::stable_sort(flow.begin(), flow.end(), [](const FlowRow& a, const FlowRow& b) { return a.y < b.y - 1e-6; });
+
         for (auto& f : flow) {
             if (f.table >= 0) {
-                const Table& t = tables.at(f.table);
+                Table& t = tables.at(f.table);
                 const auto& lefts = tableLefts.at(f.table);
                 for (const auto& [rc, cell] : t.cells) {
                     const CrossTabCellRef& ref = *report.cellOf(*cell.placed);
@@ -372,6 +387,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
                         cell.placed->rect(), cell.text);
                 }
                 row += t.rows;
+                t.cells.clear(); // written: its texts are let go
                 continue;
             }
             const auto line = items.begin() + static_cast<std::ptrdiff_t>(f.first);
@@ -392,60 +408,72 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
             }
             ++row;
         }
-        // Charts: their values on a sheet of their own and a column chart of the spreadsheet's
-        // own below the body, so the workbook shows the bars and they follow the numbers.
-        int chartNumber = 0;
-        for (const auto& page : report.pages)
-            for (const auto& placed : page.objects) {
-                if (placed.object->kind != ObjectKind::Chart || !placed.object->visible) continue;
-                const auto& chart = static_cast<const BarChart&>(*placed.object);
-                ++chartNumber;
-                const QByteArray sheetName = (QStringLiteral("Диаграмма") + QString::number(chartNumber)).toUtf8();
-                lxw_worksheet* data = workbook_add_worksheet(wb, sheetName.constData());
-                if (!data) return false;
-                const int n = int(chart.categories.size());
-                for (int c = 0; c < n; ++c)
-                    worksheet_write_string(data, lxw_row_t(c + 1), 0, chart.categories.at(c).toUtf8().constData(), nullptr);
-                lxw_chart* xc = workbook_add_chart(wb, LXW_CHART_COLUMN);
+    }
+    // Charts: their values on a sheet of their own and a column chart of the spreadsheet's own
+    // below the body (on the body's last sheet, or the next one when that is full), so the
+    // workbook shows the bars and they follow the numbers.
+    int chartNumber = 0;
+    std::vector<std::unique_ptr<xlsx::SheetTable>> chartSheets;
+    for (int i = 0; i < report.pageCount() && book.ok(); ++i)
+        for (const auto& placed : report.pages[i].objects) {
+            if (placed.object->kind != ObjectKind::Chart || !placed.object->visible || !book.ok()) continue;
+            const auto& chart = static_cast<const BarChart&>(*placed.object);
+            lxw_worksheet* below = sheet.sheetOf(row + 1);
+            if (!below) break;
+            ++chartNumber;
+            const QString sheetName = QStringLiteral("Диаграмма") + QString::number(chartNumber);
+            const QByteArray sheetNameUtf8 = sheetName.toUtf8();
+            auto& data = *chartSheets.emplace_back(std::make_unique<xlsx::SheetTable>(book, sheetName));
+            const int n = int(chart.categories.size());
+            // Row by row: the series' names, then a category and its values in each row.
+            for (size_t k = 0; k < chart.series.size(); ++k) data.writeString(0, int(k) + 1, chart.series[k].name, nullptr);
+            for (int c = 0; c < n; ++c) {
+                data.writeString(c + 1, 0, chart.categories.at(c), nullptr);
                 for (size_t k = 0; k < chart.series.size(); ++k) {
                     const ChartSeries& series = chart.series[k];
-                    const lxw_col_t col = lxw_col_t(k + 1);
-                    worksheet_write_string(data, 0, col, series.name.toUtf8().constData(), nullptr);
-                    for (int c = 0; c < n; ++c)
-                        worksheet_write_number(data, lxw_row_t(c + 1), col, c < int(series.values.size()) ? series.values[size_t(c)] : 0.0, nullptr);
-                    if (n == 0) continue;
-                    lxw_chart_series* xs = chart_add_series(xc, nullptr, nullptr);
-                    chart_series_set_categories(xs, sheetName.constData(), 1, 0, lxw_row_t(n), 0);
-                    chart_series_set_values(xs, sheetName.constData(), 1, col, lxw_row_t(n), col);
-                    chart_series_set_name_range(xs, sheetName.constData(), 0, col);
-                    lxw_chart_fill fill{};
-                    fill.color = series.color.rgb() & 0xFFFFFF;
-                    chart_series_set_fill(xs, &fill);
-                    if (chart.showValues) chart_series_set_labels(xs);
+                    data.writeNumber(c + 1, int(k) + 1, c < int(series.values.size()) ? series.values[size_t(c)] : 0.0, nullptr);
                 }
-                if (!chart.showLegend) chart_legend_set_position(xc, LXW_CHART_LEGEND_NONE);
-                if (chart.labelRotation == 90) {
-                    lxw_chart_font font{};
-                    font.rotation = -90; // read upwards, as in the report
-                    chart_axis_set_num_font(xc->x_axis, &font);
-                }
-                // The chart's size in the report (mm) over the default chart of 480 x 288 pixels.
-                lxw_chart_options options{};
-                options.x_scale = std::max(0.2, chart.rect.width() * 96 / 25.4 / 480);
-                options.y_scale = std::max(0.2, chart.rect.height() * 96 / 25.4 / 288);
-                worksheet_insert_chart_opt(ws, lxw_row_t(row + 1), 0, xc, &options);
             }
-        // Column widths from the layout (a character of the default font is about 1.9 mm).
-        for (size_t c = 0; c < edgeList.size(); ++c) {
-            const double mm = (c + 1 < edgeList.size() ? edgeList[c + 1] / 2.0 : std::max(right, edgeList[c] / 2.0 + 5)) - edgeList[c] / 2.0;
-            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), std::clamp(mm / 1.9, 1.0, 100.0), nullptr);
+            lxw_chart* xc = workbook_add_chart(book.book(), LXW_CHART_COLUMN);
+            if (!xc) {
+                book.fail(QStringLiteral("Недостаточно памяти."));
+                break;
+            }
+            for (size_t k = 0; k < chart.series.size() && n > 0; ++k) {
+                const ChartSeries& series = chart.series[k];
+                const lxw_col_t col = lxw_col_t(k + 1);
+                lxw_chart_series* xs = chart_add_series(xc, nullptr, nullptr);
+                if (!xs) {
+                    book.fail(QStringLiteral("Недостаточно памяти."));
+                    break;
+                }
+                chart_series_set_categories(xs, sheetNameUtf8.constData(), 1, 0, lxw_row_t(n), 0);
+                chart_series_set_values(xs, sheetNameUtf8.constData(), 1, col, lxw_row_t(n), col);
+                chart_series_set_name_range(xs, sheetNameUtf8.constData(), 0, col);
+                lxw_chart_fill fill{};
+                fill.color = series.color.rgb() & 0xFFFFFF;
+                chart_series_set_fill(xs, &fill);
+                if (chart.showValues) chart_series_set_labels(xs);
+            }
+            if (!chart.showLegend) chart_legend_set_position(xc, LXW_CHART_LEGEND_NONE);
+            if (chart.labelRotation == 90) {
+                lxw_chart_font font{};
+                font.rotation = -90; // read upwards, as in the report
+                chart_axis_set_num_font(xc->x_axis, &font);
+            }
+            // The chart's size in the report (mm) over the default chart of 480 x 288 pixels.
+            lxw_chart_options options{};
+            options.x_scale = std::max(0.2, chart.rect.width() * 96 / 25.4 / 480);
+            options.y_scale = std::max(0.2, chart.rect.height() * 96 / 25.4 / 288);
+            book.check(worksheet_insert_chart_opt(below, sheet.rowIn(row + 1), 0, xc, &options));
         }
-        for (const auto& [r, mm] : rowHeights) worksheet_set_row(ws, r, mm * 72.0 / 25.4, nullptr);
-        return workbook_close(wb) == LXW_NO_ERROR;
-    });
+    const QString why = book.commit();
+    if (why.isEmpty()) return {};
+    return writeFailed(path) + QStringLiteral(".\n") + why;
 #else
     Q_UNUSED(report)
     Q_UNUSED(title)
+    Q_UNUSED(rowsPerSheet)
     return QStringLiteral("Экспорт в Excel недоступен: файл ") + path + QStringLiteral(" не создан");
 #endif
 }

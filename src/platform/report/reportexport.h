@@ -3,6 +3,7 @@
 // (libxlsxwriter). Every file is written under a temporary name beside the chosen one and renamed
 // only when complete: a failure leaves no half-written file and an older file of that name as it was.
 #include "platform/report/preparedreport.h"
+#include "platform/xlsx/workbookwriter.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -20,8 +21,11 @@ QString ExportPng(const PreparedReport& report, const QString& path, double dpi 
 // it was split over, its header cells merged across their span. Page footers, page numbers,
 // repeated headers and the page headers after the first page are left out. Numbers go in as
 // numbers with their shown decimals, dates (d.mm.yyyy, with a time) as dates, the rest as texts.
-// The sheet is named after the report's title (SheetNameFromTitle).
-QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title = {});
+// The sheet is named after the report's title (SheetNameFromTitle); rows past a sheet's
+// `rowsPerSheet` rows go on in the next sheet ("title (2)"...). The workbook is written row by
+// row, its memory bounded whatever the report's length.
+QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title = {},
+                   int rowsPerSheet = xlsx::kRowsPerSheet);
 
 // How a printed text goes into a spreadsheet cell (see ExportXlsx).
 struct SheetValue {

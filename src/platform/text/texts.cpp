@@ -152,9 +152,10 @@ QString FileNameFromTitle(const QString& title, const QString& fallback)
     return name.isEmpty() ? fallback : name;
 }
 
-QString SheetNameFromTitle(const QString& title)
+QString SheetNameFromTitle(const QString& title, int part)
 {
-    constexpr int kLongest = 31;
+    const QString suffix = part > 1 ? QStringLiteral(" (%1)").arg(part) : QString();
+    const qsizetype kLongest = 31 - suffix.size();
     QString name = titleWithout(title, QStringLiteral("[]:*?/\\"));
     auto trim = [&name] {
         while (!name.isEmpty() && (name.front() == QLatin1Char('\'') || name.front() == QLatin1Char(' ')))
@@ -169,7 +170,7 @@ QString SheetNameFromTitle(const QString& title)
             name.chop(1);
         trim();
     }
-    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+    return (name.isEmpty() ? QStringLiteral("Лист1") : name) + suffix;
 }
 
 } // namespace vessar::text

@@ -33,7 +33,8 @@ QString makesearchmask(const QString& text);
 QString FileNameFromTitle(const QString& title, const QString& fallback);
 // A title made the name of a spreadsheet sheet: the characters the workbook format refuses
 // ([ ] : * ? / \) become blanks, apostrophes at the ends go, at most 31 characters; "Лист1" when
-// nothing is left.
-QString SheetNameFromTitle(const QString& title);
+// nothing is left. Part 2, 3... of a table that goes on over several sheets is that name (cut
+// shorter where needed) with " (2)", " (3)"... after it, within the same 31 characters.
+QString SheetNameFromTitle(const QString& title, int part = 1);
 
 } // namespace vessar::text

@@ -1,5 +1,7 @@
 #pragma once
 // Saving a grid as a spreadsheet workbook (.xlsx).
+#include "platform/xlsx/workbookwriter.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,21 +25,22 @@ enum class CellKind { Text, Number, Date };
 // columns not listed are text.
 using ColumnKinds = QHash<int, CellKind>;
 
-// Writes the grid's shown columns (in display order) to a single-sheet .xlsx workbook: the
-// header row in bold, then every data row; every cell is written as text, so key numbers and
-// codes keep their leading zeros, except in the columns `kinds` types. Hidden columns are left out. `progress`, when set, is called
-// with each data row number as it is written. An existing file is replaced only once the new
-// workbook has been written completely. On failure returns false and puts a message for the
-// operator into *error. The sheet is named after `sheetTitle` (the list's name; see
-// SheetNameFromTitle), "Лист1" without one.
+// Writes the grid's shown columns (in display order) to an .xlsx workbook: the header row in
+// bold, then every data row; every cell is written as text, so key numbers and codes keep their
+// leading zeros, except in the columns `kinds` types. Hidden columns are left out. `progress`, when
+// set, is called with each data row number as it is written. An existing file is replaced only
+// once the new workbook has been written completely. On failure returns false and puts a message
+// for the operator into *error. The sheet is named after `sheetTitle` (the list's name; see
+// SheetNameFromTitle), "Лист1" without one; rows past a sheet's `rowsPerSheet` rows go on in the
+// next sheet ("name (2)"...).
 bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error = nullptr,
                       const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {},
-                      const QString& sheetTitle = {});
+                      const QString& sheetTitle = {}, int rowsPerSheet = xlsx::kRowsPerSheet);
 // The same for rows held outside a grid (row 0 the header; no widget is touched, so a worker
 // thread may write): columns 100 pixels wide.
 bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error = nullptr,
                       const std::function<void(int row)>& progress = {}, const ColumnKinds& kinds = {},
-                      const QString& sheetTitle = {});
+                      const QString& sheetTitle = {}, int rowsPerSheet = xlsx::kRowsPerSheet);
 
 // A cell's text read as its kind: a finite number, or a date and time (a date alone has no
 // time). Nothing when it does not read so.
