@@ -523,6 +523,19 @@ int main(int argc, char** argv)
                      write();
              }
              write();
+         },
+         0,
+         [&](const Action& a) {
+             // Both sides from the same state (no slot extended, an empty queue): the access rows'
+             // slots and the keys queued.
+             const auto extended = [&] {
+                 return rowsOf(s, QStringLiteral("slot"),
+                               QStringLiteral("SELECT userid,flag1,gyear1,graph1,gyear2,graph2 FROM fb_tdg WHERE graph2 IS NOT NULL "
+                                              "ORDER BY userid,flag1"))
+                     + rowsOf(s, QStringLiteral("queue"),
+                              QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd,flag_upd"));
+             };
+             sameRows("schedule extension", {}, resetSchedules, a, extended);
          }},
         {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
          [&] {
