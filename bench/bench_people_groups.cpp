@@ -114,6 +114,7 @@ struct Action {
     double limitMs = 0; // when set, ours must take at most this long (the raw side is shown beside)
     // When set, run once before the turns: fails the bench when both sides do not leave the same rows.
     std::function<void(const Action&)> check = {};
+    double targetRatio = 1.3; // 0: shown without a target
 };
 
 // Ours, then the raw side, each from the same state (`undo`, then `setup`, ahead of each); fails
@@ -213,6 +214,79 @@ int main(int argc, char** argv)
         s.exec(QStringLiteral("DELETE FROM fb_key_h"));
         s.exec(QStringLiteral("DELETE FROM fb_syl"));
         s.exec(QStringLiteral("DELETE FROM fb_upd"));
+    };
+
+    // The batch keys as the best plain SQL, per block of 100 (ours commits as often). First the
+    // block's people are read with a lock by one statement (their ids formatted here): a person
+    // deleted on another workstation since the list was made is not read and gets nothing, and one
+    // being deleted waits for the block, as on our side. Then each kind of row by one statement in
+    // the list's order: the key rows and their history rows from a table of the block's keys,
+    // people, hexadecimal texts (numbers formatted here) and names (bound); the queue entries for
+    // the keys of people with access rows; the journal rows. The keys' waiting queue entries are
+    // read once a run (the queue has no index on the id) and deleted where there are any.
+    const auto rawBatchKeys = [&](bool lock) {
+        QSet<QString> waitingKeys;
+        s.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=3"), {}, [&](const db::Row& r) {
+            waitingKeys.insert(r.value(0).toString());
+            return true;
+        });
+        char hex[32];
+        for (int from = 0; from < keyPeople.size(); from += 100) {
+            const int to = std::min<int>(from + 100, keyPeople.size());
+            s.begin();
+            QSet<qint64> standing;
+            if (lock) {
+                QStringList ids;
+                for (int i = from; i < to; ++i)
+                    ids << QString::number(keyPeople[i].id);
+                s.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE id IN (%1) WITH LOCK").arg(ids.join(QLatin1Char(','))), {},
+                            [&](const db::Row& r) {
+                                standing.insert(r.value(0).toLongLong());
+                                return true;
+                            });
+            }
+            qsizetype width = 1;
+            for (int i = from; i < to; ++i)
+                width = std::max(width, keyPeople[i].name.size());
+            db::Params names;
+            QStringList keyRows, nameRows, waiting;
+            int n = 0;
+            for (int i = from; i < to; ++i) {
+                if (lock && !standing.contains(keyPeople[i].id))
+                    continue;
+                const qint64 key = keyTexts[i].toLongLong();
+                std::snprintf(hex, sizeof hex, "%012llX", static_cast<unsigned long long>(key));
+                const bool first = n == 0;
+                const QString row = QStringLiteral("SELECT %1%2,%3%4,%5%6").arg(n).arg(QLatin1String(first ? " N" : "")).arg(key)
+                                        .arg(QLatin1String(first ? " K" : "")).arg(keyPeople[i].id).arg(QLatin1String(first ? " P" : ""));
+                keyRows << row + QStringLiteral(",'%1'%2 FROM rdb$database").arg(QLatin1String(hex), QLatin1String(first ? " H" : ""));
+                nameRows << row + QStringLiteral(",CAST(:n%1 AS VARCHAR(%2))%3 FROM rdb$database").arg(n).arg(width).arg(QLatin1String(first ? " NM" : ""));
+                names.set(QStringLiteral("n%1").arg(n), keyPeople[i].name);
+                if (waitingKeys.remove(QString::number(key)))
+                    waiting << QStringLiteral("'%1'").arg(key);
+                ++n;
+            }
+            if (n > 0) {
+                const QString keys = QStringLiteral(" FROM (") + keyRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
+                s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,"
+                                      "flag1,dn,cid,extcode) SELECT '',DATE '1900-01-01',0,DATE '1900-01-01',1,P,"
+                                      "CAST(:descr AS VARCHAR(%1)),H,-1,0,0,0,0,K,255,1,0,0").arg(keyDescription.size())
+                           + keys + QStringLiteral(" ORDER BY N"),
+                       {{QStringLiteral("descr"), keyDescription}});
+                s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) SELECT K,'now',P,NM FROM (")
+                           + nameRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"),
+                       names);
+                if (!waiting.isEmpty())
+                    s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(waiting.join(QLatin1Char(','))));
+                s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(K AS VARCHAR(64)),1,'now'")
+                           + keys + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM fb_tdg a WHERE a.userid=t.P) ORDER BY N"));
+                s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || K || '\"','now',"
+                                      "CAST(:login AS VARCHAR(100)),0")
+                           + keys + QStringLiteral(" ORDER BY N"),
+                       {{QStringLiteral("login"), QStringLiteral("admin")}});
+            }
+            s.commit();
+        }
     };
 
     // The people the deletion takes: 200 fresh ones per run, none of them ticked above.
@@ -596,54 +670,7 @@ int main(int argc, char** argv)
              if (!error.isEmpty())
                  std::printf("gkey failed: %s\n", qPrintable(error));
          },
-         [&] {
-             // Per block of 100 (ours commits as often), each kind of row by one statement in the
-             // list's order: the key rows and their history rows from a table of the block's keys,
-             // people, hexadecimal texts (numbers formatted here) and names (bound); the waiting
-             // queue entries of the keys deleted, and new ones for the keys of people with access
-             // rows; the journal rows.
-             char hex[32];
-             for (int from = 0; from < keyPeople.size(); from += 100) {
-                 const int to = std::min<int>(from + 100, keyPeople.size());
-                 qsizetype width = 1;
-                 for (int i = from; i < to; ++i)
-                     width = std::max(width, keyPeople[i].name.size());
-                 db::Params names, q;
-                 QStringList keyRows, nameRows, waiting;
-                 for (int i = from; i < to; ++i) {
-                     const qint64 key = keyTexts[i].toLongLong();
-                     std::snprintf(hex, sizeof hex, "%012llX", static_cast<unsigned long long>(key));
-                     const int n = i - from;
-                     const bool first = n == 0;
-                     const QString row = QStringLiteral("SELECT %1%2,%3%4,%5%6").arg(n).arg(QLatin1String(first ? " N" : "")).arg(key)
-                                             .arg(QLatin1String(first ? " K" : "")).arg(keyPeople[i].id).arg(QLatin1String(first ? " P" : ""));
-                     keyRows << row + QStringLiteral(",'%1'%2 FROM rdb$database").arg(QLatin1String(hex), QLatin1String(first ? " H" : ""));
-                     nameRows << row + QStringLiteral(",CAST(:n%1 AS VARCHAR(%2))%3 FROM rdb$database").arg(n).arg(width).arg(QLatin1String(first ? " NM" : ""));
-                     names.set(QStringLiteral("n%1").arg(n), keyPeople[i].name);
-                     waiting << QStringLiteral(":q%1").arg(n);
-                     q.set(QStringLiteral("q%1").arg(n), keyTexts[i]);
-                 }
-                 const QString keys = QStringLiteral(" FROM (") + keyRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
-                 s.begin();
-                 s.exec(QStringLiteral("INSERT INTO fb_KEY (uid,expd,fblock,gdate,tip,guid,descr,inhex,expt,flag2,flag3,flag4,odo,id,"
-                                       "flag1,dn,cid,extcode) SELECT '',DATE '1900-01-01',0,DATE '1900-01-01',1,P,"
-                                       "CAST(:descr AS VARCHAR(%1)),H,-1,0,0,0,0,K,255,1,0,0").arg(keyDescription.size())
-                            + keys + QStringLiteral(" ORDER BY N"),
-                        {{QStringLiteral("descr"), keyDescription}});
-                 s.exec(QStringLiteral("INSERT INTO fb_key_h (id,att,usr,usr_fn) SELECT K,'now',P,NM FROM (")
-                            + nameRows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"),
-                        names);
-                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(waiting.join(QLatin1Char(','))), q);
-                 s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(K AS VARCHAR(64)),1,'now'")
-                            + keys + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM fb_tdg a WHERE a.userid=t.P) ORDER BY N"));
-                 s.exec(QStringLiteral("INSERT INTO fb_SYL (evnt,ev_t,usr,sync) SELECT 'Добавлен новый ключ \"' || K || '\"','now',"
-                                       "CAST(:login AS VARCHAR(100)),0")
-                            + keys + QStringLiteral(" ORDER BY N"),
-                        {{QStringLiteral("login"), QStringLiteral("admin")}});
-                 s.commit();
-             }
-         },
-         0,
+         [&] { rawBatchKeys(true); }, 0,
          [&](const Action& a) {
              const auto written = [&] {
                  return rowsOf(s, QStringLiteral("key"),
@@ -657,6 +684,14 @@ int main(int argc, char** argv)
              sameRows("gkey", {}, resetKeys, a, written);
              numberRows(s, false);
          }},
+        // Shown only: the same raw side without its locking read, the price of the guarantee that a
+        // person deleted on another workstation meanwhile gets no key.
+        {"gkey, raw side without the locking read", resetKeys,
+         [&] {
+             QString error;
+             AssignBatchKeys(s, keyTexts, keyPeople, keyTime, &error);
+         },
+         [&] { rawBatchKeys(false); }, 0, {}, 0},
         {"archive list (100 000)", {}, [&] { LoadArchive(s, {}, 0, false); },
          [&] {
              fetchAll(QStringLiteral("SELECT id,tabnum,fname,lname,sname,dolztxt,podrtxt,deldate,delauthor,dolz,podr "
@@ -727,13 +762,13 @@ int main(int argc, char** argv)
             a.check(a);
         // In turns, the first side alternating, the setup (untimed) ahead of each side.
         const bench::Pair turns = bench::medianInTurns(4, a.ours, a.raw, a.setup);
-        const qint64 o = qint64(turns.ours), r = qint64(turns.raw);
-        std::printf("%-40s %6lld ms   raw SQL %6lld ms\n", a.name, static_cast<long long>(o), static_cast<long long>(r));
-        std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? double(o) / double(r) : 0.0);
+        const double o = turns.ours, r = turns.raw;
+        std::printf("%-40s %8.1f ms   raw SQL %8.1f ms\n", a.name, o, r);
+        std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? o / r : 0.0);
         if (a.limitMs > 0)
             bench::figureWithin(a.name, o, r, a.limitMs);
         else
-            bench::figure(a.name, o, r);
+            bench::figure(a.name, o, r, a.targetRatio);
         std::fflush(stdout);
     }
     picker.reset();

@@ -358,12 +358,12 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
             db.begin();
             // Keys only for the people who still stand (locked until the block commits): a person
             // deleted on another workstation since the picker listed them gets no key, no history
-            // and no journal line. Their places in the list, and the people of access rows among
-            // the others, by one statement each.
+            // and no journal line. Who stands, and who of them holds access rows, by one read.
             QVector<qint64> ids;
             for (int i = from; i < written; ++i)
                 ids << people[i].id;
-            const QSet<qint64> standing = LockStandingPeople(db, ids);
+            QSet<qint64> withAccess;
+            const QSet<qint64> standing = LockStandingPeople(db, ids, &withAccess);
             QVector<int> writing; // places in the list
             QVector<int> blockGone;
             for (int i = from; i < written; ++i) {
@@ -372,15 +372,6 @@ int AssignBatchKeys(Session& db, const QStringList& keyTexts, const QVector<Batc
                 else
                     blockGone << i;
             }
-            QSet<qint64> withAccess;
-            if (!standing.isEmpty())
-                db.queryEach(QStringLiteral("SELECT u.id FROM fb_usr u WHERE ")
-                                 + vessar::db::IdListCondition(QStringLiteral("u.id"), QVector<qint64>(standing.begin(), standing.end()))
-                                 + QStringLiteral(" AND EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=u.id)"),
-                             {}, [&](const vessar::db::Row& row) {
-                                 withAccess.insert(number(row.value(0)));
-                                 return true;
-                             });
             // The key rows, their history rows, the queue entries of the keys of people with access
             // rows and the journal rows, each kind by one statement per chunk, in the list's order.
             vessar::db::InTextChunks(0, writing.size(), [](qsizetype) { return qsizetype(12); }, [&](qsizetype a, qsizetype b) {

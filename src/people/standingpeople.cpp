@@ -1,22 +1,35 @@
 #include "people/standingpeople.h"
 
-#include "platform/db/idlist.h"
 
 namespace vessar::people {
 
-QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& ids)
+QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& ids, QSet<qint64>* withAccessRows)
 {
     QSet<qint64> standing;
-    if (ids.isEmpty())
-        return standing;
     // Each row locked as it is read (every row is fetched): a row another workstation deleted is
     // not read; one it is deleting right now is waited for, and refused as a conflict once gone.
-    db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + vessar::db::IdListCondition(QStringLiteral("id"), ids)
-                     + QStringLiteral(" WITH LOCK"),
-                 {}, [&](const vessar::db::Row& r) {
-        standing.insert(r.value(0).toLongLong());
-        return true;
-    });
+    // The ids are looked up in the primary key one by one, a plain list of at most a thousand
+    // (numbers formatted here) to a statement: a range condition would visit the rows between.
+    const QString access = withAccessRows ? QStringLiteral(",CASE WHEN EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=u.id) THEN 1 ELSE 0 END")
+                                          : QString();
+    constexpr qsizetype kChunk = 1000;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        QString list;
+        for (qsizetype i = from; i < std::min(ids.size(), from + kChunk); ++i) {
+            if (i > from)
+                list += QLatin1Char(',');
+            list += QString::number(ids[i]);
+        }
+        db.queryEach(QStringLiteral("SELECT u.id") + access + QStringLiteral(" FROM fb_usr u WHERE u.id IN (") + list
+                         + QStringLiteral(") WITH LOCK"),
+                     {}, [&](const vessar::db::Row& r) {
+            const qint64 id = r.value(0).toLongLong();
+            standing.insert(id);
+            if (withAccessRows && r.value(1).toInt() != 0)
+                withAccessRows->insert(id);
+            return true;
+        });
+    }
     return standing;
 }
 

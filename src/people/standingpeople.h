@@ -13,8 +13,9 @@ namespace vessar::people {
 
 // The people among `ids` whose rows still stand, locked until the session's open transaction
 // ends: a deletion on another workstation waits for it (and is then refused as a conflict), and a
-// person it deleted before is not among them. Throws DbError.
-QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& ids);
+// person it deleted before is not among them. With `withAccessRows`, the same read also gives
+// those of them who hold access rows (`fb_tdg`). Throws DbError.
+QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& ids, QSet<qint64>* withAccessRows = nullptr);
 
 // What a bulk write over people has done so far, filled batch by batch: a caller that catches the
 // error which stopped the write still knows what stands.
