@@ -8,7 +8,8 @@
 // the first side alternating, each side after its untimed reset); the writes first run once on
 // each side from the same state and must leave the same rows. The wizard's list beside a plain
 // loop keeping the same texts (they must be equal), the in-list filter beside a plain loop over
-// the same surnames.
+// the same surnames. Batch keys lock the people they write for on both sides; the raw side's
+// figure without that lock is shown beside, without a target.
 //
 //   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
 #include "bench.h"
