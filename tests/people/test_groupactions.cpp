@@ -5,6 +5,7 @@
 #include "registersuite.h"
 #include "people/groupactions.h"
 #include "people/peopleservice.h"
+#include "people/standingpeople.h"
 #include "people/ui/groupactionswizard.h"
 #include "people/ui/peoplehooks.h"
 #include "people/ui/propertychangedialog.h"
@@ -579,6 +580,39 @@ TEST_F(GroupActionsTest, PeopleDeletedElsewhereArePassedOverAndNamed)
     EXPECT_EQ(count("SELECT count(*) FROM fb_usr WHERE lname STARTING WITH 'Графиков' AND balance=42"), 1);
     db().exec(QStringLiteral("DELETE FROM fb_tdg WHERE userid BETWEEN 1700000007001 AND 1700000007003"));
     db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id BETWEEN 1700000007001 AND 1700000007003"));
+}
+
+// The locking read of who still stands, over a list longer than one statement takes: the people
+// that exist are found wherever they stand in the list (at a statement's edges too, and twice),
+// the ids of nobody are passed over, and those holding access rows are told apart.
+TEST_F(GroupActionsTest, WhoStillStandsIsReadOverAListOfManyStatements)
+{
+    QSet<qint64> people, withAccess;
+    db().queryEach(QStringLiteral("SELECT id, (SELECT count(*) FROM fb_tdg t WHERE t.userid=u.id) FROM fb_usr u"), {},
+                   [&](const vessar::db::Row& r) {
+                       people.insert(r.value(0).toLongLong());
+                       if (r.value(1).toLongLong() > 0)
+                           withAccess.insert(r.value(0).toLongLong());
+                       return true;
+                   });
+    ASSERT_GE(people.size(), 30);
+    ASSERT_LT(people.size(), 60);
+    ASSERT_GE(withAccess.size(), 3);
+    QVector<qint64> list;
+    for (qint64 n = 0; n < 2500; ++n)
+        list << 1690000000000 + n * 7; // nobody
+    QVector<qint64> existing(people.begin(), people.end());
+    const QVector<int> places{0, 999, 1000, 1001, 1999, 2000, 2499};
+    for (int i = 0; i < existing.size(); ++i)
+        list[i < places.size() ? places[i] : 100 + i * 13] = existing[i];
+    list << existing.first() << existing.last(); // twice in the list
+
+    QSet<qint64> access;
+    vessar::db::Transaction tr(db());
+    EXPECT_EQ(LockStandingPeople(db(), list, &access), people);
+    EXPECT_EQ(access, withAccess);
+    EXPECT_EQ(LockStandingPeople(db(), list), people);
+    EXPECT_TRUE(LockStandingPeople(db(), {}).isEmpty());
 }
 
 // The group deletion: a person deleted elsewhere meanwhile is named in the closing box; a person
