@@ -3,7 +3,8 @@
 //   PDF, against a loop drawing the same title, group headers (repeated on a new page), framed
 //   rows and page footers ("Страница N из M") at the same places into QPdfWriter; the
 //   time to the first preview page; the list as a spreadsheet against libxlsxwriter writing the
-//   same cells directly (medians of four turns, the first side alternating);
+//   same cells directly (medians of four turns, of twelve for the spreadsheet, the first side
+//   alternating);
 // - the by-days cross-tab: 2 000 people x 31 days x 3 values with month and grand totals, laid
 //   out, and written to PDF against a loop drawing its texts (turned ones turned) and frames
 //   (the PDFs in turns, the first side alternating, medians);
@@ -239,9 +240,9 @@ void rawPlacedPdf(const QString& path, const PreparedReport& rep) {
     }
 }
 
-void ratio(const char* what, qint64 ms, qint64 rawMs, const char* target) {
-    std::printf("%-34s %6lld ms / raw: %.2fx (%s)\n", what, static_cast<long long>(ms), rawMs > 0 ? double(ms) / rawMs : 0.0, target);
-    bench::figure(what, double(ms), double(rawMs), 1.5);
+void ratio(const char* what, double ms, double rawMs, const char* target) {
+    std::printf("%-34s %6.1f ms / raw: %.2fx (%s)\n", what, ms, rawMs > 0 ? ms / rawMs : 0.0, target);
+    bench::figure(what, ms, rawMs, 1.5);
 }
 
 } // namespace
@@ -289,19 +290,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "list PDF: %s; ours has %d pages, the raw PDF %d\n", qPrintable(pdfErr), prepared.pageCount(), rawPages);
         return 1;
     }
-    // The spreadsheets in turns, the first side alternating (medians of four).
+    // The spreadsheets in turns, the first side alternating (medians of twelve: a turn takes
+    // a tenth of a second, where one slow write of the disk weighs).
     QString xlsxErr;
     bool rawXlsxOk = true;
     const bench::Pair xlsxTurns = bench::medianInTurns(
-        4,
+        small ? 2 : 12,
         [&] {
             const QString e = ExportXlsx(prepared, dir.filePath(QStringLiteral("report.xlsx")));
             if (!e.isEmpty())
                 xlsxErr = e;
         },
         [&] { rawXlsxOk = rawXlsx(dir.filePath(QStringLiteral("raw.xlsx")), rows) && rawXlsxOk; });
-    const qint64 xlsxMs = qint64(xlsxTurns.ours);
-    const qint64 rawXlsxMs = qint64(xlsxTurns.raw);
+    const double xlsxMs = xlsxTurns.ours;
+    const double rawXlsxMs = xlsxTurns.raw;
 
     // The cross-tab by days.
     Report crossReport = crossTabReport(people); // the values added, as a builder leaves them
@@ -341,7 +343,7 @@ int main(int argc, char** argv) {
     std::printf("list rows: %d, pages: %d (the raw PDF's: %d)\n", rows, prepared.pageCount(), rawPages);
     std::printf("list layout:                       %6lld ms (target 1000 ms)\n", static_cast<long long>(layoutMs));
     std::printf("first preview page:                %6lld ms (target 500 ms)\n", static_cast<long long>(firstPageMs));
-    ratio("list layout + PDF", qint64(pdfTurns.ours), qint64(pdfTurns.raw), "target 1.5x");
+    ratio("list layout + PDF", pdfTurns.ours, pdfTurns.raw, "target 1.5x");
     if (xlsxErr.isEmpty() && rawXlsxOk) ratio("list spreadsheet", xlsxMs, rawXlsxMs, "target 1.5x");
     else std::printf("list spreadsheet: not written (%s)\n", qPrintable(xlsxErr));
     std::printf("cross-tab: %d people x 31 days x 3 values, pages: %d\n", people, crossPrepared.pageCount());

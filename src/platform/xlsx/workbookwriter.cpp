@@ -225,6 +225,11 @@ QString SheetTable::cellName(int row, int col) const
            vessar::text::SheetNameFromTitle(m_title, row / m_rowsPerSheet + 1) + QStringLiteral("»");
 }
 
+bool SheetTable::checkCell(lxw_error rc, int row, int col)
+{
+    return rc == LXW_NO_ERROR ? m_book.ok() : m_book.check(rc, cellName(row, col));
+}
+
 void SheetTable::endRow()
 {
     if (m_height > 0) {
@@ -256,7 +261,7 @@ bool SheetTable::begin(int row)
         lxw_worksheet* s = sheetOf(r);
         for (const Carried& c : m_carried)
             for (int col = c.firstCol; s && col <= c.lastCol && r <= c.lastRow; ++col)
-                m_book.check(worksheet_write_blank(s, rowIn(r), lxw_col_t(col), c.format), cellName(r, col));
+                checkCell(worksheet_write_blank(s, rowIn(r), lxw_col_t(col), c.format), r, col);
         std::erase_if(m_carried, [r](const Carried& c) { return c.lastRow <= r; });
         if (m_carried.empty()) {
             m_row = row; // nothing more to carry into the rows before this one
@@ -275,27 +280,26 @@ void SheetTable::setRowHeight(int row, double points)
 bool SheetTable::writeString(int row, int col, const QString& text, lxw_format* format)
 {
     lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && m_book.check(worksheet_write_string(s, rowIn(row), lxw_col_t(col), text.toUtf8().constData(), format),
-                             cellName(row, col));
+    return s && checkCell(worksheet_write_string(s, rowIn(row), lxw_col_t(col), text.toUtf8().constData(), format), row, col);
 }
 
 bool SheetTable::writeNumber(int row, int col, double value, lxw_format* format)
 {
     lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && m_book.check(worksheet_write_number(s, rowIn(row), lxw_col_t(col), value, format), cellName(row, col));
+    return s && checkCell(worksheet_write_number(s, rowIn(row), lxw_col_t(col), value, format), row, col);
 }
 
 bool SheetTable::writeDateTime(int row, int col, const lxw_datetime& value, lxw_format* format)
 {
     lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
     lxw_datetime v = value;
-    return s && m_book.check(worksheet_write_datetime(s, rowIn(row), lxw_col_t(col), &v, format), cellName(row, col));
+    return s && checkCell(worksheet_write_datetime(s, rowIn(row), lxw_col_t(col), &v, format), row, col);
 }
 
 bool SheetTable::writeBlank(int row, int col, lxw_format* format)
 {
     lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && m_book.check(worksheet_write_blank(s, rowIn(row), lxw_col_t(col), format), cellName(row, col));
+    return s && checkCell(worksheet_write_blank(s, rowIn(row), lxw_col_t(col), format), row, col);
 }
 
 void SheetTable::merge(int firstRow, int firstCol, int lastRow, int lastCol, lxw_format* format)
@@ -307,9 +311,9 @@ void SheetTable::merge(int firstRow, int firstCol, int lastRow, int lastCol, lxw
     // The range is only recorded here (no format, so the library writes no cell of it): its cells
     // are written in row order, the first row's now, the lower rows' as they come.
     if (lastOnSheet > firstRow || lastCol > firstCol)
-        if (!m_book.check(worksheet_merge_range(s, rowIn(firstRow), lxw_col_t(firstCol), rowIn(lastOnSheet),
-                                                lxw_col_t(lastCol), "", nullptr),
-                          cellName(firstRow, firstCol)))
+        if (!checkCell(worksheet_merge_range(s, rowIn(firstRow), lxw_col_t(firstCol), rowIn(lastOnSheet), lxw_col_t(lastCol), "",
+                                             nullptr),
+                       firstRow, firstCol))
             return;
     for (int col = firstCol; col <= lastCol; ++col)
         if (!writeBlank(firstRow, col, format))

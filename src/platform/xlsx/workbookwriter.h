@@ -97,6 +97,8 @@ private:
     bool begin(int row);
     void endRow();
     QString cellName(int row, int col) const;
+    // The result of a write to the cell: the cell is named (for the message) only when it failed.
+    bool checkCell(lxw_error rc, int row, int col);
 
     Workbook& m_book;
     QString m_title;
