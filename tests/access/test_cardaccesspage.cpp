@@ -30,9 +30,8 @@ using vessar::people::PersonCardView;
 
 namespace {
 
-QString accessSql()
+QString accessSql(int y)
 {
-    const int y = QDate::currentDate().year();
     // A schedule of last year's row stays stored as it is until the accesses change.
     return QStringLiteral(R"SQL(
 INSERT INTO fb_gra (id,name,vyear) VALUES (11,'Дневной',%1);
@@ -50,7 +49,8 @@ class CardAccessPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dbs = std::make_unique<testsupport::TestDatabases>(false, peopletest::registerSql() + accessSql());
+        y = QDate::currentDate().year();
+        dbs = std::make_unique<testsupport::TestDatabases>(false, peopletest::registerSql() + accessSql(y));
         testsupport::UseTestSession(*dbs, settings.path());
         vessar::session::OpenMainConnections(dbs->mainParams(), dbs->imageParams());
         auto& ws = vessar::session::state().workstation();
@@ -94,6 +94,7 @@ protected:
     }
 
     QTemporaryDir settings;
+    int y = 0; // the year of the rows, taken once
     std::unique_ptr<testsupport::TestDatabases> dbs;
     std::unique_ptr<vessar::people::UsersSectionPanel> panel;
     PersonCardView* card = nullptr;
@@ -103,7 +104,6 @@ protected:
 
 TEST_F(CardAccessPage, LoadedWhenTurnedToAndStoredByTheCardsSave)
 {
-    const int y = QDate::currentDate().year();
     const QString before = storedRow();
     EXPECT_EQ(card->accessGrid->DataRowCount(), 0); // not read before the page is turned to
     panel->cardHost().pager->setCurrentIndex(PersonCardView::PageAccess);

@@ -29,6 +29,7 @@
 #include "serversim/unitronik_behaviour.h"
 #include "integrationsuite.h"
 #include "devices/planservice.h"
+#include "support/dayofstep.h"
 #include "support/shellfixture.h"
 
 #include <QApplication>
@@ -361,6 +362,12 @@ TEST_F(UnitronikSuite, JournalListsThePeriodsEventsNewestRowFirst)
 
     UnitronikJournalPanel journal;
     EXPECT_EQ(journal.grid->objectName(), QStringLiteral("AdvStringGrid33"));
+    // The period opens on the day; the rows' day is read from then on (a day may have ended since).
+    EXPECT_TRUE(testsupport::DayOfTheStep(journal.period.startDate->date(), today))
+        << journal.period.startDate->date().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(journal.period.endDate->date(), journal.period.startDate->date());
+    journal.period.startDate->setDate(today);
+    journal.period.endDate->setDate(today);
     EXPECT_EQ(journal.period.startHour->text() + journal.period.startMinute->text() + journal.period.endHour->text() + journal.period.endMinute->text(),
               QStringLiteral("0002359"));
     {
@@ -398,6 +405,7 @@ TEST_F(UnitronikSuite, JournalListsThePeriodsEventsNewestRowFirst)
         journal.OpenSection();
         EXPECT_EQ(journal.grid->DataRowCount(), 0);
         journal.period.startDate->setDate(today.addDays(-1));
+        journal.period.endDate->setDate(today);
         journal.showButton->click();
         ASSERT_EQ(journal.grid->DataRowCount(), 4);
         EXPECT_EQ(journal.grid->Cells(2, 4), QStringLiteral("???"));

@@ -600,7 +600,9 @@ TEST_F(ConfirmWindowTest, NothingForShortWaitFilteredControllerOrDatabaseError)
 TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
 {
     auto& dbs = livetest::liveDatabases();
-    const int year = QDate::currentDate().year();
+    // The day of the confirmations: the schedule's year and the moments the windows are told.
+    const QDate today = QDate::currentDate();
+    const int year = today.year();
     {
         // An operator's schedule for this year: time mode 7E, working 10:00-10:29 every day.
         vessar::db::Session m;
@@ -651,7 +653,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.events().receivedOf(QStringLiteral("waitconfirm")).isEmpty(); }, 10000));
         ASSERT_NE(MonitoringToolbar::of(panel), nullptr);
 
-        QDateTime now(QDate::currentDate(), QTime(10, 15));
+        QDateTime now(today, QTime(10, 15));
         confirmHooks().now = [&now] { return now; };
         auto request = [&](const QString& cid, int wait = 10, int direction = 1) {
             serversim::ConfirmFrameFields c;
@@ -727,7 +729,7 @@ TEST(ConfirmEndToEnd, StartWithSavedLayoutOpensMonitoringAndRequestsAreAnswered)
         request(QStringLiteral("s1"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers().size() == 4; }, 10000));
         EXPECT_EQ(lastFrame(), answerText("1", QStringLiteral("s1")));
-        now = QDateTime(QDate::currentDate(), QTime(10, 30));
+        now = QDateTime(today, QTime(10, 30));
         request(QStringLiteral("s2"), 3);
         ASSERT_TRUE(QTest::qWaitFor([&] { return OpenConfirmDialogs().size() == 1; }, 10000));
         // Its countdown (2 s) closes it without an answer; a late click sends nothing.

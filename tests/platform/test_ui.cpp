@@ -7,6 +7,7 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/tabbars.h"
 #include "platform/ui/windows.h"
+#include "support/dayofstep.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -778,12 +779,13 @@ TEST(PeriodEdits, NamesFirstValuesAndTypedLimits)
 {
     QWidget host;
     auto* row = new QHBoxLayout(&host);
+    const QDate before = QDate::currentDate();
     const vessar::ui::PeriodEdits p =
         vessar::ui::AddPeriodEdits(row, &host, {"PlannerDatePicker5", "AdvEdit1", "AdvEdit2", "PlannerDatePicker6", "AdvEdit3", "AdvEdit4"});
     EXPECT_EQ(p.startDate->objectName(), QStringLiteral("PlannerDatePicker5"));
     EXPECT_EQ(p.endMinute->objectName(), QStringLiteral("AdvEdit4"));
-    EXPECT_EQ(p.startDate->date(), QDate::currentDate());
-    EXPECT_EQ(p.endDate->date(), QDate::currentDate());
+    EXPECT_TRUE(testsupport::DayOfTheStep(p.startDate->date(), before)) << p.startDate->date().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(p.endDate->date(), p.startDate->date());
     EXPECT_EQ((QStringList{p.startHour->text(), p.startMinute->text(), p.endHour->text(), p.endMinute->text()}),
               (QStringList{"0", "00", "23", "59"}));
     const struct { QLineEdit* edit; const char* typed; const char* left; } cases[] = {

@@ -3,8 +3,11 @@
 #include "programfixture.h"
 
 #include "monitoring/journalrowdecoder.h"
+#include "monitoring/ui/journalpanel.h"
 #include "platform/ui/grid.h"
 
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace wholeprogram {
@@ -25,6 +28,18 @@ int journalRowOf(qint64 eventId)
         if (grid->Cells(vessar::monitoring::kJcEventId, r) == QString::number(eventId))
             return r;
     return 0;
+}
+
+void showJournalDay(const QDate& day)
+{
+    auto* journal = g_program->panel<vessar::monitoring::JournalPanel>(Section::EventJournal);
+    ASSERT_NE(journal, nullptr);
+    journal->startDate->setDate(day);
+    journal->endDate->setDate(day);
+    journal->startHour->setText(QStringLiteral("0"));
+    journal->startMinute->setText(QStringLiteral("00"));
+    journal->endHour->setText(QStringLiteral("23"));
+    journal->endMinute->setText(QStringLiteral("59"));
 }
 
 void pickJournalRowWithInfo(int row)

@@ -89,6 +89,9 @@ Program* g_program = nullptr;
 Program::Program()
     : dbs{true, QString::fromUtf8(kProgramSql) + QString::fromUtf8(testsupport::kFurtherPersonColumnsSql) + demoSectionData()}
 {
+    demoDay = mainValue(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    if (!demoDay.isValid())
+        ADD_FAILURE() << "the database server's date could not be read";
     serversim::Options o;
     o.dbLocation = dbs.location();
     o.dbPassword = testsupport::fbPassword();

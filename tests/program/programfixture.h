@@ -30,6 +30,7 @@
 #include "support/shellfixture.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -79,6 +80,10 @@ inline constexpr Account kAccounts[] = {{1, "admin", "admin"}, {2, "clerk", "cle
 // (and one main window) per operator type at a time.
 struct Program {
     testsupport::TestDatabases dbs;
+    // The day the demo data is dated from: the database server's date once the databases were
+    // made. The demo's passes lie before it; passes the cases put in lie on it or later, whatever
+    // day it is when a case runs.
+    QDate demoDay;
     std::unique_ptr<serversim::ServerSim> sim;
     std::unique_ptr<serversim::ControllerStandIns> controllers;
     std::unique_ptr<serversim::TerminalBehaviour> hikvision;

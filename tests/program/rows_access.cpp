@@ -36,11 +36,12 @@ TEST_F(WholeProgram, ThePersonsDayViewShowsTheControllersOfHisAccess)
     ASSERT_NE(planner, nullptr) << "the page has no day view";
     EXPECT_TRUE(planner->columns().isEmpty());
 
+    const int year = QDate::currentDate().year();
     QStringList expected = p().mainValue(QStringLiteral(
         "SELECT LIST(b.NAME, '|') FROM FB_TDG t JOIN FB_ODO2 a ON a.OB=t.TD JOIN FB_DVS b ON b.ID=a.KONT "
         "WHERE t.USERID=:u AND (t.GYEAR1=:y OR t.GYEAR2=:y2)"),
-        {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}, {QStringLiteral("y"), QDate::currentDate().year()},
-         {QStringLiteral("y2"), QDate::currentDate().year()}}).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        {{QStringLiteral("u"), QString::fromUtf8(kSokolov).toLongLong()}, {QStringLiteral("y"), year},
+         {QStringLiteral("y2"), year}}).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts);
     expected.sort();
     ASSERT_FALSE(expected.isEmpty()) << "Соколов has no access this year";
 

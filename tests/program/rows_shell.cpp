@@ -37,12 +37,17 @@ const OpenerRows rows{{
          auto* cal = qobject_cast<vessar::mainwindow::CalendarDialog*>(w);
          ASSERT_NE(cal, nullptr);
          EXPECT_EQ(cal->windowTitle(), QStringLiteral("Календарь"));
-         EXPECT_EQ(cal->calendar->monthShown(), QDate::currentDate().month());
-         EXPECT_EQ(cal->calendar->yearShown(), QDate::currentDate().year());
-         // The day the status bar shows is the day chosen, under the month's Russian name.
+         // The day of the click is chosen, its month shown under its Russian name (a day that ended
+         // since the click leaves it the day before today).
+         const QDate chosen = cal->calendar->selectedDate();
+         const QDate today = QDate::currentDate();
+         EXPECT_TRUE(chosen == today || chosen == today.addDays(-1)) << chosen.toString(Qt::ISODate).toStdString();
+         EXPECT_EQ(cal->calendar->monthShown(), chosen.month());
+         EXPECT_EQ(cal->calendar->yearShown(), chosen.year());
+         EXPECT_TRUE(shows(w, QLocale(QLocale::Russian).standaloneMonthName(chosen.month())));
+         // The status bar shows the same day (or the next, once its clock went past midnight).
          const QDate shown = QDate::fromString(g_program->window->statusPanels()->Panel(4)->text(), QStringLiteral("dd.MM.yyyy"));
-         EXPECT_EQ(cal->calendar->selectedDate(), shown);
-         EXPECT_TRUE(shows(w, QLocale(QLocale::Russian).standaloneMonthName(shown.month())));
+         EXPECT_TRUE(shown == chosen || shown == chosen.addDays(1)) << shown.toString(Qt::ISODate).toStdString();
      }},
     // The monitoring tool bar's sound settings show the file of each event sound.
     {A | O, Section::Monitoring, "\"Настройка звукового сопровождения событий\" (AdvToolBarButton62)",

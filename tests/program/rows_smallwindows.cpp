@@ -66,9 +66,11 @@ TEST_F(WholeProgram, TheJournalSearchWaitsUnderItsPanelAndAPassOpensItsPhotoArch
     vessar::db::Session db;
     db.open(p().dbs.mainParams());
     const qint64 eventId = 990000000001;
+    // A pass a minute ago by the test's clock; the journal is shown that pass's day.
+    const QDateTime passedAt = QDateTime::currentDateTime().addSecs(-60);
     db.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
-                           "VALUES (:id, DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP), '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"),
-            {{QStringLiteral("id"), eventId}});
+                           "VALUES (:id, :dt, '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"),
+            {{QStringLiteral("id"), eventId}, {QStringLiteral("dt"), passedAt}});
     struct DropEvent {
         vessar::db::Session& db;
         qint64 id;
@@ -82,6 +84,7 @@ TEST_F(WholeProgram, TheJournalSearchWaitsUnderItsPanelAndAPassOpensItsPhotoArch
     QWidget* journal = sectionPanel(Section::EventJournal);
     auto* grid = journal->findChild<vessar::ui::StringGrid*>(QStringLiteral("AdvStringGrid8"));
     ASSERT_NE(grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showJournalDay(passedAt.date()));
 
     p().script.clear();
     EXPECT_TRUE(expectWindow([] { clickButton(QStringLiteral("AdvToolBarButton110")); }, QStringLiteral("Form21"),

@@ -120,10 +120,17 @@ TEST_F(WholeProgram, CamerasBoundOnTheControllerPagesOpenTheLiveWindowAndTheArch
                              [](QWidget* live) { EXPECT_EQ(live->windowTitle(), QStringLiteral("[127.0.0.1] Коридор")); }));
     EXPECT_TRUE(messagesWere({}));
 
-    // A pass after the binding: the journal's Trassir button opens its archive.
+    // A pass a second after the binding was saved: the journal's Trassir button opens its archive.
+    const QDateTime passedAt = db.scalar(QStringLiteral("SELECT MAX(CHGE) FROM TRASSIR_CDV WHERE DVS=:d"),
+                                         {{QStringLiteral("d"), QString::fromLatin1(kMainEntrance)}})
+                                   .toDateTime()
+                                   .addSecs(1);
+    ASSERT_TRUE(passedAt.isValid());
     db.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
-                           "VALUES (990000000002, DATEADD(1 SECOND TO CURRENT_TIMESTAMP), '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"));
+                           "VALUES (990000000002, :dt, '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"),
+            {{QStringLiteral("dt"), passedAt}});
     ASSERT_TRUE(p().open(Section::EventJournal));
+    ASSERT_NO_FATAL_FAILURE(showJournalDay(passedAt.date()));
     p().script.clear();
     clickButton(QStringLiteral("AdvToolBarButton110"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !p().script.records().empty(); }, 20000)) << "the search never ended";

@@ -59,8 +59,9 @@ TEST_F(WholeProgram, DeviationDocumentsAreAddedChangedAndDeleted)
     }));
     EXPECT_TRUE(page->employee->text().startsWith(QStringLiteral("Соколов"))) << page->employee->text().toStdString();
     page->number->setText(number);
-    page->start->setDate(QDate::currentDate().addDays(-2));
-    page->end->setDate(QDate::currentDate());
+    const QDate today = QDate::currentDate();
+    page->start->setDate(today.addDays(-2));
+    page->end->setDate(today);
     docs->addButton->click();
     EXPECT_TRUE(messagesWere({"Документ успешно добавлен!"}));
     int row = documentRow(docs->grid, number);

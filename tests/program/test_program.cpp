@@ -211,8 +211,9 @@ const OpenerRows rows{{
      [] {
          auto* page = g_program->panel<vessar::reports::ReportPagePanel>(Section::Reports);
          ASSERT_NE(page, nullptr);
-         page->startDate->setDate(QDate::currentDate().addDays(-40));
-         page->endDate->setDate(QDate::currentDate());
+         const QDate today = QDate::currentDate();
+         page->startDate->setDate(today.addDays(-40));
+         page->endDate->setDate(today);
          page->reportList->setCurrentIndex(15);
          press(page->tickAllPeople);
          press(page->tickAllControllers);
@@ -794,8 +795,9 @@ TEST_F(WholeProgram, EveryReportShowsItsFirstQuestionOrBoxAtOnce)
     }
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->peopleGrid->DataRowCount() > 0; }, 10000));
-    page->startDate->setDate(QDate::currentDate().addDays(-45));
-    page->endDate->setDate(QDate::currentDate());
+    const QDate today = QDate::currentDate();
+    page->startDate->setDate(today.addDays(-45));
+    page->endDate->setDate(today);
     press(page->tickAllPeople);
     press(page->tickAllControllers);
     for (int position = 0; position < vessar::reports::kBuiltInReportCount; ++position) {

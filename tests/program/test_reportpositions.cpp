@@ -204,9 +204,10 @@ QString hoursMinutes(qint64 seconds)
 
 constexpr const char* kLong = "Построение данного отчет может занять большое количество времени";
 constexpr const char* kSaved = "Файл успешно сохранен";
-// The period: forty days back to yesterday (today's passes are those other cases may have made).
-QDate kFrom() { return QDate::currentDate().addDays(-40); }
-QDate kTo() { return QDate::currentDate().addDays(-1); }
+// The period: the forty days before the demo's day, which hold the demo's passes and none that a
+// case put in (those lie on the demo's day or later, whatever day it is now).
+QDate kFrom() { return g_program->demoDay.addDays(-40); }
+QDate kTo() { return g_program->demoDay.addDays(-1); }
 
 // Hours with two decimals and a decimal comma, as the presence files write them ("0" for none).
 QString twoDecimals(qint64 seconds)
@@ -463,14 +464,16 @@ TEST_F(WholeProgram, EveryPositionOfTheReportPageIsBuilt)
     options.start();
     const QDate from = kFrom();
     const QDate to = kTo();
-    // Someone inside: the employee last by tab number came in a minute ago at the main entrance.
+    // Someone inside: the employee last by tab number came in a minute ago at the main entrance
+    // (by the test's clock, to the second as the journal keeps it).
+    QDateTime cameIn = QDateTime::currentDateTime().addSecs(-60);
+    cameIn.setTime(QTime(cameIn.time().hour(), cameIn.time().minute(), cameIn.time().second()));
     vessar::db::Session journal;
     journal.open(p().dbs.mainParams());
     const qint64 lastEmployee = journal.scalar(QStringLiteral("SELECT FIRST 1 ID FROM FB_USR WHERE COALESCE(GUEST,0)=0 ORDER BY TABNUM DESC")).toLongLong();
-    journal.exec(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, UID, IDH, USR, EKEY, EKEYH) VALUES (990000000081, "
-                                "DATEADD(-60 SECOND TO CURRENT_TIMESTAMP(0)), "
+    journal.exec(QStringLiteral("INSERT INTO FB_EVN (ID, DT, DVS, EVN, EVNH, UID, IDH, USR, EKEY, EKEYH) VALUES (990000000081, :t, "
                                 "'00003A1B2C01', 3, 0, '000000000000', 0, :u, 0, '0000000000000000')"),
-                 {{QStringLiteral("u"), lastEmployee}});
+                 {{QStringLiteral("t"), cameIn}, {QStringLiteral("u"), lastEmployee}});
     struct LeaveAgain {
         vessar::db::Session& db;
         ~LeaveAgain() { db.exec(QStringLiteral("DELETE FROM FB_EVN WHERE ID=990000000081")); }
@@ -547,8 +550,9 @@ TEST_F(WholeProgram, TheEditionsSpecialReportOpensTheModalPreview)
     ASSERT_TRUE(p().open(Section::Reports));
     auto* page = p().panel<vessar::reports::ReportPagePanel>(Section::Reports);
     ASSERT_NE(page, nullptr);
-    page->startDate->setDate(QDate::currentDate().addDays(-40));
-    page->endDate->setDate(QDate::currentDate());
+    const QDate today = QDate::currentDate();
+    page->startDate->setDate(today.addDays(-40));
+    page->endDate->setDate(today);
     press(page->tickAllPeople);
     press(page->tickAllControllers);
     p().script.clear();
@@ -591,9 +595,9 @@ TEST_F(WholeProgram, AReportPluginOfTheReportsFolderRunsFromTheReportPage)
     ASSERT_NE(page, nullptr);
     const int item = page->reportList->findText(QStringLiteral("[*] sample.rep"));
     ASSERT_GE(item, 0) << "the plug-in is not offered";
-    const QDate from = QDate::currentDate().addDays(-3);
-    page->startDate->setDate(from);
-    page->endDate->setDate(QDate::currentDate());
+    const QDate today = QDate::currentDate();
+    page->startDate->setDate(today.addDays(-3));
+    page->endDate->setDate(today);
     press(page->tickAllPeople);
     press(page->tickAllControllers);
     page->reportList->setCurrentIndex(item);

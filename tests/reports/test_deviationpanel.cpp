@@ -13,6 +13,7 @@
 #include "reports/ui/deviationfilterdialog.h"
 #include "reports/ui/reportsregister.h"
 #include "support/childprogram.h"
+#include "support/dayofstep.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -48,6 +49,7 @@ class DeviationSection : public DeviationSuite {
 protected:
     void SetUp() override
     {
+        madeOn = QDate::currentDate();
         DeviationSuite::SetUp();
         vessar::mainwindow::ClearRegistry();
         RegisterDeviationDocumentsSection();
@@ -104,6 +106,7 @@ protected:
 
     std::unique_ptr<QWidget> host;
     DeviationDocsPanel* panel = nullptr;
+    QDate madeOn; // the test's date before the panel was made
 };
 
 TEST_F(DeviationSection, ListShowsTheDocumentsAndKeepsTheEditedRow)
@@ -116,7 +119,8 @@ TEST_F(DeviationSection, ListShowsTheDocumentsAndKeepsTheEditedRow)
     EXPECT_TRUE(panel->pager->isTabEnabled(DeviationDocsPanel::EditPage));
     // The create page shown with the list is ready for a new document.
     EXPECT_EQ(panel->pager->currentIndex(), DeviationDocsPanel::CreatePage);
-    EXPECT_EQ(panel->createPage->start->date(), QDate::currentDate());
+    EXPECT_TRUE(testsupport::DayOfTheStep(panel->createPage->start->date(), madeOn))
+        << panel->createPage->start->date().toString(Qt::ISODate).toStdString();
     EXPECT_EQ(panel->createPage->days->value(), 1);
     EXPECT_TRUE(panel->createPage->bySchedule->isChecked());
     EXPECT_EQ(panel->createPage->typeList->count(), 3);
@@ -184,6 +188,7 @@ TEST_F(DeviationSection, WithoutDocumentsTheCreatePageIsShown)
     panel->grid->SetRow(1);
     ASSERT_EQ(panel->pager->currentIndex(), DeviationDocsPanel::EditPage);
     db().exec(QStringLiteral("DELETE FROM fb_do"));
+    const QDate before = QDate::currentDate();
     panel->OpenSection();
     EXPECT_EQ(panel->grid->DataRowCount(), 0);
     EXPECT_EQ(panel->pager->currentIndex(), DeviationDocsPanel::CreatePage);
@@ -192,8 +197,8 @@ TEST_F(DeviationSection, WithoutDocumentsTheCreatePageIsShown)
     DeviationDocPage* c = panel->createPage;
     EXPECT_EQ(c->typeList->currentIndex(), -1);
     EXPECT_TRUE(c->employee->text().isEmpty());
-    EXPECT_EQ(c->start->date(), QDate::currentDate());
-    EXPECT_EQ(c->end->date(), QDate::currentDate());
+    EXPECT_TRUE(testsupport::DayOfTheStep(c->start->date(), before)) << c->start->date().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(c->end->date(), c->start->date());
     EXPECT_EQ(c->days->value(), 1);
     EXPECT_TRUE(c->bySchedule->isChecked());
     EXPECT_FALSE(c->hours->isEnabled());
@@ -461,9 +466,9 @@ TEST_F(DeviationSection, FilterDialogConditionsActOnlyWhileTheSwitchIsDown)
     const QStringList all{QStringLiteral("К-7"), QStringLiteral("Б-1"), QStringLiteral("ОТ 12"), QStringLiteral("Б-9")};
     // An empty date opens its calendar at today's month.
     QShowEvent shown;
+    const QDate before = QDate::currentDate();
     QApplication::sendEvent(f->startFrom->calendarWidget(), &shown);
-    EXPECT_EQ(f->startFrom->calendarWidget()->yearShown(), QDate::currentDate().year());
-    EXPECT_EQ(f->startFrom->calendarWidget()->monthShown(), QDate::currentDate().month());
+    EXPECT_TRUE(testsupport::MonthOfTheStep(f->startFrom->calendarWidget()->yearShown(), f->startFrom->calendarWidget()->monthShown(), before));
     EXPECT_TRUE(f->startFrom->text().trimmed().isEmpty());
 
     // Set while the switch is up: nothing changes.
