@@ -66,8 +66,10 @@ TEST_F(WholeProgram, TheJournalSearchWaitsUnderItsPanelAndAPassOpensItsPhotoArch
     vessar::db::Session db;
     db.open(p().dbs.mainParams());
     const qint64 eventId = 990000000001;
-    // A pass a minute ago by the test's clock; the journal is shown that pass's day.
-    const QDateTime passedAt = QDateTime::currentDateTime().addSecs(-60);
+    // A pass a minute ago by the test's clock, to the whole second as the journal's period counts;
+    // the journal is shown that pass's day.
+    QDateTime passedAt = QDateTime::currentDateTime().addSecs(-60);
+    passedAt = passedAt.addMSecs(-passedAt.time().msec());
     db.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
                            "VALUES (:id, :dt, '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"),
             {{QStringLiteral("id"), eventId}, {QStringLiteral("dt"), passedAt}});

@@ -120,12 +120,14 @@ TEST_F(WholeProgram, CamerasBoundOnTheControllerPagesOpenTheLiveWindowAndTheArch
                              [](QWidget* live) { EXPECT_EQ(live->windowTitle(), QStringLiteral("[127.0.0.1] Коридор")); }));
     EXPECT_TRUE(messagesWere({}));
 
-    // A pass a second after the binding was saved: the journal's Trassir button opens its archive.
-    const QDateTime passedAt = db.scalar(QStringLiteral("SELECT MAX(CHGE) FROM TRASSIR_CDV WHERE DVS=:d"),
-                                         {{QStringLiteral("d"), QString::fromLatin1(kMainEntrance)}})
-                                   .toDateTime()
-                                   .addSecs(1);
+    // A pass a second after the binding was saved (to the whole second, as the journal's period
+    // counts): the journal's Trassir button opens its archive.
+    QDateTime passedAt = db.scalar(QStringLiteral("SELECT MAX(CHGE) FROM TRASSIR_CDV WHERE DVS=:d"),
+                                   {{QStringLiteral("d"), QString::fromLatin1(kMainEntrance)}})
+                             .toDateTime()
+                             .addSecs(1);
     ASSERT_TRUE(passedAt.isValid());
+    passedAt = passedAt.addMSecs(-passedAt.time().msec());
     db.exec(QStringLiteral("INSERT INTO fb_evn (id, dt, dvs, evn, evnh, usr, ekey, ekeyh) "
                            "VALUES (990000000002, :dt, '00003A1B2C01', 3, 0, 1700000000001, 1000001, '0')"),
             {{QStringLiteral("dt"), passedAt}});

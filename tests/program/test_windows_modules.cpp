@@ -194,12 +194,15 @@ struct TerminalChain {
     std::function<void()> check;        // what the operation did, once its boxes are shown
 };
 
-// The terminal's clock told in a box: this year's date.
+// The terminal's clock told in a box: this year's date (last year's when the year ended after the
+// terminal read its clock).
 void toldThisYear()
 {
     const QStringList texts = g_program->script.texts();
     ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(texts.first().contains(QString::number(QDate::currentDate().year()))) << texts.first().toStdString();
+    const int year = QDate::currentDate().year();
+    EXPECT_TRUE(texts.first().contains(QString::number(year)) || texts.first().contains(QString::number(year - 1)))
+        << texts.first().toStdString();
     g_program->script.clear();
 }
 
