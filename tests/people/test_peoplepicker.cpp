@@ -547,7 +547,7 @@ TEST_F(PeoplePickerTest, KeysBatchPageHandsItsTickedKeysOutAndKeepsWhatFailed)
     QStringList listed;
     for (const auto& row : page->rows())
         listed << (row.ticked ? QStringLiteral("+") : QString()) + row.shown;
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("7108"), QStringLiteral("+7106")}));
+    EXPECT_EQ(listed.join(u' ').toStdString(), "7108 +7106");
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id IN (7105, 7107)"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7106"), 0);
     EXPECT_EQ(keys.card->pager->currentIndex(), int(vessar::keys::KeyCard::EditPage));
