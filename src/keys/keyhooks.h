@@ -5,6 +5,7 @@
 // the preview and the issue are not offered.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -24,11 +25,13 @@ void SetBarcodePreview(BarcodePreview preview);
 const BarcodePreview& barcodePreview();
 
 // Issues keys (unsigned decimal numbers, in list order) one each to people the operator picks in
-// the people register's picker; modal. The first `committed` keys of the list were issued (a
-// database error keeps the rest); `tried` is false when the operator left before anything ran.
+// the people register's picker; modal. `given` holds the places (in the list handed in, from 0,
+// ascending) of the keys written: only they were issued. A key kept back (its person deleted on
+// another workstation, or a database error) is not among them. `tried` is false when the operator
+// left before anything ran.
 struct KeyIssueOutcome {
     bool tried = false;
-    int committed = 0;
+    QVector<int> given;
 };
 using KeyIssue = std::function<KeyIssueOutcome(const QStringList& keyNumbers, QWidget* parent)>;
 void SetKeyIssue(KeyIssue issue);

@@ -29,7 +29,7 @@ vessar::text::DecodedText ReadImportText(const QByteArray& bytes)
     return vessar::text::DecodeTextFile(bytes);
 }
 
-QVector<CsvRecord> ReadImportRecords(const QString& text, QChar delimiter, const QVector<int>& badLines)
+QVector<CsvRecord> ReadImportRecords(const QString& text, QChar delimiter, const QVector<vessar::text::BadLine>& badLines)
 {
     QVector<CsvRecord> records = vessar::text::ParseCsv(text, delimiter);
     vessar::text::MarkBadLines(records, badLines);

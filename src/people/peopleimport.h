@@ -15,14 +15,15 @@
 
 namespace vessar::people {
 
-// The text of an import file: UTF-8 with or without a byte-order mark, else code page 1251 (what
-// a spreadsheet on a Russian desktop writes as "CSV"), decided as DecodeTextFile decides. error:
-// why the file cannot be read (no text, or an encoding that cannot be told).
+// The text of an import file: UTF-8 with or without a byte-order mark, or code page 1251 (what a
+// spreadsheet on a Russian desktop writes as "CSV"), decided as DecodeTextFile decides. error:
+// why the file cannot be read at all (no text, UTF-16, no line that reads).
 vessar::text::DecodedText ReadImportText(const QByteArray& bytes);
 // The records of the text with the operator's delimiter, read as RFC 4180 reads them (quoted
 // fields may hold the delimiter, doubled quotes and line breaks). A record covering one of
-// badLines (the lines that do not read in the file's encoding) is refused with that line's number.
-QVector<vessar::text::CsvRecord> ReadImportRecords(const QString& text, QChar delimiter, const QVector<int>& badLines = {});
+// badLines (the lines that do not read in the file's encoding) is refused with that line's reason.
+QVector<vessar::text::CsvRecord> ReadImportRecords(const QString& text, QChar delimiter,
+                                                   const QVector<vessar::text::BadLine>& badLines = {});
 
 // What a column of the file is imported as ("Поле в БД").
 enum class ImportTarget {

@@ -161,9 +161,10 @@ void CopyReportSchedule(Session& db, const QStringList& personIds, const QString
 }
 
 QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice, int access,
-                                           const QStringList& personIds)
+                                           const QStringList& personIds, QVector<qint64>* gone)
 {
     QVector<AccessTarget> targets;
+    QVector<qint64> withoutAccess;
     for (const QString& idText : personIds) {
         AccessTarget t;
         t.person = idText.toLongLong();
@@ -194,8 +195,10 @@ QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice,
                 {{QStringLiteral("id"), t.person}, {QStringLiteral("id2"), t.person}});
             for (const vessar::db::Row& row : n.rows)
                 t.accesses << row.value(0).toInt();
-            if (t.accesses.isEmpty())
+            if (t.accesses.isEmpty()) {
+                withoutAccess << t.person;
                 break;
+            }
             std::sort(t.accesses.begin(), t.accesses.end());
             const vessar::db::Result k = db.query(
                 QStringLiteral("SELECT id FROM fb_key WHERE guid=:id AND (odo=0 OR odo IS NULL) AND id>0 ORDER BY id"), who);
@@ -205,6 +208,12 @@ QVector<AccessTarget> CollectAccessTargets(Session& db, AccessCopyChoice choice,
             break;
         }
         }
+    }
+    if (gone && !withoutAccess.isEmpty()) {
+        const QSet<qint64> standing = LockStandingPeople(db, withoutAccess);
+        for (qint64 person : withoutAccess)
+            if (!standing.contains(person))
+                *gone << person;
     }
     return targets;
 }

@@ -87,8 +87,11 @@ struct AccessTarget {
 };
 
 // The targets of a choice among the given people, in their order (`access`: N of OnlyAccess).
+// AllAccesses leaves out the people without an access; `gone`, when given, gets those of them that
+// another workstation deleted (their accesses went with them), so that they are named, not dropped
+// in silence.
 QVector<AccessTarget> CollectAccessTargets(vessar::db::Session& db, AccessCopyChoice choice, int access,
-                                           const QStringList& personIds);
+                                           const QStringList& personIds, QVector<qint64>* gone = nullptr);
 
 // Writes the templates to the targets in transactions of `batch` people, each batch by a few set
 // statements (its access rows deleted, its new rows written, its keys queued); the queue entries

@@ -275,13 +275,13 @@ TEST_F(KeyBulk, ListedKeysGoToPeopleThroughThePickerAndOnlyIssuedOnesLeave)
     EXPECT_FALSE(batch()->issueButton->isEnabled()) << "no people register to pick from";
     panel.reset();
 
-    // The picker stand-in issues the first `committed` keys it is given, as the people register
-    // does, and reports what it did.
+    // The picker stand-in writes the keys at the places `given` of those it is handed, as the people
+    // register does, and reports what it did.
     QList<QStringList> given;
     KeyIssueOutcome next;
     SetKeyIssue([&](const QStringList& numbers, QWidget*) {
         given << numbers;
-        for (int i = 0; i < next.committed; ++i)
+        for (int i : next.given)
             key(vessar::text::TextToUid(numbers[i]), {}, kPerson);
         return next;
     });
@@ -301,26 +301,31 @@ TEST_F(KeyBulk, ListedKeysGoToPeopleThroughThePickerAndOnlyIssuedOnesLeave)
     EXPECT_TRUE(given.isEmpty());
 
     struct Step {
+        const char* name;
         KeyIssueOutcome outcome;
+        QStringList handedIn;  // the numbers the ticked rows keep, in list order
         QStringList listAfter; // shown texts, ticked ones marked with "+"
         int tableKeys;
     };
+    const QString five = QStringLiteral("5"), highText = QStringLiteral("9223372036854775809"), seven = QStringLiteral("7");
     const Step steps[] = {
-        {{false, 0}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1}, // left the picker
-        {{true, 0}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1},  // refused at the first key
-        {{true, 1}, {"000-00006", "+*error*", "+000-00007"}, 2},                // failed at the second
-        {{true, 2}, {"000-00006"}, 4},                                           // the rest
+        {"left the picker", {false, {}}, {five, highText, seven}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1},
+        {"refused at the first key", {true, {}}, {five, highText, seven}, {"+000-00005", "000-00006", "+*error*", "+000-00007"}, 1},
+        {"failed at the second", {true, {0}}, {five, highText, seven}, {"000-00006", "+*error*", "+000-00007"}, 2},
+        // The first key kept back (its person deleted on another workstation), the one after it
+        // written: only the written one leaves, the kept one stays ticked.
+        {"the first kept back", {true, {1}}, {highText, seven}, {"000-00006", "+*error*"}, 3},
+        {"the rest", {true, {0}}, {highText}, {"000-00006"}, 4},
     };
     batch()->showRows(listed);
-    const QStringList numbers{QStringLiteral("5"), QStringLiteral("9223372036854775809"), QStringLiteral("7")};
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.outcome.committed);
+        SCOPED_TRACE(step.name);
         given.clear();
         next = step.outcome;
         panel->card->showPage(KeyCard::BatchPage);
         QTest::mouseClick(batch()->issueButton, Qt::LeftButton);
         ASSERT_EQ(given.size(), 1);
-        EXPECT_EQ(given.front(), numbers.mid(3 - given.front().size())) << "the numbers the rows keep, in list order";
+        EXPECT_EQ(given.front(), step.handedIn) << "the numbers the rows keep, in list order";
         QStringList shown;
         for (const BatchKeyRow& r : batch()->rows())
             shown << (r.ticked ? QStringLiteral("+") : QString()) + r.shown;
@@ -328,7 +333,7 @@ TEST_F(KeyBulk, ListedKeysGoToPeopleThroughThePickerAndOnlyIssuedOnesLeave)
         EXPECT_EQ(batch()->counterLabel->text(),
                   u8("Выбрано ключей %1 из %2").arg(shown.filter(QStringLiteral("+")).size()).arg(shown.size()));
         EXPECT_EQ(panel->Paging().total(), step.tableKeys) << "the key table shows the issued keys";
-        EXPECT_EQ(panel->card->pager->currentIndex(), step.outcome.committed ? KeyCard::EditPage : KeyCard::BatchPage);
+        EXPECT_EQ(panel->card->pager->currentIndex(), step.outcome.given.isEmpty() ? KeyCard::BatchPage : KeyCard::EditPage);
     }
     SetKeyIssue(nullptr);
 }

@@ -110,17 +110,84 @@ TEST(ImportCsv, EncodingOfTheFile)
     EXPECT_FALSE(ReadImportText(png).error.isEmpty());
 }
 
-// The encoding is decided on the evidence of the lines: UTF-8 letters against cp1251 letter pairs
-// (two bytes C0-FF in a row, which UTF-8 never has). A UTF-8 file with a few broken bytes (a field
-// cut inside a letter) stays UTF-8 with those lines refused, however few its whole letters; a true
-// cp1251 file is cp1251, names whose letters happen to form a UTF-8 letter included; in a file of
-// both, the minority's lines are refused; a file with no letter evidence but a lone letter byte
-// is refused whole. Every line that is not refused reads as it was written.
+// Why a line is refused, as the decoding names it.
+QString cutLetter(int line)
+{
+    return QStringLiteral("строка %1 не читается как UTF-8: буква обрезана").arg(line);
+}
+QString foreignBytes(int line)
+{
+    return QStringLiteral("строка %1 не читается как UTF-8: в ней испорченные или чужие байты").arg(line);
+}
+QString cp1251LineInUtf8(int line)
+{
+    return QStringLiteral("строка %1 в кодировке Windows-1251, а файл в UTF-8: сохраните файл целиком в одной кодировке").arg(line);
+}
+QString utf8LineInCp1251(int line)
+{
+    return QStringLiteral("строка %1 в кодировке UTF-8, а файл в Windows-1251: сохраните файл целиком в одной кодировке").arg(line);
+}
+QString latin1Line(int line)
+{
+    return QStringLiteral("строка %1 не в UTF-8, а, похоже, в кодировке Latin-1 (Windows-1252): сохраните файл в кодировке UTF-8").arg(line);
+}
+// The encoding in doubt: a line that breaks UTF-8 and cannot be read as cp1251 on so little evidence.
+QString inDoubtCut(int line)
+{
+    return QStringLiteral("строка %1 не читается как UTF-8 (буква обрезана), а признаков кодировки Windows-1251 в файле слишком "
+                          "мало, чтобы читать её в ней")
+        .arg(line);
+}
+QString readsBothWays(int line)
+{
+    return QStringLiteral("строка %1 читается по-разному в UTF-8 и в Windows-1251, а по файлу не определить, в какой он кодировке")
+        .arg(line);
+}
+const QString kNoLine = QStringLiteral("ни одна строка не читается: ");
+
+// A roster as a Russian spreadsheet writes it: three hundred people with short names (Ли, Ю, Ян,
+// Ия, Эд), "ё" and "Ё" at the start, inside and at the end of names, every tenth surname in
+// capitals, and "№" in the department.
+QString roster()
+{
+    const QStringList surnames = QStringLiteral(
+        "Ли Ю Ян Ким Цой Ёж Лёв Пак Ем Ус Ёлкин Лёвин Фёдоров Семёнов Дёмин Рёрих Щёкин Жёлудев Артёмов Королёв Соловьёв "
+        "Иванов Петров Сидоров Смирнов Кузнецов Попов Васильев Соколов Михайлов Новиков Морозов Волков Алексеев Лебедев "
+        "Козлов Степанов Николаев Орлов Андреев Макаров Гёте Пётрин Шамрай Ежов Эм").split(u' ');
+    const QStringList names = QStringLiteral("Пётр Артём Семён Фёдор Алёна Ия Ян Ли Ольга Иван Анна Юрий Эд Лев Ёла Нина").split(u' ');
+    QString text;
+    for (int i = 0; i < 300; ++i) {
+        const QString surname = surnames[i % surnames.size()];
+        text += QStringLiteral("%1;%2;%3;Цех №%4\r\n")
+                    .arg(20000 + i)
+                    .arg(i % 10 == 3 ? surname.toUpper() : surname, names[(i * 7) % names.size()])
+                    .arg(i % 9 + 1);
+    }
+    return text;
+}
+
+// The encoding is decided on the evidence of the lines: UTF-8 letters of the characters such a file
+// holds against cp1251 letter pairs and signs. UTF-8 is the reading unless cp1251 clearly
+// outweighs it: a UTF-8 file with a few broken bytes (a field cut inside a letter) stays UTF-8
+// with those lines refused, however few its whole letters; a true cp1251 file is cp1251, names
+// whose letters happen to form UTF-8 characters included; in a file of both, the minority's lines
+// are refused. With the evidence tied or thin, every line that would read differently in the two
+// encodings is refused and the ASCII lines are taken. Each refusal says what is wrong with the
+// line, and where the file is in another encoding (Latin-1, UTF-16), what to save it as; a file
+// is refused whole only when no line reads. Every line that is not refused reads as it was written.
 TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
 {
     using vessar::text::TextEncoding;
     const auto cp1251 = [](const char16_t* text) { return vessar::text::toCp1251(QString::fromUtf16(text)); };
     const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+    const auto utf16 = [](const QString& text, bool little, bool marked) {
+        QByteArray out = marked ? (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            out.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return out;
+    };
     const QString names = QStringLiteral("Ёлкин;Пётр\r\nелкин;иван\nEllis;John\r\nЕлкина;Анна\r\n");
     const QByteArray good = names.toUtf8();
     const QByteArray cp = vessar::text::toCp1251(names);
@@ -137,10 +204,16 @@ TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
                              + QStringLiteral("Ellis;Ёж\r\n").toUtf8();
     const QString mostlyCpText = QStringLiteral("Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\nЁлкин;Пётр\r\n");
     const QByteArray mostlyCp = cp1251(u"Сидоров;Ян\r\nПетров;Ёж\r\nИванов;Ян\r\n") + utf8(u"Ёлкин;Пётр\r\n");
-    // cp1251 names some of whose letters form UTF-8 letters ("ЕЁ", "ЖЁ", "Х№", "Лё", "Пё", "ИЇ").
+    // cp1251 names some of whose letters form UTF-8 characters ("ЕЁ", "ЖЁ", "Х№", "Лё", "Пё", "ИЇ").
     const QString chance = QStringLiteral("1;СЕМЁНОВ;Пётр\r\n2;ЖЁЛУДЕВ;Лёва\r\n3;ЦЕХ№5;Ёлка\r\n4;КИЇВ;Пётр\r\n");
     // Lines as a person wrote them in UTF-8, each with a letter cut, that once made the file cp1251.
     const QString ascii = QStringLiteral("X1;Smith;John\r\nX2;Brown;Ann\r\n");
+    QString latin;
+    for (int i = 1; i <= 20; ++i)
+        latin += QStringLiteral("L%1;Smith;John\r\n").arg(i);
+    const QString people = roster();
+    const QString utf16Text = QStringLiteral("Иванов;Иван\r\nSmith;John\r\n");
+    const QString utf16Refused = QStringLiteral("файл в кодировке UTF-16: сохраните его в кодировке UTF-8 и выберите снова");
     struct Cut {
         const char* name;
         QByteArray bytes;
@@ -151,12 +224,14 @@ TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
         {"two letters, then a three-byte letter cut after two", utf8(u"X5;Ян;") + "\xE2\x80"},
         {"two such lines", utf8(u"L1;Я;") + "\xD0\r\n" + utf8(u"L2;Ю;") + "\xD0"},
     };
+    using Bad = QVector<std::pair<int, QString>>;
     struct Case {
         std::string name;
         QByteArray bytes;
         TextEncoding encoding;
-        QVector<int> badLines;
-        QString written; // the text as written: the lines not refused read as these
+        Bad bad;
+        QString written;     // the text as written: the lines not refused read as these
+        QString error = {};  // the file refused whole
     };
     std::vector<Case> cases = {
         {"clean UTF-8", good, TextEncoding::Utf8, {}, names},
@@ -165,65 +240,130 @@ TEST(ImportCsv, EncodingDecidedOnTheEvidenceOfTheLines)
         {"cp1251", cp, TextEncoding::Cp1251, {}, names},
         {"cp1251 names with chance UTF-8 letters", vessar::text::toCp1251(chance), TextEncoding::Cp1251, {}, chance},
         {"cp1251 with lone signs only", cp1251(u"Smith;№5;«A»\r\n"), TextEncoding::Cp1251, {}, QStringLiteral("Smith;№5;«A»\r\n")},
-        {"UTF-8, one bad byte", oneBad, TextEncoding::Utf8, {1}, names},
-        {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {1}, names},
-        {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {1, 4, 7}, letters},
-        {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {3}, mixedText},
-        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Cp1251, {4}, mostlyCpText},
+        {"UTF-8, one bad byte", oneBad, TextEncoding::Utf8, {{1, cutLetter(1)}}, names},
+        {"UTF-8 with its mark, one bad byte", "\xEF\xBB\xBF" + oneBad, TextEncoding::Utf8WithBom, {{1, cutLetter(1)}}, names},
+        {"UTF-8, three bad bytes", threeBad, TextEncoding::Utf8, {{1, cutLetter(1)}, {4, foreignBytes(4)}, {7, foreignBytes(7)}},
+         letters},
+        {"mostly UTF-8, one cp1251 line", mixed, TextEncoding::Utf8, {{3, cp1251LineInUtf8(3)}}, mixedText},
+        {"mostly cp1251, one UTF-8 line", mostlyCp, TextEncoding::Cp1251, {{4, utf8LineInCp1251(4)}}, mostlyCpText},
         {"cp1251 with a cut UTF-8 line", cp1251(u"Сидоров;Ян\r\n") + cuts[0].bytes + "\r\n" + cp1251(u"Петров;Ёж\r\n"),
-         TextEncoding::Cp1251, {2}, QStringLiteral("Сидоров;Ян\r\n-\r\nПетров;Ёж\r\n")},
-        {"cp1251 with the byte it has no character for", cp1251(u"Сидоров;Ян\r\nПетров;") + "\x98\r\n",
-         TextEncoding::Cp1251, {2}, QStringLiteral("Сидоров;Ян\r\n")},
+         TextEncoding::Cp1251, {{2, utf8LineInCp1251(2)}}, QStringLiteral("Сидоров;Ян\r\n-\r\nПетров;Ёж\r\n")},
+        {"cp1251 with the byte it has no character for", cp1251(u"Сидоров;Ян\r\nПетров;") + "\x98\r\n", TextEncoding::Cp1251,
+         {{2, QStringLiteral("в строке 2 байт 98, которого в кодировке Windows-1251 нет")}}, QStringLiteral("Сидоров;Ян\r\n")},
+        // Short names that lost one byte, once read as cp1251 and stored "РСЏ", "РРЅ", "РРґ", "РРё".
+        {"Ия that lost a byte, alone", "\xD0\xD1\x8F", TextEncoding::Utf8, {}, {}, kNoLine + cutLetter(1)},
+        {"Ян that lost a byte, after ASCII lines", ascii.toUtf8() + "\xD0\xD0\xBD", TextEncoding::Utf8, {{3, cutLetter(3)}}, ascii},
+        {"Эд that lost a byte, after Latin lines", latin.toUtf8() + "\xD0\xD0\xB4\r\n", TextEncoding::Utf8, {{21, cutLetter(21)}}, latin},
+        {"Ли that lost a byte, after Latin lines", latin.toUtf8() + "X;\xD0\xD0\xB8", TextEncoding::Utf8, {{21, cutLetter(21)}}, latin},
+        // Latin names in UTF-8, one line cut inside a letter: no evidence either way, so only that
+        // line is refused, and nothing tells to save a UTF-8 file as UTF-8.
+        {"Latin roster with a line cut inside a letter", "Smith;John\r\nX7;Lee;\xE2", TextEncoding::Utf8, {{2, inDoubtCut(2)}},
+         QStringLiteral("Smith;John\r\n")},
+        {"a one-letter cp1251 word and nothing else", cp1251(u"Smith;J;Я\r\nBrown;Ann\r\n"), TextEncoding::Utf8,
+         {{1, inDoubtCut(1)}}, QStringLiteral("-\r\nBrown;Ann\r\n")},
+        {"Latin only, the one line cut", "X6;Smith;\xD0", TextEncoding::Utf8, {}, {}, kNoLine + inDoubtCut(1)},
+        // The evidence tied: a UTF-8 line and a cp1251 line of short names; only ASCII is taken.
+        {"UTF-8 and cp1251 lines tied", utf8(u"Ия;Ян\r\n") + cp1251(u"Ким;Ли\r\n") + "Smith;John\r\n", TextEncoding::Utf8,
+         {{1, readsBothWays(1)}, {2, inDoubtCut(2)}}, QStringLiteral("-\r\n-\r\nSmith;John\r\n")},
+        // Latin-1: the line, or the whole file when no line reads, says what to save it as.
+        {"a Latin-1 line", "Brown;Ann\nJ\xE9r\xF4me;Dupont\n", TextEncoding::Utf8, {{2, latin1Line(2)}}, QStringLiteral("Brown;Ann\n")},
+        {"a Latin-1 file", "J\xE9r\xF4me;Dupont\r\nM\xFCller;Hans\r\n", TextEncoding::Utf8, {}, {},
+         QStringLiteral("файл в кодировке Latin-1 (Windows-1252), а не UTF-8: сохраните его в кодировке UTF-8 и выберите снова")},
+        // Valid cp1251 lines once refused, or read as UTF-8.
+        {"cp1251 one-letter name and Лёв", cp1251(u"20001;Ю;Лёв"), TextEncoding::Cp1251, {}, QStringLiteral("20001;Ю;Лёв")},
+        {"cp1251 ЛЁВ", cp1251(u"20004;ЛЁВ"), TextEncoding::Cp1251, {}, QStringLiteral("20004;ЛЁВ")},
+        {"cp1251 Лёв;Пётр between two names", cp1251(u"Иванов;Иван\r\nЛёв;Пётр\r\nКим;Артём\r\n"), TextEncoding::Cp1251, {},
+         QStringLiteral("Иванов;Иван\r\nЛёв;Пётр\r\nКим;Артём\r\n")},
+        {"cp1251 Лёв;Пётр after a Latin name", cp1251(u"Smith;John\r\nЛёв;Пётр\r\n"), TextEncoding::Cp1251, {},
+         QStringLiteral("Smith;John\r\nЛёв;Пётр\r\n")},
+        // A real roster in either encoding, with or without its mark, CR LF or LF.
+        {"cp1251 roster", vessar::text::toCp1251(people), TextEncoding::Cp1251, {}, people},
+        {"UTF-8 roster", people.toUtf8(), TextEncoding::Utf8, {}, people},
+        {"UTF-8 roster with its mark, LF", "\xEF\xBB\xBF" + QString(people).remove(u'\r').toUtf8(), TextEncoding::Utf8WithBom, {},
+         QString(people).remove(u'\r')},
+        // UTF-16 by its mark or by its NUL bytes, either byte order.
+        {"UTF-16 LE with its mark", utf16(utf16Text, true, true), TextEncoding::Utf8, {}, {}, utf16Refused},
+        {"UTF-16 BE with its mark", utf16(utf16Text, false, true), TextEncoding::Utf8, {}, {}, utf16Refused},
+        {"UTF-16 LE", utf16(utf16Text, true, false), TextEncoding::Utf8, {}, {}, utf16Refused},
+        {"UTF-16 BE", utf16(utf16Text, false, false), TextEncoding::Utf8, {}, {}, utf16Refused},
     };
     for (const Cut& c : cuts) {
         const int lines = int(c.bytes.count('\n')) + 1;
-        QVector<int> alone, after;
-        for (int i = 1; i <= lines; ++i) {
-            alone << i;
-            after << i + 2;
-        }
-        cases.push_back({std::string(c.name) + ", alone", c.bytes, TextEncoding::Utf8, alone, {}});
+        Bad after;
+        for (int i = 1; i <= lines; ++i)
+            after.push_back({i + 2, cutLetter(i + 2)});
+        cases.push_back({std::string(c.name) + ", alone", c.bytes, TextEncoding::Utf8, {}, {}, kNoLine + cutLetter(1)});
         cases.push_back({std::string(c.name) + ", after ASCII lines", ascii.toUtf8() + c.bytes, TextEncoding::Utf8, after, ascii});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto decoded = ReadImportText(c.bytes);
-        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+        EXPECT_EQ(decoded.error, c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(decoded.text.isEmpty());
+            EXPECT_TRUE(decoded.badLines.isEmpty());
+            continue;
+        }
         EXPECT_EQ(decoded.encoding, c.encoding);
-        EXPECT_EQ(decoded.badLines, c.badLines);
+        Bad bad;
+        for (const auto& b : decoded.badLines)
+            bad.push_back({b.line, b.why});
+        EXPECT_EQ(bad, c.bad);
         const QStringList written = c.written.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         const auto records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
         for (const auto& r : records) {
-            EXPECT_EQ(!r.error.isEmpty(), c.badLines.contains(r.line)) << r.line;
-            if (r.error.isEmpty())
+            const auto refused = std::find_if(c.bad.begin(), c.bad.end(), [&](const auto& b) { return b.first == r.line; });
+            EXPECT_EQ(r.error, refused == c.bad.end() ? QString() : refused->second) << r.line;
+            if (r.error.isEmpty()) {
                 EXPECT_EQ(r.raw, written.value(r.line - 1)) << r.line;
-            else
-                EXPECT_EQ(r.error, QStringLiteral("строка %1 не читается в кодировке файла (испорченные или чужие байты)").arg(r.line));
+            }
         }
-    }
-    // No letter evidence, but a lone byte that is a letter in cp1251, the start of a cut UTF-8
-    // letter or an accented Latin letter: the file is refused, naming the line and UTF-8.
-    const std::pair<QByteArray, int> undecided[] = {
-        {"X6;Smith;\xD0", 1},                              // "Я" cut after its first byte
-        {"Smith;John\r\nX7;Lee;\xE2", 2},                  // a three-byte letter cut after one
-        {cp1251(u"Smith;J;Я\r\nBrown;Ann\r\n"), 1},        // a one-letter cp1251 word
-        {"Brown;Ann\nJ\xE9r\xF4me;Dupont\n", 2},           // Latin-1
-    };
-    for (const auto& [bytes, line] : undecided) {
-        SCOPED_TRACE(bytes.toStdString());
-        const auto decoded = ReadImportText(bytes);
-        EXPECT_EQ(decoded.error, QStringLiteral("не удаётся определить кодировку: буквы в строке %1 не читаются как UTF-8, а слов в "
-                                                "кодировке Windows-1251 в файле нет. Сохраните файл в кодировке UTF-8 и выберите его снова")
-                                     .arg(line));
-        EXPECT_TRUE(decoded.text.isEmpty());
     }
     // The text of the good lines is the text written.
     EXPECT_EQ(ReadImportText(oneBad).text.section(QStringLiteral("\r\n"), 1), QString::fromUtf8(good).section(QStringLiteral("\r\n"), 1));
-    // A record whose quoted field runs over a bad line is refused as a whole, naming the line.
-    QVector<vessar::text::CsvRecord> spanning = ReadImportRecords(QStringLiteral("\"a\nb\";c\nd"), QLatin1Char(';'), {2});
+    // A record whose quoted field runs over a bad line is refused as a whole, with that line's reason.
+    QVector<vessar::text::CsvRecord> spanning = ReadImportRecords(QStringLiteral("\"a\nb\";c\nd"), QLatin1Char(';'), {{2, cutLetter(2)}});
     ASSERT_EQ(spanning.size(), 2);
-    EXPECT_EQ(spanning[0].error, QStringLiteral("строка 2 не читается в кодировке файла (испорченные или чужие байты)"));
+    EXPECT_EQ(spanning[0].error, cutLetter(2));
     EXPECT_TRUE(spanning[1].error.isEmpty());
+}
+
+// Every loss of one byte from a UTF-8 surname of two or three letters, the only Cyrillic of its
+// file (alone, after two ASCII lines, after twenty Latin lines): the line is refused (the file,
+// when it is its only line), never read as cp1251 and stored garbled.
+TEST(ImportCsv, AShortNameThatLostAByteIsNeverTaken)
+{
+    QString upper, lower;
+    for (char16_t c = u'А'; c <= u'Я'; ++c) {
+        upper += QChar(c);
+        lower += QChar(char16_t(c + 0x20));
+    }
+    upper += u'Ё';
+    lower += u'ё';
+    QStringList surnames;
+    for (const QChar a : upper)
+        for (const QChar b : lower)
+            surnames << QString(a) + b;
+    surnames += QStringLiteral("Ким Цой Лёв Пак Бор Юнг Ёлк Шах Щук Эйх Жук Фок Хан Чой Ушь Ипп Ойл Рыб Мэй Дюк Гёз Ъыь").split(u' ');
+    QByteArray latin;
+    for (int i = 1; i <= 20; ++i)
+        latin += "L" + QByteArray::number(i) + ";Smith;John\r\n";
+    const std::pair<QByteArray, int> before[] = {{{}, 1}, {"X1;Smith;John\r\nX2;Brown;Ann\r\n", 3}, {latin, 21}};
+    QStringList taken;
+    for (const QString& surname : surnames) {
+        const QByteArray whole = surname.toUtf8();
+        for (qsizetype lost = 0; lost < whole.size(); ++lost) {
+            for (const auto& [lines, line] : before) {
+                const auto decoded = ReadImportText(lines + "T;" + QByteArray(whole).remove(lost, 1) + ";Z\r\n");
+                const bool refused = !decoded.error.isEmpty()
+                                     || std::any_of(decoded.badLines.begin(), decoded.badLines.end(),
+                                                    [&](const auto& b) { return b.line == line; });
+                if (!refused)
+                    taken << QStringLiteral("%1 without byte %2 on line %3").arg(surname).arg(lost + 1).arg(line);
+            }
+        }
+    }
+    EXPECT_TRUE(taken.isEmpty()) << taken.size() << ": " << taken.mid(0, 10).join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(ImportMapping, ErrorsOfTheMapping)
@@ -573,7 +713,7 @@ TEST_F(PeopleImport, OneBadByteRefusesItsLineAndKeepsTheFileUtf8)
     EXPECT_TRUE(result.error.isEmpty());
     EXPECT_EQ(result.log, (QStringList{
                               "[00001][Ёлкин]пользователь создан ID=1800000000000",
-                              "[00002]пропуск: строка не прочитана: строка 2 не читается в кодировке файла (испорченные или чужие байты)",
+                              "[00002]пропуск: строка не прочитана: строка 2 не читается как UTF-8: буква обрезана",
                               "[00003][сидоров]пользователь создан ID=1800000000001",
                           }));
     const auto rows = added(QStringLiteral("lname,fname"));
@@ -667,12 +807,14 @@ TEST(PeopleImportBrokenLink, ResetOrShutdownEndsTheRunWithBlocksIntact)
     }
 }
 
-// Files whose whole UTF-8 letters were no more than their broken bytes: the whole file was read as
-// cp1251, so the broken lines were stored garbled and logged as created. The byte-order mark, or
-// UTF-8 letters outnumbering cp1251 letter pairs, now keep the file UTF-8: each broken line is
-// refused with its number and only the good lines are added, as written. A true cp1251 file, even
-// with chance UTF-8 letters in its names ("СЕМЁНОВ": the bytes of "МЁ" form one), still imports
-// whole; a UTF-8 line cut inside a letter in a cp1251 file is refused, not stored as cp1251.
+// Files whose whole UTF-8 letters were no more than their broken bytes, or short names that lost a
+// byte, were read as cp1251, so the broken lines were stored garbled and logged as created. UTF-8
+// is now the reading unless cp1251 clearly outweighs it: each broken line is refused with its
+// number and what is wrong with it, and only the good lines are added, as written. A true cp1251
+// file, even with chance UTF-8 characters in its names ("СЕМЁНОВ": the bytes of "МЁ" form one) or
+// names once taken for UTF-8 ("Лёв;Пётр"), still imports whole; a UTF-8 line cut inside a letter
+// in a cp1251 file is refused, not stored as cp1251; with no evidence either way only the lines
+// that read the same in both encodings are added; a file none of whose lines reads adds nobody.
 TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
 {
     const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
@@ -680,34 +822,52 @@ TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
     // A Cyrillic surname cut inside its last letter, and a Latin-1 name: bytes that are no UTF-8.
     const QByteArray cut = utf8(u"Петро") + "\xD0";
     const QByteArray latin = "J\xE9r\xF4me";
-    const QString refused = QStringLiteral("пропуск: строка не прочитана: строка %1 не читается в кодировке файла (испорченные или чужие байты)");
+    const auto refused = [](const QString& why) { return QStringLiteral("пропуск: строка не прочитана: ") + why; };
+    QByteArray latinLines;
+    QStringList latinLog, latinStored;
+    for (int i = 1; i <= 20; ++i) {
+        latinLines += "Smith" + QByteArray::number(i) + ";John\r\n";
+        latinLog << QStringLiteral("[%1][Smith%2]пользователь создан").arg(i, 5, 10, QLatin1Char('0')).arg(i);
+        latinStored << QStringLiteral("Smith%1|John").arg(i);
+    }
     struct Case {
         const char* name;
         QByteArray bytes;
         QStringList log;     // without the created lines' ids
         QStringList stored;  // surname|first name of the people added, in order
         QVector<T> mapping = {T::Surname, T::FirstName};
+        QString error = {};  // the file refused whole
     };
     const Case cases[] = {
         {"one good Cyrillic line, one broken", utf8(u"Ёлкин;Пётр\r\n") + cut + ";Ян\r\n",
-         {"[00001][Ёлкин]пользователь создан", "[00002]" + refused.arg(2)}, {"Ёлкин|Пётр"}},
-        {"mark, ASCII lines, one broken", "\xEF\xBB\xBF" "Smith;John\r\n" + latin + ";Dupont\r\nBrown;Ann\r\n",
-         {"[00001][Smith]пользователь создан", "[00002]" + refused.arg(2), "[00003][Brown]пользователь создан"},
+         {"[00001][Ёлкин]пользователь создан", "[00002]" + refused(cutLetter(2))}, {"Ёлкин|Пётр"}},
+        {"mark, ASCII lines, one Latin-1", "\xEF\xBB\xBF" "Smith;John\r\n" + latin + ";Dupont\r\nBrown;Ann\r\n",
+         {"[00001][Smith]пользователь создан", "[00002]" + refused(latin1Line(2)), "[00003][Brown]пользователь создан"},
          {"Smith|John", "Brown|Ann"}},
         {"two good, two broken", cut + ";Ян\r\n" + utf8(u"Ёлкин;Пётр\r\n") + latin + ";X\r\n" + utf8(u"Сидоров;Ян\r\n"),
-         {"[00001]" + refused.arg(1), "[00002][Ёлкин]пользователь создан", "[00003]" + refused.arg(3), "[00004][Сидоров]пользователь создан"},
+         {"[00001]" + refused(cutLetter(1)), "[00002][Ёлкин]пользователь создан", "[00003]" + refused(latin1Line(3)),
+          "[00004][Сидоров]пользователь создан"},
          {"Ёлкин|Пётр", "Сидоров|Ян"}},
-        {"the only line broken", utf8(u"Иванов;Пётр") + "\xD1\r\n", {"[00001]" + refused.arg(1)}, {}},
+        {"the only line broken", utf8(u"Иванов;Пётр") + "\xD1\r\n", {}, {}, {T::Surname, T::FirstName}, kNoLine + cutLetter(1)},
         // One whole UTF-8 letter against one broken byte: once read as cp1251 and stored "РЇР".
         {"ASCII lines, then a letter and a cut one", "X1;Smith;John\r\nX2;Brown;Ann\r\n" + utf8(u"X3;Lee;Я") + "\xD0",
-         {"[00001][Smith]пользователь создан", "[00002][Brown]пользователь создан", "[00003]" + refused.arg(3)},
+         {"[00001][Smith]пользователь создан", "[00002][Brown]пользователь создан", "[00003]" + refused(cutLetter(3))},
          {"Smith|John", "Brown|Ann"}, {T::TabNumber, T::Surname, T::FirstName}},
+        // "Ия" that lost its second byte after twenty Latin names: once stored "РСЏ".
+        {"Latin lines, then a short name that lost a byte", latinLines + "\xD0\xD1\x8F;Z\r\n",
+         latinLog + QStringList{"[00021]" + refused(cutLetter(21))}, latinStored},
+        // Latin names, one cut inside a letter: the others added, that one refused.
+        {"Latin roster with a line cut inside a letter", "Smith;John\r\nLee;\xE2\r\n",
+         {"[00001][Smith]пользователь создан", "[00002]" + refused(inDoubtCut(2))}, {"Smith|John"}},
         {"true cp1251 with chance UTF-8 letters", cp1251(u"СЕМЁНОВ;Пётр\r\nЖЁЛУДЕВ;Лёва\r\nЦЕХ№5;Ёлка\r\nЁлкин;Ян\r\n"),
          {"[00001][СЕМЁНОВ]пользователь создан", "[00002][ЖЁЛУДЕВ]пользователь создан", "[00003][ЦЕХ№5]пользователь создан",
           "[00004][Ёлкин]пользователь создан"},
          {"СЕМЁНОВ|Пётр", "ЖЁЛУДЕВ|Лёва", "ЦЕХ№5|Ёлка", "Ёлкин|Ян"}},
+        {"cp1251 Лёв;Пётр between two names", cp1251(u"Иванов;Иван\r\nЛёв;Пётр\r\nКим;Артём\r\n"),
+         {"[00001][Иванов]пользователь создан", "[00002][Лёв]пользователь создан", "[00003][Ким]пользователь создан"},
+         {"Иванов|Иван", "Лёв|Пётр", "Ким|Артём"}},
         {"cp1251 with a cut UTF-8 line", cp1251(u"Сидоров;Ян\r\n") + utf8(u"Ян;") + "\xE2\x80\r\n" + cp1251(u"Петров;Ёж\r\n"),
-         {"[00001][Сидоров]пользователь создан", "[00002]" + refused.arg(2), "[00003][Петров]пользователь создан"},
+         {"[00001][Сидоров]пользователь создан", "[00002]" + refused(utf8LineInCp1251(2)), "[00003][Петров]пользователь создан"},
          {"Сидоров|Ян", "Петров|Ёж"}},
     };
     for (const Case& c : cases) {
@@ -715,7 +875,7 @@ TEST_F(PeopleImport, BrokenLinesAreRefusedOnTheEvidenceOfUtf8)
         SetUp();
         const qint64 before = main().query(QStringLiteral("SELECT count(*) FROM fb_usr")).rows.value(0).value(0).toLongLong();
         const auto decoded = ReadImportText(c.bytes);
-        ASSERT_TRUE(decoded.error.isEmpty());
+        EXPECT_EQ(decoded.error, c.error);
         ImportRequest r;
         r.records = ReadImportRecords(decoded.text, QLatin1Char(';'), decoded.badLines);
         const ImportResult result = run({}, c.mapping, r);

@@ -394,7 +394,7 @@ TEST_F(PeoplePickerTest, BatchKeysGivenOneToOne)
     db().exec(QStringLiteral("INSERT INTO fb_tdg (userid, td, flag1) VALUES (1700000001007, 7, 1)"));
     r = run(in, {kYolkin, kSidorov});
     EXPECT_TRUE(r.applied);
-    EXPECT_EQ(r.keysCommitted, 2);
+    EXPECT_EQ(r.keysGiven, (QVector<int>{0, 1}));
     const auto row = db().query(QStringLiteral("SELECT guid, inhex, dn, flag1, expt, descr FROM fb_key WHERE id=8106606"));
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row.value(0, 0).toLongLong(), kYolkin.toLongLong());
@@ -437,7 +437,7 @@ TEST_F(PeoplePickerTest, AFailedKeyBatchKeepsOnlyTheUncommittedKeys)
     const PickerResult r = run(in, {QStringLiteral("1700000002040"), QStringLiteral("1700000002041")});
     EXPECT_FALSE(r.applied);
     EXPECT_TRUE(r.keysTried);
-    EXPECT_EQ(r.keysCommitted, 0); // one transaction of up to 100: the whole run rolled back
+    EXPECT_TRUE(r.keysGiven.isEmpty()); // one transaction of up to 100: the whole run rolled back
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7011"), 0);
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Ключи не выданы: такая запись в базе данных уже есть.")))
         << script.lastText().toStdString();
@@ -528,6 +528,31 @@ TEST_F(PeoplePickerTest, KeysBatchPageHandsItsTickedKeysOutAndKeepsWhatFailed)
     ASSERT_EQ(page->rows().size(), 2);
     EXPECT_TRUE(page->rows()[0].ticked && page->rows()[1].ticked);
     EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7104"), 0);
+
+    // The person of the middle key is deleted on another workstation before "Применить": that key
+    // is kept back, never written, and stays in the list, ticked, for another try; the two written
+    // leave; the unticked row stays as it was.
+    const auto store = [](int n) { return QString::number(1700000002000 + n); };
+    page->showRows({{true, {}, QStringLiteral("7105"), 7105}, {false, {}, QStringLiteral("7108"), 7108},
+                    {true, {}, QStringLiteral("7106"), 7106}, {true, {}, QStringLiteral("7107"), 7107}});
+    SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+        tick({store(44), store(45), store(46)});
+        EXPECT_TRUE(DeleteElsewhere(store(45), QStringLiteral("Кладовщик45 К")).deleted);
+        d->onApply();
+    });
+    page->onIssue();
+    EXPECT_EQ(script.lastText(), QStringLiteral("Ключи успешно закреплены за выбранными пользователями!\n\n"
+                                                "Пользователи удалены на другом рабочем месте (пропущены):\n"
+                                                "Кладовщик45 К (ключ \"7106\" не выдан)"));
+    QStringList listed;
+    for (const auto& row : page->rows())
+        listed << (row.ticked ? QStringLiteral("+") : QString()) + row.shown;
+    EXPECT_EQ(listed.join(u' ').toStdString(), "7108 +7106");
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id IN (7105, 7107)"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_key WHERE id=7106"), 0);
+    EXPECT_EQ(keys.card->pager->currentIndex(), int(vessar::keys::KeyCard::EditPage));
+    db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, PODR) VALUES (1700000002045, 'S45', 'Кладовщик45', 'К', "
+                             "1700000000004)"));
 }
 
 // People deleted on another workstation after the picker listed them: between two batches of
@@ -612,7 +637,44 @@ TEST_F(PeoplePickerTest, PeopleDeletedElsewhereMeanwhileArePassedOverAndNamed)
     EXPECT_EQ(count("SELECT count(*) FROM fb_tdg_r WHERE graph1=78"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM fb_tdg_r WHERE userid=1700000002029"), 0);
 
-    for (int n : {15, 27, 29})
+    // sd3 to every access: person 22 goes before "Применить" (its accesses with it), then person 23
+    // ticked alone. Nothing is written for them, and both the success and the refusal name them.
+    in = {};
+    in.mode = pickermode::kAccessSchemes;
+    in.currentPerson = kIvanov.toLongLong();
+    in.templates = {{12, 1, 2}};
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    struct AllAccesses {
+        QStringList ticked;
+        int deleted;
+        bool applied;
+        QString message;
+    };
+    const AllAccesses allAccesses[] = {
+        {{store(21), store(22)}, 22, true,
+         QStringLiteral("Схемы доступа успешно скопированы!\n\n"
+                        "Пользователи удалены на другом рабочем месте (пропущены):\nКладовщик22 К")},
+        {{store(23)}, 23, false,
+         QStringLiteral("Не выбраны пользователи или у выбранных пользователей отсутствуют доступы для изменения.\n\n"
+                        "Пользователи удалены на другом рабочем месте (пропущены):\nКладовщик23 К")},
+    };
+    for (const AllAccesses& c : allAccesses) {
+        SCOPED_TRACE(c.deleted);
+        script.answer(Button::Yes);
+        SetPeoplePickerRunner([&](PeoplePickerDialog* d) {
+            tick(c.ticked);
+            d->allAccesses->setChecked(true);
+            EXPECT_TRUE(DeleteElsewhere(store(c.deleted), storeName(c.deleted)).deleted);
+            d->onApply();
+        });
+        EXPECT_EQ(OpenPeoplePicker(in).applied, c.applied);
+        EXPECT_EQ(script.lastText(), c.message);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_tdg WHERE userid=%1").arg(store(c.deleted))), 0);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000002021 AND flag1=3 AND td=12"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM fb_tdg WHERE userid=1700000002021 AND flag1=3 AND td<>12"), 0);
+
+    for (int n : {15, 22, 23, 27, 29})
         db().exec(QStringLiteral("INSERT INTO FB_USR (ID, TABNUM, LNAME, FNAME, PODR) VALUES (:id, :t, :l, 'К', 1700000000004)"),
                   {{QStringLiteral("id"), store(n).toLongLong()},
                    {QStringLiteral("t"), QStringLiteral("S%1").arg(n, 2, 10, QLatin1Char('0'))},

@@ -175,21 +175,48 @@ TEST_F(PeopleWindows, ImportWindowReadsCp1251CsvAndRefusesAFileThatIsNoText)
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Не удалось прочитать файл \"%1\": ").arg(picture)))
         << script.lastText().toStdString();
 
-    // A file whose encoding cannot be told (an accented Latin-1 letter, no word of either
-    // encoding): one message naming the line and what to save the file as; the lines loaded before
-    // stay as they were.
-    const QString latin1 = m_dir.filePath(QStringLiteral("latin1.csv"));
-    QFile l(latin1);
-    ASSERT_TRUE(l.open(QIODevice::WriteOnly));
-    l.write("Brown;Ann\r\nJ\xE9r\xF4me;Dupont\r\n");
-    l.close();
-    dialog.loadFile(latin1);
-    ASSERT_EQ(int(script.records().size()), before + 2);
-    EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось прочитать файл \"%1\": не удаётся определить кодировку: буквы в строке 2 не "
-                                                "читаются как UTF-8, а слов в кодировке Windows-1251 в файле нет. Сохраните файл в "
-                                                "кодировке UTF-8 и выберите его снова")
-                                     .arg(latin1));
-    EXPECT_EQ(dialog.lineCount->text(), QStringLiteral("2"));
+    // Files in another encoding, none of whose lines reads: one message naming the encoding to save
+    // them in; the lines loaded before stay as they were.
+    struct Foreign {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    QByteArray utf16;
+    for (const QChar c : QStringLiteral("Иванов;Иван\r\nSmith;John\r\n"))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const Foreign foreign[] = {
+        {"latin1.csv", "J\xE9r\xF4me;Dupont\r\nM\xFCller;Hans\r\n",
+         QStringLiteral("файл в кодировке Latin-1 (Windows-1252), а не UTF-8: сохраните его в кодировке UTF-8 и выберите снова")},
+        {"utf16.csv", "\xFF\xFE" + utf16, QStringLiteral("файл в кодировке UTF-16: сохраните его в кодировке UTF-8 и выберите снова")},
+        {"utf16-unmarked.csv", utf16, QStringLiteral("файл в кодировке UTF-16: сохраните его в кодировке UTF-8 и выберите снова")},
+    };
+    int shown = before + 1;
+    for (const Foreign& c : foreign) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        dialog.loadFile(path);
+        ASSERT_EQ(int(script.records().size()), ++shown);
+        EXPECT_EQ(script.lastText(), QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(path, c.message));
+        EXPECT_EQ(dialog.lineCount->text(), QStringLiteral("2"));
+    }
+    EXPECT_EQ(dialog.mappingGrid->Cells(1, 2), QStringLiteral("Ёлкин; мл."));
+
+    // A Latin-1 line between lines that read: the file loads with its three lines (the run refuses
+    // that one with its reason).
+    const QString mixed = m_dir.filePath(QStringLiteral("mixed.csv"));
+    QFile m(mixed);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("Brown;Ann\r\nJ\xE9r\xF4me;Dupont\r\nLee;Kim\r\n");
+    m.close();
+    dialog.loadFile(mixed);
+    EXPECT_EQ(int(script.records().size()), shown);
+    EXPECT_EQ(dialog.lineCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(dialog.mappingGrid->Cells(1, 1), QStringLiteral("Brown"));
 }
 
 TEST_F(PeopleWindows, ImportWindowMapsRunsAndResets)

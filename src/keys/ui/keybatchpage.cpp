@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -290,18 +291,18 @@ void KeyBatchPage::onIssue()
     const KeyIssueOutcome outcome = issue(numbers, this);
     if (!outcome.tried)
         return;
-    // The keys issued are the first ticked rows; they leave the list, the rest stay as they were.
-    int left = outcome.committed;
+    // Only the keys written leave the list; a key kept back stays, ticked, for another try, and the
+    // rest stay as they were.
+    const QSet<int> given(outcome.given.begin(), outcome.given.end());
+    int place = 0; // among the ticked rows, as the numbers were handed in
     QVector<BatchKeyRow> kept;
     for (const BatchKeyRow& r : all) {
-        if (r.ticked && left > 0) {
-            --left;
+        if (r.ticked && given.contains(place++))
             continue;
-        }
         kept.append(r);
     }
     showRows(kept);
-    if (outcome.committed == 0)
+    if (given.isEmpty())
         return;
     m_panel->LoadFirstPage();
     m_panel->card->showPage(KeyCard::EditPage);

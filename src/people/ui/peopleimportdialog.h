@@ -64,7 +64,7 @@ private:
     void refreshValues();
     QVector<TargetChoice> m_choices;
     QString m_text;
-    QVector<int> m_badLines; // lines that do not read in the file's encoding
+    QVector<vessar::text::BadLine> m_badLines; // lines that do not read in the file's encoding
     QVector<vessar::text::CsvRecord> m_records;
     QStringList m_log;
     QString m_folder;

@@ -24,12 +24,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vessar::people {
 
@@ -247,6 +250,9 @@ void PeoplePickerDialog::prepare(const PickerInput& input)
 {
     m_input = input;
     m_result = {};
+    m_keyPlaces.clear();
+    for (int i = 0; i < input.keyTexts.size(); ++i)
+        m_keyPlaces << i;
     cancelInfoBox();
     modeLabel->setText(input.mode);
     accessPanel->setVisible(input.mode == mode::kAccessSchemes);
@@ -594,12 +600,14 @@ bool PeoplePickerDialog::applyAccessSchemes(const QVector<int>& rows)
     int total = 0;
     try {
         auto& db = vessar::session::pFIBDatabase1();
-        const QVector<AccessTarget> targets = CollectAccessTargets(db, choice, accessNumber->value(), ids);
+        // People deleted elsewhere before the copy began are named like those passed over during it.
+        const QVector<AccessTarget> targets = CollectAccessTargets(db, choice, accessNumber->value(), ids, &written.gone);
         total = int(targets.size());
         if (targets.isEmpty()) {
             setBusy(false);
-            vessar::ui::message(QStringLiteral("Не выбраны пользователи или у выбранных пользователей отсутствуют доступы "
-                                               "для изменения."),
+            vessar::ui::message(WithPassedOver(QStringLiteral("Не выбраны пользователи или у выбранных пользователей "
+                                                              "отсутствуют доступы для изменения."),
+                                               namesOf(written.gone)),
                                 QStringLiteral("Ошибка"), vessar::ui::Icon::Critical, {vessar::ui::Button::Ok},
                                 vessar::ui::Button::Ok, this);
             return false;
@@ -653,10 +661,23 @@ void PeoplePickerDialog::applyBatchKeys(const QVector<int>& rows)
     for (int i : passedOver)
         gone << people[i].name.trimmed() + QStringLiteral(" (ключ \"") + m_input.keyTexts[i] + QStringLiteral("\" не выдан)");
     m_result.keysTried = true;
-    m_result.keysCommitted += committed;
-    // Only the keys that were committed leave the batch; the rest stay for another try, and the
-    // people who got theirs lose their tick so the numbers match again.
-    m_input.keyTexts.remove(0, committed);
+    // Only the keys written leave the batch: those of the committed blocks less the ones kept back
+    // for people deleted elsewhere, which stay with the uncommitted ones for another try. The
+    // people dealt with (given a key, or deleted) lose their tick.
+    const QSet<int> keptBack(passedOver.begin(), passedOver.end());
+    QStringList keyTexts;
+    QVector<int> keyPlaces;
+    for (int i = 0; i < m_input.keyTexts.size(); ++i) {
+        if (i < committed && !keptBack.contains(i)) {
+            m_result.keysGiven << m_keyPlaces[i];
+            continue;
+        }
+        keyTexts << m_input.keyTexts[i];
+        keyPlaces << m_keyPlaces[i];
+    }
+    std::sort(m_result.keysGiven.begin(), m_result.keysGiven.end());
+    m_input.keyTexts = keyTexts;
+    m_keyPlaces = keyPlaces;
     for (int i = 0; i < committed; ++i)
         grid->SetCheckBoxState(PickTick, rows[i], false);
     updateCounter();

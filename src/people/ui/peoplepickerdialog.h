@@ -42,7 +42,10 @@ struct PickerResult {
     bool applied = false;  // the mode finished and the picker closed
     QString text;          // sms: the addresses; hst: "id,id"; dops3_*: the ids one after another
     int count = 0;         // ticked people
-    int keysCommitted = 0; // gkey: the first keys of the list given out (they leave the batch list)
+    // gkey: the places (in the keys handed in, ascending) of the keys written; only they leave the
+    // batch list. A key kept back (its person deleted on another workstation, its block rolled
+    // back) is not among them and stays for another try.
+    QVector<int> keysGiven;
     bool keysTried = false; // gkey: the batch ran (the batch list must be rebuilt)
 };
 
@@ -116,6 +119,7 @@ private:
 
     PickerInput m_input;
     PickerResult m_result;
+    QVector<int> m_keyPlaces; // gkey: per key text still to give, its place in the keys handed in
     QTimer* m_gkeyInfo = nullptr;
 };
 

@@ -88,7 +88,7 @@ void RegisterPeopleSections()
         in.mode = pickermode::kBatchKeys;
         in.keyTexts = keyNumbers;
         const PickerResult r = OpenPeoplePicker(in, page);
-        return vessar::keys::KeyIssueOutcome{r.keysTried, r.keysCommitted};
+        return vessar::keys::KeyIssueOutcome{r.keysTried, r.keysGiven};
     });
     // The key card's holder and the holders of its issue history open the users section on
     // that person.

@@ -1,8 +1,10 @@
 #include "platform/text/csv.h"
 
 #include "platform/text/cp1251.h"
+#include "platform/text/storabletext.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vessar::text {
 
@@ -146,38 +148,86 @@ QString CsvLine(const QStringList& values, QChar delimiter)
 
 namespace {
 
+// The characters a UTF-8 import file for this system is expected to hold above ASCII: those the
+// databases can store (cp1251: Cyrillic, signs, dashes and quotes) and the accented Latin letters
+// of foreign names. A byte run that decodes to anything else (a combining mark, a Greek or
+// Armenian letter) is rather a cp1251 capital followed by "ё", "Ё" or a sign.
+bool expectedInUtf8(char32_t c)
+{
+    if (c >= 0xC0 && c <= 0xFF)
+        return c != 0xD7 && c != 0xF7;
+    if (c < 0xA0 || c > 0x2122)
+        return false;
+    static const std::vector<bool> fits = [] {
+        std::vector<bool> t(0x2123, false);
+        for (char16_t u = 0xA0; u <= 0x2122; ++u)
+            t[u] = FitsCp1251(QString(QChar(u)));
+        return t;
+    }();
+    return fits[c];
+}
+
+// A byte that is a letter in cp1251: А-я, Ё, ё, and the Ukrainian and Belarusian letters.
+bool cp1251Letter(unsigned char b)
+{
+    switch (b) {
+    case 0xA1: case 0xA2: case 0xA5: case 0xA8: case 0xAA: case 0xAF:
+    case 0xB2: case 0xB3: case 0xB4: case 0xB8: case 0xBA: case 0xBF:
+        return true;
+    default:
+        return b >= 0xC0;
+    }
+}
+
 // What the bytes of one line say about their encoding.
 struct LineEvidence {
-    // Letters in UTF-8 form: a lead byte with all its continuation bytes, or cut after at least
-    // one of them (a letter cut at the end of a field still shows its UTF-8 form).
+    // Letters in UTF-8 form that a file for this system holds: a lead byte with all its
+    // continuation bytes, or (a letter cut at the end of a field) with those that can only lead to
+    // such a letter.
     int utf8 = 0;
-    // Bytes that break UTF-8 (each counted once; reading goes on with the next byte).
-    int broken = 0;
-    // Two bytes C0-FF in a row: in cp1251 two letters side by side, as almost every word of two
-    // letters or more has them; UTF-8 never has them (a byte from C0 on is always followed by one
-    // of 80-BF).
+    // Two cp1251 letters side by side outside such UTF-8 letters: almost every cp1251 word of two
+    // letters or more has them; UTF-8 has them only inside characters of other scripts.
     int pairs = 0;
-    // A byte C0-FF that stands alone: a one-letter word in cp1251, a UTF-8 letter cut after its
-    // first byte, an accented letter of yet another code page; it tells nothing.
-    bool loneLetter = false;
+    // Lone bytes 80-BF beside no other byte above ASCII: cp1251 signs (№, «», dashes) or "Ё"; in
+    // UTF-8 each is what the loss of a lead byte leaves.
+    int signs = 0;
+    // Bytes that break UTF-8, and whether one of them is a letter cut short (a lead byte without
+    // all its continuation bytes) rather than a byte no letter starts with.
+    int broken = 0;
+    bool cut = false;
+    // Any byte above ASCII: the line reads differently in the two encodings.
+    bool high = false;
+    // A lone byte C0-FF between two Latin letters and no other evidence: an accented letter of a
+    // one-byte Western code page ("J\xE9r\xF4me").
+    bool latin1 = false;
     // The byte 98, which is no character in cp1251.
     bool outside1251 = false;
 };
 
+bool isAsciiLetter(unsigned char b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
 LineEvidence readLine(const unsigned char* data, qsizetype n)
 {
+    // Per byte: whether it belongs to an expected UTF-8 letter, or to a whole character of three or
+    // four bytes of another script (neither counts towards cp1251 pairs), or to nothing whole.
+    enum Role : unsigned char { Ascii, Expected, Wide, Loose };
+    std::vector<Role> role(size_t(n), Loose);
     LineEvidence e;
+    bool latinInside = false;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = data[i];
         if (c < 0x80) {
+            role[size_t(i)] = Ascii;
             ++i;
             continue;
         }
+        e.high = true;
         if (c == 0x98)
             e.outside1251 = true;
-        if (c >= 0xC0 && i + 1 < n && data[i + 1] >= 0xC0)
-            ++e.pairs;
         int follow = 0;
         unsigned char lo = 0x80, hi = 0xBF; // the range of the first continuation byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -196,25 +246,82 @@ LineEvidence readLine(const unsigned char* data, qsizetype n)
                 hi = 0x8F;
         }
         int got = 0; // continuation bytes in place
+        char32_t code = follow == 1 ? (c & 0x1F) : follow == 2 ? (c & 0x0F) : (c & 0x07);
         while (got < follow && i + 1 + got < n) {
             const unsigned char b = data[i + 1 + got];
             if (b < (got == 0 ? lo : 0x80) || b > (got == 0 ? hi : 0xBF))
                 break;
+            code = (code << 6) | (b & 0x3F);
             ++got;
         }
-        if (follow > 0 && got > 0) {
-            ++e.utf8;
-            if (got < follow)
-                e.broken += got + 1;
+        if (follow > 0 && got == follow) {
+            const Role r = expectedInUtf8(code) ? Expected : follow == 1 ? Loose : Wide;
+            if (r == Expected)
+                ++e.utf8;
+            for (int k = 0; k <= got; ++k)
+                role[size_t(i + k)] = r;
+            i += got + 1;
+            continue;
+        }
+        if (follow > 0) {
+            // A letter cut short; with two of three bytes in place, still a letter of this system
+            // when some last byte makes it one (a dash, a quote, "№", "€").
+            e.cut = true;
+            e.broken += got + 1;
+            bool expected = false;
+            if (follow == 2 && got == 1)
+                for (unsigned char last = 0x80; last <= 0xBF && !expected; ++last)
+                    expected = expectedInUtf8((code << 6) | (last & 0x3F));
+            if (expected) {
+                ++e.utf8;
+                for (int k = 0; k <= got; ++k)
+                    role[size_t(i + k)] = Expected;
+            }
             i += got + 1;
             continue;
         }
         ++e.broken;
-        if (c >= 0xC0 && !(i > 0 && data[i - 1] >= 0xC0) && !(i + 1 < n && data[i + 1] >= 0xC0))
-            e.loneLetter = true;
         ++i;
     }
+    for (i = 0; i < n; ++i) {
+        if (role[size_t(i)] != Loose)
+            continue;
+        const unsigned char c = data[i];
+        const bool highBefore = i > 0 && data[i - 1] >= 0x80;
+        const bool highAfter = i + 1 < n && data[i + 1] >= 0x80;
+        if (i + 1 < n && role[size_t(i + 1)] == Loose && cp1251Letter(c) && cp1251Letter(data[i + 1]))
+            ++e.pairs;
+        if (c <= 0xBF && c != 0x98 && !highBefore && !highAfter)
+            ++e.signs;
+        if (c >= 0xC0 && i > 0 && i + 1 < n && isAsciiLetter(data[i - 1]) && isAsciiLetter(data[i + 1]))
+            latinInside = true;
+    }
+    e.latin1 = latinInside && e.utf8 == 0 && e.pairs == 0;
     return e;
+}
+
+// Whether the bytes are UTF-16 text: by its byte-order mark, or by NUL bytes all on one side of the
+// 16-bit units, which read so hold no control character but tab, CR and LF.
+bool isUtf16(const QByteArray& bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            ++(i % 2 ? odd : even);
+    if ((even == 0) == (odd == 0))
+        return false;
+    const bool little = even == 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const char16_t u = little ? char16_t(a | b << 8) : char16_t(a << 8 | b);
+        if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -222,6 +329,10 @@ LineEvidence readLine(const unsigned char* data, qsizetype n)
 DecodedText DecodeTextFile(const QByteArray& bytes)
 {
     DecodedText out;
+    if (isUtf16(bytes)) {
+        out.error = QStringLiteral("файл в кодировке UTF-16: сохраните его в кодировке UTF-8 и выберите снова");
+        return out;
+    }
     if (bytes.contains('\0')) {
         out.error = QStringLiteral("файл не текстовый (в нём есть двоичные данные)");
         return out;
@@ -230,60 +341,105 @@ DecodedText DecodeTextFile(const QByteArray& bytes)
     const QByteArray body = marked ? bytes.mid(3) : bytes;
     // Each line read on its own; CR and LF never occur inside a letter of either encoding.
     QVector<LineEvidence> lines;
-    LineEvidence all;
+    QVector<bool> blank;
+    int utf8 = 0, cp1251 = 0, broken = 0;
     const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
     const qsizetype n = body.size();
     qsizetype start = 0;
     while (start <= n) {
         qsizetype end = start;
-        while (end < n && data[end] != '\n' && data[end] != '\r')
+        bool empty = true;
+        while (end < n && data[end] != '\n' && data[end] != '\r') {
+            empty = empty && (data[end] == ' ' || data[end] == '\t');
             ++end;
+        }
         const LineEvidence e = readLine(data + start, end - start);
         lines << e;
-        all.utf8 += e.utf8;
-        all.broken += e.broken;
-        all.pairs += e.pairs;
-        all.loneLetter = all.loneLetter || e.loneLetter;
+        blank << empty;
+        utf8 += e.utf8;
+        cp1251 += e.pairs + e.signs;
+        broken += e.broken;
         if (end >= n)
             break;
         start = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? end + 2 : end + 1;
     }
-    auto linesWhere = [&](auto bad) {
-        QVector<int> numbers;
-        for (int i = 0; i < lines.size(); ++i)
-            if (bad(lines[i]))
-                numbers << i + 1;
-        return numbers;
-    };
     // UTF-8 is the form the file should have: taken with its byte-order mark, when the file reads
-    // whole in it, or when its UTF-8 letters outnumber its cp1251 letter pairs. A line that breaks
-    // UTF-8 there is refused, never read in another encoding.
-    if (marked || all.broken == 0 || all.utf8 > all.pairs) {
+    // whole in it, or when its UTF-8 letters clearly outnumber the cp1251 evidence; cp1251 only when
+    // its evidence clearly outweighs the UTF-8 letters. In between the encoding is in doubt, and
+    // only the lines that read the same in both (ASCII) are taken.
+    enum class Reading { Utf8, Cp1251, InDoubt };
+    Reading reading = Reading::InDoubt;
+    if (marked || broken == 0)
+        reading = Reading::Utf8;
+    else if (cp1251 >= 2 && cp1251 > 2 * utf8)
+        reading = Reading::Cp1251;
+    else if (utf8 >= 1 && utf8 > 2 * cp1251)
+        reading = Reading::Utf8;
+
+    const auto notUtf8 = [](const LineEvidence& e) {
+        return e.cut ? QStringLiteral("буква обрезана") : QStringLiteral("в ней испорченные или чужие байты");
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const LineEvidence& e = lines[i];
+        const int line = i + 1;
+        QString why;
+        if (reading == Reading::Cp1251) {
+            if (e.outside1251)
+                why = QStringLiteral("в строке %1 байт 98, которого в кодировке Windows-1251 нет").arg(line);
+            else if (e.utf8 > e.pairs + e.signs)
+                why = QStringLiteral("строка %1 в кодировке UTF-8, а файл в Windows-1251: сохраните файл целиком в одной кодировке")
+                          .arg(line);
+        } else if (e.latin1 && e.broken > 0) {
+            why = QStringLiteral("строка %1 не в UTF-8, а, похоже, в кодировке Latin-1 (Windows-1252): сохраните файл в кодировке UTF-8")
+                      .arg(line);
+        } else if (reading == Reading::Utf8) {
+            if (e.broken > 0 && e.pairs > e.utf8)
+                why = QStringLiteral("строка %1 в кодировке Windows-1251, а файл в UTF-8: сохраните файл целиком в одной кодировке")
+                          .arg(line);
+            else if (e.broken > 0)
+                why = QStringLiteral("строка %1 не читается как UTF-8: %2").arg(line).arg(notUtf8(e));
+        } else if (e.broken > 0) {
+            why = QStringLiteral("строка %1 не читается как UTF-8 (%2), а признаков кодировки Windows-1251 в файле слишком мало, "
+                                 "чтобы читать её в ней")
+                      .arg(line)
+                      .arg(notUtf8(e));
+        } else if (e.high) {
+            why = QStringLiteral("строка %1 читается по-разному в UTF-8 и в Windows-1251, а по файлу не определить, в какой он кодировке")
+                      .arg(line);
+        }
+        if (!why.isEmpty())
+            out.badLines.push_back({line, why});
+    }
+    // A file none of whose lines can be read is refused as a whole.
+    int readable = 0;
+    bool allLatin1 = true;
+    for (int i = 0, bad = 0; i < lines.size(); ++i) {
+        const bool isBad = bad < out.badLines.size() && out.badLines[bad].line == i + 1;
+        if (isBad) {
+            allLatin1 = allLatin1 && lines[i].latin1;
+            ++bad;
+        } else if (!blank[i]) {
+            ++readable;
+        }
+    }
+    if (readable == 0 && !out.badLines.isEmpty()) {
+        out.error = allLatin1 && reading != Reading::Cp1251
+                        ? QStringLiteral("файл в кодировке Latin-1 (Windows-1252), а не UTF-8: сохраните его в кодировке UTF-8 и выберите снова")
+                        : QStringLiteral("ни одна строка не читается: ") + out.badLines.first().why;
+        out.badLines.clear();
+        return out;
+    }
+    if (reading == Reading::Cp1251) {
+        out.text = fromCp1251(body);
+        out.encoding = TextEncoding::Cp1251;
+    } else {
         out.text = QString::fromUtf8(body);
         out.encoding = marked ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
-        out.badLines = linesWhere([](const LineEvidence& e) { return e.broken > 0; });
-        return out;
     }
-    // Neither kind of letter: only lone bytes. Lone 80-BF bytes are cp1251 signs (№, «», dashes,
-    // Ё), never the rest of a UTF-8 letter cut at its end; a lone letter byte may be either
-    // encoding's, or another code page's, and no reading of it can be trusted.
-    if (all.utf8 == 0 && all.pairs == 0 && all.loneLetter) {
-        const QVector<int> undecided = linesWhere([](const LineEvidence& e) { return e.loneLetter; });
-        out.error = QStringLiteral("не удаётся определить кодировку: буквы в строке %1 не читаются как UTF-8, а слов в "
-                                   "кодировке Windows-1251 в файле нет. Сохраните файл в кодировке UTF-8 и выберите его снова")
-                        .arg(undecided.first());
-        return out;
-    }
-    // cp1251 on the evidence of its letter pairs. A line that shows more UTF-8 letters than pairs
-    // of its own (a UTF-8 line pasted in, or cut inside a letter) is refused rather than read as
-    // cp1251, and so is one holding a byte that cp1251 has no character for.
-    out.text = fromCp1251(body);
-    out.encoding = TextEncoding::Cp1251;
-    out.badLines = linesWhere([](const LineEvidence& e) { return e.outside1251 || e.utf8 > e.pairs; });
     return out;
 }
 
-void MarkBadLines(QVector<CsvRecord>& records, const QVector<int>& badLines)
+void MarkBadLines(QVector<CsvRecord>& records, const QVector<BadLine>& badLines)
 {
     if (badLines.isEmpty())
         return;
@@ -295,10 +451,11 @@ void MarkBadLines(QVector<CsvRecord>& records, const QVector<int>& badLines)
             if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= rec.raw.size() || rec.raw.at(i + 1) != QLatin1Char('\n'))))
                 ++breaks;
         }
-        const auto it = std::lower_bound(badLines.begin(), badLines.end(), rec.line);
-        if (it == badLines.end() || *it > rec.line + breaks)
+        const auto it = std::lower_bound(badLines.begin(), badLines.end(), rec.line,
+                                         [](const BadLine& b, int line) { return b.line < line; });
+        if (it == badLines.end() || it->line > rec.line + breaks)
             continue;
-        rec.error = QStringLiteral("строка %1 не читается в кодировке файла (испорченные или чужие байты)").arg(*it);
+        rec.error = it->why;
     }
 }
 
