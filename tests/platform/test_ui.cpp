@@ -597,7 +597,7 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
 }
 
 // Rows past a sheet's last row (1 048 576 rows; here a few) go on in the next sheets, named after
-// the first; a failure after some sheets were written says why and leaves no file.
+// the first, each opening with the grid's title row; a failure after some sheets were written says why and leaves no file.
 TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
 {
     QTemporaryDir dir;
@@ -620,24 +620,34 @@ TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
     for (const char* name : {"name=\"Сотрудники\"", "name=\"Сотрудники (2)\"", "name=\"Сотрудники (3)\""})
         EXPECT_TRUE(workbook.contains(QString::fromUtf8(name))) << name << workbook.toStdString();
     EXPECT_FALSE(workbook.contains("(4)"));
-    // The header and rows 1 to 9, rows 10 to 19, rows 20 to 24.
+    // The title row and rows 1 to 9, the title row and rows 10 to 18, the title row and rows 19 to
+    // 24: each sheet reads on its own, no row lost or written twice.
     const QString first = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet1.xml"));
     const QString second = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet2.xml"));
     const QString third = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet3.xml"));
     EXPECT_TRUE(first.contains(R"(<c r="A1" s="1" t="inlineStr"><is><t>Имя</t>)")) << first.toStdString();
     EXPECT_TRUE(first.contains(R"(<c r="A10" t="inlineStr"><is><t>Сотрудник 9</t>)"));
-    EXPECT_TRUE(second.contains(R"(<dimension ref="A1:C10"/>)")) << second.left(300).toStdString();
-    EXPECT_TRUE(second.contains(R"(<c r="A1" t="inlineStr"><is><t>Сотрудник 10</t></is></c><c r="B1" t="inlineStr"><is><t>0010</t></is></c><c r="C1"><v>100</v></c>)"))
+    const QString title = R"(<row r="1"><c r="A1" s="1" t="inlineStr"><is><t>Имя</t></is></c><c r="B1" s="1" t="inlineStr"><is><t>Код</t></is></c><c r="C1" s="1" t="inlineStr"><is><t>Сумма</t></is></c><c r="D1" s="1" t="inlineStr"><is><t>Дата</t></is></c></row>)";
+    for (const QString* sheet : {&first, &second, &third})
+        EXPECT_TRUE(sheet->contains(R"(<sheetData>)" + title)) << sheet->toStdString();
+    EXPECT_TRUE(second.contains(R"(<dimension ref="A1:D10"/>)")) << second.left(300).toStdString();
+    EXPECT_TRUE(second.contains(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Сотрудник 10</t></is></c><c r="B2" t="inlineStr"><is><t>0010</t></is></c><c r="C2"><v>100</v></c>)"))
         << second.toStdString();
-    EXPECT_TRUE(third.contains(R"(<dimension ref="A1:C5"/>)")) << third.left(300).toStdString();
-    EXPECT_TRUE(third.contains(R"(<c r="A5" t="inlineStr"><is><t>Сотрудник 24</t></is></c><c r="B5" t="inlineStr"><is><t>0024</t></is></c><c r="C5"><v>240</v></c>)"));
+    EXPECT_TRUE(second.contains(R"(<row r="10"><c r="A10" t="inlineStr"><is><t>Сотрудник 18</t>)"));
+    EXPECT_TRUE(third.contains(R"(<dimension ref="A1:D7"/>)")) << third.left(300).toStdString();
+    EXPECT_TRUE(third.contains(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Сотрудник 19</t>)")) << third.toStdString();
+    EXPECT_TRUE(third.contains(R"(<c r="A7" t="inlineStr"><is><t>Сотрудник 24</t></is></c><c r="B7" t="inlineStr"><is><t>0024</t></is></c><c r="C7"><v>240</v></c>)"));
+    int people = 0;
+    for (const QString* sheet : {&first, &second, &third})
+        people += int(sheet->count(QStringLiteral("<t>Сотрудник ")));
+    EXPECT_EQ(people, 24);
     for (const QString* sheet : {&first, &second, &third})
         EXPECT_TRUE(sheet->contains("<col ")) << "every sheet has the grid's column widths";
 
     // A cell longer than a cell holds, on the third sheet: the older file stays as it was.
     g.SetCells(0, 22, QString(40000, QLatin1Char('x')));
     EXPECT_FALSE(ExportGridToXlsx(g, file, &error, {}, {}, QStringLiteral("Сотрудники"), 10));
-    EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nТекст ячейки A3 листа «Сотрудники (3)» длиннее 32767 знаков.");
+    EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nТекст ячейки A5 листа «Сотрудники (3)» длиннее 32767 знаков.");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"people.xlsx"}));
     QFile again(file);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
