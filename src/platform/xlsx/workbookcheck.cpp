@@ -181,6 +181,7 @@ QString CheckWorkbookFile(const QString& path, const std::map<int, qint64>& rows
         const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"));
         const QRegularExpressionMatch sheet = sheetPart.match(name);
         QXmlStreamReader reader;
+        reader.setNamespaceProcessing(false);
         bool ended = false;
         qint64 rows = 0;
         const QString why = unpack(f, m, [&](const char* data, qsizetype n) {
