@@ -3,10 +3,11 @@
 #ifdef VESSAR_HAVE_XLSXWRITER
 #include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -164,6 +165,123 @@ QString unpack(QFile& f, const Member& m, const std::function<void(const char*, 
     return why;
 }
 
+// Reads an XML part as it is unpacked, chunk by chunk, for what the library writes: elements that
+// open and close in order (names compared), one root that ends the part, and the rows of a sheet.
+// The library escapes '<' and '>' in texts and attribute values, so a '<' always opens a tag and a
+// '>' always ends one: the tags are found with memchr at the speed of memory, where a general XML
+// reader would take several times the export's own time on a large sheet. A part cut anywhere (the
+// fault this check is for) leaves an element open, a row short or the root unended.
+class PartScan
+{
+public:
+    void feed(const char* p, qsizetype n)
+    {
+        const char* const end = p + n;
+        while (p < end && m_why.isEmpty()) {
+            if (!m_inTag) {
+                const char* lt = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+                if (!lt) {
+                    textSeen(p, end);
+                    return;
+                }
+                textSeen(p, lt);
+                p = lt + 1;
+                m_inTag = true;
+                m_name.clear();
+                m_nameDone = false;
+                m_prev = 0;
+                continue;
+            }
+            if (!m_nameDone) {
+                while (p < end && !isNameEnd(*p, m_name.empty()))
+                    m_name.push_back(*p++);
+                if (p == end)
+                    return;
+                m_nameDone = true;
+            }
+            const char* gt = static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
+            if (!gt) {
+                m_prev = end[-1];
+                return;
+            }
+            if (gt > p)
+                m_prev = gt[-1];
+            p = gt + 1;
+            m_inTag = false;
+            tagEnded(m_prev == '/');
+        }
+    }
+
+    // What is wrong with the part as a whole (empty when it is whole); `rows`: its row elements.
+    QString finish(qint64& rows) const
+    {
+        rows = m_rows;
+        if (!m_why.isEmpty())
+            return m_why;
+        if (m_inTag)
+            return QStringLiteral("cut inside a tag");
+        if (!m_open.empty())
+            return QStringLiteral("element <%1> not closed").arg(QString::fromStdString(m_open.back()));
+        if (!m_rootEnded)
+            return QStringLiteral("no root element");
+        return {};
+    }
+
+private:
+    static bool isNameEnd(char c, bool first)
+    {
+        return c == ' ' || c == '>' || c == '\t' || c == '\n' || c == '\r' || (c == '/' && !first);
+    }
+
+    void textSeen(const char* from, const char* to)
+    {
+        if (!m_rootEnded)
+            return;
+        for (; from < to; ++from)
+            if (*from != ' ' && *from != '\n' && *from != '\r' && *from != '\t') {
+                m_why = QStringLiteral("text after the root element");
+                return;
+            }
+    }
+
+    void tagEnded(bool selfClosed)
+    {
+        if (m_name.empty()) {
+            m_why = QStringLiteral("a tag without a name");
+            return;
+        }
+        const char first = m_name.front();
+        if (first == '?' || first == '!')
+            return; // declaration, comment
+        if (m_rootEnded) {
+            m_why = QStringLiteral("an element after the root element");
+            return;
+        }
+        if (first == '/') {
+            if (m_open.empty() || m_open.back().compare(0, std::string::npos, m_name, 1, std::string::npos) != 0) {
+                m_why = QStringLiteral("</%1> closes no open element").arg(QString::fromStdString(m_name.substr(1)));
+                return;
+            }
+            m_open.pop_back();
+            m_rootEnded = m_open.empty();
+            return;
+        }
+        if (m_name == "row")
+            ++m_rows;
+        if (selfClosed)
+            m_rootEnded = m_open.empty();
+        else
+            m_open.push_back(m_name);
+    }
+
+    std::vector<std::string> m_open;
+    std::string m_name;
+    QString m_why;
+    qint64 m_rows = 0;
+    char m_prev = 0;
+    bool m_inTag = false, m_nameDone = false, m_rootEnded = false;
+};
+
 } // namespace
 
 QString CheckWorkbookFile(const QString& path, const std::map<int, qint64>& rowsOfSheet)
@@ -180,26 +298,17 @@ QString CheckWorkbookFile(const QString& path, const std::map<int, qint64>& rows
         const QString name = QString::fromUtf8(m.name);
         const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"));
         const QRegularExpressionMatch sheet = sheetPart.match(name);
-        QXmlStreamReader reader;
-        reader.setNamespaceProcessing(false);
-        bool ended = false;
-        qint64 rows = 0;
+        PartScan scan;
         const QString why = unpack(f, m, [&](const char* data, qsizetype n) {
-            if (!xml || (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError))
-                return;
-            reader.addData(QByteArray(data, n));
-            while (!reader.atEnd()) {
-                const QXmlStreamReader::TokenType t = reader.readNext();
-                if (t == QXmlStreamReader::StartElement && reader.name() == QLatin1String("row"))
-                    ++rows;
-                else if (t == QXmlStreamReader::EndDocument)
-                    ended = true;
-            }
+            if (xml)
+                scan.feed(data, n);
         });
         if (!why.isEmpty())
             return name + QStringLiteral(": ") + why;
-        if (xml && !ended)
-            return name + QStringLiteral(": not well-formed XML at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        qint64 rows = 0;
+        if (xml)
+            if (const QString bad = scan.finish(rows); !bad.isEmpty())
+                return name + QStringLiteral(": not well-formed XML: ") + bad;
         if (sheet.hasMatch())
             rowsFound[sheet.captured(1).toInt() - 1] = rows;
     }

@@ -4,7 +4,7 @@
 // back, without looking at whether those writes went through: on a full disk a part is packed cut,
 // with consistent sizes and checksums, and closing reports no error. So the file is read back here:
 // its zip directory, each member's data against its size and checksum, every XML part as
-// well-formed XML, and each sheet part's rows against the rows written to it.
+// XML part for elements that open and close in order, and each sheet part's rows against the rows written to it.
 #include <QString>
 
 #include <map>
