@@ -13,9 +13,11 @@
 //     out, its preview's first and last page painted and the whole exported to PDF, with its
 //     page count and the peak resident memory (the memory each laid-out page costs); then exported
 //     as a spreadsheet (more rows than a sheet holds: they go on in further sheets), with its
-//     rows, sheets and peak memory, the file read back to check that its last rows hold the last
-//     person's total; and the events report of the days from March on that hold half a million
-//     events, with its memory.
+//     rows, sheets and peak memory, the file read back to check that every further sheet opens
+//     with the first one's title and column headings, that the rows go on without a gap and that
+//     every person's total stands in its row once and in order (none lost or repeated across the
+//     sheets); and the events report of the days from March on that hold half a million events,
+//     with its memory.
 // Each of the first in four turns, the first side alternating, medians reported; each line gives
 // the page count and the peak resident memory of the case.
 // Data from reportsgenerator.h: a year of the journal, the month cases reading March.
@@ -381,14 +383,19 @@ TimeInside rawDetailed(vessar::db::Session& db, const ReportSelection& s, int mo
     return out;
 }
 
-// The end of a spreadsheet: its sheets, its rows over all of them and the XML of the last rows of
-// its last sheet (streamed through unzip, only the end of its rows kept: the sheet is hundreds of
-// MB, and its merged ranges follow the rows).
-struct SheetEnd {
+// A spreadsheet read back sheet by sheet (each streamed through unzip: a sheet is hundreds of MB):
+// the heading rows each further sheet opens with and whether they are the first sheet's, whether
+// each sheet's rows are numbered without a gap and every sheet but the last is full, the rows
+// after the headings over all sheets, and the texts of the rows holding a person's total.
+struct SheetsRead {
     int sheets = 0;
-    qint64 rows = 0;
+    int headingRows = 0;    // the rows sheet 2 opens with that are sheet 1's first rows
+    bool headingsSame = true; // every further sheet opens with the same rows
+    bool contiguous = true;
+    qint64 rows = 0; // the rows after the headings, over all sheets
     int lastRow = 0; // of the last sheet
-    QByteArray tail;
+    std::vector<QByteArray> totals; // the rows holding a person's total, in order
+    QStringList headings;
 };
 
 bool unzipMember(const QString& file, const QString& member, const std::function<void(const QByteArray&)>& chunk)
@@ -409,36 +416,65 @@ bool unzipMember(const QString& file, const QString& member, const std::function
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-SheetEnd sheetEnd(const QString& file)
+SheetsRead readSheets(const QString& file, int rowsPerSheet, const QByteArray& totalLabel)
 {
-    SheetEnd out;
+    SheetsRead out;
     QByteArray workbook;
     if (!unzipMember(file, QStringLiteral("xl/workbook.xml"), [&](const QByteArray& b) { workbook += b; }))
-        return out;
-    out.sheets = int(workbook.count("<sheet "));
-    QByteArray head;
-    constexpr qsizetype kTail = 1 << 20;
-    bool rowsEnded = false;
-    const bool read = unzipMember(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(out.sheets), [&](const QByteArray& b) {
-        if (head.size() < 4096)
-            head += b.left(4096);
-        if (rowsEnded)
-            return;
-        out.tail += b;
-        const qsizetype end = out.tail.indexOf("</sheetData>", std::max<qsizetype>(0, out.tail.size() - b.size() - 16));
-        if (end >= 0) {
-            out.tail.truncate(end);
-            rowsEnded = true;
-        } else if (out.tail.size() > 2 * kTail) {
-            out.tail = out.tail.right(kTail);
-        }
-    });
-    static const QRegularExpression dimension(QStringLiteral("<dimension ref=\"A1:[A-Z]+(\\d+)\"/>"));
-    const auto m = dimension.match(QString::fromLatin1(head));
-    if (!read || !rowsEnded || !m.hasMatch())
         return {};
-    out.lastRow = m.captured(1).toInt();
-    out.rows = qint64(out.sheets - 1) * vessar::xlsx::kRowsPerSheet + out.lastRow;
+    out.sheets = int(workbook.count("<sheet "));
+    static const QRegularExpression text(QStringLiteral("<t[^>]*>([^<]*)</t>|<v>([^<]*)</v>"));
+    std::vector<QStringList> firstRows(size_t(out.sheets)); // the first rows of each sheet, as texts
+    constexpr int kFirst = 12;
+    for (int n = 1; n <= out.sheets; ++n) {
+        QByteArray rest;
+        int expected = 1; // the next row's number
+        const bool read = unzipMember(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), [&](const QByteArray& b) {
+            rest += b;
+            qsizetype at = 0;
+            for (;;) {
+                const qsizetype start = rest.indexOf("<row r=\"", at);
+                const qsizetype end = start < 0 ? -1 : rest.indexOf("</row>", start);
+                if (end < 0)
+                    break;
+                const QByteArray row = rest.mid(start, end - start);
+                at = end + 6;
+                const int number = row.mid(8, row.indexOf('"', 8) - 8).toInt();
+                if (number != expected)
+                    out.contiguous = false;
+                expected = number + 1;
+                if (number <= kFirst) {
+                    QStringList texts;
+                    for (auto m = text.globalMatch(QString::fromUtf8(row)); m.hasNext();) {
+                        const auto t = m.next();
+                        texts << (t.captured(1).isEmpty() ? t.captured(2) : t.captured(1));
+                    }
+                    firstRows[size_t(n - 1)] << texts.join(QLatin1Char('|'));
+                }
+                if (row.contains(totalLabel))
+                    out.totals.push_back(row);
+            }
+            rest.remove(0, at);
+        });
+        if (!read)
+            return {};
+        const int rows = expected - 1;
+        if (n < out.sheets && rows != rowsPerSheet)
+            out.contiguous = false;
+        if (n == out.sheets)
+            out.lastRow = rows;
+        out.rows += rows;
+    }
+    if (out.sheets > 1) {
+        const QStringList& first = firstRows[0];
+        const QStringList& second = firstRows[1];
+        while (out.headingRows < std::min(first.size(), second.size()) && first[out.headingRows] == second[out.headingRows])
+            ++out.headingRows;
+        out.headings = first.mid(0, out.headingRows);
+        for (size_t n = 1; n < firstRows.size(); ++n)
+            out.headingsSame = out.headingsSame && firstRows[n].mid(0, out.headingRows) == out.headings;
+        out.rows -= qint64(out.sheets - 1) * out.headingRows;
+    }
     return out;
 }
 
@@ -589,15 +625,13 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             auto prepared = std::make_shared<vessar::report::PreparedReport>();
-            qint64 lastTotal = -1; // the last person's time inside over the year, in seconds
+            TimeInside yearTotals; // each person's time inside over the year, in seconds
             {
                 ReportWork w = work(year);
                 const ReportResult r = BuildDetailed(w, o);
                 vessar::report::Report layout = DetailedLayout(r.matrix, year, o, SharedLatenessTables().modes, DetailedPeriodLine(year));
                 *prepared = vessar::report::PrepareReport(layout);
-                const TimeInside totals = timeInsideOf(r.matrix);
-                if (!totals.empty())
-                    lastTotal = totals.back();
+                yearTotals = timeInsideOf(r.matrix);
             }
             const double built = ms(t);
             const int pages = prepared->pageCount();
@@ -625,37 +659,49 @@ int main(int argc, char** argv)
             }
             QFile::remove(pdf);
 
-            // The same report as a spreadsheet, written row by row: its peak beside the PDF's.
+            // The same report as a spreadsheet, written row by row: its peak beside the PDF's. The
+            // small run puts its rows in sheets of 300 so that its read-back crosses sheets too.
+            const int rowsPerSheet = small ? 300 : vessar::xlsx::kRowsPerSheet;
             const QString xlsx = dir.filePath(QStringLiteral("year.xlsx"));
             bench::resetPeakMemory();
             const double xlsxBefore = bench::memoryMb("VmRSS");
             QElapsedTimer tx;
             tx.start();
-            const QString xlsxError = vessar::report::ExportXlsx(*prepared, xlsx, QStringLiteral("Отчет \"детализированный\""));
+            const QString xlsxError =
+                vessar::report::ExportXlsx(*prepared, xlsx, QStringLiteral("Отчет \"детализированный\""), rowsPerSheet);
             const double xlsxMs = ms(tx);
             const double xlsxPeak = bench::memoryMb("VmHWM");
             const double xlsxMb = QFileInfo(xlsx).size() / 1048576.0;
-            // Read back: the last person's total stands in one of the last rows of the last sheet
-            // (after it at most the person's breaks total and the footnote).
-            const SheetEnd end = xlsxError.isEmpty() ? sheetEnd(xlsx) : SheetEnd{};
-            const qsizetype label = end.tail.lastIndexOf(QStringLiteral("ИТОГО присутствие по пользователю").toUtf8());
-            const qsizetype rowStart = label < 0 ? -1 : end.tail.lastIndexOf("<row r=\"", label);
-            const qsizetype rowEnd = label < 0 ? -1 : end.tail.indexOf("</row>", label);
-            const QByteArray totalRow = rowStart < 0 || rowEnd < 0 ? QByteArray() : end.tail.mid(rowStart, rowEnd - rowStart);
-            const int totalRowNumber = totalRow.mid(8, totalRow.indexOf('"', 8) - 8).toInt();
-            const QByteArray wanted = "<t>" + vessar::text::secondstohms(lastTotal).toUtf8() + "</t>";
-            std::printf("detailed, a year, Excel: %lld rows in %d sheets, %.0f MB, written in %.0f ms\n",
-                        static_cast<long long>(end.rows), end.sheets, xlsxMb, xlsxMs);
+            // Read back: every further sheet opens with the title and the column headings of the
+            // first; the rows go on without a gap; every person's total over the year stands in
+            // its row once, in order, none lost or repeated across the sheets' boundaries.
+            const SheetsRead read = xlsxError.isEmpty()
+                ? readSheets(xlsx, rowsPerSheet, QStringLiteral("ИТОГО присутствие по пользователю").toUtf8())
+                : SheetsRead{};
+            bool totalsSame = read.totals.size() == yearTotals.size();
+            for (size_t i = 0; totalsSame && i < yearTotals.size(); ++i)
+                totalsSame = read.totals[i].contains("<t>" + vessar::text::secondstohms(yearTotals[i]).toUtf8() + "</t>");
+            const bool headed = read.sheets == 1 ||
+                (read.headingsSame && read.headingRows >= 2 &&
+                 read.headings.join(QLatin1Char('|')).contains(QStringLiteral("Отчет \"детализированный\"")) &&
+                 read.headings.join(QLatin1Char('|')).contains(QStringLiteral("Начало интервала")));
+            std::printf("detailed, a year, Excel: %lld rows in %d sheets (each further one under %d heading rows), %.0f MB, "
+                        "written in %.0f ms\n",
+                        static_cast<long long>(read.rows), read.sheets, read.headingRows, xlsxMb, xlsxMs);
             bench::memoryLine("detailed, a year, Excel", pages, xlsxBefore, xlsxPeak);
-            if (!xlsxError.isEmpty() || end.sheets == 0 || lastTotal < 0 || !totalRow.contains(wanted) ||
-                totalRowNumber < end.lastRow - 2) {
-                std::printf("detailed, a year, Excel: not exported or its last rows do not hold the last person's total %s "
-                            "(row %d of %d: %s): %s\n",
-                            wanted.constData(), totalRowNumber, end.lastRow, totalRow.left(600).constData(), qPrintable(xlsxError));
+            if (!xlsxError.isEmpty() || read.sheets == 0 || yearTotals.empty() || !totalsSame || !headed || !read.contiguous) {
+                std::printf("detailed, a year, Excel: not exported, or its sheets do not read on: %zu of %zu people's totals "
+                            "in order%s%s (%s): %s\n",
+                            read.totals.size(), yearTotals.size(), headed ? "" : ", a further sheet without the headings",
+                            read.contiguous ? "" : ", rows missing", qPrintable(read.headings.join(QStringLiteral(" / "))),
+                            qPrintable(xlsxError));
                 failed = true;
             } else {
-                std::printf("detailed, a year, Excel: row %d of %d of sheet %d holds the last person's total %s\n", totalRowNumber,
-                            end.lastRow, end.sheets, qPrintable(vessar::text::secondstohms(lastTotal)));
+                std::printf("detailed, a year, Excel: sheets 2 to %d open with the %d heading rows; all %zu people's totals "
+                            "in order, the last %s in row %d of %d of sheet %d\n",
+                            read.sheets, read.headingRows, yearTotals.size(),
+                            qPrintable(vessar::text::secondstohms(yearTotals.back())),
+                            read.totals.back().mid(8, read.totals.back().indexOf('"', 8) - 8).toInt(), read.lastRow, read.sheets);
             }
         } // the year's report, its preview and its file are gone before the next case
 

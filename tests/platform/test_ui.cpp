@@ -7,6 +7,7 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/tabbars.h"
 #include "platform/ui/windows.h"
+#include "platform/xlsx/workbookcheck.h"
 #include "support/dayofstep.h"
 
 #include <QAbstractButton>
@@ -38,11 +39,15 @@
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 #ifdef VESSAR_HAVE_XLSXWRITER
 #include <zlib.h>
@@ -598,7 +603,7 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
 }
 
 // Rows past a sheet's last row (1 048 576 rows; here a few) go on in the next sheets, named after
-// the first; a failure after some sheets were written says why and leaves no file.
+// the first, each opening with the grid's title row; a failure after some sheets were written says why and leaves no file.
 TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
 {
     QTemporaryDir dir;
@@ -621,28 +626,163 @@ TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
     for (const char* name : {"name=\"Сотрудники\"", "name=\"Сотрудники (2)\"", "name=\"Сотрудники (3)\""})
         EXPECT_TRUE(workbook.contains(QString::fromUtf8(name))) << name << workbook.toStdString();
     EXPECT_FALSE(workbook.contains("(4)"));
-    // The header and rows 1 to 9, rows 10 to 19, rows 20 to 24.
+    // The title row and rows 1 to 9, the title row and rows 10 to 18, the title row and rows 19 to
+    // 24: each sheet reads on its own, no row lost or written twice.
     const QString first = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet1.xml"));
     const QString second = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet2.xml"));
     const QString third = QString::fromUtf8(zipMember(zip, "xl/worksheets/sheet3.xml"));
     EXPECT_TRUE(first.contains(R"(<c r="A1" s="1" t="inlineStr"><is><t>Имя</t>)")) << first.toStdString();
     EXPECT_TRUE(first.contains(R"(<c r="A10" t="inlineStr"><is><t>Сотрудник 9</t>)"));
-    EXPECT_TRUE(second.contains(R"(<dimension ref="A1:C10"/>)")) << second.left(300).toStdString();
-    EXPECT_TRUE(second.contains(R"(<c r="A1" t="inlineStr"><is><t>Сотрудник 10</t></is></c><c r="B1" t="inlineStr"><is><t>0010</t></is></c><c r="C1"><v>100</v></c>)"))
+    const QString title = R"(<row r="1"><c r="A1" s="1" t="inlineStr"><is><t>Имя</t></is></c><c r="B1" s="1" t="inlineStr"><is><t>Код</t></is></c><c r="C1" s="1" t="inlineStr"><is><t>Сумма</t></is></c><c r="D1" s="1" t="inlineStr"><is><t>Дата</t></is></c></row>)";
+    for (const QString* sheet : {&first, &second, &third})
+        EXPECT_TRUE(sheet->contains(R"(<sheetData>)" + title)) << sheet->toStdString();
+    EXPECT_TRUE(second.contains(R"(<dimension ref="A1:D10"/>)")) << second.left(300).toStdString();
+    EXPECT_TRUE(second.contains(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Сотрудник 10</t></is></c><c r="B2" t="inlineStr"><is><t>0010</t></is></c><c r="C2"><v>100</v></c>)"))
         << second.toStdString();
-    EXPECT_TRUE(third.contains(R"(<dimension ref="A1:C5"/>)")) << third.left(300).toStdString();
-    EXPECT_TRUE(third.contains(R"(<c r="A5" t="inlineStr"><is><t>Сотрудник 24</t></is></c><c r="B5" t="inlineStr"><is><t>0024</t></is></c><c r="C5"><v>240</v></c>)"));
+    EXPECT_TRUE(second.contains(R"(<row r="10"><c r="A10" t="inlineStr"><is><t>Сотрудник 18</t>)"));
+    EXPECT_TRUE(third.contains(R"(<dimension ref="A1:D7"/>)")) << third.left(300).toStdString();
+    EXPECT_TRUE(third.contains(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Сотрудник 19</t>)")) << third.toStdString();
+    EXPECT_TRUE(third.contains(R"(<c r="A7" t="inlineStr"><is><t>Сотрудник 24</t></is></c><c r="B7" t="inlineStr"><is><t>0024</t></is></c><c r="C7"><v>240</v></c>)"));
+    int people = 0;
+    for (const QString* sheet : {&first, &second, &third})
+        people += int(sheet->count(QStringLiteral("<t>Сотрудник ")));
+    EXPECT_EQ(people, 24);
     for (const QString* sheet : {&first, &second, &third})
         EXPECT_TRUE(sheet->contains("<col ")) << "every sheet has the grid's column widths";
 
     // A cell longer than a cell holds, on the third sheet: the older file stays as it was.
     g.SetCells(0, 22, QString(40000, QLatin1Char('x')));
     EXPECT_FALSE(ExportGridToXlsx(g, file, &error, {}, {}, QStringLiteral("Сотрудники"), 10));
-    EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nТекст ячейки A3 листа «Сотрудники (3)» длиннее 32767 знаков.");
+    EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nТекст ячейки A5 листа «Сотрудники (3)» длиннее 32767 знаков.");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"people.xlsx"}));
     QFile again(file);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), zip);
+}
+
+// On a nearly full disk the library's scratch write of a sheet part fails while it packs the
+// workbook at close, unseen by it: the part is packed cut, with consistent sizes and checksums. A
+// file size limit fails the writes past it as a full disk would; set between the size of the rows'
+// scratch file (header and end of the part less) and that of the part, it lets every row be
+// written and cuts the part at close only. Such a file is not saved: the disk message, no file, the
+// older file as it was. The read-back finds a part cut, damaged or short of the rows written.
+TEST(GridExport, AWorkbookCutWhileItIsPackedIsNotSaved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QVector<QStringList> rows{{"Фамилия", "Имя", "Отчество", "Подразделение"}};
+    for (int i = 1; i <= 150; ++i)
+        rows.push_back({QStringLiteral("Иванов %1").arg(i), "Пётр", "Сергеевич", "Бухгалтерия"});
+    const QString file = dir.filePath("people.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportRowsToXlsx(rows, file, &error)) << error.toStdString();
+    QFile whole(file);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray older = whole.readAll();
+    whole.close();
+    const qsizetype sheetSize = zipMember(older, "xl/worksheets/sheet1.xml").size();
+    ASSERT_GT(sheetSize, 10000);
+
+    struct Limit {
+        const char* where;
+        qsizetype bytes;
+    } limits[] = {{"in the part's end", sheetSize - 30}, {"in its last rows", sheetSize - 300}};
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.where);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(l.bytes);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved_ = ExportRowsToXlsx(rows, file, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(saved_);
+        EXPECT_EQ(error, "Не удалось сохранить таблицу в файл \"people.xlsx\".\nОшибка записи на диск (нет места или нет прав на запись в папку).");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"people.xlsx"}));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        EXPECT_EQ(whole.readAll(), older) << "the older file as it was";
+        whole.close();
+    }
+    std::signal(SIGXFSZ, oldHandler);
+
+    // The read-back itself: the whole file, then the same file cut, damaged in the sheet's data,
+    // and asked for a row more than it holds.
+    const qsizetype sheetData = older.indexOf("xl/worksheets/sheet1.xml") + 200; // within the part's packed data
+    QByteArray damaged = older;
+    damaged[sheetData] = char(damaged[sheetData] ^ 0x55);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 rows;
+        bool whole;
+    } cases[] = {{"whole", older, 151, true},
+                 {"cut", older.left(older.size() - 100), 151, false},
+                 {"damaged", damaged, 151, false},
+                 {"a row short", older, 152, false}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("check.xlsx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(vessar::xlsx::CheckWorkbookFile(path, {{0, c.rows}}).isEmpty(), c.whole) << c.what;
+    }
+}
+
+// A character a sheet's XML cannot hold (texts from the server and files reach the grids) is left
+// out of its cell; the others, also past U+FFFF, stay; the sheet stays well-formed.
+TEST(GridExport, CharactersASheetCannotHoldAreLeftOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    struct Case {
+        const char* what;
+        QString text, kept;
+    } cases[] = {
+        {"U+0000", QStringLiteral("Ив") + QChar(0x0000) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+0001", QStringLiteral("Ив") + QChar(0x0001) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+0008", QStringLiteral("Ив") + QChar(0x0008) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+000B", QStringLiteral("Ив") + QChar(0x000B) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+000C", QStringLiteral("Ив") + QChar(0x000C) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+000E", QStringLiteral("Ив") + QChar(0x000E) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+001F", QStringLiteral("Ив") + QChar(0x001F) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+FFFE", QStringLiteral("Ив") + QChar(0xFFFE) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"U+FFFF", QStringLiteral("Ив") + QChar(0xFFFF) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"a high surrogate alone", QStringLiteral("Ив") + QChar(0xD83D) + QStringLiteral("анов"), QStringLiteral("Иванов")},
+        {"a low surrogate alone", QChar(0xDE00) + QStringLiteral("Иванов"), QStringLiteral("Иванов")},
+        {"a high surrogate at the end", QStringLiteral("Иванов") + QChar(0xD83D), QStringLiteral("Иванов")},
+        {"only what a sheet cannot hold", QString(QChar(0xFFFE)) + QChar(0x0001), QString()},
+        {"tab, line feed and a pair kept", QStringLiteral("Ив\tа\nнов ") + pair, QStringLiteral("Ив\tа\nнов ") + pair},
+    };
+    QVector<QStringList> rows{{"Случай", "Текст"}};
+    for (const Case& c : cases)
+        rows.push_back({QString::fromUtf8(c.what), c.text});
+    const QString file = dir.filePath("texts.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportRowsToXlsx(rows, file, &error)) << error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray sheet = zipMember(f.readAll(), "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    // Each row's texts in column order, read by an XML reader.
+    QXmlStreamReader xml(sheet);
+    std::vector<QStringList> texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("row"))
+            texts.emplace_back();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("t") && !texts.empty())
+            texts.back() << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    ASSERT_EQ(texts.size(), rows.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QStringList& row = texts[i + 1];
+        ASSERT_GE(row.size(), 1);
+        EXPECT_EQ(row.value(1), cases[i].kept) << cases[i].what;
+    }
 }
 #endif
 

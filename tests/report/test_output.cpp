@@ -380,6 +380,90 @@ TEST(ReportOutput, SpreadsheetRowsPastASheetsLastRowGoOnInTheNextSheets) {
     }
 }
 
+// Every further sheet opens with the rows the first page opens with: the title and the column
+// headings (a page header, a header band repeated on each page, a cross-tab's header rows with
+// their merged ranges); the rows that go on there follow, none lost or written twice.
+TEST(ReportOutput, EveryFurtherSheetOpensWithTheFirstPagesHeadings) {
+    QTemporaryDir dir;
+    // The texts of a sheet's rows (<t> of inline strings, <v> of numbers), a row a line.
+    auto rowsOf = [](const QString& sheet) {
+        QStringList rows;
+        static const QRegularExpression row(QStringLiteral("<row [^>]*>(.*?)</row>"));
+        static const QRegularExpression cell(QStringLiteral("<t>([^<]*)</t>|<v>([^<]*)</v>"));
+        for (auto m = row.globalMatch(sheet); m.hasNext();) {
+            QStringList texts;
+            const QString inner = m.next().captured(1);
+            for (auto c = cell.globalMatch(inner); c.hasNext();) {
+                const auto t = c.next();
+                texts << (t.captured(1).isEmpty() ? t.captured(2) : t.captured(1));
+            }
+            rows << texts.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    auto sheetsOf = [&](const QString& file) {
+        std::vector<QStringList> sheets;
+        const qsizetype count = unzipped(file, "xl/workbook.xml").count(QStringLiteral("<sheet "));
+        for (qsizetype n = 1; n <= count; ++n)
+            sheets.push_back(rowsOf(unzipped(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n).toLatin1().constData())));
+        return sheets;
+    };
+    struct Case {
+        const char* what;
+        BandType headings;
+    } cases[] = {{"page header", BandType::PageHeader}, {"header band repeated on each page", BandType::Header}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report r;
+        ReportPage& p = r.addPage(QStringLiteral("Page1"), {210, 297});
+        p.addBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 10).add<Memo>(QStringLiteral("Title"), {0, 0, 190, 10}).text =
+            QStringLiteral("Отчет о проходах");
+        Band& heads = p.addBand(c.headings, QStringLiteral("Heads"), 6);
+        heads.reprintOnNewPage = true;
+        heads.add<Memo>(QStringLiteral("H1"), {0, 0, 60, 6}).text = QStringLiteral("Сотрудник");
+        heads.add<Memo>(QStringLiteral("H2"), {60, 0, 30, 6}).text = QStringLiteral("Часы");
+        Band& data = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 6);
+        data.rowCount = 60; // two pages
+        data.add<Memo>(QStringLiteral("Name"), {0, 0, 60, 6}).text = QStringLiteral("Строка [Line#]");
+        data.add<Memo>(QStringLiteral("Sum"), {60, 0, 30, 6}).text = QStringLiteral("[Line#]0");
+        const PreparedReport rep = PrepareReport(r);
+        ASSERT_EQ(rep.pageCount(), 2);
+        const QString file = dir.filePath(QStringLiteral("list.xlsx"));
+        ASSERT_EQ(ExportXlsx(rep, file, QStringLiteral("Проходы"), 10), QString());
+        const std::vector<QStringList> sheets = sheetsOf(file);
+        // 60 rows, 8 a sheet under the two heading rows.
+        ASSERT_EQ(sheets.size(), 8u);
+        QStringList lines;
+        for (const QStringList& sheet : sheets) {
+            ASSERT_GE(sheet.size(), 3);
+            EXPECT_EQ(sheet.mid(0, 2), QStringList({QStringLiteral("Отчет о проходах"), QStringLiteral("Сотрудник|Часы")}));
+            lines << sheet.mid(2);
+        }
+        QStringList wanted;
+        for (int i = 1; i <= 60; ++i) wanted << QStringLiteral("Строка %1|%2").arg(i).arg(i * 10);
+        EXPECT_EQ(lines, wanted);
+    }
+    {
+        // A cross-tab right below the title: its two header rows (the months merged over their
+        // days, the corner cells over both rows) open each further sheet with the title.
+        Report r = wideTimesheet();
+        const QString file = dir.filePath(QStringLiteral("timesheet.xlsx"));
+        ASSERT_EQ(ExportXlsx(PrepareReport(r), file, QStringLiteral("Табель"), 6), QString());
+        const std::vector<QStringList> sheets = sheetsOf(file);
+        ASSERT_EQ(sheets.size(), 14u) << "40 people, 3 a sheet under the 3 heading rows";
+        int people = 0;
+        for (const QStringList& sheet : sheets) {
+            ASSERT_GE(sheet.size(), 4);
+            EXPECT_EQ(sheet.mid(0, 3), sheets[0].mid(0, 3));
+            for (const QString& line : sheet.mid(3)) EXPECT_TRUE(line.startsWith(QString::number(1001 + people++))) << line.toStdString();
+        }
+        EXPECT_EQ(people, 40);
+        const QString second = unzipped(file, "xl/worksheets/sheet2.xml");
+        for (const char* merged : {"ref=\"C2:V2\"", "ref=\"W2:AP2\"", "ref=\"A2:A3\"", "ref=\"B2:B3\""})
+            EXPECT_TRUE(second.contains(QLatin1String(merged))) << merged;
+    }
+}
+
 // A failed spreadsheet says why in Russian and leaves nothing behind, also when it fails after
 // some sheets were already written.
 TEST(ReportOutput, AFailedSpreadsheetSaysWhyAndLeavesNoFile) {

@@ -67,6 +67,9 @@ static_assert(sizeof(PlacedObject) == 24);
 struct PreparedPage {
     QSizeF size; // mm
     std::vector<PlacedObject> objects;
+    // Where the rows the page opens with end (mm from its top): the report title, the page
+    // header, and the column headings below them (repeated, or a repeating header shown first).
+    double headingBottom = 0;
 };
 
 class PreparedReport {

@@ -159,6 +159,7 @@ void ReportEngine::startPage() {
         place(placed, m_y, PlacedRole::Repeated);
         m_y += placed.height;
     }
+    m_out.pages.back().headingBottom = m_y;
 }
 
 void ReportEngine::showTitle() {
@@ -248,6 +249,9 @@ void ReportEngine::showBand(const Band& band) {
     const double top = m_y;
     place(placed, top);
     m_y += placed.height;
+    // Column headings that open the page belong to its headings.
+    double& headings = m_out.pages.back().headingBottom;
+    if (band.type == BandType::Header && band.reprintOnNewPage && std::abs(top - headings) < 1e-6) headings = m_y;
     // The footer closes its group: its header is not repeated any more.
     if (band.type == BandType::GroupFooter)
         std::erase_if(m_repeat, [](const auto& b) { return b->type == BandType::GroupHeader; });

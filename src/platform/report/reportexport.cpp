@@ -173,7 +173,8 @@ SheetValue SpreadsheetValue(const QString& text) {
 QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title, int rowsPerSheet) {
 #ifdef VESSAR_HAVE_XLSXWRITER
     // What goes into the sheet: the body of the report as one table. Page footers, page numbers,
-    // repeated headers, chart pieces and the page headers after the first page stay out; a
+    // repeated headers, chart pieces and the page headers after the first page stay out (a further
+    // sheet opens with the first page's headings instead); a
     // cross-tab is put together again from the pieces its pages show. The sheet is written row by
     // row while the pages are read one after the other, so that the memory it takes does not grow
     // with the report: a first reading finds the columns and gathers the cross-tabs, a second one
@@ -337,6 +338,15 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         if (lastRow == row && rect.height() > 6.5) sheet.setRowHeight(row, rect.height() * 72.0 / 25.4);
     };
 
+    // The rows the first page opens with (the title, the page header, the column headings and a
+    // cross-tab's header rows right below them) open every further sheet too.
+    const double headingBottom = report.pageCount() > 0 ? report.pages[0].headingBottom : 0;
+    bool headings = true;
+    auto endHeadings = [&] {
+        if (headings) sheet.endHeadings();
+        headings = false;
+    };
+    sheet.beginHeadings();
     int row = 0;
     std::vector<FlowRow> flow;
     std::vector<Item> items, pageItems;
@@ -376,11 +386,20 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
         std::stable_sort(flow.begin(), flow.end(), [](const FlowRow& a, const FlowRow& b) { return a.y < b.y - 1e-6; });
 
         for (auto& f : flow) {
+            if (headings && (i > 0 || f.y > headingBottom + (f.table >= 0 ? 1e-6 : -1e-6))) endHeadings();
             if (f.table >= 0) {
                 Table& t = tables.at(f.table);
                 const auto& lefts = tableLefts.at(f.table);
+                // A cross-tab right below the headings: its rows of header cells only are headings too.
+                int headerRows = t.rows;
+                for (const auto& [rc, cell] : t.cells)
+                    if (!report.cellOf(*cell.placed)->header) {
+                        headerRows = rc.first;
+                        break;
+                    }
                 for (const auto& [rc, cell] : t.cells) {
                     const CrossTabCellRef& ref = *report.cellOf(*cell.placed);
+                    if (headings && ref.row >= headerRows) endHeadings();
                     const int c0 = colOf(key(lefts[ref.col]));
                     const int c1 = lastColBefore(lefts[std::min(ref.col + ref.colSpan, t.cols)], c0);
                     put(row + ref.row, c0, row + ref.row + ref.rowSpan - 1, c1, static_cast<const Memo&>(*cell.placed->object),

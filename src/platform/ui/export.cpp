@@ -77,7 +77,10 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
     for (int x = 0; x < columnCount; ++x)
         sheet.setColumnPixels(x, std::max(width(x), 20));
 
+    sheet.beginHeadings(); // the title row opens every further sheet too
     for (int r = 0; r < rows && book.ok(); ++r) {
+        if (r == 1)
+            sheet.endHeadings();
         for (int x = 0; x < columnCount && book.ok(); ++x) {
             const QString text = cell(x, r);
             if (text.isEmpty())

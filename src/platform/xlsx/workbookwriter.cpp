@@ -3,6 +3,7 @@
 #ifdef VESSAR_HAVE_XLSXWRITER
 #include "platform/log.h"
 #include "platform/text/texts.h"
+#include "platform/xlsx/workbookcheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <unistd.h>
 
 namespace vessar::xlsx {
@@ -34,6 +36,33 @@ void dropRows(lxw_worksheet* sheet)
 }
 
 } // namespace
+
+QString Holdable(const QString& text)
+{
+    QString out;
+    bool dropped = false;
+    qsizetype kept = 0; // the text before this index is in `out`
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i; // a pair: a character past U+FFFF
+            continue;
+        }
+        if (!QChar::isSurrogate(c) && (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) && c != 0xFFFE && c != 0xFFFF)
+            continue;
+        if (!dropped) {
+            out.reserve(n);
+            dropped = true;
+        }
+        out.append(QStringView(text).mid(kept, i - kept));
+        kept = i + 1;
+    }
+    if (!dropped)
+        return text;
+    out.append(QStringView(text).mid(kept));
+    return out;
+}
 
 Workbook::Workbook(const QString& path) : m_path(path)
 {
@@ -127,16 +156,29 @@ QString Workbook::commit()
         return m_why;
     for (SheetTable* t : m_tables)
         t->finish();
+    std::map<int, qint64> rows; // of each sheet, to be found in the file
     if (m_book) {
         if (!ok())
             for (SheetTable* t : m_tables)
                 for (lxw_worksheet* s : t->m_sheets)
                     dropRows(s);
+        for (SheetTable* t : m_tables)
+            for (size_t i = 0; i < t->m_sheets.size(); ++i)
+                rows[int(t->m_sheets[i]->index)] = t->m_rowsWritten[i];
         const lxw_error rc = workbook_close(m_book); // frees the workbook in every case
         m_book = nullptr;
         check(rc);
     }
     m_closed = true;
+    if (ok()) {
+        // The library does not see its own scratch writes fail while it packs the parts: the
+        // file is read back whole before it is taken for the export.
+        const QString broken = CheckWorkbookFile(m_part, rows);
+        if (!broken.isEmpty()) {
+            qCWarning(vessar::platform::lcPlatform) << "workbook" << m_path << "read back:" << broken;
+            fail(kDiskFailed);
+        }
+    }
     if (ok()) {
         // A temporary file is private to its owner; the workbook gets the usual rights.
         QFile::setPermissions(m_part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -162,6 +204,46 @@ SheetTable::SheetTable(Workbook& book, const QString& title, int rowsPerSheet)
 SheetTable::~SheetTable()
 {
     std::erase(m_book.m_tables, this);
+}
+
+void SheetTable::beginHeadings()
+{
+    if (m_row < 0 && m_headings == Headings::None)
+        m_headings = Headings::Open;
+}
+
+void SheetTable::endHeadings()
+{
+    if (m_headings != Headings::Open)
+        return;
+    if (m_row >= 0)
+        endRow(); // the last heading row's height
+    m_headings = Headings::Kept;
+    const int rows = m_row + 1;
+    if (rows <= 0 || rows >= m_rowsPerSheet || m_sheets.size() > 1) {
+        m_headPuts.clear();
+        return;
+    }
+    m_headRows = rows;
+    for (Put& p : m_headPuts)
+        if (p.kind == Put::Merge)
+            p.lastRow = std::min(p.lastRow, rows - 1);
+    std::erase_if(m_headPuts, [](const Put& p) { return p.kind == Put::Merge && p.lastRow == p.row && p.lastCol == p.col; });
+}
+
+int SheetTable::sheetIndex(int row) const
+{
+    return row < m_rowsPerSheet ? 0 : 1 + (row - m_rowsPerSheet) / (m_rowsPerSheet - m_headRows);
+}
+
+lxw_row_t SheetTable::rowIn(int row) const
+{
+    return lxw_row_t(row < m_rowsPerSheet ? row : m_headRows + (row - m_rowsPerSheet) % (m_rowsPerSheet - m_headRows));
+}
+
+int SheetTable::lastRowOfSheet(int sheet) const
+{
+    return m_rowsPerSheet - 1 + sheet * (m_rowsPerSheet - m_headRows);
 }
 
 bool SheetTable::applyWidth(lxw_worksheet* sheet, const Width& w)
@@ -197,10 +279,16 @@ bool SheetTable::sheetWritten(lxw_worksheet* sheet)
 
 lxw_worksheet* SheetTable::sheetOf(int row)
 {
-    const size_t index = size_t(row / m_rowsPerSheet);
+    const size_t index = size_t(sheetIndex(row));
     while (m_book.ok() && m_sheets.size() <= index) {
-        if (!m_sheets.empty() && !sheetWritten(m_sheets.back()))
-            return nullptr;
+        if (!m_sheets.empty()) {
+            if (m_headings == Headings::Open) { // the headings did not end on the first sheet
+                m_headings = Headings::Kept;
+                m_headPuts.clear();
+            }
+            if (!sheetWritten(m_sheets.back()))
+                return nullptr;
+        }
         const QString name = vessar::text::SheetNameFromTitle(m_title, int(m_sheets.size()) + 1);
         const QByteArray utf8 = name.toUtf8();
         if (!m_book.book() || !m_book.check(workbook_validate_sheet_name(m_book.book(), utf8.constData()), name))
@@ -211,8 +299,14 @@ lxw_worksheet* SheetTable::sheetOf(int row)
             return nullptr;
         }
         m_sheets.push_back(sheet);
+        m_rowsWritten.push_back(0);
+        m_lastWritten.push_back(-1);
         for (const Width& w : m_widths)
             applyWidth(sheet, w);
+        if (m_sheets.size() > 1)
+            for (const Put& p : m_headPuts)
+                if (!apply(sheet, int(m_sheets.size()) - 1, lxw_row_t(p.row), p))
+                    return nullptr;
     }
     return m_book.ok() ? m_sheets[index] : nullptr;
 }
@@ -221,8 +315,8 @@ QString SheetTable::cellName(int row, int col) const
 {
     char cell[LXW_MAX_CELL_NAME_LENGTH];
     lxw_rowcol_to_cell(cell, rowIn(row), lxw_col_t(col));
-    return QString::fromLatin1(cell) + QStringLiteral(" листа «") +
-           vessar::text::SheetNameFromTitle(m_title, row / m_rowsPerSheet + 1) + QStringLiteral("»");
+    return QString::fromLatin1(cell) + QStringLiteral(" листа «") + vessar::text::SheetNameFromTitle(m_title, sheetIndex(row) + 1) +
+           QStringLiteral("»");
 }
 
 bool SheetTable::checkCell(lxw_error rc, int row, int col)
@@ -230,11 +324,61 @@ bool SheetTable::checkCell(lxw_error rc, int row, int col)
     return rc == LXW_NO_ERROR ? m_book.ok() : m_book.check(rc, cellName(row, col));
 }
 
+bool SheetTable::apply(lxw_worksheet* sheet, int index, lxw_row_t at, Put put)
+{
+    const lxw_col_t col = lxw_col_t(put.col);
+    lxw_error rc = LXW_NO_ERROR;
+    bool gives = true; // a cell or a height: the library writes the row
+    switch (put.kind) {
+    case Put::String:
+        rc = worksheet_write_string(sheet, at, col, put.text.constData(), put.format);
+        gives = !put.text.isEmpty() || put.format;
+        break;
+    case Put::Number:
+        rc = worksheet_write_number(sheet, at, col, put.number, put.format);
+        break;
+    case Put::DateTime:
+        rc = worksheet_write_datetime(sheet, at, col, &put.when, put.format);
+        break;
+    case Put::Blank:
+        rc = worksheet_write_blank(sheet, at, col, put.format);
+        gives = put.format;
+        break;
+    case Put::Merge:
+        rc = worksheet_merge_range(sheet, at, col, lxw_row_t(at + lxw_row_t(put.lastRow - put.row)), lxw_col_t(put.lastCol), "",
+                                   nullptr);
+        gives = false;
+        break;
+    case Put::Height:
+        rc = worksheet_set_row(sheet, at, put.number, nullptr);
+        break;
+    }
+    if (put.kind == Put::Height ? !m_book.check(rc) : !checkCell(rc, put.row, put.col))
+        return false;
+    if (gives && m_lastWritten[size_t(index)] != qint64(at)) {
+        ++m_rowsWritten[size_t(index)];
+        m_lastWritten[size_t(index)] = at;
+    }
+    if (m_headings == Headings::Open)
+        m_headPuts.push_back(std::move(put));
+    return true;
+}
+
+bool SheetTable::write(Put put)
+{
+    lxw_worksheet* s = begin(put.row) ? sheetOf(put.row) : nullptr;
+    if (!s)
+        return false;
+    const int index = sheetIndex(put.row);
+    const lxw_row_t at = rowIn(put.row);
+    return apply(s, index, at, std::move(put));
+}
+
 void SheetTable::endRow()
 {
     if (m_height > 0) {
         if (lxw_worksheet* s = sheetOf(m_row))
-            m_book.check(worksheet_set_row(s, rowIn(m_row), m_height, nullptr));
+            apply(s, sheetIndex(m_row), rowIn(m_row), {Put::Height, m_row, 0, 0, 0, nullptr, {}, m_height, {}});
         m_height = 0;
     }
 }
@@ -261,7 +405,7 @@ bool SheetTable::begin(int row)
         lxw_worksheet* s = sheetOf(r);
         for (const Carried& c : m_carried)
             for (int col = c.firstCol; s && col <= c.lastCol && r <= c.lastRow; ++col)
-                checkCell(worksheet_write_blank(s, rowIn(r), lxw_col_t(col), c.format), r, col);
+                apply(s, sheetIndex(r), rowIn(r), {Put::Blank, r, col, 0, 0, c.format, {}, 0, {}});
         std::erase_if(m_carried, [r](const Carried& c) { return c.lastRow <= r; });
         if (m_carried.empty()) {
             m_row = row; // nothing more to carry into the rows before this one
@@ -279,27 +423,22 @@ void SheetTable::setRowHeight(int row, double points)
 
 bool SheetTable::writeString(int row, int col, const QString& text, lxw_format* format)
 {
-    lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && checkCell(worksheet_write_string(s, rowIn(row), lxw_col_t(col), text.toUtf8().constData(), format), row, col);
+    return write({Put::String, row, col, 0, 0, format, Holdable(text).toUtf8(), 0, {}});
 }
 
 bool SheetTable::writeNumber(int row, int col, double value, lxw_format* format)
 {
-    lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && checkCell(worksheet_write_number(s, rowIn(row), lxw_col_t(col), value, format), row, col);
+    return write({Put::Number, row, col, 0, 0, format, {}, value, {}});
 }
 
 bool SheetTable::writeDateTime(int row, int col, const lxw_datetime& value, lxw_format* format)
 {
-    lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    lxw_datetime v = value;
-    return s && checkCell(worksheet_write_datetime(s, rowIn(row), lxw_col_t(col), &v, format), row, col);
+    return write({Put::DateTime, row, col, 0, 0, format, {}, 0, value});
 }
 
 bool SheetTable::writeBlank(int row, int col, lxw_format* format)
 {
-    lxw_worksheet* s = begin(row) ? sheetOf(row) : nullptr;
-    return s && checkCell(worksheet_write_blank(s, rowIn(row), lxw_col_t(col), format), row, col);
+    return write({Put::Blank, row, col, 0, 0, format, {}, 0, {}});
 }
 
 void SheetTable::merge(int firstRow, int firstCol, int lastRow, int lastCol, lxw_format* format)
@@ -307,13 +446,11 @@ void SheetTable::merge(int firstRow, int firstCol, int lastRow, int lastCol, lxw
     lxw_worksheet* s = begin(firstRow) ? sheetOf(firstRow) : nullptr;
     if (!s)
         return;
-    const int lastOnSheet = std::min(lastRow, (firstRow / m_rowsPerSheet + 1) * m_rowsPerSheet - 1);
+    const int lastOnSheet = std::min(lastRow, lastRowOfSheet(sheetIndex(firstRow)));
     // The range is only recorded here (no format, so the library writes no cell of it): its cells
     // are written in row order, the first row's now, the lower rows' as they come.
     if (lastOnSheet > firstRow || lastCol > firstCol)
-        if (!checkCell(worksheet_merge_range(s, rowIn(firstRow), lxw_col_t(firstCol), rowIn(lastOnSheet), lxw_col_t(lastCol), "",
-                                             nullptr),
-                       firstRow, firstCol))
+        if (!apply(s, sheetIndex(firstRow), rowIn(firstRow), {Put::Merge, firstRow, firstCol, lastOnSheet, lastCol, nullptr, {}, 0, {}}))
             return;
     for (int col = firstCol; col <= lastCol; ++col)
         if (!writeBlank(firstRow, col, format))
