@@ -33,21 +33,28 @@ TEST_F(WholeProgram, TheDemoStreamAsksTheObserverToConfirmAPassage)
                                        10000))
         << "the observer's event link never asked for confirmations";
     // The stream's passes go into the journal as the server's would; they are taken out again at
-    // the end, so that the cases after this one find the demo data's passes as they were.
+    // the end, so that the cases after this one find the demo data's passes as they were. The
+    // stream numbers its events on from the largest id it saw when it first loaded the demo data,
+    // which other cases may have passed since: its events are told by their time (the demo data's
+    // lie days back), leaving out whatever the journal already held from that second on.
     vessar::db::Session db;
     db.open(p().dbs.mainParams());
-    const qint64 lastEvent = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM fb_evn")).toLongLong();
     const QDateTime streamStart = QDateTime::currentDateTime().addSecs(-1);
+    QStringList heldBefore{QStringLiteral("0")};
+    for (const auto& row : db.query(QStringLiteral("SELECT id FROM fb_evn WHERE dt >= :since"),
+                                    {{QStringLiteral("since"), streamStart}})
+                               .rows)
+        heldBefore << QString::number(row.value(0).toLongLong());
     struct DropStreamEvents {
         vessar::db::Session& db;
-        qint64 lastEvent;
         QDateTime since;
+        QString keep;
         ~DropStreamEvents()
         {
-            db.exec(QStringLiteral("DELETE FROM fb_evn WHERE id > :id AND dt >= :since"),
-                    {{QStringLiteral("id"), lastEvent}, {QStringLiteral("since"), since}});
+            db.exec(QStringLiteral("DELETE FROM fb_evn WHERE dt >= :since AND id NOT IN (%1)").arg(keep),
+                    {{QStringLiteral("since"), since}});
         }
-    } dropStreamEvents{db, lastEvent, streamStart};
+    } dropStreamEvents{db, streamStart, heldBefore.join(QLatin1Char(','))};
     // The stream at a tenth of a second a frame instead of the demo's second and a half: its
     // confirmation request (every twelfth frame) comes within a couple of seconds.
     p().sim->events().startDemoStream(100);
