@@ -399,7 +399,9 @@ TEST_F(KeyBulk, CaptureOverTheEventLinkListsUnknownKeysAndEndsWhenThePageIsLeft)
     batch()->onCaptureTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link.CaptureKeyClientConnected(); }, 5000));
     EXPECT_FALSE(batch()->captureTimer->isActive());
-    EXPECT_EQ(sim.events().closes().last().code, 1000);
+    // The simulator records the close on its own thread, after the client has let the link go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.events().closes().size() == 1; }, 5000)) << "the simulator saw no close of the link";
+    EXPECT_EQ(sim.events().closes().constLast().code, 1000);
     EXPECT_EQ(batch()->keyList->RowCount(), 3);
     vessar::session::state().workstation().WiegandKeyView = false;
 }

@@ -50,6 +50,14 @@ int main(int argc, char** argv)
             return 1;
         }
         qputenv("DISPLAY", display.name().toLocal8Bit());
+        // No session bus: the program uses none, and on an X display Qt asks for one all the same
+        // (the platform theme looks for a global menu bar when the main window makes its menu bar,
+        // the accessibility bridge when a window is first shown). With no address given, the D-Bus
+        // library would try to start a bus for this display (dbus-launch) and, where that fails,
+        // keeps what it read from the attempt for the rest of the process, which the leak check
+        // reports at exit. An address where nothing listens is refused at once; nor does the
+        // program on the test's own display reach the desktop's bus of whoever runs the test.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-session-bus"))));
         platform = "xcb";
     } else if (platform.isEmpty() || platform == "offscreen") {
         const QString config = dir.filePath(QStringLiteral("screen.json"));

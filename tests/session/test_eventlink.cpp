@@ -197,11 +197,13 @@ TEST_F(EventLinkTest, DroppedLinkIsReopenedWithLoginAndWaitconfirmAgainUntilTheO
     link->toggleMonitoring();
     EXPECT_FALSE(link->wsconnectwd()->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->EventClientConnected(); }, kWait));
+    // The server takes the close on its own thread, after the client has let the link go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server().openLinks() == 0; }, kWait));
+    EXPECT_EQ(server().closes().constLast().code, 1000);
     const int links = server().welcomesSent();
     QTest::qWait(500); // five periods
     EXPECT_EQ(server().welcomesSent(), links);
     EXPECT_EQ(server().openLinks(), 0);
-    EXPECT_EQ(server().closes().last().code, 1000);
 
     // Pressed again: a new link.
     startMonitoring(welcomes);
