@@ -623,6 +623,7 @@ std::optional<QString> GroupActionsWizard::exportList()
     const auto shown = [this](int row) {
         progress->setValue(row + 1);
         QApplication::processEvents();
+        return true;
     };
     if (!vessar::ui::ExportGridToXlsx(*source, name, &error, shown, {}, QStringLiteral("Пользователи"))) {
         setBusy(false);
