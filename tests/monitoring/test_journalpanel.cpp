@@ -273,7 +273,7 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     QTemporaryDir dir;
     const QString name = dir.path() + "/journal";
     // The workbook is written on a worker; the panel waits for its end.
-    const auto exported = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel); }, 30000); };
+    const auto exported = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel.get()); }, 30000); };
     script.file(name);
     panel->onExport();
     ASSERT_TRUE(exported());

@@ -27,6 +27,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -39,6 +40,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -233,7 +235,7 @@ TEST_F(WholeProgram, AConfirmationDuringAReportsExportIsAnsweredBeforeTheExportE
     vessar::report::Report list;
     vessar::report::Band& rows = list.addPage(QStringLiteral("Page1"), {210, 297})
                                      .addBand(vessar::report::BandType::MasterData, QStringLiteral("MasterData1"), 6);
-    rows.rowCount = 60000;
+    rows.rowCount = 40000;
     rows.add<vessar::report::Memo>(QStringLiteral("Row"), {0, 0, 190, 6}).text = QStringLiteral("Проход сотрудника номер [Line#]");
     auto prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(list));
     const int pages = prepared->pageCount();
@@ -247,6 +249,11 @@ TEST_F(WholeProgram, AConfirmationDuringAReportsExportIsAnsweredBeforeTheExportE
     preview->onExportPdf();
     vessar::ui::FileJob* job = preview->panel()->exportJob();
     ASSERT_NE(job, nullptr);
+    QElapsedTimer exportClock;
+    exportClock.start();
+    ASSERT_NE(job->panel(), nullptr);
+    EXPECT_TRUE(job->panel()->isVisible());
+    expectWholeTexts(job->panel());
 
     pushEntryConfirm(kServerRoom, "1000002", "79001");
     ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().size() == 1; }, 10000))
@@ -265,7 +272,10 @@ TEST_F(WholeProgram, AConfirmationDuringAReportsExportIsAnsweredBeforeTheExportE
     EXPECT_EQ(answer.value(QStringLiteral("param3")).toString(), QStringLiteral("79001"));
 
     // The export goes on to its end: the file is whole, every page in it.
+    const qint64 answeredMs = exportClock.elapsed();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !preview->panel()->exporting(); }, 600000));
+    std::printf("answered %lld ms into the export, at page %d of %d; the export took %lld ms\n",
+                static_cast<long long>(answeredMs), pagesAtAnswer, pages, static_cast<long long>(exportClock.elapsed()));
     EXPECT_TRUE(messagesWere({}));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

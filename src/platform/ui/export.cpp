@@ -158,7 +158,8 @@ bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* 
 }
 
 bool ExportGridInBackground(QWidget* owner, const QString& what, const StringGrid& grid, const QString& fileName,
-                            const ColumnKinds& kinds, const QString& sheetTitle, const std::function<void()>& done)
+                            const ColumnKinds& kinds, const QString& sheetTitle,
+                            const std::function<void(const QString& error)>& ended)
 {
     if (FileJob::runningOf(owner)) {
         info(QStringLiteral("Сохранение таблицы в файл ещё не закончено. Дождитесь его окончания или нажмите \"Отмена\"."),
@@ -176,13 +177,13 @@ bool ExportGridInBackground(QWidget* owner, const QString& what, const StringGri
                                         sheetTitle);
                    return error;
                },
-               [owner, done](const QString& error, bool stopped) {
+               [owner, ended](const QString& error, bool stopped) {
                    if (stopped)
                        return;
-                   if (!error.isEmpty())
+                   if (ended)
+                       ended(error);
+                   else if (!error.isEmpty())
                        message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, owner);
-                   else if (done)
-                       done();
                })
         != nullptr;
 }

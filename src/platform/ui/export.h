@@ -60,12 +60,14 @@ bool ExportGridCopyToXlsx(const GridCopy& grid, const QString& fileName, QString
                           const QString& sheetTitle = {}, int rowsPerSheet = xlsx::kRowsPerSheet);
 
 // Exports the grid on a worker thread (FileJob) with its progress panel ("Строка N из M") and
-// "Отмена"; the window goes on meanwhile. `what` names the job on the panel. A failure is shown
-// as the failure of ExportGridToXlsx; `done` (when set) runs on the window's thread once the file
-// is written whole. False when the owner runs an export already (nothing is started).
+// "Отмена"; the window goes on meanwhile. `what` names the job on the panel. `ended` (when set)
+// runs on the window's thread once the job has ended, unless the operator stopped it, with the
+// message of ExportGridToXlsx's failure (empty when the file is written whole); without it a
+// failure is shown in an error box. False when the owner runs an export already (the operator is
+// told; nothing is started).
 bool ExportGridInBackground(QWidget* owner, const QString& what, const StringGrid& grid, const QString& fileName,
                             const ColumnKinds& kinds = {}, const QString& sheetTitle = {},
-                            const std::function<void()>& done = {});
+                            const std::function<void(const QString& error)>& ended = {});
 
 // A cell's text read as its kind: a finite number, or a date and time (a date alone has no
 // time). Nothing when it does not read so.

@@ -22,7 +22,6 @@ namespace vessar::ui {
 namespace {
 // How often the panel reads the work's count.
 constexpr int kPollMs = 100;
-constexpr char kJobProperty[] = "vessarFileJob";
 } // namespace
 
 FileJobPanel::FileJobPanel(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -98,7 +97,10 @@ FileJob* FileJob::runningOf(const QObject* owner)
 {
     if (!owner)
         return nullptr;
-    return qobject_cast<FileJob*>(owner->property(kJobProperty).value<QObject*>());
+    for (FileJob* job : owner->findChildren<FileJob*>(QString(), Qt::FindDirectChildrenOnly))
+        if (job->m_thread)
+            return job;
+    return nullptr;
 }
 
 FileJob* FileJob::start(QWidget* owner, const QString& what, const QString& unit, int total, Work work, Done done)
@@ -109,7 +111,6 @@ FileJob* FileJob::start(QWidget* owner, const QString& what, const QString& unit
     control->setTotal(total);
     auto* job = new FileJob(owner, control);
     job->m_done = std::move(done);
-    owner->setProperty(kJobProperty, QVariant::fromValue<QObject*>(job));
     auto error = job->m_error;
     job->m_thread = QThread::create([work = std::move(work), control, error] {
         try {
@@ -168,8 +169,6 @@ void FileJob::cancelAndWait()
     vessar::platform::TakeOver(m_thread);
     delete m_thread;
     m_thread = nullptr;
-    if (QObject* owner = parent(); owner && runningOf(owner) == this)
-        owner->setProperty(kJobProperty, QVariant());
 }
 
 void FileJob::finish()
@@ -181,8 +180,6 @@ void FileJob::finish()
     delete m_thread;
     m_thread = nullptr;
     m_poll->stop();
-    if (QObject* owner = parent(); owner && runningOf(owner) == this)
-        owner->setProperty(kJobProperty, QVariant());
     delete m_panel.data();
     const bool stopped = m_control->stopRequested();
     if (stopped)
