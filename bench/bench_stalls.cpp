@@ -20,8 +20,8 @@
 //     "Время внутри" (a last entry read per event);
 // and of the year's report (a list as long as the detailed report of a year, 101 251 pages)
 // exported from its preview to PDF and Excel and printed to a PDF file (the raw figure: the same
-// export on the window's thread, as the preview did it; target 1.1x). VESSAR_BENCH_REPORT_PAGES
-// sets another length.
+// export on the window's thread, as the preview did it; target 1.1x; two turns, medians; both
+// files checked to be of about the same size). VESSAR_BENCH_REPORT_PAGES sets another length.
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -94,6 +94,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -683,7 +684,19 @@ int main(int argc, char** argv)
         for (const Case& c : cases) {
             const QString ours = dir.filePath(QString::fromLatin1(c.file));
             const QString raw = dir.filePath(QStringLiteral("raw-") + QString::fromLatin1(c.file));
-            const Figure f = measure([&] { c.ours(ours); }, [&] { c.raw(raw); });
+            // Two turns, each side first in one of them (an export of the whole year takes minutes,
+            // where the machine's other work weighs); the longest stall of both of ours.
+            Figure f;
+            testsupport::StallMeter meter;
+            const bench::Pair turns = bench::medianInTurns(
+                2,
+                [&] {
+                    f.stallMs = std::max(f.stallMs, meter.measure([&] { c.ours(ours); }));
+                    f.busyMs = std::max(f.busyMs, meter.longestBusyMs());
+                },
+                [&] { c.raw(raw); });
+            f.oursMs = qint64(turns.ours);
+            f.rawMs = qint64(turns.raw);
             const qint64 oursSize = QFileInfo(ours).size(), rawSize = QFileInfo(raw).size();
             std::printf("%-44s %6lld ms   today's, on the window's thread %6lld ms   longest stall: %lld ms (the window's thread at "
                         "work %lld ms of it); files of %lld and %lld bytes\n",
@@ -691,8 +704,11 @@ int main(int argc, char** argv)
                         static_cast<long long>(f.stallMs), static_cast<long long>(f.busyMs), static_cast<long long>(oursSize),
                         static_cast<long long>(rawSize));
             std::printf("%-44s / raw SQL: %.2fx\n", sizedName(c.name).c_str(), f.rawMs > 0 ? double(f.oursMs) / double(f.rawMs) : 0.0);
-            if (oursSize <= 0 || rawSize <= 0)
-                std::printf("%s: not written\n", c.name);
+            // The files carry the time they were written: their sizes may differ by a few bytes.
+            if (oursSize <= 0 || std::llabs(oursSize - rawSize) > rawSize / 100) {
+                std::printf("%s: not written, or not as the window's thread writes it\n", c.name);
+                return 1;
+            }
             bench::figure(sizedName(c.name).c_str(), f.oursMs, f.rawMs, 1.1);
             bench::figureWithin((sizedName(c.name) + ", longest stall").c_str(), f.stallMs, f.rawMs, 100);
             std::fflush(stdout);
