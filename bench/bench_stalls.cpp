@@ -17,7 +17,11 @@
 //   - the group deletion of 200 people;
 //   - a holder's photo per live event at 50 events a second, beside the grid and in the photo
 //     monitor (5 s of events, each of another person), and in the photo monitor the exits with
-//     "Время внутри" (a last entry read per event).
+//     "Время внутри" (a last entry read per event);
+// and of the year's report (a list as long as the detailed report of a year, 101 251 pages)
+// exported from its preview to PDF and Excel and printed to a PDF file (the raw figure: the same
+// export on the window's thread, as the preview did it; target 1.1x; two turns, medians; both
+// files checked to be of about the same size). VESSAR_BENCH_REPORT_PAGES sets another length.
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
 #include "bench.h"
@@ -46,7 +50,10 @@
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportexport.h"
+#include "platform/report/ui/previewpanel.h"
 #include "platform/report/ui/previewwindow.h"
+#include "platform/report/ui/reportpreview.h"
 #include "platform/ui/grid.h"
 #include "reports/eventslayout.h"
 #include "reports/eventsreport.h"
@@ -76,6 +83,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -85,6 +94,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +111,7 @@ const int kRegister = bench::sized(100000, 300);
 const int kJournalPeople = bench::sized(4400, 20); // a month of their passes: about 500 000 events
 const int kGroup = bench::sized(200, 10);
 const int kLiveEvents = bench::sized(250, 25); // 5 s at 50 a second
+constexpr int kYearPages = 101251;             // the detailed report of 2 000 people over a year
 constexpr qint64 kGroupFirst = 1970000000000;  // 2 * kGroup people to delete, half of them raw
 constexpr qint64 kPhotoFirst = 1980000000000;  // kLiveEvents people with photos
 constexpr qint64 kPerson = 1700000000001;
@@ -605,6 +616,105 @@ int main(int argc, char** argv)
                 }
             });
         printFigure(sizedName("photo monitor time inside, 50 exits a second").c_str(), inside);
+    }
+
+    // ---- the year's report exported and printed from its preview: a list as long as the
+    // detailed report of 2 000 people over a year (101 251 pages), written by the preview's job on
+    // a worker against the same export on the window's thread as it was (the raw side)
+    {
+        const int pages = qEnvironmentVariableIntValue("VESSAR_BENCH_REPORT_PAGES") > 0
+                              ? qEnvironmentVariableIntValue("VESSAR_BENCH_REPORT_PAGES")
+                              : bench::sized(kYearPages, 40);
+        std::printf("laying out a report of %d pages ...\n", pages);
+        std::fflush(stdout);
+        report::Report list;
+        report::ReportPage& page = list.addPage(QStringLiteral("Page1"), {210, 297});
+        report::Band& band = page.addBand(report::BandType::MasterData, QStringLiteral("MasterData1"), 5);
+        band.add<report::Memo>(QStringLiteral("Time"), {0, 0, 40, 5}).text = QStringLiteral("[Line#]");
+        band.add<report::Memo>(QStringLiteral("Text"), {40, 0, 150, 5}).text = QStringLiteral("Проход сотрудника, вход");
+        // The rows of a page, counted on the first page of a short run.
+        band.rowCount = 200;
+        const int perPage = std::max(1, int(report::PrepareReport(list).objectsNamed(0, QStringLiteral("Time")).size()));
+        band.rowCount = pages * perPage;
+        auto prepared = std::make_shared<report::PreparedReport>(report::PrepareReport(list));
+        std::printf("laid out: %d pages\n", prepared->pageCount());
+        report::PreviewWindow preview;
+        preview.resize(1000, 800);
+        preview.setReport(prepared, QStringLiteral("Отчет \"детализированный\""));
+        preview.QWidget::show();
+        QApplication::processEvents();
+        QTemporaryDir dir;
+        // The preview's job from its button to its end, the loop turning meanwhile.
+        auto untilWritten = [&](const std::function<void()>& start) {
+            start();
+            (void)QTest::qWaitFor([&] { return !preview.panel()->exporting(); }, 3600 * 1000);
+        };
+        struct Case {
+            const char* name;
+            const char* file;
+            std::function<void(const QString&)> ours;
+            std::function<void(const QString&)> raw;
+        };
+        auto printerTo = [](const QString& path) {
+            auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            return printer;
+        };
+        const Case cases[] = {
+            {"year report, PDF export", "year.pdf",
+             [&](const QString& path) {
+                 script.file(path);
+                 untilWritten([&] { preview.onExportPdf(); });
+             },
+             [&](const QString& path) { report::ExportPdf(*prepared, path, preview.panel()->title()); }},
+            {"year report, Excel export", "year.xlsx",
+             [&](const QString& path) {
+                 script.file(path);
+                 untilWritten([&] { preview.onExportXlsx(); });
+             },
+             [&](const QString& path) { report::ExportXlsx(*prepared, path, report::ReportNameOfTitle(preview.panel()->title())); }},
+            {"year report, printed to a PDF file", "printed.pdf",
+             [&](const QString& path) { untilWritten([&] { preview.panel()->printTo(printerTo(path)); }); },
+             [&](const QString& path) {
+                 auto printer = printerTo(path);
+                 report::ReportPreview::printTo(*prepared, *printer);
+             }},
+        };
+        for (const Case& c : cases) {
+            const QString ours = dir.filePath(QString::fromLatin1(c.file));
+            const QString raw = dir.filePath(QStringLiteral("raw-") + QString::fromLatin1(c.file));
+            // Two turns, each side first in one of them (an export of the whole year takes minutes,
+            // where the machine's other work weighs); the longest stall of both of ours.
+            Figure f;
+            testsupport::StallMeter meter;
+            const bench::Pair turns = bench::medianInTurns(
+                2,
+                [&] {
+                    f.stallMs = std::max(f.stallMs, meter.measure([&] { c.ours(ours); }));
+                    f.busyMs = std::max(f.busyMs, meter.longestBusyMs());
+                },
+                [&] { c.raw(raw); });
+            f.oursMs = qint64(turns.ours);
+            f.rawMs = qint64(turns.raw);
+            const qint64 oursSize = QFileInfo(ours).size(), rawSize = QFileInfo(raw).size();
+            std::printf("%-44s %6lld ms   today's, on the window's thread %6lld ms   longest stall: %lld ms (the window's thread at "
+                        "work %lld ms of it); files of %lld and %lld bytes\n",
+                        sizedName(c.name).c_str(), static_cast<long long>(f.oursMs), static_cast<long long>(f.rawMs),
+                        static_cast<long long>(f.stallMs), static_cast<long long>(f.busyMs), static_cast<long long>(oursSize),
+                        static_cast<long long>(rawSize));
+            std::printf("%-44s / raw SQL: %.2fx\n", sizedName(c.name).c_str(), f.rawMs > 0 ? double(f.oursMs) / double(f.rawMs) : 0.0);
+            // The files carry the time they were written: their sizes may differ by a few bytes.
+            if (oursSize <= 0 || std::llabs(oursSize - rawSize) > rawSize / 100) {
+                std::printf("%s: not written, or not as the window's thread writes it\n", c.name);
+                return 1;
+            }
+            bench::figure(sizedName(c.name).c_str(), f.oursMs, f.rawMs, 1.1);
+            bench::figureWithin((sizedName(c.name) + ", longest stall").c_str(), f.stallMs, f.rawMs, 100);
+            std::fflush(stdout);
+            QFile::remove(ours);
+            QFile::remove(raw);
+        }
     }
 
     if (!script.records().empty())

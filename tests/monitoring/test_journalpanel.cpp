@@ -9,6 +9,7 @@
 #include "monitoring/ui/journalfilterdialog.h"
 #include "monitoring/ui/journalpanel.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -271,8 +272,11 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     search();
     QTemporaryDir dir;
     const QString name = dir.path() + "/journal";
+    // The workbook is written on a worker; the panel waits for its end.
+    const auto exported = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel.get()); }, 30000); };
     script.file(name);
     panel->onExport();
+    ASSERT_TRUE(exported());
     ASSERT_TRUE(QFile::exists(name + ".xlsx"));
     const auto saveRecord = std::find_if(script.records().begin(), script.records().end(),
                                          [](const vessar::ui::MessageRecord& r) { return r.kind == "save"; });
@@ -290,6 +294,7 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     script.file(name + ".xlsx");
     script.answer(vessar::ui::Button::Yes);
     panel->onExport();
+    ASSERT_TRUE(exported());
     EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
 }
 

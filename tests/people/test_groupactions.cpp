@@ -10,6 +10,7 @@
 #include "people/ui/peoplehooks.h"
 #include "people/ui/propertychangedialog.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -321,7 +323,10 @@ TEST_F(GroupActionsTest, ExportWritesTheTickedRowsUnderTheSameTitles)
     script.file(dir.path() + QStringLiteral("/all"));
     wizard->onNext();
     wizard->actions->setCurrentRow(GroupActionsWizard::ExportAction);
+    // The workbook is written on a worker; its end is told.
+    const auto exported = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(wizard.get()); }, 30000); };
     wizard->onFinish();
+    ASSERT_TRUE(exported());
     EXPECT_EQ(script.lastText(), QStringLiteral("Действие с пользователями успешно выполнено.\n"));
     const QString all = sheetText(dir.path() + QStringLiteral("/all.xlsx"));
     EXPECT_TRUE(all.contains(QStringLiteral("Иванова")));
@@ -334,6 +339,7 @@ TEST_F(GroupActionsTest, ExportWritesTheTickedRowsUnderTheSameTitles)
     wizard->actions->setCurrentRow(GroupActionsWizard::ExportAction);
     script.file(dir.path() + QStringLiteral("/some.xlsx"));
     wizard->onFinish();
+    ASSERT_TRUE(exported());
     const QString some = sheetText(dir.path() + QStringLiteral("/some.xlsx"));
     EXPECT_TRUE(some.contains(QStringLiteral("Иванович")));
     EXPECT_FALSE(some.contains(QStringLiteral("Анна")));

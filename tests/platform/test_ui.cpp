@@ -557,7 +557,7 @@ TEST(GridExport, WritesShownColumnsWithABoldHeaderAndReplacesOnlyWhenComplete)
 
     QList<int> progress;
     QString error;
-    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; })) << error.toStdString();
+    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; return true; })) << error.toStdString();
     EXPECT_EQ(progress, QList<int>({1, 2}));
     EXPECT_EQ(g.Cells(3, 1), "СЕКРЕТ");  // the grid keeps its hidden data
 
@@ -615,7 +615,7 @@ TEST(GridExport, RowsPastASheetsLastRowGoOnInTheNextSheets)
     const QString file = dir.filePath("people.xlsx");
     QString error;
     QList<int> progress;
-    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; }, {{2, CellKind::Number}},
+    ASSERT_TRUE(ExportGridToXlsx(g, file, &error, [&](int row) { progress << row; return true; }, {{2, CellKind::Number}},
                                  QStringLiteral("Сотрудники"), 10))
         << error.toStdString();
     EXPECT_EQ(progress.size(), 24);

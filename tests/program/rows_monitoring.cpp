@@ -11,6 +11,10 @@
 #include "monitoring/ui/photoview.h"
 #include "monitoring/ui/planeditorpanel.h"
 #include "platform/db/db.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/ui/previewpanel.h"
+#include "platform/report/ui/previewwindow.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/statusbar.h"
 #include "serversim/eventlink.h"
@@ -22,16 +26,21 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -209,6 +218,72 @@ TEST_F(WholeProgram, TwoConfirmationsAreAnsweredInEitherOrderEachForItsOwnPoint)
         EXPECT_EQ(panel->eventGrid->Cells(3, rowsBefore + 1), QStringLiteral("проход"));
     }
     EXPECT_TRUE(messagesWere({}));
+    clickButton(QStringLiteral("AdvToolBarButton5"));
+}
+
+// A passage request that comes while a long report is exported from its preview is shown at once
+// and answered before the export ends: the export runs on a worker, the window's loop and the
+// event link go on, and the PDF is then written whole.
+TEST_F(WholeProgram, AConfirmationDuringAReportsExportIsAnsweredBeforeTheExportEnds)
+{
+    MainWindow* w = p().login(kAccounts[2]); // the observer takes confirmations
+    ASSERT_NE(w, nullptr);
+    startMonitoring();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !p().sim->events().receivedOf(QStringLiteral("waitconfirm")).isEmpty(); }, 10000))
+        << "the observer's event link never asked for confirmations";
+    // A list of some thousand pages: its PDF takes seconds (more in a sanitizer's build).
+    vessar::report::Report list;
+    vessar::report::Band& rows = list.addPage(QStringLiteral("Page1"), {210, 297})
+                                     .addBand(vessar::report::BandType::MasterData, QStringLiteral("MasterData1"), 6);
+    rows.rowCount = 40000;
+    rows.add<vessar::report::Memo>(QStringLiteral("Row"), {0, 0, 190, 6}).text = QStringLiteral("Проход сотрудника номер [Line#]");
+    auto prepared = std::make_shared<vessar::report::PreparedReport>(vessar::report::PrepareReport(list));
+    const int pages = prepared->pageCount();
+    vessar::report::PreviewWindow* preview = vessar::report::PreviewWindow::show(prepared, QStringLiteral("Отчет \"события\""), w);
+    ASSERT_NE(preview, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("события.pdf"));
+    p().script.clear();
+    p().sim->events().clearReceived();
+    p().script.file(pdf);
+    preview->onExportPdf();
+    vessar::ui::FileJob* job = preview->panel()->exportJob();
+    ASSERT_NE(job, nullptr);
+    QElapsedTimer exportClock;
+    exportClock.start();
+    ASSERT_NE(job->panel(), nullptr);
+    EXPECT_TRUE(job->panel()->isVisible());
+    expectWholeTexts(job->panel());
+
+    pushEntryConfirm(kServerRoom, "1000002", "79001");
+    ASSERT_TRUE(testsupport::waitUntil([] { return vessar::monitoring::OpenConfirmDialogs().size() == 1; }, 10000))
+        << "no confirmation window during the export";
+    EXPECT_TRUE(preview->panel()->exporting()) << "the export ended before the window came: make the report longer";
+    vessar::monitoring::ConfirmDialog* dialog = vessar::monitoring::OpenConfirmDialogs().constFirst();
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->allowButton, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !p().sim->events().receivedOf(QStringLiteral("confirm")).isEmpty(); }, 10000))
+        << "the answer did not reach the server";
+    const int pagesAtAnswer = job->control().done();
+    EXPECT_TRUE(preview->panel()->exporting()) << "answered only after the export";
+    EXPECT_LT(pagesAtAnswer, pages);
+    const QJsonObject answer = p().sim->events().receivedOf(QStringLiteral("confirm")).constFirst();
+    EXPECT_EQ(answer.value(QStringLiteral("param2")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(answer.value(QStringLiteral("param3")).toString(), QStringLiteral("79001"));
+
+    // The export goes on to its end: the file is whole, every page in it.
+    const qint64 answeredMs = exportClock.elapsed();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !preview->panel()->exporting(); }, 600000));
+    std::printf("answered %lld ms into the export, at page %d of %d; the export took %lld ms\n",
+                static_cast<long long>(answeredMs), pagesAtAnswer, pages, static_cast<long long>(exportClock.elapsed()));
+    EXPECT_TRUE(messagesWere({}));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << "the PDF is not closed";
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), pages);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("события.pdf")});
+    preview->close();
     clickButton(QStringLiteral("AdvToolBarButton5"));
 }
 

@@ -7,14 +7,20 @@
 #include "platform/report/ui/previewpanel.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
+#include "platform/ui/filejob.h"
 #include "reporttools.h"
 #include "support/childprogram.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -31,6 +37,11 @@ namespace {
 constexpr double kDpi = 254;
 
 QColor at(const QImage& img, double xMm, double yMm) { return img.pixelColor(qRound(xMm * 10), qRound(yMm * 10)); }
+
+// Waits (the event loop turning) until the preview's export or print, run on a worker, has ended.
+[[nodiscard]] bool jobEnded(const PreviewPanel* panel, int ms = 60000) {
+    return QTest::qWaitFor([&] { return !panel->exporting(); }, ms);
+}
 } // namespace
 
 TEST(ReportOutput, FillsFramesAndTurnedTextLandOnTheirPixels) {
@@ -190,10 +201,13 @@ TEST(ReportPreviewWindowActions, ExportsGoWhereTheOperatorSaysAndFailuresAreTold
                   xlsx = dir.filePath(QStringLiteral("out.xlsx"));
     script.file(pdf);
     w.onExportPdf();
+    ASSERT_TRUE(jobEnded(w.panel()));
     script.file(png);
     w.onExportPng();
+    ASSERT_TRUE(jobEnded(w.panel()));
     script.file(xlsx);
     w.onExportXlsx();
+    ASSERT_TRUE(jobEnded(w.panel()));
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Экспорт")));
     EXPECT_FALSE(QImage(png).isNull());
     EXPECT_TRUE(QFileInfo(xlsx).size() > 0);
@@ -206,6 +220,7 @@ TEST(ReportPreviewWindowActions, ExportsGoWhereTheOperatorSaysAndFailuresAreTold
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
     script.file(dir.filePath(QStringLiteral("нет/out.png")));
     w.onExportPng();
+    ASSERT_TRUE(jobEnded(w.panel()));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
     w.onExportPdf(); // cancelled: nothing happens
@@ -225,6 +240,7 @@ TEST(ReportPreviewWindowActions, ExportsAreNamedAfterTheReport) {
     const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
     script.file(xlsx);
     w.onExportXlsx();
+    ASSERT_TRUE(jobEnded(w.panel()));
     const testsupport::ChildRun unzip =
         testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/workbook.xml")});
     ASSERT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
@@ -532,6 +548,104 @@ TEST(ReportOutput, AFailedExportLeavesNoFileOfThatNameAndAnOlderFileAsItWas) {
     EXPECT_EQ(ExportPdf(rep, older), QString());
     EXPECT_GT(QFileInfo(older).size(), 4 * 1024);
     EXPECT_TRUE(QFileInfo(older).permissions() & QFileDevice::ReadOther) << "not the private rights of a temporary file";
+}
+
+// The preview's exports and its print to a file run on a worker behind a progress panel: the
+// window's loop turns meanwhile, a second export is refused, "Отмена" stops the job and leaves
+// neither the file nor a temporary one, and an older file of that name stays as it was; closing
+// the window asks, "Нет" keeps it and its job, "Да" stops the job.
+TEST(ReportPreviewExports, RunOnAWorkerAndStopOnCancelKeepingAnOlderFile) {
+    vessar::ui::MessageScript script;
+    Report r;
+    OneBandReport(r, {210, 297}, 6, 20000).add<Memo>(QStringLiteral("Row"), {0, 0, 190, 6}).text =
+        QStringLiteral("Строка номер [Line#]");
+    auto prepared = std::make_shared<PreparedReport>(PrepareReport(r));
+    const int pages = prepared->pageCount();
+    ASSERT_GT(pages, 300);
+    QTemporaryDir dir;
+    const QByteArray older = "старый файл";
+    auto writeOlder = [&](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(older) == older.size();
+    };
+    auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* file;
+        const char* what;
+        std::function<void(PreviewWindow&, const QString&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"report.pdf", "Экспорт в PDF", [&](PreviewWindow& w, const QString& path) { script.file(path); w.onExportPdf(); }},
+        {"report.xlsx", "Экспорт в Excel", [&](PreviewWindow& w, const QString& path) { script.file(path); w.onExportXlsx(); }},
+        {"report_1.png", "Экспорт в PNG",
+         [&](PreviewWindow& w, const QString& path) { script.file(path.chopped(6) + QStringLiteral(".png")); w.onExportPng(); }},
+        {"printed.pdf", "Печать",
+         [&](PreviewWindow& w, const QString& path) {
+             auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+             printer->setOutputFormat(QPrinter::PdfFormat);
+             printer->setOutputFileName(path);
+             w.panel()->printTo(printer);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        ASSERT_TRUE(writeOlder(path));
+        PreviewWindow w;
+        w.setReport(prepared, QStringLiteral("Отчёт"));
+        w.QWidget::show();
+        script.clear();
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(1);
+        c.start(w, path);
+        vessar::ui::FileJob* job = w.panel()->exportJob();
+        ASSERT_NE(job, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job->control().done() >= 2; }, 60000));
+        EXPECT_GT(ticks, 0) << "the window's loop stood still during the job";
+        ASSERT_NE(job->panel(), nullptr);
+        EXPECT_TRUE(job->panel()->isVisible());
+        EXPECT_EQ(job->panel()->whatLabel->text(), QString::fromUtf8(c.what));
+        EXPECT_TRUE(job->panel()->countLabel->text().startsWith(QStringLiteral("Страница ")));
+        EXPECT_TRUE(job->panel()->countLabel->text().endsWith(QStringLiteral(" из %1").arg(pages)))
+            << job->panel()->countLabel->text().toStdString();
+
+        // A second export is refused while the first runs: no file is asked for.
+        w.onExportXlsx();
+        const bool print = QString::fromUtf8(c.what) == QStringLiteral("Печать");
+        EXPECT_EQ(std::count_if(script.records().begin(), script.records().end(), [](const auto& m) { return m.kind == QLatin1String("save"); }),
+                  print ? 0 : 1)
+            << "a file asked for the refused export";
+        EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("Экспорт или печать отчёта ещё не закончены"))) << script.lastText().toStdString();
+        EXPECT_EQ(w.panel()->exportJob(), job);
+
+        // Closing the window asks; "Нет" keeps the window and its job.
+        script.answer(vessar::ui::Button::No);
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(w.panel()->exportJob(), job);
+
+        job->panel()->cancelButton->click();
+        ASSERT_TRUE(jobEnded(w.panel()));
+        EXPECT_EQ(contents(path), older) << "the older file of that name is kept whole";
+        const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+        EXPECT_EQ(files(), QStringList{QString::fromUtf8(c.file)}) << "neither a new file nor a temporary one is left";
+        EXPECT_FALSE(QTest::qWaitFor([&] { return script.lastText().startsWith(QStringLiteral("Не удалось")); }, 50))
+            << "a stopped job is no failure";
+
+        // Closing during a job with "Да" stops it: the window goes and no file is written.
+        QFile::remove(path);
+        c.start(w, path);
+        ASSERT_TRUE(w.panel()->exporting());
+        script.answer(vessar::ui::Button::Yes);
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.panel()->exporting());
+        EXPECT_EQ(files(), QStringList()) << "neither the file nor a temporary one";
+        QFile::remove(path);
+    }
 }
 
 TEST(ReportPreviewDialog, ShowsTheReportModallyWithTheWindowsButtons) {

@@ -5,6 +5,7 @@
 #include "mainwindow/ui/sectionregistry.h"
 #include "people/ui/employeepickerwindow.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/gridfilter.h"
 #include "reports/deviationdocstore.h"
@@ -29,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -563,8 +565,11 @@ TEST_F(DeviationSection, ExportWritesTheShownColumnsAndAsksBeforeReplacing)
     MessageScript script;
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/docs.xlsx");
+    // The workbook is written on a worker; the case waits for its end.
+    const auto exported = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel); }, 30000); };
     script.file(dir.path() + QStringLiteral("/docs"));
     panel->exportButton->click();
+    ASSERT_TRUE(exported());
     ASSERT_TRUE(QFile::exists(file));
     QString sheet = SheetText(file);
     for (const char* text : {"Тип ", "№ док-та", "К-7", "Иванов", "01.03.2026", "по гриппу", "admin"})
@@ -583,6 +588,7 @@ TEST_F(DeviationSection, ExportWritesTheShownColumnsAndAsksBeforeReplacing)
     script.file(file);
     script.answer(Button::Yes);
     panel->exportButton->click();
+    ASSERT_TRUE(exported());
     sheet = SheetText(file);
     EXPECT_TRUE(sheet.contains(QStringLiteral("К-7")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("Иванов")));

@@ -190,9 +190,12 @@ void BoundPeopleDialog::onExport()
         return;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QLatin1String(".xlsx");
-    QString error;
-    if (!ui::ExportGridToXlsx(*grid, path, &error, {}, {}, windowTitle()))
-        ShowError(this, error);
+    // Written on a worker behind its progress panel: a scheme may bind thousands of people.
+    ui::ExportGridInBackground(this, QStringLiteral("Сохранение таблицы в формате Excel"), *grid, path, {}, windowTitle(),
+                               [this](const QString& error) {
+                                   if (!error.isEmpty())
+                                       ShowError(this, error);
+                               });
 }
 
 void BoundPeopleDialog::onPrint()

@@ -505,12 +505,11 @@ void JournalPanel::onExport()
                                this)
                != Button::Yes)
         return;
-    QString error;
-    // Times as dates and balances as numbers; keys and tab numbers stay text.
-    if (!vessar::ui::ExportGridToXlsx(*grid, name, &error, {},
-                                      {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}},
-                                      QStringLiteral("Журнал событий")))
-        vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical);
+    // Times as dates and balances as numbers; keys and tab numbers stay text. Up to 30 000 rows
+    // take seconds: the workbook is written on a worker while the window goes on.
+    vessar::ui::ExportGridInBackground(this, QStringLiteral("Сохранение таблицы в формате Excel"), *grid, name,
+                                       {{kJcTime, vessar::ui::CellKind::Date}, {kJcBalance, vessar::ui::CellKind::Number}},
+                                       QStringLiteral("Журнал событий"));
 }
 
 void JournalPanel::onPhotoArchive()

@@ -583,9 +583,13 @@ void GroupActionsWizard::onFinish()
     case ScheduleAction: note = extendSchedules(); break;
     }
     setBusy(false);
-    if (!note)
-        return;
-    vessar::ui::message(QStringLiteral("Действие с пользователями успешно выполнено.\n") + *note,
+    if (note)
+        announceDone(action, *note);
+}
+
+void GroupActionsWizard::announceDone(int action, const QString& note)
+{
+    vessar::ui::message(QStringLiteral("Действие с пользователями успешно выполнено.\n") + note,
                         QStringLiteral("Выполнено"), Icon::Information, {Button::Ok}, Button::Ok, this);
     if (action == DeleteAction)
         done(kRetry);
@@ -617,20 +621,17 @@ std::optional<QString> GroupActionsWizard::exportList()
         exportGrid->EndUpdate();
         source = exportGrid;
     }
-    progress->setMaximum(rows.size() + 1);
-    progress->setValue(0);
-    QString error;
-    const auto shown = [this](int row) {
-        progress->setValue(row + 1);
-        QApplication::processEvents();
-    };
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, shown, {}, QStringLiteral("Пользователи"))) {
-        setBusy(false);
-        vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, this);
-        return std::nullopt;
-    }
-    progress->setValue(progress->maximum());
-    return QString();
+    // A long list takes seconds: the workbook is written on a worker behind its progress panel
+    // while the window goes on; its end is told then.
+    vessar::ui::ExportGridInBackground(this, QStringLiteral("Сохранение списка в Excel файл"), *source, name, {},
+                                       QStringLiteral("Пользователи"), [this](const QString& error) {
+                                           if (error.isEmpty())
+                                               announceDone(ExportAction, QString());
+                                           else
+                                               vessar::ui::message(error, QStringLiteral("Ошибка"), Icon::Critical,
+                                                                   {Button::Ok}, Button::Ok, this);
+                                       });
+    return std::nullopt;
 }
 
 std::optional<QString> GroupActionsWizard::printList()

@@ -107,7 +107,11 @@ private:
     void setBusy(bool busy);
     QList<int> tickedRows() const;
     // Each action returns its note, or nothing when it ended without the closing box.
+    // Starts the workbook's job (written on a worker behind its progress panel; its end is told
+    // by announceDone): nothing to tell yet.
     std::optional<QString> exportList();
+    // "Действие с пользователями успешно выполнено." with the action's note.
+    void announceDone(int action, const QString& note);
     std::optional<QString> printList();
     std::optional<QString> deleteTicked();
     std::optional<QString> changeProperty();

@@ -37,35 +37,48 @@ namespace {
 
 QString writeFailed(const QString& path) { return QStringLiteral("Не удалось записать файл ") + path; }
 
-// Runs `write` on a temporary file beside `path` and puts it in place of `path` only when it
-// succeeded, so that a failure (a full disk, a locked folder) leaves no half-written file under
-// the operator's name and an older file of that name untouched.
-QString writeReplacing(const QString& path, const std::function<bool(QFile& file)>& write) {
+// Writes a temporary file beside `path` with `write`, closed and with the usual rights; null when
+// the write failed (the temporary file is gone then).
+std::unique_ptr<QTemporaryFile> writeTemp(const QString& path, const std::function<bool(QFile& file)>& write) {
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!temp.open()) return writeFailed(path);
+    auto temp = std::make_unique<QTemporaryFile>(
+        target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp->open()) return nullptr;
     // A writer that needs the file's name (the spreadsheet library) closes it and writes itself.
-    const bool written = write(temp) && (!temp.isOpen() || temp.flush()) && temp.error() == QFileDevice::NoError;
-    temp.close();
-    if (!written || temp.error() != QFileDevice::NoError) {
+    const bool written = write(*temp) && (!temp->isOpen() || temp->flush()) && temp->error() == QFileDevice::NoError;
+    temp->close();
+    if (!written || temp->error() != QFileDevice::NoError) {
         qCWarning(lcReport) << "export to" << path << "failed";
-        return writeFailed(path);
+        return nullptr;
     }
     // A temporary file is private to its owner; the report gets the usual rights.
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    temp->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return temp;
+}
+
+// Puts the written temporary file in place of `path` (an older file of that name is replaced in
+// one step).
+bool putInPlace(QTemporaryFile& temp, const QString& path) {
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData()) != 0) {
         qCWarning(lcReport) << "export to" << path << "not renamed:" << std::strerror(errno);
-        return writeFailed(path);
+        return false;
     }
     temp.setAutoRemove(false);
-    return {};
+    return true;
 }
 
 } // namespace
 
-QString ExportPdf(const PreparedReport& report, const QString& path, const QString& title) {
+// A failure (a full disk, a locked folder, the operator's "Отмена") leaves no half-written file
+// under the operator's name and an older file of that name untouched.
+QString WriteReplacing(const QString& path, const std::function<bool(QFile& file)>& write) {
+    const std::unique_ptr<QTemporaryFile> temp = writeTemp(path, write);
+    return temp && putInPlace(*temp, path) ? QString() : writeFailed(path);
+}
+
+QString ExportPdf(const PreparedReport& report, const QString& path, const QString& title, const PageStep& step) {
     if (report.pageCount() == 0) return QStringLiteral("Отчёт не содержит страниц");
-    return writeReplacing(path, [&](QFile& file) {
+    return WriteReplacing(path, [&](QFile& file) {
         QPdfWriter writer(&file);
         writer.setResolution(600);
         writer.setTitle(title);
@@ -82,6 +95,10 @@ QString ExportPdf(const PreparedReport& report, const QString& path, const QStri
                 if (!writer.newPage()) return false;
             }
             RenderPageScaled(painter, report, i, dotsPerMm);
+            if (step && !step(i + 1)) {
+                painter.end();
+                return false;
+            }
         }
         return painter.end();
     });
@@ -101,16 +118,20 @@ QImage RenderPageImage(const PreparedReport& report, int index, double dpi) {
     return img;
 }
 
-QString ExportPng(const PreparedReport& report, const QString& path, double dpi) {
+QString ExportPng(const PreparedReport& report, const QString& path, double dpi, const PageStep& step) {
     if (report.pageCount() == 0) return QStringLiteral("Отчёт не содержит страниц");
     const QFileInfo fi(path);
+    // The pages take their names only once every page is written: a failure or a stop leaves none
+    // of them, and the older files of those names as they were.
+    std::vector<std::pair<QString, std::unique_ptr<QTemporaryFile>>> pages;
     for (int i = 0; i < report.pageCount(); ++i) {
-        const QString file = report.pageCount() == 1
-                                 ? path
-                                 : fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1));
-        const QString err = writeReplacing(file, [&](QFile& f) { return RenderPageImage(report, i, dpi).save(&f, "PNG"); });
-        if (!err.isEmpty()) return err;
+        QString file = report.pageCount() == 1 ? path : fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1));
+        std::unique_ptr<QTemporaryFile> temp = writeTemp(file, [&](QFile& f) { return RenderPageImage(report, i, dpi).save(&f, "PNG"); });
+        if (!temp || (step && !step(i + 1))) return writeFailed(file);
+        pages.emplace_back(std::move(file), std::move(temp));
     }
+    for (auto& [file, temp] : pages)
+        if (!putInPlace(*temp, file)) return writeFailed(file);
     return {};
 }
 
@@ -170,7 +191,8 @@ SheetValue SpreadsheetValue(const QString& text) {
     return out;
 }
 
-QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title, int rowsPerSheet) {
+QString ExportXlsx(const PreparedReport& report, const QString& path, const QString& title, int rowsPerSheet,
+                   const PageStep& step) {
 #ifdef VESSAR_HAVE_XLSXWRITER
     // What goes into the sheet: the body of the report as one table. Page footers, page numbers,
     // repeated headers, chart pieces and the page headers after the first page stay out (a further
@@ -226,7 +248,8 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
     std::map<int, Table> tables;
     std::set<int> edges;
     double right = 0;
-    for (int i = 0; i < report.pageCount(); ++i)
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (step && !step(0)) return writeFailed(path); // stopped before a row was written
         eachObject(
             i,
             [&](const PlacedObject& p, const CrossTabCellRef& cell) {
@@ -244,6 +267,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
                 edges.insert(key(rect.left()));
                 right = std::max(right, rect.right());
             });
+    }
 
     // Columns: the left edges of the band texts and of the tables' grid columns laid side by side.
     std::map<int, std::vector<double>> tableLefts; // table -> left edge (mm) of each grid column
@@ -427,6 +451,7 @@ QString ExportXlsx(const PreparedReport& report, const QString& path, const QStr
             }
             ++row;
         }
+        if (step && book.ok() && !step(i + 1)) book.fail(QStringLiteral("Запись прервана."));
     }
     // Charts: their values on a sheet of their own and a column chart of the spreadsheet's own
     // below the body (on the body's last sheet, or the next one when that is full), so the

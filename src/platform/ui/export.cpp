@@ -1,6 +1,8 @@
 #include "platform/ui/export.h"
 
+#include "platform/dialogs/messages.h"
 #include "platform/text/texts.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "platform/xlsx/workbookwriter.h"
 
@@ -59,7 +61,7 @@ namespace {
 // The workbook of a table given by its size, cells and column widths.
 bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, int row)>& cell,
                const std::function<int(int col)>& width, const std::function<CellKind(int col)>& kind,
-               const QString& fileName, QString* error, const std::function<void(int row)>& progress,
+               const QString& fileName, QString* error, const RowProgress& progress,
                const QString& sheetTitle, int rowsPerSheet)
 {
     QString why;
@@ -103,8 +105,8 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
             }
             sheet.writeString(r, x, text, r == 0 ? bold : nullptr);
         }
-        if (r > 0 && progress && book.ok())
-            progress(r);
+        if (r > 0 && progress && book.ok() && !progress(r))
+            book.fail(QStringLiteral("Запись прервана."));
     }
     why = book.commit();
     if (why.isEmpty())
@@ -127,19 +129,70 @@ bool writeXlsx(int rows, int columnCount, const std::function<QString(int col, i
 
 } // namespace
 
-bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error,
-                      const std::function<void(int row)>& progress, const ColumnKinds& kinds, const QString& sheetTitle,
-                      int rowsPerSheet)
+GridCopy CopyGrid(const StringGrid& grid)
 {
-    const QList<int> columns = grid.VisibleColumns();
+    GridCopy copy;
+    copy.columns = grid.VisibleColumns();
+    for (int c : copy.columns)
+        copy.widths << grid.ColWidths(c);
+    copy.rows.reserve(grid.RowCount());
+    QStringList header;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        header << grid.Cells(c, 0);
+    copy.rows << header;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        copy.rows << grid.RowCells(r);
+    return copy;
+}
+
+bool ExportGridCopyToXlsx(const GridCopy& grid, const QString& fileName, QString* error, const RowProgress& progress,
+                          const ColumnKinds& kinds, const QString& sheetTitle, int rowsPerSheet)
+{
     return writeXlsx(
-        grid.RowCount(), int(columns.size()), [&](int x, int r) { return grid.Cells(columns[x], r); },
-        [&](int x) { return grid.ColWidths(columns[x]); }, [&](int x) { return kinds.value(columns[x], CellKind::Text); },
+        int(grid.rows.size()), int(grid.columns.size()), [&](int x, int r) { return grid.rows[r].value(grid.columns[x]); },
+        [&](int x) { return grid.widths[x]; }, [&](int x) { return kinds.value(grid.columns[x], CellKind::Text); },
         fileName, error, progress, sheetTitle, rowsPerSheet);
 }
 
+bool ExportGridToXlsx(const StringGrid& grid, const QString& fileName, QString* error, const RowProgress& progress,
+                      const ColumnKinds& kinds, const QString& sheetTitle, int rowsPerSheet)
+{
+    return ExportGridCopyToXlsx(CopyGrid(grid), fileName, error, progress, kinds, sheetTitle, rowsPerSheet);
+}
+
+bool ExportGridInBackground(QWidget* owner, const QString& what, const StringGrid& grid, const QString& fileName,
+                            const ColumnKinds& kinds, const QString& sheetTitle,
+                            const std::function<void(const QString& error)>& ended)
+{
+    if (FileJob::runningOf(owner)) {
+        info(QStringLiteral("Сохранение таблицы в файл ещё не закончено. Дождитесь его окончания или нажмите \"Отмена\"."),
+             owner);
+        return false;
+    }
+    auto copy = std::make_shared<GridCopy>(CopyGrid(grid));
+    const int rows = int(copy->rows.size()) - 1;
+    return FileJob::start(
+               owner, what, QStringLiteral("Строка"), rows,
+               [copy, fileName, kinds, sheetTitle](JobControl& control) mutable {
+                   const auto table = std::move(copy); // the rows let go here, on the worker
+                   QString error;
+                   ExportGridCopyToXlsx(*table, fileName, &error, [&control](int row) { return control.step(row); }, kinds,
+                                        sheetTitle);
+                   return error;
+               },
+               [owner, ended](const QString& error, bool stopped) {
+                   if (stopped)
+                       return;
+                   if (ended)
+                       ended(error);
+                   else if (!error.isEmpty())
+                       message(error, QStringLiteral("Ошибка"), Icon::Critical, {Button::Ok}, Button::Ok, owner);
+               })
+        != nullptr;
+}
+
 bool ExportRowsToXlsx(const QVector<QStringList>& rows, const QString& fileName, QString* error,
-                      const std::function<void(int row)>& progress, const ColumnKinds& kinds, const QString& sheetTitle,
+                      const RowProgress& progress, const ColumnKinds& kinds, const QString& sheetTitle,
                       int rowsPerSheet)
 {
     int columns = 0;

@@ -600,9 +600,12 @@ void DeviationDocsPanel::onExport()
         shown.EndUpdate();
         source = &shown;
     }
-    QString error;
-    if (!vessar::ui::ExportGridToXlsx(*source, name, &error, {}, {}, QStringLiteral("Документы отклонений")))
-        people::ShowRefusal(this, error);
+    // Written on a worker behind its progress panel: a long list takes a while.
+    vessar::ui::ExportGridInBackground(this, QStringLiteral("Сохранение таблицы в формате Excel"), *source, name, {},
+                                       QStringLiteral("Документы отклонений"), [this](const QString& error) {
+                                           if (!error.isEmpty())
+                                               people::ShowRefusal(this, error);
+                                       });
 }
 
 void DeviationDocsPanel::onChooseEmployee(int mode)

@@ -2,6 +2,7 @@
 
 #include "platform/report/ui/reportpreview.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +30,18 @@ int PreviewDialog::exec(std::shared_ptr<const PreparedReport> report, const QStr
     // not be modal.
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.preview()->zoomToWidth(); });
     return dialog.exec();
+}
+
+void PreviewDialog::done(int result) {
+    if (m_panel->mayClose()) QDialog::done(result);
+}
+
+void PreviewDialog::closeEvent(QCloseEvent* event) {
+    if (!m_panel->mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 } // namespace vessar::report

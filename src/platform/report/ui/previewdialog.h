@@ -20,6 +20,12 @@ public:
     static int exec(std::shared_ptr<const PreparedReport> report, const QString& title, QWidget* parent = nullptr);
     using QDialog::exec;
 
+    // Closing during an export or print asks whether to stop it; "Нет" keeps the dialog open.
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     PreviewPanel* m_panel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "platform/report/reportexport.h"
 #include "platform/report/ui/reportpreview.h"
 #include "platform/text/texts.h"
+#include "platform/ui/filejob.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -91,42 +92,96 @@ void PreviewPanel::updatePageLabel(int index) {
     m_pageCount->setText(QStringLiteral(" из %1 ").arg(m_preview->pageCount()));
 }
 
+bool PreviewPanel::refuseWhileExporting() {
+    if (!exporting()) return false;
+    ui::info(QStringLiteral("Экспорт или печать отчёта ещё не закончены. Дождитесь их окончания или нажмите \"Отмена\"."), this);
+    return true;
+}
+
+bool PreviewPanel::exporting() const { return ui::FileJob::runningOf(this) != nullptr; }
+
+ui::FileJob* PreviewPanel::exportJob() const { return ui::FileJob::runningOf(this); }
+
+bool PreviewPanel::mayClose() {
+    ui::FileJob* job = exportJob();
+    if (!job) return true;
+    if (!ui::ask(QStringLiteral("Экспорт или печать отчёта ещё не закончены. Прервать их и закрыть окно?"), this,
+                 QStringLiteral("Подтверждение")))
+        return false;
+    job->cancelAndWait();
+    delete job;
+    return true;
+}
+
+void PreviewPanel::startJob(const QString& what, int pages,
+                            std::function<QString(const PreparedReport&, const PageStep&)> write) {
+    const auto report = m_preview->report();
+    // The worker holds the report: it stays whole while the preview shows it, and after the
+    // preview let it go.
+    ui::FileJob::start(
+        this, what, QStringLiteral("Страница"), pages,
+        [report, write = std::move(write)](ui::JobControl& control) mutable {
+            // Let go here: the last reference to a long report, once the preview has gone, takes a
+            // while to free.
+            const auto read = std::move(report);
+            return write(*read, [&control](int done) { return control.step(done); });
+        },
+        [this](const QString& error, bool stopped) {
+            if (!stopped && !error.isEmpty()) ui::error(error, this);
+        });
+}
+
 void PreviewPanel::onPrint() {
     const auto report = m_preview->report();
-    if (!report || report->pageCount() == 0) return;
-    QPrinter printer(QPrinter::HighResolution);
+    if (!report || report->pageCount() == 0 || refuseWhileExporting()) return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     // The print dialog proposes the job's name as the file name of a print to a file.
-    printer.setDocName(ReportFileNameOfTitle(m_title));
-    QPrintDialog dialog(&printer, this);
+    printer->setDocName(ReportFileNameOfTitle(m_title));
+    QPrintDialog dialog(printer.get(), this);
     dialog.setMinMax(1, report->pageCount());
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!ReportPreview::printTo(*report, printer)) ui::error(QStringLiteral("Не удалось напечатать отчёт"), this);
+    printTo(printer);
+}
+
+void PreviewPanel::printTo(std::shared_ptr<QPrinter> printer) {
+    const auto report = m_preview->report();
+    if (!report || report->pageCount() == 0 || refuseWhileExporting()) return;
+    // The printer, set up here, is used by the worker alone from now on.
+    const auto [from, to] = ReportPreview::printRange(*report, *printer);
+    startJob(QStringLiteral("Печать"), to - from + 1, [printer](const PreparedReport& r, const PageStep& step) {
+        return ReportPreview::printTo(r, *printer, step) ? QString() : QStringLiteral("Не удалось напечатать отчёт");
+    });
 }
 
 void PreviewPanel::exportTo(const QString& caption, const QString& filter, const QString& extension,
-                             const std::function<QString(const PreparedReport&, const QString&)>& write) {
+                             std::function<QString(const PreparedReport&, const QString&, const PageStep&)> write) {
     const auto report = m_preview->report();
-    if (!report) return;
+    if (!report || refuseWhileExporting()) return;
     const QString proposed = QDir::home().filePath(ReportFileNameOfTitle(m_title) + extension);
     const QString path = ui::saveFileName(caption, proposed, filter, this);
     if (path.isEmpty()) return;
-    const QString err = write(*report, path);
-    if (!err.isEmpty()) ui::error(err, this);
+    startJob(caption, report->pageCount(), [path, write = std::move(write)](const PreparedReport& r, const PageStep& step) {
+        return write(r, path, step);
+    });
 }
 
 void PreviewPanel::onExportPdf() {
     exportTo(QStringLiteral("Экспорт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"),
-             [this](const PreparedReport& r, const QString& path) { return ExportPdf(r, path, m_title); });
+             [title = m_title](const PreparedReport& r, const QString& path, const PageStep& step) {
+                 return ExportPdf(r, path, title, step);
+             });
 }
 
 void PreviewPanel::onExportXlsx() {
     exportTo(QStringLiteral("Экспорт в Excel"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"),
-             [this](const PreparedReport& r, const QString& path) { return ExportXlsx(r, path, ReportNameOfTitle(m_title)); });
+             [name = ReportNameOfTitle(m_title)](const PreparedReport& r, const QString& path, const PageStep& step) {
+                 return ExportXlsx(r, path, name, xlsx::kRowsPerSheet, step);
+             });
 }
 
 void PreviewPanel::onExportPng() {
     exportTo(QStringLiteral("Экспорт в PNG"), QStringLiteral("PNG (*.png)"), QStringLiteral(".png"),
-             [](const PreparedReport& r, const QString& path) { return ExportPng(r, path); });
+             [](const PreparedReport& r, const QString& path, const PageStep& step) { return ExportPng(r, path, 150, step); });
 }
 
 void PreviewPanel::onFind() {

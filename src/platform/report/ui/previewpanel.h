@@ -1,8 +1,10 @@
 #pragma once
 // The preview of a report with its tool bar: zoom, pages, find, print through the print dialog,
 // and export to PDF, Excel and PNG. The non-modal PreviewWindow and the modal PreviewDialog both
-// show one.
+// show one. Printing and the exports run on a worker thread (ui::FileJob) with a progress panel
+// and "Отмена", while the preview, the main window and the event link go on; one at a time.
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportexport.h"
 
 #include <QWidget>
 
@@ -11,7 +13,12 @@
 
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QSpinBox;
+
+namespace vessar::ui {
+class FileJob;
+}
 
 namespace vessar::report {
 
@@ -42,11 +49,23 @@ public:
     void onExportXlsx();
     void onExportPng();
     void onFind();
+    // Prints on a printer set up already (onPrint's print dialog does it).
+    void printTo(std::shared_ptr<QPrinter> printer);
+
+    // An export or print is running (a second one is refused meanwhile).
+    bool exporting() const;
+    ui::FileJob* exportJob() const;
+    // Whether the window may close: true when nothing runs, or the operator chose to stop what
+    // runs (stopped then, its file not written); false keeps the window open.
+    bool mayClose();
 
 private:
     void updatePageLabel(int index);
+    // Tells the operator and returns true while an export or print runs.
+    bool refuseWhileExporting();
+    void startJob(const QString& what, int pages, std::function<QString(const PreparedReport&, const PageStep&)> write);
     void exportTo(const QString& caption, const QString& filter, const QString& extension,
-                  const std::function<QString(const PreparedReport&, const QString&)>& write);
+                  std::function<QString(const PreparedReport&, const QString&, const PageStep&)> write);
 
     ReportPreview* m_preview = nullptr;
     QSpinBox* m_page = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/report/ui/reportpreview.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace vessar::report {
@@ -27,6 +28,14 @@ PreviewWindow* PreviewWindow::show(std::shared_ptr<const PreparedReport> report,
     w->QWidget::show();
     w->preview()->zoomToWidth();
     return w;
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    if (!m_panel->mayClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace vessar::report

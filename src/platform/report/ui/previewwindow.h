@@ -24,6 +24,10 @@ public:
     void onExportPng() { m_panel->onExportPng(); }
     void onFind() { m_panel->onFind(); }
 
+protected:
+    // Closing during an export or print asks whether to stop it; "Нет" keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     PreviewPanel* m_panel = nullptr;
 };

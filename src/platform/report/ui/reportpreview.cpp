@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QThreadPool>
 
+#include <QFile>
+
 #include <utility>
 
 namespace vessar::report {
@@ -133,23 +135,45 @@ bool ReportPreview::find(const QString& text) {
 
 int ReportPreview::paintedPages() const { return m_canvas->painted; }
 
-bool ReportPreview::printTo(const PreparedReport& report, QPrinter& printer) {
-    if (report.pageCount() == 0) return false;
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(report.pages[0].size, QPageSize::Millimeter));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
+std::pair<int, int> ReportPreview::printRange(const PreparedReport& report, const QPrinter& printer) {
     const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int to = printer.toPage() > 0 ? std::min(printer.toPage(), report.pageCount()) - 1 : report.pageCount() - 1;
-    for (int i = from; i <= to; ++i) {
-        if (i > from) {
-            printer.setPageSize(QPageSize(report.pages[i].size, QPageSize::Millimeter));
-            if (!printer.newPage()) return false;
+    return {from, to};
+}
+
+bool ReportPreview::printTo(const PreparedReport& report, QPrinter& printer, const PageStep& step) {
+    if (report.pageCount() == 0) return false;
+    const auto print = [&] {
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(report.pages[0].size, QPageSize::Millimeter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        QPainter painter;
+        if (!painter.begin(&printer)) return false;
+        const auto [from, to] = printRange(report, printer);
+        for (int i = from; i <= to; ++i) {
+            if (i > from) {
+                printer.setPageSize(QPageSize(report.pages[i].size, QPageSize::Millimeter));
+                if (!printer.newPage()) return false;
+            }
+            RenderPageScaled(painter, report, i, printer.resolution() / 25.4);
+            if (step && !step(i - from + 1)) {
+                printer.abort(); // a printer's job is withdrawn, not sent half
+                return false;
+            }
         }
-        RenderPageScaled(painter, report, i, printer.resolution() / 25.4);
-    }
-    return painter.end();
+        return painter.end();
+    };
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) return print();
+    // A print to a file is written under a temporary name and renamed when complete, as the exports
+    // are: a stop or a failure leaves no half-written file and an older file of that name whole.
+    const QString error = WriteReplacing(file, [&](QFile& temp) {
+        temp.close();
+        printer.setOutputFileName(temp.fileName());
+        return print();
+    });
+    printer.setOutputFileName(file);
+    return error.isEmpty();
 }
 
 } // namespace vessar::report

@@ -2,10 +2,12 @@
 // The embeddable preview of a laid-out report: pages one below the other, drawn on demand (only
 // the pages in view are painted), with zoom, page moves and find.
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportexport.h"
 
 #include <QScrollArea>
 
 #include <memory>
+#include <utility>
 
 class QPrinter;
 
@@ -35,8 +37,14 @@ public:
     // The pages painted since the report was set (the preview paints only what is in view).
     int paintedPages() const;
 
-    // Prints every page into a printer that is already set up.
-    static bool printTo(const PreparedReport& report, QPrinter& printer);
+    // Prints the printer's page range (every page when it has none) into a printer that is already
+    // set up; `step` gets the pages printed so far and stops the print with false (a printer's job
+    // is then withdrawn). A print to a file is written under a temporary name and takes the
+    // file's name only once complete. It only reads the report and uses the printer alone, so it
+    // may run on a worker thread (the printer set up by the print dialog first, on the window's).
+    static bool printTo(const PreparedReport& report, QPrinter& printer, const PageStep& step = {});
+    // The first and last page (0-based) printTo prints.
+    static std::pair<int, int> printRange(const PreparedReport& report, const QPrinter& printer);
 
 signals:
     void pageChanged(int index);
