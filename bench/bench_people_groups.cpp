@@ -517,7 +517,7 @@ int main(int argc, char** argv)
     const GroupQuery keyed = BuildGroupQuery(withKeys, {});
     // The wizard keeps its list as texts; the plain loop makes the same texts from the same
     // statement and keeps them too. Both lists are let go untimed, before each side.
-    QVector<QStringList> wizardRows;
+    QVector<QStringList> wizardRows, pickerRows;
     const auto plainWizardRows = [&] {
         QVector<QStringList> rows;
         s.queryEach(keyed.sql, keyed.params, [&](const db::Row& r) {
@@ -557,8 +557,10 @@ int main(int argc, char** argv)
         return out;
     };
     const std::vector<Action> actions = {
-        // Sixteen turns a side: with four, two whole runs on a busy machine gave figures a third apart.
-        {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
+        // Sixteen turns a side: with four, two whole runs on a busy machine gave figures a third
+        // apart. The picker keeps its rows: they are let go untimed, before each side.
+        {"picker hst list (100 000)", [&] { pickerRows.clear(); },
+         [&] { pickerRows = LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
          [&] {
              const PickerStatements st = PickerStatementsFor(pickermode::kRoomOwners, 0, {});
              s.scalar(st.count, st.params);
@@ -684,9 +686,10 @@ int main(int argc, char** argv)
          [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
          [&] {
              // Per batch of 10 (ours commits as often): the batch's people locked, one DELETE of
-             // their access rows and one INSERT ... SELECT of their new rows (the people named by
-             // ids formatted into the text, each looked up in the index), and the keys' queue
-             // entries in order; the waiting entries read once a run and deleted where there are any.
+             // their access rows (the people named by ids formatted into the text, each looked up
+             // in the index) and one INSERT ... SELECT of their new rows from a table of their ids,
+             // and the keys' queue entries in order; the waiting entries read once a run and
+             // deleted where there are any.
              QSet<QString> waiting = waitingOf(3);
              for (int done = 0; done < targets.size(); done += kAccessCopyBatch) {
                  QVector<qint64> batch;
@@ -703,12 +706,20 @@ int main(int argc, char** argv)
                  if (!people.isEmpty()) {
                      const QString in = people.join(QLatin1Char(','));
                      s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE flag1=1 AND userid IN (%1)").arg(in));
-                     // Scheme 1, the schedules 71 and 81 of this year and the next, access 1.
-                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT id,1,%2,71,%3,81,1 "
-                                           "FROM fb_usr WHERE id IN (%1) ORDER BY id")
-                                .arg(in)
+                     // Scheme 1, the schedules 71 and 81 of this year and the next, access 1, from
+                     // a table of the people's ids in their order.
+                     QStringList rows;
+                     for (int i = 0; i < people.size(); ++i)
+                         rows << QStringLiteral("SELECT %1%2,%3%4 FROM rdb$database")
+                                     .arg(i)
+                                     .arg(QLatin1String(i == 0 ? " N" : ""))
+                                     .arg(people[i])
+                                     .arg(QLatin1String(i == 0 ? " P" : ""));
+                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT P,1,%1,71,%2,81,1 "
+                                           "FROM (")
                                 .arg(kYear)
-                                .arg(kYear + 1));
+                                .arg(kYear + 1)
+                            + rows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"));
                      queueKeys(keys, waiting);
                  }
                  s.commit();
