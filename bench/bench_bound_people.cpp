@@ -1,6 +1,7 @@
 // Replacing a yearly schedule for 10 000 people (one key each, some blocked): the access rows
-// rewritten and every listed person's key queued, in one transaction, beside the best plain SQL for
-// the same rows. The people are listed as the window lists them (by personnel number, which is not
+// rewritten and the key of every person whose rows were rewritten queued (ours finds them among
+// the rows its transaction rewrote, beyond the listed people), in one transaction, beside the best
+// plain SQL for the same rows. The people are listed as the window lists them (by personnel number, which is not
 // the order of their ids), and both sides queue the keys in that order: the raw side by a queue
 // DELETE and one INSERT ... SELECT with a semi-join on the access rows, sorted by personnel number,
 // then one UPDATE. Both first run once from the same state and must leave the same access rows and

@@ -4,12 +4,14 @@
 // access copy (sd3) and batch keys (gkey) for 1 000 ticked people; the archive list of 100 000
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
 // group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
-// (set statements naming a batch's people where ours commits per batch; medians of four turns,
-// the first side alternating, each side after its untimed reset); the writes first run once on
-// each side from the same state and must leave the same rows. The wizard's list beside a plain
-// loop keeping the same texts (they must be equal), the in-list filter beside a plain loop over
-// the same surnames. Batch keys lock the people they write for on both sides; the raw side's
-// figure without that lock is shown beside, without a target.
+// (set statements naming a batch's people where ours commits per batch, the ids formatted into the
+// text; medians of four turns, sixteen for the picker's room-owner list, the first side
+// alternating, each side after its untimed reset); the writes first run once on each side from
+// the same state and must leave the same rows, the queue in the order written. The wizard's list
+// beside a plain loop keeping the same texts (they must be equal), the in-list filter beside a
+// plain loop over the same surnames. Every writer locks the people it writes for on both sides and
+// reads the waiting queue entries once a run; the batch keys' raw figure without that lock is shown
+// beside, without a target.
 //
 //   bench_people_groups [name part] [--small]   (needs the local Firebird server; runs offscreen)
 #include "bench.h"
@@ -20,6 +22,7 @@
 #include "people/persondelete.h"
 #include "people/ui/peoplepickerdialog.h"
 #include "people/vehicles.h"
+#include "platform/db/idlist.h"
 #include "platform/text/russiancompare.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
@@ -116,6 +119,7 @@ struct Action {
     // When set, run once before the turns: fails the bench when both sides do not leave the same rows.
     std::function<void(const Action&)> check = {};
     double targetRatio = 1.3; // 0: shown without a target
+    int turns = 4;            // a side's turns; more where a turn's time swings under load
 };
 
 // Ours, then the raw side, each from the same state (`undo`, then `setup`, ahead of each); fails
@@ -193,9 +197,61 @@ int main(int argc, char** argv)
         });
         return rows;
     };
+    // Every table read once after a reset is committed collects the back versions the reset left:
+    // else whichever statement of the next side first meets them pays for their collection.
+    const auto sweep = [&](std::initializer_list<const char*> tables) {
+        for (const char* table : tables)
+            s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    };
+    // The slots the extension wrote back to none (only those rows rewritten), an empty queue.
     const auto resetSchedules = [&] {
-        s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=NULL, graph2=NULL"));
+        s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=NULL, graph2=NULL WHERE graph2 IS NOT NULL OR gyear2 IS NOT NULL"));
         s.exec(QStringLiteral("DELETE FROM fb_upd"));
+        sweep({"fb_tdg", "fb_upd"});
+    };
+    // The waiting queue entries of a type, read once a run (the queue has no index on the id).
+    const auto waitingOf = [&](int type) {
+        QSet<QString> waiting;
+        s.queryEach(QStringLiteral("SELECT id_upd FROM fb_upd WHERE type_upd=%1").arg(type), {}, [&](const db::Row& r) {
+            waiting.insert(r.value(0).toString());
+            return true;
+        });
+        return waiting;
+    };
+    // The people of a batch locked as ours locks them (by the primary key, ids formatted here): who
+    // still stands.
+    const auto lockPeople = [&](const QVector<qint64>& ids) {
+        QSet<qint64> standing;
+        QStringList list;
+        for (qint64 id : ids)
+            list << QString::number(id);
+        s.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE id IN (%1) WITH LOCK").arg(list.join(QLatin1Char(','))), {},
+                    [&](const db::Row& r) {
+                        standing.insert(r.value(0).toLongLong());
+                        return true;
+                    });
+        return standing;
+    };
+    // The keys' queue entries (flag 1) in the given order from a table of literal rows, the waiting
+    // ones among them deleted first.
+    const auto queueKeys = [&](const QStringList& keys, QSet<QString>& waiting) {
+        if (keys.isEmpty())
+            return;
+        QStringList gone, rows;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (waiting.contains(keys[i]))
+                gone << QLatin1Char('\'') + keys[i] + QLatin1Char('\'');
+            rows << QStringLiteral("SELECT %1%2,CAST('%3' AS VARCHAR(64))%4 FROM rdb$database")
+                        .arg(i)
+                        .arg(QLatin1String(i == 0 ? " N" : ""))
+                        .arg(keys[i])
+                        .arg(QLatin1String(i == 0 ? " K" : ""));
+            waiting.insert(keys[i]);
+        }
+        if (!gone.isEmpty())
+            s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(gone.join(QLatin1Char(','))));
+        s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,K,1,'now' FROM (")
+               + rows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"));
     };
 
     const QVector<AccessTarget> targets = CollectAccessTargets(s, AccessCopyChoice::OnlyAccess, 1, ticked);
@@ -317,8 +373,19 @@ int main(int argc, char** argv)
         for (const char* table : {"HIKVISION_FACES", "HIKVISION_FINGERS", "DAHUA_FACES", "DAHUA_FINGERS", "UFACE_FACES", "UFACE_FINGERS"})
             if (exists(image, table))
                 faceTables << QString::fromLatin1(table);
-        db::Params p;
-        const QString in = idList(ids, p);
+        s.begin();
+        // The people locked as ours locks them; those who still stand are deleted.
+        QVector<qint64> numbers;
+        for (const QString& id : ids)
+            numbers << id.toLongLong();
+        const QSet<qint64> standing = lockPeople(numbers);
+        QStringList kept;
+        for (const QString& id : ids)
+            if (standing.contains(id.toLongLong()))
+                kept << id;
+        // The ids formatted into the text (numbers made here), the form the server runs fastest.
+        const db::Params p;
+        const QString in = kept.join(QLatin1Char(','));
         // The waiting queue entries these rows replace: named, as the queue has no index on the id.
         const auto replaceWaiting = [&](int type, const QString& idsSql) {
             db::Params w{{QStringLiteral("t"), type}};
@@ -331,7 +398,6 @@ int main(int argc, char** argv)
             if (!names.isEmpty())
                 s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=:t AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), w);
         };
-        s.begin();
         if (smilart)
             s.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE uid IN (%1)").arg(in), p);
         replaceWaiting(6, QStringLiteral("SELECT DISTINCT dvs FROM fb_hst WHERE usr IN (%1)").arg(in));
@@ -451,7 +517,7 @@ int main(int argc, char** argv)
     const GroupQuery keyed = BuildGroupQuery(withKeys, {});
     // The wizard keeps its list as texts; the plain loop makes the same texts from the same
     // statement and keeps them too. Both lists are let go untimed, before each side.
-    QVector<QStringList> wizardRows;
+    QVector<QStringList> wizardRows, pickerRows;
     const auto plainWizardRows = [&] {
         QVector<QStringList> rows;
         s.queryEach(keyed.sql, keyed.params, [&](const db::Row& r) {
@@ -491,12 +557,16 @@ int main(int argc, char** argv)
         return out;
     };
     const std::vector<Action> actions = {
-        {"picker hst list (100 000)", {}, [&] { LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
+        // Sixteen turns a side: with four, two whole runs on a busy machine gave figures a third
+        // apart. The picker keeps its rows: they are let go untimed, before each side.
+        {"picker hst list (100 000)", [&] { pickerRows.clear(); },
+         [&] { pickerRows = LoadPickerRows(s, pickermode::kRoomOwners, 0, {}); },
          [&] {
              const PickerStatements st = PickerStatementsFor(pickermode::kRoomOwners, 0, {});
              s.scalar(st.count, st.params);
              fetchAll(st.list, st.params);
-         }},
+         },
+         0, {}, 1.3, 16},
         {"picker gkey list (keyless people)", {}, [&] { LoadPickerRows(s, pickermode::kBatchKeys, 0, {}); },
          [&] {
              const PickerStatements st = PickerStatementsFor(pickermode::kBatchKeys, 0, {});
@@ -543,109 +613,114 @@ int main(int argc, char** argv)
         {"schedule extension, 1 000 people", resetSchedules,
          [&] { ExtendSchedules(s, tickedSet, 71, 81, kYear); },
          [&] {
-             // The same rows by the best plain SQL: per batch of 10 rows the two slot updates and
-             // the queue's delete and insert, each one statement for the batch.
-             const db::Result r = s.query(
-                 QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
-                                "(b.guid=a.userid and b.dn=a.flag1) WHERE ((a.gyear1=:gy) and (a.graph1=:gr)) OR "
-                                "((a.gyear2=:gyb) and (a.graph2=:grb)) order by a.userid"),
-                 {{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}, {QStringLiteral("gyb"), kYear},
-                  {QStringLiteral("grb"), 71}});
-             QStringList slotRows, moving, keys;
-             db::Params p{{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}}, k;
-             const auto write = [&] {
-                 if (slotRows.isEmpty())
-                     return;
+             // The same rows by the best plain SQL: the ticked people's rows with the schedule,
+             // read by their ids (a thousand to a statement, looked up in the index); per batch of
+             // 10 rows the batch's people locked, the two slot updates and the keys' queue entries
+             // in the rows' order, each one statement for the batch; the waiting entries read once.
+             QSet<QString> waiting = waitingOf(3);
+             QVector<qint64> people;
+             for (const QString& id : tickedSet)
+                 people << id.toLongLong();
+             std::sort(people.begin(), people.end());
+             QVector<db::Row> read;
+             for (const QString& list : db::PlainIdLists(people))
+                 read += s.query(QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
+                                                "(b.guid=a.userid and b.dn=a.flag1) WHERE (((a.gyear1=:gy) and (a.graph1=:gr)) OR "
+                                                "((a.gyear2=:gyb) and (a.graph2=:grb))) AND a.userid IN (")
+                                     + list + QStringLiteral(") order by a.userid,a.flag1,b.id"),
+                                 {{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}, {QStringLiteral("gyb"), kYear},
+                                  {QStringLiteral("grb"), 71}})
+                             .rows;
+             const auto write = [&](int from, int to) {
+                 QVector<qint64> batchPeople;
+                 for (int i = from; i < to; ++i)
+                     batchPeople << read[i].value(0).toLongLong();
                  s.begin();
-                 if (!moving.isEmpty())
-                     s.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
-                                + moving.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                            p);
-                 db::Params next = p;
-                 next.set(QStringLiteral("gy2"), kYear + 1).set(QStringLiteral("gr2"), 81);
-                 s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (")
-                            + slotRows.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                        next);
-                 if (!keys.isEmpty()) {
-                     const QString in = keys.join(QLatin1Char(','));
-                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(in), k);
-                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),"
-                                           "1,'now' FROM fb_key WHERE id IN (%1)")
-                                .arg(in),
-                            k);
+                 const QSet<qint64> standing = lockPeople(batchPeople);
+                 QStringList slotRows, moving, keys;
+                 db::Params p{{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}};
+                 for (int i = from; i < to; ++i) {
+                     const db::Row& r = read[i];
+                     if (!standing.contains(r.value(0).toLongLong()))
+                         continue;
+                     const QString n = QString::number(slotRows.size());
+                     const QString slot = QStringLiteral("(userid=:u%1 AND flag1=:f%1)").arg(n);
+                     slotRows << slot;
+                     if (r.value(2).isNull() || r.value(2).toInt() != kYear)
+                         moving << slot;
+                     p.set(QStringLiteral("u") + n, r.value(0)).set(QStringLiteral("f") + n, r.value(1));
+                     if (!r.value(3).isNull() && r.value(4).toInt() != 1)
+                         keys << QString::number(r.value(3).toLongLong());
+                 }
+                 if (!slotRows.isEmpty()) {
+                     if (!moving.isEmpty())
+                         s.exec(QStringLiteral("UPDATE fb_tdg SET gyear1=gyear2,graph1=graph2 WHERE gyear2=:gy AND graph2=:gr AND (")
+                                    + moving.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                                p);
+                     db::Params next = p;
+                     next.set(QStringLiteral("gy2"), kYear + 1).set(QStringLiteral("gr2"), 81);
+                     s.exec(QStringLiteral("UPDATE fb_tdg SET gyear2=:gy2,graph2=:gr2 WHERE gyear1=:gy AND graph1=:gr AND (")
+                                + slotRows.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                            next);
+                     queueKeys(keys, waiting);
                  }
                  s.commit();
-                 slotRows.clear();
-                 moving.clear();
-                 keys.clear();
-                 p = db::Params{{QStringLiteral("gy"), kYear}, {QStringLiteral("gr"), 71}};
-                 k = {};
              };
-             for (int i = 0; i < r.size(); ++i) {
-                 if (!tickedSet.contains(r.value(i, 0).toString()))
-                     continue;
-                 const QString n = QString::number(slotRows.size());
-                 const QString slot = QStringLiteral("(userid=:u%1 AND flag1=:f%1)").arg(n);
-                 slotRows << slot;
-                 if (r.value(i, 2).isNull() || r.value(i, 2).toInt() != kYear)
-                     moving << slot;
-                 p.set(QStringLiteral("u") + n, r.value(i, 0)).set(QStringLiteral("f") + n, r.value(i, 1));
-                 if (!r.value(i, 3).isNull() && r.value(i, 4).toInt() != 1) {
-                     keys << QStringLiteral(":k") + n;
-                     k.set(QStringLiteral("k") + n, r.value(i, 3).toString());
-                 }
-                 if (slotRows.size() == 10)
-                     write();
-             }
-             write();
+             for (int from = 0; from < read.size(); from += kGroupCommitBatch)
+                 write(from, std::min<int>(from + kGroupCommitBatch, read.size()));
          },
          0,
          [&](const Action& a) {
              // Both sides from the same state (no slot extended, an empty queue): the access rows'
-             // slots and the keys queued.
+             // slots and the keys queued, in the order they were written.
              const auto extended = [&] {
                  return rowsOf(s, QStringLiteral("slot"),
                                QStringLiteral("SELECT userid,flag1,gyear1,graph1,gyear2,graph2 FROM fb_tdg WHERE graph2 IS NOT NULL "
                                               "ORDER BY userid,flag1"))
-                     + rowsOf(s, QStringLiteral("queue"),
-                              QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY type_upd,id_upd,flag_upd"));
+                     + rowsOf(s, QStringLiteral("queue"), QStringLiteral("SELECT type_upd,id_upd,flag_upd FROM fb_upd ORDER BY id"));
              };
              sameRows("schedule extension", {}, resetSchedules, a, extended);
          }},
-        {"sd3 to access 1, 1 000 people", {}, [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
+        // The access rows and queue entries each turn replaces are swept up before each side.
+        {"sd3 to access 1, 1 000 people", [&] { sweep({"fb_tdg", "fb_upd"}); },
+         [&] { WriteAccessTemplates(s, AccessCopyChoice::OnlyAccess, targets, templates, kYear); },
          [&] {
-             // Per batch of 10 (ours commits as often): one DELETE of the batch's access rows, one
-             // INSERT ... SELECT of their new rows, and the keys' waiting queue entries deleted and
-             // new ones written by one statement each.
+             // Per batch of 10 (ours commits as often): the batch's people locked, one DELETE of
+             // their access rows (the people named by ids formatted into the text, each looked up
+             // in the index) and one INSERT ... SELECT of their new rows from a table of their ids,
+             // and the keys' queue entries in order; the waiting entries read once a run and
+             // deleted where there are any.
+             QSet<QString> waiting = waitingOf(3);
              for (int done = 0; done < targets.size(); done += kAccessCopyBatch) {
-                 QStringList people, keys;
-                 for (int i = done; i < std::min<int>(done + kAccessCopyBatch, targets.size()); ++i) {
-                     people << QString::number(targets[i].person);
-                     keys << targets[i].keys;
-                 }
-                 db::Params p{{QStringLiteral("fl"), 1}}, k;
-                 const QString in = idList(people, p);
+                 QVector<qint64> batch;
+                 for (int i = done; i < std::min<int>(done + kAccessCopyBatch, targets.size()); ++i)
+                     batch << targets[i].person;
                  s.begin();
-                 s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE flag1=:fl AND userid IN (%1)").arg(in), p);
-                 // Scheme 1, the schedules 71 and 81 of this year and the next, access 1.
-                 s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT id,1,%2,71,%3,81,CAST(:fl AS SMALLINT) "
-                                       "FROM fb_usr WHERE id IN (%1) ORDER BY id")
-                            .arg(in)
-                            .arg(kYear)
-                            .arg(kYear + 1),
-                        p);
-                 if (!keys.isEmpty()) {
-                     QStringList names;
-                     for (int i = 0; i < keys.size(); ++i) {
-                         names << QStringLiteral(":q%1").arg(i);
-                         k.set(QStringLiteral("q%1").arg(i), keys[i]);
+                 const QSet<qint64> standing = lockPeople(batch);
+                 QStringList people, keys;
+                 for (int i = done; i < std::min<int>(done + kAccessCopyBatch, targets.size()); ++i)
+                     if (standing.contains(targets[i].person)) {
+                         people << QString::number(targets[i].person);
+                         keys << targets[i].keys;
                      }
-                     s.exec(QStringLiteral("DELETE FROM fb_upd WHERE type_upd=3 AND id_upd IN (%1)").arg(names.join(QLatin1Char(','))), k);
-                     db::Params kk;
-                     s.exec(QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) SELECT 3,CAST(id AS VARCHAR(64)),1,'now' "
-                                           "FROM fb_key WHERE id IN (%1) ORDER BY id")
-                                .arg(idList(keys, kk)),
-                            kk);
+                 if (!people.isEmpty()) {
+                     const QString in = people.join(QLatin1Char(','));
+                     s.exec(QStringLiteral("DELETE FROM fb_tdg WHERE flag1=1 AND userid IN (%1)").arg(in));
+                     // Scheme 1, the schedules 71 and 81 of this year and the next, access 1, from
+                     // a table of the people's ids in their order.
+                     QStringList rows;
+                     for (int i = 0; i < people.size(); ++i)
+                         rows << QStringLiteral("SELECT %1%2,%3%4 FROM rdb$database")
+                                     .arg(i)
+                                     .arg(QLatin1String(i == 0 ? " N" : ""))
+                                     .arg(people[i])
+                                     .arg(QLatin1String(i == 0 ? " P" : ""));
+                     s.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) SELECT P,1,%1,71,%2,81,1 "
+                                           "FROM (")
+                                .arg(kYear)
+                                .arg(kYear + 1)
+                            + rows.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY N"));
+                     queueKeys(keys, waiting);
                  }
                  s.commit();
              }
@@ -762,7 +837,7 @@ int main(int argc, char** argv)
         if (a.check)
             a.check(a);
         // In turns, the first side alternating, the setup (untimed) ahead of each side.
-        const bench::Pair turns = bench::medianInTurns(4, a.ours, a.raw, a.setup);
+        const bench::Pair turns = bench::medianInTurns(a.turns, a.ours, a.raw, a.setup);
         const double o = turns.ours, r = turns.raw;
         std::printf("%-40s %8.1f ms   raw SQL %8.1f ms\n", a.name, o, r);
         std::printf("%-40s / raw SQL: %.2fx\n", a.name, r > 0 ? o / r : 0.0);

@@ -3,6 +3,7 @@
 #include "devices/changequeue.h"
 #include "session/dbconnections.h"
 #include "session/linkmonitor.h"
+#include "platform/db/idlist.h"
 #include "platform/db/russianorder.h"
 
 #include <QSet>
@@ -149,6 +150,39 @@ void queueKeysOf(Session& s, const QVector<qint64>& people, const std::function<
     });
 }
 
+// The people whose access rows this transaction rewrote and who are not in `listed`: given the
+// schedule on another workstation after the list was read. By personnel number, as the window
+// lists people (those without a person row by id).
+QVector<qint64> rewrittenBeyond(Session& s, const QVector<qint64>& listed)
+{
+    const QSet<qint64> known(listed.begin(), listed.end());
+    QVector<qint64> beyond;
+    QSet<qint64> seen;
+    session::WithLinkHook([&] {
+        s.queryEach(QStringLiteral("SELECT t.userid FROM fb_tdg t WHERE t.rdb$record_version=CURRENT_TRANSACTION"), {},
+                    [&](const db::Row& r) {
+                        const qint64 person = r.value(0).toLongLong();
+                        if (!known.contains(person) && !seen.contains(person)) {
+                            seen.insert(person);
+                            beyond << person;
+                        }
+                        return true;
+                    });
+        if (beyond.size() < 2)
+            return;
+        QVector<qint64> ordered;
+        s.queryEach(QStringLiteral("SELECT t.id FROM (SELECT DISTINCT userid id FROM fb_tdg WHERE ")
+                        + db::IdListCondition(QStringLiteral("userid"), beyond)
+                        + QStringLiteral(") t LEFT JOIN fb_usr a ON a.id=t.id ORDER BY a.tabnum NULLS LAST, t.id"),
+                    {}, [&](const db::Row& r) {
+                        ordered << r.value(0).toLongLong();
+                        return true;
+                    });
+        beyond = ordered;
+    });
+    return beyond;
+}
+
 } // namespace
 
 QString BoundPeopleCaption(BoundMode mode)
@@ -249,7 +283,7 @@ bool ReplaceSchedule(Session& s, qint64 subjectId, qint64 current, qint64 next, 
     }
     db::Transaction tr(s);
     DbExec(s, QStringLiteral("UPDATE FB_TDG SET ") + set + where, p);
-    queueKeysOf(s, people, keepAlive);
+    queueKeysOf(s, people + rewrittenBeyond(s, people), keepAlive);
     tr.commit();
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The people bound to an access scheme, a yearly schedule or a report schedule, and the
 // replacement of a schedule in every access row (or report row) that names it. A yearly schedule
-// replacement reaches the controllers through the listed people's keys, queued in the same
-// transaction as the rewrite, so a failure leaves the old rows and queues nothing.
+// replacement reaches the controllers through the keys of every person whose rows it rewrote,
+// queued in the same transaction as the rewrite, so a failure leaves the old rows and queues nothing.
 #include "platform/db/db.h"
 
 #include <QString>
@@ -50,8 +50,9 @@ QVector<ScheduleChoice> ReportScheduleChoices(db::Session& session, qint64 subje
 
 // Rewrites every access row naming `subjectId` in either slot: `current` for `currentYear` and
 // `next` for the year after (kKeepSchedule leaves a slot, kAlwaysSchedule writes "always" and no
-// next-year schedule), and queues every non-guest key of `people` (flag 2 for a blocked key), all
-// in one transaction. `keepAlive` runs after every 100 queued keys (the window paints there).
+// next-year schedule), and queues every non-guest key of `people` (flag 2 for a blocked key), in
+// their order, then those of the people whose rows it rewrote beyond them (given the schedule
+// after the list was read), all in one transaction. `keepAlive` runs after every 100 queued keys (the window paints there).
 // False when there is nothing to do.
 bool ReplaceSchedule(db::Session& session, qint64 subjectId, qint64 current, qint64 next, const QVector<qint64>& people,
                      int currentYear, const std::function<void()>& keepAlive = {});

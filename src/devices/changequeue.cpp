@@ -70,11 +70,14 @@ void DeleteWaitingEntries(Session& session, int type_upd, const QStringList& ids
     }
 }
 
-QString BlockRowNumbers()
+QString BlockRowNumbers(const QString& countParam)
 {
-    // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), in order.
-    return QStringLiteral("WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 31), "
-                          "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) ");
+    // The numbers 0..1023 from two runs of 32 (a recursive run may go at most 1024 deep), in order;
+    // for a count below 32 each run stops at the count, which still covers 0..count-1.
+    return QStringLiteral("WITH RECURSIVE d (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM d "
+                          "WHERE i < 31 AND i + 1 < CAST(:%1 AS INTEGER)), "
+                          "r (n) AS (SELECT a.i * 32 + b.i FROM d a CROSS JOIN d b) ")
+        .arg(countParam);
 }
 
 namespace {
@@ -88,17 +91,19 @@ constexpr int kIdsBytes = 32000;
 constexpr int kLengthWidth = 4;
 constexpr int kFlagWidth = 11; // any int: one outside the column's range fails as it would alone
 
-QString blockInsert()
+// The texts are declared as long as the block needs: a small block's statement takes small
+// messages and buffers (a declared 32 000 bytes costs a few milliseconds a statement).
+QString blockInsert(qsizetype rows, qsizetype idsBytes)
 {
-    return QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) ") + BlockRowNumbers() + QStringLiteral(
+    return QStringLiteral("INSERT INTO fb_upd (type_upd,id_upd,flag_upd,time_upd) ") + BlockRowNumbers(QStringLiteral("runs")) + QStringLiteral(
                "SELECT CAST(SUBSTRING(CAST(:types AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS SMALLINT), "
                "SUBSTRING(CAST(:ids AS VARCHAR(%1) CHARACTER SET OCTETS) FROM r.n * CAST(:w AS INTEGER) + 1 FOR "
                "CAST(SUBSTRING(CAST(:lens AS VARCHAR(%2) CHARACTER SET OCTETS) FROM r.n * %4 + 1 FOR %4) AS INTEGER)), "
                "CAST(SUBSTRING(CAST(:flags AS VARCHAR(%3) CHARACTER SET OCTETS) FROM r.n * %5 + 1 FOR %5) AS SMALLINT), 'now' "
                "FROM r WHERE r.n < CAST(:cnt AS INTEGER) ORDER BY r.n")
-        .arg(kIdsBytes)
-        .arg(kBlockRows * kLengthWidth)
-        .arg(kBlockRows * kFlagWidth)
+        .arg(std::max<qsizetype>(1, idsBytes))
+        .arg(rows * kLengthWidth)
+        .arg(rows * kFlagWidth)
         .arg(kLengthWidth)
         .arg(kFlagWidth);
 }
@@ -155,7 +160,6 @@ void queueChanges(Session& session, const QVector<Entry>& changes, const std::fu
             DeleteWaitingEntries(session, type, waiting);
         }
         // The entries in their order, up to a thousand to a statement (fewer when the ids are long).
-        const QString insert = blockInsert();
         qsizetype from = 0;
         while (from < last.size()) {
             QVector<QByteArray> block;
@@ -176,12 +180,13 @@ void queueChanges(Session& session, const QVector<Entry>& changes, const std::fu
                 types += QByteArray::number(last[from + i].type_upd).rightJustified(kFlagWidth, ' ');
             }
             const qsizetype rows = block.size();
-            session.exec(insert, {{QStringLiteral("types"), types},
+            session.exec(blockInsert(rows, ids.size()), {{QStringLiteral("types"), types},
                                   {QStringLiteral("ids"), ids},
                                   {QStringLiteral("w"), qint64(width)},
                                   {QStringLiteral("lens"), lens},
                                   {QStringLiteral("flags"), flags},
-                                  {QStringLiteral("cnt"), qint64(rows)}});
+                                  {QStringLiteral("cnt"), qint64(rows)},
+                                  {QStringLiteral("runs"), qint64(rows)}});
             if (waitingIds)
                 for (qsizetype i = from; i < from + rows; ++i)
                     if (last[i].type_upd == waitingType)

@@ -60,8 +60,9 @@ void QueueServerChangesOn(vessar::db::Session& session, const QVector<upd>& chan
 QSet<QString> WaitingQueueIds(vessar::db::Session& session, int type_upd);
 // "WITH RECURSIVE ... " naming the rows r (n) of the numbers 0..1023 in order, for a statement that
 // writes a block of rows cut from texts passed as parameters (cut to the block's rows by
-// "r.n < count").
-QString BlockRowNumbers();
+// "r.n < count"). The parameter `countParam` (the block's count once more) keeps a small block's
+// rows few: 10 rows are cut from 100 numbers, not from 1 024.
+QString BlockRowNumbers(const QString& countParam);
 // The waiting entries of the type with these ids deleted, a hundred ids per statement.
 void DeleteWaitingEntries(vessar::db::Session& session, int type_upd, const QStringList& ids);
 // The same on the main connection, then waitupdate() while the pending-load bar is hidden.

@@ -223,12 +223,26 @@ int ExtendSchedules(Session& db, const QSet<QString>& tickedIds, qint64 fromSche
                     const std::function<void(int)>& rowsRead, const std::function<void(int)>& progress, int batch,
                     PeopleWritten* run)
 {
-    const vessar::db::Result r = db.query(
-        QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
-                       "(b.guid=a.userid and b.dn=a.flag1) WHERE ((a.gyear1=:gy) and (a.graph1=:gr)) OR "
-                       "((a.gyear2=:gyb) and (a.graph2=:grb)) order by a.userid"),
-        {{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gyb"), year},
-         {QStringLiteral("grb"), fromSchedule}});
+    // The access rows of the ticked people that use the schedule this year, by person (an
+    // access's rows by number and key): read for the ticked people only, their ids looked up in
+    // the index a thousand to a statement, the statements in ascending order of the ids.
+    QVector<qint64> tickedNumbers;
+    for (const QString& id : tickedIds) {
+        bool ok = false;
+        const qint64 n = id.toLongLong(&ok);
+        if (ok && QString::number(n) == id)
+            tickedNumbers << n;
+    }
+    std::sort(tickedNumbers.begin(), tickedNumbers.end());
+    vessar::db::Result r;
+    for (const QString& list : vessar::db::PlainIdLists(tickedNumbers))
+        r.rows += db.query(QStringLiteral("SELECT a.userid,a.flag1,a.gyear1,b.id,b.flag3 FROM fb_tdg a LEFT JOIN fb_key b on "
+                                          "(b.guid=a.userid and b.dn=a.flag1) WHERE (((a.gyear1=:gy) and (a.graph1=:gr)) OR "
+                                          "((a.gyear2=:gyb) and (a.graph2=:grb))) AND a.userid IN (")
+                               + list + QStringLiteral(") order by a.userid,a.flag1,b.id"),
+                           {{QStringLiteral("gy"), year}, {QStringLiteral("gr"), fromSchedule}, {QStringLiteral("gyb"), year},
+                            {QStringLiteral("grb"), fromSchedule}})
+                      .rows;
     if (rowsRead)
         rowsRead(r.size());
     // The ticked people of the rows read, in their order, and the place of each one's last row

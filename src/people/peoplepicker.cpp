@@ -226,7 +226,8 @@ void writeAccessRun(Session& db, AccessCopyChoice choice, const AccessTarget* fi
                     const QVector<AccessTemplate>& templates, int year, std::optional<QSet<QString>>& waiting)
 {
     if (choice != AccessCopyChoice::NewAccess) {
-        // The people with the same access numbers together: one condition per set of numbers.
+        // The people with the same access numbers together: one condition per set of numbers,
+        // each person looked up by id (a batch's people lie far apart: a range visits those between).
         std::map<QVector<int>, QVector<qint64>> byAccesses;
         for (const AccessTarget* t = first; t != last; ++t)
             if (!t->accesses.isEmpty())
@@ -237,7 +238,7 @@ void writeAccessRun(Session& db, AccessCopyChoice choice, const AccessTarget* fi
             for (int access : accesses)
                 numbers << QString::number(access);
             groups << QStringLiteral("(flag1 IN (%1) AND %2)")
-                          .arg(numbers.join(QLatin1Char(',')), vessar::db::IdListCondition(QStringLiteral("userid"), people));
+                          .arg(numbers.join(QLatin1Char(',')), vessar::db::PlainIdCondition(QStringLiteral("userid"), people));
         }
         if (!groups.isEmpty())
             db.exec(QStringLiteral("DELETE FROM fb_tdg WHERE ") + groups.join(QStringLiteral(" OR ")));

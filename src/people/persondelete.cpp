@@ -146,7 +146,9 @@ void deleteInMain(Session& main, QVector<Deletion>& batch, const DeleteEnvironme
     if (people.isEmpty())
         return;
     const QVector<qint64> ids = idsOf(people);
-    const auto where = [&ids](const char* column) { return vessar::db::IdListCondition(QString::fromLatin1(column), ids); };
+    // The ids formatted into each statement's text, each looked up in its index: faster than bound
+    // values, and than the ranges of IdListCondition even for people next to each other.
+    const auto where = [&ids](const char* column) { return vessar::db::PlainIdCondition(QString::fromLatin1(column), ids); };
     if (TableExists(main, QStringLiteral("SMILART_USRS")))
         main.exec(QStringLiteral("UPDATE smilart_usrs SET status=3 WHERE ") + where("uid"));
     // Each person's controllers (room owners) and keys, in the order one person at a time reads them.
@@ -209,11 +211,11 @@ void deleteInImage(Session& image, const QVector<Deletion*>& people)
         if (d->request->archive)
             archived << d->id;
     if (!archived.isEmpty()) {
-        const QString where = vessar::db::IdListCondition(QStringLiteral("userid"), archived);
+        const QString where = vessar::db::PlainIdCondition(QStringLiteral("userid"), archived);
         image.exec(QStringLiteral("INSERT INTO UDC_DEL SELECT * FROM UDC WHERE ") + where);
         image.exec(QStringLiteral("INSERT INTO UPH_DEL SELECT * FROM UPH WHERE ") + where);
     }
-    const QString where = vessar::db::IdListCondition(QStringLiteral("userid"), idsOf(people));
+    const QString where = vessar::db::PlainIdCondition(QStringLiteral("userid"), idsOf(people));
     image.exec(QStringLiteral("DELETE FROM uph WHERE ") + where);
     image.exec(QStringLiteral("DELETE FROM udc WHERE ") + where);
     for (const char* table : kFaceTables) {

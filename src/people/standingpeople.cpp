@@ -1,5 +1,7 @@
 #include "people/standingpeople.h"
 
+#include "platform/db/idlist.h"
+
 
 namespace vessar::people {
 
@@ -12,14 +14,7 @@ QSet<qint64> LockStandingPeople(vessar::db::Session& db, const QVector<qint64>& 
     // (numbers formatted here) to a statement: a range condition would visit the rows between.
     const QString access = withAccessRows ? QStringLiteral(",CASE WHEN EXISTS (SELECT 1 FROM fb_tdg t WHERE t.userid=u.id) THEN 1 ELSE 0 END")
                                           : QString();
-    constexpr qsizetype kChunk = 1000;
-    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
-        QString list;
-        for (qsizetype i = from; i < std::min(ids.size(), from + kChunk); ++i) {
-            if (i > from)
-                list += QLatin1Char(',');
-            list += QString::number(ids[i]);
-        }
+    for (const QString& list : vessar::db::PlainIdLists(ids)) {
         db.queryEach(QStringLiteral("SELECT u.id") + access + QStringLiteral(" FROM fb_usr u WHERE u.id IN (") + list
                          + QStringLiteral(") WITH LOCK"),
                      {}, [&](const vessar::db::Row& r) {

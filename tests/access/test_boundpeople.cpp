@@ -1,6 +1,6 @@
 // The people bound to a scheme, a yearly schedule or a report schedule: each person once, guests
-// marked, the replacement statements by choice, the listed people's keys queued for the
-// controllers (and taken by the simulated server), the report-schedule year from its caption, a
+// marked, the replacement statements by choice, the keys of the people whose rows were rewritten
+// queued for the controllers (and taken by the simulated server), the report-schedule year from its caption, a
 // failure leaving the old rows, and the window with its choices, grey guests and print rows.
 #include "access/access.h"
 #include "access/ui/boundpeopledialog.h"
@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,32 @@ TEST_F(BoundPeopleTest, ReplacementQueuesTheListedPeoplesKeysForTheServer)
     EXPECT_EQ(server.takenTexts(), (QStringList{"3/101/1", "3/102/2"}));
 }
 
+// Another workstation gives the schedule to Sidorov after the window listed its people: the
+// replacement rewrites his row too, so his key is queued after the listed people's (no key, no
+// new schedule at the door). A person whose row is not rewritten (Gostev) gets nothing.
+TEST_F(BoundPeopleTest, ReplacementQueuesThePersonGivenTheScheduleAfterTheList)
+{
+    s().exec(QStringLiteral("delete from fb_upd"));
+    person(5, "000", "Сидоров", 0);
+    for (auto [key, holder] : {std::pair{101, 1}, {102, 2}, {103, 3}, {105, 5}})
+        s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (:k,:g,0,0,CURRENT_DATE)"),
+                 {{"k", key}, {"g", holder}});
+    QVector<qint64> listed;
+    for (const BoundPerson& p : LoadBoundPeople(s(), BoundMode::Schedule, kSubject))
+        listed << p.id;
+    ASSERT_EQ(listed, (QVector<qint64>{2, 1}));
+    {
+        Session other;
+        other.open(accessDb().mainParams());
+        other.exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,graph1,gyear1,graph2,gyear2,flag1) VALUES (5,10,0,0,:g,2026,1)"),
+                   {{"g", kSubject}});
+    }
+    ASSERT_TRUE(ReplaceSchedule(s(), kSubject, kCur, kKeepSchedule, listed, 2025));
+    const QString cur = QString::number(kCur), sub = QString::number(kSubject);
+    EXPECT_EQ(rows().filter(QRegularExpression(QStringLiteral("^5 "))), QStringList{"5 10 " + cur + " 2025 " + sub + " 2026"});
+    EXPECT_EQ(queue(), (QStringList{"3/102/1", "3/101/1", "3/105/1"}));
+}
+
 TEST_F(BoundPeopleTest, FailureWhileQueueingLeavesTheOldSchedules)
 {
     s().exec(QStringLiteral("INSERT INTO fb_key (id,guid,flag3,fblock,gdate) VALUES (101,1,0,0,CURRENT_DATE)"));
@@ -242,8 +269,9 @@ TEST_F(BoundPeopleTest, WindowListsChoosesAndReplaces)
 // On 250 generated people (up to three keys each: guest, blocked, free; some keys with an entry
 // already waiting, the queue holding other entries too), the replacement leaves the queue that
 // one replacing entry per key, in the people's order and each person's keys by number, leaves.
-// Every fifth person is not listed (the entries waiting for their keys stay) and one person is
-// listed twice (queued at the last place).
+// Every fifth person is not listed, yet holds the schedule: their rows are rewritten too, so their
+// keys follow the listed people's (by id, as they have no person row). One person is listed twice
+// (queued at the last place).
 TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
 {
     s().exec(QStringLiteral("delete from fb_upd"));
@@ -267,11 +295,14 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
         if (n % 5 != 0)
             people << 1000 + n;
     people.insert(3, 1002);
+    QVector<qint64> queuedPeople = people;
+    for (int n = 0; n < 250; n += 5)
+        queuedPeople << 1000 + n;
     // The queue as one replacing entry per key leaves it.
     const QStringList before = queue();
     {
         vessar::db::Transaction tr(s());
-        for (qint64 person : people) {
+        for (qint64 person : queuedPeople) {
             const auto keys = s().query(QStringLiteral("SELECT id,fblock FROM fb_key WHERE guid=:p AND guid>0 AND "
                                                        "(flag3=0 OR flag3 IS NULL) ORDER BY id"),
                                         {{"p", person}});
@@ -293,8 +324,7 @@ TEST_F(BoundPeopleTest, QueueOfGeneratedPeopleAsOneEntryPerKeyLeavesIt)
     EXPECT_EQ(queue(), expected);
     EXPECT_GT(expected.size(), before.size());
     // After each hundred keys.
-    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0 and mod(guid, 5)<>0"))
-                         .toInt() / 100);
+    EXPECT_EQ(ticks, s().scalar(QStringLiteral("select count(*) from fb_key where id>=700000 and flag3=0")).toInt() / 100);
 }
 
 // More people than one statement takes (2 700, one key each; every hundredth with a 13-digit id,

@@ -588,6 +588,51 @@ TEST_F(GroupActionsTest, PeopleDeletedElsewhereArePassedOverAndNamed)
     db().exec(QStringLiteral("DELETE FROM fb_usr WHERE id BETWEEN 1700000007001 AND 1700000007003"));
 }
 
+// The schedule extension reads the rows of the ticked people only, over more people than one
+// statement names (2 300, ids far apart, listed in no order; a text that is no id is ticked too):
+// every ticked person's access is extended and its key queued in the order of the people's ids,
+// across the statements' borders; an unticked person with the schedule is left alone.
+TEST_F(GroupActionsTest, ScheduleExtensionOverManyTickedPeopleKeepsTheirOrder)
+{
+    constexpr qint64 kBase = 1650000000000;
+    const QString people = QStringLiteral(
+        "WITH RECURSIVE a (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM a WHERE i < 45), "
+        "b (i) AS (SELECT 0 FROM rdb$database UNION ALL SELECT i + 1 FROM b WHERE i < 49), "
+        "r (n) AS (SELECT a.i * 50 + b.i FROM a CROSS JOIN b) ");
+    db().exec(QStringLiteral("INSERT INTO fb_usr (id,tabnum,lname,fname) ") + people
+              + QStringLiteral("SELECT %1 + n * 37,'М','Многих','М' FROM r").arg(kBase));
+    db().exec(QStringLiteral("INSERT INTO fb_tdg (userid,td,gyear1,graph1,gyear2,graph2,flag1) ") + people
+              + QStringLiteral("SELECT %1 + n * 37,7,2030,71,NULL,NULL,1 FROM r").arg(kBase));
+    db().exec(QStringLiteral("INSERT INTO fb_key (id,guid,dn,flag3) ") + people
+              + QStringLiteral("SELECT 900000 + n,%1 + n * 37,1,0 FROM r").arg(kBase));
+    db().exec(QStringLiteral("DELETE FROM fb_upd"));
+    QSet<QString> ticked{QStringLiteral("Многих")};
+    QStringList expected;
+    for (int n = 0; n < 2300; ++n)
+        if (n % 9 != 4) {
+            ticked.insert(QString::number(kBase + n * 37));
+            expected << QStringLiteral("3/%1/1").arg(900000 + n);
+        }
+    int rowsRead = 0;
+    PeopleWritten run;
+    EXPECT_EQ(ExtendSchedules(db(), ticked, 71, 81, kYear, [&](int rows) { rowsRead = rows; }, {}, kGroupCommitBatch, &run),
+              expected.size());
+    EXPECT_EQ(rowsRead, expected.size());
+    EXPECT_EQ(run.written, expected.size());
+    EXPECT_EQ(QueueEntries(), expected);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_tdg WHERE userid BETWEEN %1 AND %1+2300*37 AND graph2=81 AND gyear2=2031")
+                        .arg(kBase)),
+              expected.size());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fb_tdg WHERE userid BETWEEN %1 AND %1+2300*37 AND graph2 IS NULL "
+                                       "AND MOD(userid-%1,37*9)=4*37")
+                        .arg(kBase)),
+              2300 - expected.size());
+    for (const char* sql : {"DELETE FROM fb_upd", "DELETE FROM fb_key WHERE id>=900000 AND id<910000",
+                            "DELETE FROM fb_tdg WHERE userid>=1650000000000 AND userid<1660000000000",
+                            "DELETE FROM fb_usr WHERE id>=1650000000000 AND id<1660000000000"})
+        db().exec(QString::fromLatin1(sql));
+}
+
 // The locking read of who still stands, over a list longer than one statement takes: the people
 // that exist are found wherever they stand in the list (at a statement's edges too, and twice),
 // the ids of nobody are passed over, and those holding access rows are told apart.

@@ -45,6 +45,32 @@ QString IdListCondition(const QString& column, QVector<qint64> ids)
     return runs.size() == 1 ? runs.first() : QLatin1Char('(') + runs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+QStringList PlainIdLists(const QVector<qint64>& ids, qsizetype per)
+{
+    QStringList lists;
+    per = std::max<qsizetype>(per, 1);
+    for (qsizetype from = 0; from < ids.size(); from += per) {
+        QString list;
+        for (qsizetype i = from; i < std::min(ids.size(), from + per); ++i) {
+            if (i > from)
+                list += QLatin1Char(',');
+            list += QString::number(ids[i]);
+        }
+        lists << list;
+    }
+    return lists;
+}
+
+QString PlainIdCondition(const QString& column, const QVector<qint64>& ids)
+{
+    QStringList parts;
+    for (const QString& list : PlainIdLists(ids))
+        parts << column + QStringLiteral(" IN (") + list + QLatin1Char(')');
+    if (parts.isEmpty())
+        return QStringLiteral("1=0");
+    return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString NumberRowsTable(const QVector<QVector<qint64>>& rows)
 {
     Params none;

@@ -20,6 +20,14 @@ namespace vessar::db {
 // "1=0" for an empty list (nobody), else the condition above; duplicates are dropped.
 QString IdListCondition(const QString& column, QVector<qint64> ids);
 
+// The ids as plain lists "5,1,7" of at most `per` numbers each, in their order (numbers formatted
+// here), for IN lists the server looks up value by value in an index: fastest for ids scattered
+// over a large table, where a range of IdListCondition visits every row between.
+QStringList PlainIdLists(const QVector<qint64>& ids, qsizetype per = 1000);
+// "col IN (5,1,7)" over such lists (joined by OR), "1=0" for an empty list: for a few ids, or ids
+// far apart. Ids close together (a run of people read in a row) are found faster by IdListCondition.
+QString PlainIdCondition(const QString& column, const QVector<qint64>& ids);
+
 // Rows of numbers computed by the program as a table a statement selects from, for writing a
 // block of rows by one INSERT ... SELECT: "SELECT 0 N,5,7 FROM rdb$database UNION ALL SELECT
 // 1,6,8 FROM rdb$database ..." with the columns N (the row's place, from 0) and C1, C2, ...
