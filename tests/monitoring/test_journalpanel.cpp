@@ -13,6 +13,7 @@
 #include "platform/ui/grid.h"
 #include "session/dbconnections.h"
 #include "session/sessionstate.h"
+#include "support/childprogram.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -281,7 +282,16 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     const auto saveRecord = std::find_if(script.records().begin(), script.records().end(),
                                          [](const vessar::ui::MessageRecord& r) { return r.kind == "save"; });
     ASSERT_NE(saveRecord, script.records().end());
-    const qint64 size = QFileInfo(name + ".xlsx").size();
+    // The rows as the sheet holds them: the workbook's own creation time may differ between two
+    // exports, and with it the packed size.
+    const auto sheetRows = [&] {
+        const testsupport::ChildRun unzip =
+            testsupport::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), name + ".xlsx", QStringLiteral("xl/worksheets/sheet1.xml")});
+        EXPECT_EQ(unzip.exitCode, 0) << unzip.errors.toStdString();
+        return unzip.output;
+    };
+    const QByteArray rows = sheetRows();
+    ASSERT_TRUE(rows.contains("<row"));
 
     // The file exists: "No" keeps it as it was.
     QFile::resize(name + ".xlsx", 10);
@@ -295,7 +305,7 @@ TEST_F(JournalPanelTest, ExportOffersXlsxAndAsksBeforeReplacing)
     script.answer(vessar::ui::Button::Yes);
     panel->onExport();
     ASSERT_TRUE(exported());
-    EXPECT_EQ(QFileInfo(name + ".xlsx").size(), size);
+    EXPECT_EQ(sheetRows(), rows);
 }
 
 // The row's photo is read on a thread of its own connection: the person's photo arrives once
