@@ -180,14 +180,16 @@ void ChangeProperty(Session& db, GroupProperty property, const QVariant& value, 
             for (qsizetype i = from; i < to; ++i)
                 ids << personIds[i].toLongLong();
             db.begin();
-            const long long changed = db.exec(sql.left(cut) + vessar::db::IdListCondition(QStringLiteral("id"), ids), values);
+            // A batch is a few ids, often far apart: each looked up in the key's index.
+            const QString where = vessar::db::PlainIdCondition(QStringLiteral("id"), ids);
+            const long long changed = db.exec(sql.left(cut) + where, values);
             // Fewer rows than people: some were deleted on another workstation meanwhile (the
             // update writes nothing for them); which ones, read in the same transaction.
             QVector<qint64> gone;
             const QSet<qint64> distinct(ids.begin(), ids.end());
             if (changed < distinct.size()) {
                 QSet<qint64> standing;
-                db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + vessar::db::IdListCondition(QStringLiteral("id"), ids), {},
+                db.queryEach(QStringLiteral("SELECT id FROM fb_usr WHERE ") + where, {},
                              [&](const vessar::db::Row& r) {
                                  standing.insert(r.value(0).toLongLong());
                                  return true;

@@ -16,6 +16,7 @@
 #include "people/userstablequeries.h"
 #include "mainwindow/mainwindowcreation.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "platform/report/reportengine.h"
 #include "printing/ui/passprintpage.h"
@@ -35,11 +36,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -1102,6 +1105,39 @@ TEST_F(PersonCard, GuestNumbersCloneAndBatch)
             third << o.object->name + u'=' + o.text().trimmed();
     third.sort();
     EXPECT_EQ(third.join(u' '), QStringLiteral("Memo11=Офис Memo16=B Memo17=240603-3 Memo20=Офис Memo5=240603-3"));
+
+    // The printer's work runs on a worker under the opener's progress panel: a page a pass, a
+    // second print of that window refused while one runs, an older file of the name replaced.
+    QWidget opener;
+    opener.resize(400, 300);
+    opener.show();
+    QVector<GuestPass> batch;
+    for (int i = 1; i <= 40; ++i)
+        batch.push_back({QStringLiteral(" 240603-%1").arg(i), {}, {}, QStringLiteral(" Офис"), {}, QStringLiteral("B"), {}});
+    const QString file = dir.filePath(QStringLiteral("batch.pdf"));
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    const auto printerTo = [&file] {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        return printer;
+    };
+    vessar::ui::FileJob* job = PrintGuestPasses(batch, &opener, printerTo());
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(vessar::ui::FileJob::runningOf(&opener), job);
+    EXPECT_TRUE(job->panel()->isVisible());
+    EXPECT_EQ(job->control().total(), 40);
+    EXPECT_EQ(PrintGuestPasses(batch, &opener, printerTo()), nullptr);
+    EXPECT_EQ(script.lastText(), QStringLiteral("Печать пропусков ещё не закончена. Дождитесь её окончания или нажмите \"Отмена\"."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(&opener); }, 60000));
+    QFile printedFile(file);
+    ASSERT_TRUE(printedFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printedFile.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 40);
 }
 
 namespace {

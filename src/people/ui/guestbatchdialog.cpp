@@ -9,6 +9,7 @@
 #include "people/peoplelists.h"
 #include "people/personcard.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "session/dbconnections.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -37,15 +39,39 @@ vessar::report::Report GuestBatchReport(const QVector<GuestPass>& passes)
     return report;
 }
 
-void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent)
+vessar::ui::FileJob* PrintGuestPasses(const QVector<GuestPass>& passes, QWidget* owner, std::shared_ptr<QPrinter> printer)
 {
-    vessar::report::Report report = GuestBatchReport(passes);
-    const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(report);
-    QPrinter printer;
-    printer.setDocName(QStringLiteral("Пропуска гостей")); // the file name a print to a file proposes
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted && !vessar::report::ReportPreview::printTo(prepared, printer))
-        vessar::ui::error(QStringLiteral("Не удалось напечатать пропуска."), parent);
+    if (passes.isEmpty())
+        return nullptr;
+    // Laid out and printed on a worker, one page a pass, while the window goes on; the printer,
+    // set up by the caller, is used by the worker alone from now on.
+    vessar::ui::FileJob* job = vessar::ui::FileJob::start(
+        owner, QStringLiteral("Печать пропусков"), QStringLiteral("Страница"), int(passes.size()),
+        [passes, printer](vessar::ui::JobControl& control) {
+            vessar::report::Report report = GuestBatchReport(passes);
+            const vessar::report::PreparedReport prepared = vessar::report::PrepareReport(report);
+            if (control.stopRequested())
+                return QString();
+            return vessar::report::ReportPreview::printTo(prepared, *printer, [&control](int done) { return control.step(done); })
+                       ? QString()
+                       : QStringLiteral("Не удалось напечатать пропуска.");
+        },
+        [owner = QPointer<QWidget>(owner)](const QString& error, bool stopped) {
+            if (!stopped && !error.isEmpty())
+                vessar::ui::error(error, owner);
+        });
+    if (!job)
+        vessar::ui::info(QStringLiteral("Печать пропусков ещё не закончена. Дождитесь её окончания или нажмите \"Отмена\"."), owner);
+    return job;
+}
+
+void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* owner)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QStringLiteral("Пропуска гостей")); // the file name a print to a file proposes
+    QPrintDialog dialog(printer.get(), owner);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintGuestPasses(passes, owner, printer);
 }
 
 GuestBatchDialog::GuestBatchDialog(QWidget* parent)
@@ -79,7 +105,9 @@ GuestBatchDialog::GuestBatchDialog(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &GuestBatchDialog::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     v->addWidget(buttons);
-    print = [this](const QVector<GuestPass>& passes) { PrintGuestPassesOnPrinter(passes, this); };
+    // The print outlives the dialog, which closes once the guests are added: its panel stands over
+    // the window that opened the dialog.
+    print = [this](const QVector<GuestPass>& passes) { PrintGuestPassesOnPrinter(passes, parentWidget() ? parentWidget() : this); };
 }
 
 void GuestBatchDialog::prepare()

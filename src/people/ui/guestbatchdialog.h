@@ -8,11 +8,17 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QPrinter;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
+
+namespace vessar::ui {
+class FileJob;
+}
 
 namespace vessar::people {
 
@@ -40,7 +46,11 @@ public:
 
 // The guest pass report with one pass per created guest.
 vessar::report::Report GuestBatchReport(const QVector<GuestPass>& passes);
-// Prints the passes on a printer the operator chooses.
-void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* parent);
+// Prints the passes on that printer on a worker, with the progress panel over the owner's window
+// (vessar::ui::FileJob); null when nothing was started (no passes, or a print of that owner still
+// running, which the operator is told).
+vessar::ui::FileJob* PrintGuestPasses(const QVector<GuestPass>& passes, QWidget* owner, std::shared_ptr<QPrinter> printer);
+// The same on a printer the operator chooses.
+void PrintGuestPassesOnPrinter(const QVector<GuestPass>& passes, QWidget* owner);
 
 } // namespace vessar::people
