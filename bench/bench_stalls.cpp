@@ -49,6 +49,7 @@
 #include "platform/db/db.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
+#include "platform/ui/filejob.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportexport.h"
 #include "platform/report/ui/previewpanel.h"
@@ -269,7 +270,11 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         QTemporaryDir dir;
         script.file(dir.path() + QStringLiteral("/keys"));
-        const Figure f = measure([&] { panel.onExport(); },
+        const Figure f = measure(
+            [&] {
+                panel.onExport();
+                (void)QTest::qWaitFor([&] { return !ui::FileJob::runningOf(&panel); }, 600 * 1000);
+            },
                                  [&] {
                                      keys::KeyTableFilter filter;
                                      const auto rows = keys::ReadKeys(session::pFIBDatabase1(),

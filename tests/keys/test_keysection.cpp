@@ -16,6 +16,7 @@
 #include "platform/dialogs/messages.h"
 #include "platform/report/ui/previewwindow.h"
 #include "platform/report/ui/reportpreview.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "session/sessionstate.h"
 #include "support/linkfixture.h"
@@ -231,6 +232,7 @@ TEST_F(KeySection, RangeDialogJumpAndExport)
     MessageScript script;
     script.file(dir.path() + QStringLiteral("/keys"));
     panel->onExport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel.get()); }, 30000));
     ASSERT_TRUE(QFile::exists(dir.path() + QStringLiteral("/keys.xlsx")));
     EXPECT_EQ(script.lastText(), u8("250 ключей сохранено в файл ") + dir.path() + QStringLiteral("/keys.xlsx"));
 
@@ -622,7 +624,11 @@ TEST_F(KeySection, ExportOfALargeDirectoryLeavesTheWindowTurning)
     MessageScript script;
     script.file(dir.path() + QStringLiteral("/all"));
     const auto live = probe.run(QStringLiteral("key export of 12 000 keys"), testsupport::LiveProbe::atOnce(),
-                                [&] { panel->onExport(); });
+                                [&] {
+                                    panel->onExport();
+                                    EXPECT_NE(vessar::ui::FileJob::runningOf(panel.get()), nullptr);
+                                    ASSERT_TRUE(QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(panel.get()); }, 60000));
+                                });
     EXPECT_TRUE(live.frameHandledDuring);
     EXPECT_GT(live.ticksDuring, 0);
     EXPECT_EQ(script.lastText(), u8("12000 ключей сохранено в файл ") + dir.path() + QStringLiteral("/all.xlsx"));

@@ -15,7 +15,9 @@
 #include "people/ui/scandialog.h"
 #include "people/ui/videocapturedialog.h"
 #include "platform/dialogs/messages.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
+#include "session/dbconnections.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +34,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -120,7 +124,14 @@ TEST_F(PeopleWindows, ExportWindowWritesTheChosenFormat)
     dialog.fieldBoxes[2]->setChecked(true);
     const QString txt = m_dir.filePath(QStringLiteral("people"));
     script.file(txt);
+    // A run is a job of the window: started, the window busy and staying, then its summary.
+    const auto ended = [&] { return QTest::qWaitFor([&] { return !vessar::ui::FileJob::runningOf(&dialog); }, 60000); };
     dialog.onRun();
+    ASSERT_NE(vessar::ui::FileJob::runningOf(&dialog), nullptr);
+    EXPECT_FALSE(dialog.runButton->isEnabled());
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(ended());
     QStringList lines = QString::fromUtf8(readAll(txt + ".txt")).split(QStringLiteral("\r\n"));
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"", "11;Орлов", "12;Соколова"}));
@@ -134,6 +145,7 @@ TEST_F(PeopleWindows, ExportWindowWritesTheChosenFormat)
     const QString doc = m_dir.filePath(QStringLiteral("people.doc"));
     script.file(doc);
     dialog.onRun();
+    ASSERT_TRUE(ended());
     EXPECT_TRUE(readAll(doc).startsWith("{\\rtf1"));
     EXPECT_TRUE(readAll(doc).contains("\\u1054?"));   // О of Орлов
     QFile::resize(doc, 3);
@@ -142,6 +154,37 @@ TEST_F(PeopleWindows, ExportWindowWritesTheChosenFormat)
     dialog.onRun();
     EXPECT_EQ(script.records().back().text, QStringLiteral("Файл %1 уже существует\nЗаменить его?").arg(doc));
     EXPECT_EQ(readAll(doc).size(), 3);
+
+    // "Отмена" on the panel of a long run: no file is left, an older one is kept whole, and the
+    // window is free again without a summary.
+    vessar::db::Session& db = vessar::session::pFIBDatabase1();
+    db.exec(QStringLiteral("INSERT INTO fb_usr (id, tabnum, lname) SELECT FIRST 30000 1700000100000 + ROW_NUMBER() OVER (), "
+                           "'t' || ROW_NUMBER() OVER (), 'Гость' FROM rdb$types a CROSS JOIN rdb$types b"));
+    const int shown = int(script.records().size());
+    for (const int kind : {0, 2}) {
+        dialog.format->setCurrentIndex(kind);
+        const QString older = m_dir.filePath(kind == 0 ? QStringLiteral("older.xlsx") : QStringLiteral("older.txt"));
+        {
+            QFile f(older);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("older");
+        }
+        script.file(older);
+        if (kind == 0)
+            script.answer(Button::Yes); // the workbook's own question to replace the file
+        dialog.onRun();
+        vessar::ui::FileJob* job = vessar::ui::FileJob::runningOf(&dialog);
+        ASSERT_NE(job, nullptr);
+        job->panel()->cancelButton->click();
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(readAll(older), QByteArray("older"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).filter(QFileInfo(older).fileName()), QStringList{QFileInfo(older).fileName()});
+        EXPECT_TRUE(dialog.runButton->isEnabled());
+    }
+    // The file choices and the workbook's question to replace the file: no summary, no error.
+    EXPECT_EQ(script.texts().mid(shown), (QStringList{QStringLiteral("Сохранить"),
+                                                      QStringLiteral("Файл %1 уже существует\nЗаменить его?").arg(m_dir.filePath(QStringLiteral("older.xlsx"))),
+                                                      QStringLiteral("Сохранить")}));
 }
 
 // The window reads a CSV as a spreadsheet on a Russian desktop writes it (cp1251, ";", quoted

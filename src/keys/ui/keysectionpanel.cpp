@@ -11,6 +11,7 @@
 #include "platform/text/conversionerror.h"
 #include "platform/text/keynumbers.h"
 #include "platform/ui/export.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/waitcursor.h"
 #include "session/dbconnections.h"
@@ -424,51 +425,61 @@ void KeySectionPanel::UpdateKeyTable(const QString& keyIdText)
 
 void KeySectionPanel::onExport()
 {
+    if (ui::FileJob::runningOf(this)) {
+        ui::info(QString::fromUtf8("Сохранение таблицы в файл ещё не закончено. Дождитесь его окончания или нажмите \"Отмена\"."), this);
+        return;
+    }
     QString file = ui::saveFileName(QString::fromUtf8("Сохранить таблицу в формате Excel"), {},
                                     QStringLiteral("Excel files (*.xlsx)"), this);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".xlsx");
-    setEnabled(false);
-    {
-        ui::WaitCursor wait;
-        KeyTableFilter f = Filter();
-        const KeyCondition condition = BuildKeyCondition(f, true, false);
-        const QString orderBy = KeyOrderBy(m_sortColumn, m_sortDescending);
-        const bool wiegand = WiegandView();
-        const db::ConnectionParams params = session::MainConnectionParams();
-        // The read and the workbook take seconds on a large directory: they run on a worker with
-        // its own connection while the window paints and live events come in.
-        int written = 0;
-        QString error;
-        bool ok = false;
-        try {
-            session::RunOnWorkerAndWait([&] {
+    KeyTableFilter f = Filter();
+    const KeyCondition condition = BuildKeyCondition(f, true, false);
+    const QString orderBy = KeyOrderBy(m_sortColumn, m_sortDescending);
+    const bool wiegand = WiegandView();
+    const db::ConnectionParams params = session::MainConnectionParams();
+    // The read and the workbook take seconds on a large directory: they run on a worker with its
+    // own connection under the progress panel while the window goes on; "Отмена" stops the
+    // workbook and leaves no file.
+    auto written = std::make_shared<int>(0);
+    ui::FileJob::start(
+        this, QString::fromUtf8("Сохранение таблицы ключей в файл"), QString::fromUtf8("Строка"), 0,
+        [=](ui::JobControl& control) {
+            QString error;
+            try {
                 // One read: the rows written are the rows counted.
                 const QVector<KeyListRow> keys = ReadKeys(*session::OpenWorkerSession(params), condition, orderBy);
+                if (control.stopRequested())
+                    return QString();
+                control.setTotal(int(keys.size()));
                 QVector<QStringList> rows;
                 rows.reserve(keys.size() + 1);
                 rows.push_back({QString::fromUtf8("Ключ"), QString::fromUtf8("Срок действия"), QString::fromUtf8("Заблокирован"),
                                 QString::fromUtf8("Выдан"), QString::fromUtf8("Пользователь"), QString::fromUtf8("Комментарий")});
                 for (const KeyListRow& k : keys)
                     rows.push_back(KeyExportCells(k, wiegand));
-                written = int(keys.size());
                 // The validity and issue dates as dates a spreadsheet sorts; the key numbers stay text.
-                ok = ui::ExportRowsToXlsx(rows, file, &error, {}, {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}},
-                                          QStringLiteral("Ключи"));
-            });
-        } catch (const db::DbError& e) {
-            ok = false;
-            error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Список ключей не выгружен в файл"));
-        }
-        if (ok)
-            ui::message(QString::number(written) + QString::fromUtf8(" ключей сохранено в файл ") + file,
-                        QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
-        else
-            showSectionError(error, this);
-    }
-    setEnabled(true);
+                if (ui::ExportRowsToXlsx(rows, file, &error, [&control](int row) { return control.step(row); },
+                                         {{1, ui::CellKind::Date}, {3, ui::CellKind::Date}}, QStringLiteral("Ключи")))
+                    *written = int(keys.size());
+                else if (error.isEmpty())
+                    error = QString::fromUtf8("Список ключей не выгружен в файл");
+            } catch (const db::DbError& e) {
+                error = vessar::db::OperatorDbErrorText(e, QStringLiteral("Список ключей не выгружен в файл"));
+            }
+            return error;
+        },
+        [this, file, written](const QString& error, bool stopped) {
+            if (stopped)
+                return;
+            if (error.isEmpty())
+                ui::message(QString::number(*written) + QString::fromUtf8(" ключей сохранено в файл ") + file,
+                            QString::fromUtf8("Выполнено"), ui::Icon::Information, {ui::Button::Ok}, ui::Button::Ok, this);
+            else
+                showSectionError(error, this);
+        });
 }
 
 void KeySectionPanel::onHeaderClicked(int col)

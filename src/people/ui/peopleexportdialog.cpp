@@ -6,7 +6,7 @@
 #include "people/ui/peoplework.h"
 #include "platform/dialogs/messages.h"
 #include "platform/ui/export.h"
-#include "platform/ui/waitcursor.h"
+#include "platform/ui/filejob.h"
 #include "platform/ui/windows.h"
 #include "session/sessionstate.h"
 
@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vessar::people {
@@ -213,28 +214,19 @@ void PeopleExportDialog::runText()
         file += QStringLiteral(".txt");
     const ExportRequest request = makeRequest(fields, file);
 
-    vessar::ui::WaitCursor wait;
-    setBusy(true);
-    QElapsedTimer clock;
-    clock.start();
-    ExportSummary summary;
-    QString error;
-    std::atomic<int> total{1};
-    const QString failure = RunPeopleWork(
-        QStringLiteral("Экспорт пользователей не завершен"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
-            summary = ExportPeopleToText(
-                main, image, request, sep, file,
-                [&](int n, int all) {
-                    total.store(std::max({1, all, n}));
-                    done.store(n);
-                },
-                &error);
-        },
-        [this, &total](int n) {
-            progress->setRange(0, total.load());
-            progress->setValue(n);
-        });
-    finish(failure.isEmpty() ? error : failure, summary, clock.elapsed());
+    auto summary = std::make_shared<ExportSummary>();
+    startRun(summary, [=](vessar::db::Session& main, vessar::db::Session& image, vessar::ui::JobControl& control) {
+        QString error;
+        *summary = ExportPeopleToText(
+            main, image, request, sep, file,
+            [&control](int n, int all) {
+                control.setTotal(std::max({1, all, n}));
+                if (!control.step(n))
+                    throw PeopleJobStopped{}; // the file is not committed: none is left
+            },
+            &error);
+        return error;
+    });
 }
 
 void PeopleExportDialog::runTable()
@@ -263,48 +255,78 @@ void PeopleExportDialog::runTable()
             c << b->text();
         return c;
     }();
-    QVector<QStringList> rows;
     QStringList header;
     for (int f : fields)
         header << allCaptions[f - 1];
-    rows << header;
     // Balances go into the workbook as numbers; key and tab numbers stay text, digit for digit.
     vessar::ui::ColumnKinds kinds;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i] == ExportBalance)
             kinds.insert(i, vessar::ui::CellKind::Number);
 
-    vessar::ui::WaitCursor wait;
-    setBusy(true);
-    QElapsedTimer clock;
-    clock.start();
-    ExportSummary summary;
-    QString error;
-    std::atomic<int> total{1};
-    const QString failure = RunPeopleWork(
-        QStringLiteral("Экспорт пользователей не завершен"), [&](vessar::db::Session& main, vessar::db::Session& image, std::atomic<int>& done) {
-            summary = CollectExportRows(
-                main, image, request, [&](int n) { total.store(std::max(1, n)); },
-                [&](const QStringList& values) {
-                    rows << values;
-                    done.store(int(rows.size()) - 1);
-                });
-            // The writers touch no widget: they run here too.
-            if (excel) {
-                vessar::ui::ExportRowsToXlsx(rows, file, &error, {}, kinds, QStringLiteral("Пользователи"));
-            } else {
-                QSaveFile out(file);
-                const QByteArray doc = RtfTable(rows);
-                if (!out.open(QIODevice::WriteOnly) || out.write(doc) != doc.size() || !out.commit())
-                    error = QStringLiteral("Не удалось записать файл \"%1\": %2").arg(file, out.errorString());
+    auto summary = std::make_shared<ExportSummary>();
+    startRun(summary, [=](vessar::db::Session& main, vessar::db::Session& image, vessar::ui::JobControl& control) {
+        QVector<QStringList> rows{header};
+        *summary = CollectExportRows(
+            main, image, request, [&control](int n) { control.setTotal(std::max(1, n)); },
+            [&](const QStringList& values) {
+                rows << values;
+                if (!control.step(int(rows.size()) - 1))
+                    throw PeopleJobStopped{}; // nothing written yet
+            });
+        summary->rows = int(rows.size()) - 1;
+        // The writers touch no widget: they run here too.
+        QString error;
+        if (excel) {
+            control.setTotal(summary->rows);
+            // A stopped workbook leaves no file; its text is not shown.
+            vessar::ui::ExportRowsToXlsx(rows, file, &error, [&control](int row) { return control.step(row); }, kinds,
+                                         QStringLiteral("Пользователи"));
+        } else {
+            QSaveFile out(file);
+            const QByteArray doc = RtfTable(rows);
+            if (!out.open(QIODevice::WriteOnly) || out.write(doc) != doc.size() || !out.commit())
+                error = QStringLiteral("Не удалось записать файл \"%1\": %2").arg(file, out.errorString());
+        }
+        return error;
+    });
+}
+
+void PeopleExportDialog::startRun(const std::shared_ptr<ExportSummary>& summary, PeopleJobWork work)
+{
+    // The run is a job of this window: its panel counts the rows and stops it on "Отмена", while
+    // this window's own bar follows it and the program goes on (a confirmation request is
+    // answered at once).
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    vessar::ui::FileJob* job = StartPeopleJob(
+        this, QStringLiteral("Экспорт пользователей"), QStringLiteral("Экспорт пользователей не завершен"), std::move(work),
+        [this, summary, clock](const QString& error, bool stopped) {
+            if (stopped) {
+                setBusy(false);
+                progress->setValue(0);
+                return;
             }
-        },
-        [this, &total](int n) {
-            progress->setRange(0, total.load());
-            progress->setValue(n);
+            finish(error, *summary, clock->elapsed());
         });
-    summary.rows = int(rows.size()) - 1;
-    finish(failure.isEmpty() ? error : failure, summary, clock.elapsed());
+    if (!job)
+        return; // a run of this window is still going: its panel is up
+    setBusy(true);
+    auto* follow = new QTimer(job);
+    follow->setInterval(50);
+    connect(follow, &QTimer::timeout, this, [this, job] {
+        progress->setRange(0, std::max(1, job->control().total()));
+        progress->setValue(std::min(job->control().done(), std::max(1, job->control().total())));
+    });
+    follow->start();
+}
+
+void PeopleExportDialog::reject()
+{
+    // While a run goes on, the window stays: its panel's "Отмена" stops the run.
+    if (vessar::ui::FileJob::runningOf(this))
+        return;
+    QDialog::reject();
 }
 
 } // namespace vessar::people

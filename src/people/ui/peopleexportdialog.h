@@ -3,6 +3,9 @@
 // Excel workbook, a Word table or a delimited text file, with the fields the operator ticks.
 #include "people/peopleexport.h"
 #include "people/userfilters.h"
+#include "people/ui/peoplework.h"
+
+#include <memory>
 
 #include <QDialog>
 
@@ -31,6 +34,8 @@ public:
     void tickAll(bool on);  // AdvGlowButton58Click / AdvGlowButton69Click
     void onRun();           // AdvGlowButton3Click
     void resetState();      // what showing the window does
+    // Closing: refused while a run goes on (its panel's "Отмена" stops it).
+    void reject() override;
 
     QCheckBox* fieldBoxes[20];
     QGroupBox* fieldFrame;
@@ -51,6 +56,8 @@ private:
     void runText();
     void runTable();
     void setBusy(bool busy);
+    // Starts a run's work as this window's job; its end shows the summary (or the error).
+    void startRun(const std::shared_ptr<ExportSummary>& summary, PeopleJobWork work);
     ExportRequest makeRequest(const QVector<int>& fields, const QString& file) const;
     // The end of a run: the error, or the box with the count and the time.
     void finish(const QString& error, const ExportSummary& summary, qint64 ms);

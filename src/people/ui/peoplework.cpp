@@ -4,6 +4,7 @@
 #include "platform/db/operatorerror.h"
 #include "session/dbconnections.h"
 #include "session/workerwait.h"
+#include "platform/ui/filejob.h"
 
 #include <QTimer>
 
@@ -39,6 +40,30 @@ QString RunPeopleWork(const QString& whatFailed, const PeopleWork& work, const s
     if (showProgress)
         showProgress(progress.load());
     return failure;
+}
+
+vessar::ui::FileJob* StartPeopleJob(QWidget* owner, const QString& what, const QString& whatFailed, PeopleJobWork work,
+                                    std::function<void(const QString& error, bool stopped)> done)
+{
+    const db::ConnectionParams mainParams = session::MainConnectionParams();
+    const db::ConnectionParams imageParams = session::ImageConnectionParams();
+    return vessar::ui::FileJob::start(
+        owner, what, QStringLiteral("Строка"), 0,
+        [mainParams, imageParams, whatFailed, work = std::move(work)](vessar::ui::JobControl& control) {
+            try {
+                std::unique_ptr<db::Session> main = session::OpenWorkerSession(mainParams);
+                std::unique_ptr<db::Session> image = session::OpenWorkerSession(imageParams);
+                return work(*main, *image, control);
+            } catch (const PeopleJobStopped&) {
+                return QString();
+            } catch (const db::DbError& e) {
+                return db::OperatorDbErrorText(e, whatFailed);
+            } catch (const std::exception& e) {
+                qCWarning(lcPeople) << "people job failed:" << e.what();
+                return db::OperatorErrorText(e, whatFailed);
+            }
+        },
+        std::move(done));
 }
 
 } // namespace vessar::people
