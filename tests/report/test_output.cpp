@@ -605,8 +605,11 @@ TEST(ReportPreviewExports, RunOnAWorkerAndStopOnCancelKeepingAnOlderFile) {
         c.start(w, path);
         vessar::ui::FileJob* job = w.panel()->exportJob();
         ASSERT_NE(job, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return job->control().done() >= 2; }, 60000));
-        EXPECT_GT(ticks, 0) << "the window's loop stood still during the job";
+        // The wait looks before it turns the loop: it waits for a tick as well, and the job is
+        // still short of its last page then.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0 && job->control().done() >= 2; }, 60000))
+            << "the window's loop stood still during the job";
+        EXPECT_LT(job->control().done(), pages);
         ASSERT_NE(job->panel(), nullptr);
         EXPECT_TRUE(job->panel()->isVisible());
         EXPECT_EQ(job->panel()->whatLabel->text(), QString::fromUtf8(c.what));
