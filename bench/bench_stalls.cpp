@@ -20,7 +20,7 @@
 //     "Время внутри" (a last entry read per event);
 // and of the year's report (a list as long as the detailed report of a year, 101 251 pages)
 // exported from its preview to PDF and Excel and printed to a PDF file (the raw figure: the same
-// export on the window's thread, as the preview did it; target 1.1x; two turns, medians; both
+// export on the window's thread, as the preview did it; target 1.1x; four turns, medians; both
 // files checked to be of about the same size). VESSAR_BENCH_REPORT_PAGES sets another length.
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
@@ -689,12 +689,14 @@ int main(int argc, char** argv)
         for (const Case& c : cases) {
             const QString ours = dir.filePath(QString::fromLatin1(c.file));
             const QString raw = dir.filePath(QStringLiteral("raw-") + QString::fromLatin1(c.file));
-            // Two turns, each side first in one of them (an export of the whole year takes minutes,
-            // where the machine's other work weighs); the longest stall of both of ours.
+            // Four turns, each side first in two of them: an export of the whole year takes a
+            // minute or more, and over minutes the machine's pace swings by a quarter (with two
+            // turns, whole runs gave 0.76x to 1.34x for the same work); the longest stall of all
+            // of ours.
             Figure f;
             testsupport::StallMeter meter;
             const bench::Pair turns = bench::medianInTurns(
-                2,
+                4,
                 [&] {
                     f.stallMs = std::max(f.stallMs, meter.measure([&] { c.ours(ours); }));
                     f.busyMs = std::max(f.busyMs, meter.longestBusyMs());

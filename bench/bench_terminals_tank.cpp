@@ -205,7 +205,8 @@ int RunTankBench()
     session::SetTaskTiming(timing);
     const QString person = QString::number(kTankFirstPerson);
     // One untimed list first: both sides then run on prepared metadata and warm pages. Then in
-    // turns, the first side alternating, the medians.
+    // turns, the first side alternating, the medians: forty turns, as a list takes some 8 ms and
+    // with six the whole runs gave 1.02x to 1.35x for the same work.
     QStringList lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines;
     int rawRows = 0;
     const auto rawList = [&] {
@@ -226,7 +227,7 @@ int RunTankBench()
                        });
     };
     const bench::Pair list = bench::medianInTurns(
-        6, [&] { lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines; },
+        40, [&] { lines = biometrics::PlanTankPersonSync(main, {person, true, false, true}).taskLines; },
         rawList);
     std::printf("tank person list: %lld lines, %.1f ms per list (raw: %d rows, %.1f ms)\n", static_cast<long long>(lines.size()),
                 list.ours, rawRows, list.raw);

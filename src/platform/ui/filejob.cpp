@@ -17,11 +17,35 @@
 #include <algorithm>
 #include <exception>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vessar::ui {
 
 namespace {
 // How often the panel reads the work's count.
 constexpr int kPollMs = 100;
+
+// A long write allocates and frees each page's buffers (the PDF engine's streams, the
+// compressor's state), a hundred thousand times for a year's report. At the allocator's starting
+// thresholds, kept until the program has freed a large mapped buffer, every buffer of 128 KB or
+// more was mapped and unmapped anew, and a worker's arena handed its freed top back to the system
+// at once: each page faulted its memory in again, a third of a PDF export on the window's thread
+// and more on the worker. The thresholds set here, once, are the largest the allocator would move
+// to by itself: buffers under 32 MB come from the arenas, and up to 64 MB freed at an arena's top
+// is kept for the next page.
+void keepPageBuffers()
+{
+#ifdef __GLIBC__
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)set;
+#endif
+}
 } // namespace
 
 FileJobPanel::FileJobPanel(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -107,6 +131,7 @@ FileJob* FileJob::start(QWidget* owner, const QString& what, const QString& unit
 {
     if (!owner || runningOf(owner))
         return nullptr;
+    keepPageBuffers();
     auto control = std::make_shared<JobControl>();
     control->setTotal(total);
     auto* job = new FileJob(owner, control);
