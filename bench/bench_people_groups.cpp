@@ -5,8 +5,8 @@
 // deleted people, the vehicle table of 20 000 vehicles, the tree of 5 000 departments and the
 // group deletion of 200 people into the archive. Each beside the best raw SQL for the same rows
 // (set statements naming a batch's people where ours commits per batch, the ids formatted into the
-// text; medians of four turns, sixteen for the picker's room-owner list, the first side
-// alternating, each side after its untimed reset); the writes first run once on each side from
+// text; medians of four turns, sixteen for the picker's room-owner list and the wizard's list, the
+// first side alternating, each side after its untimed reset); the writes first run once on each side from
 // the same state and must leave the same rows, the queue in the order written. The wizard's list
 // beside a plain loop keeping the same texts (they must be equal), the in-list filter beside a
 // plain loop over the same surnames. Every writer locks the people it writes for on both sides and
@@ -573,8 +573,9 @@ int main(int argc, char** argv)
              s.scalar(st.count, st.params);
              fetchAll(st.list, st.params);
          }},
+        // Sixteen turns as well: with four, one run gave 1.48x where the others gave 0.87x to 1.13x.
         {"wizard list with keys", [&] { wizardRows.clear(); }, [&] { wizardRows = LoadGroupRows(s, keyed); },
-         [&] { wizardRows = plainWizardRows(); }},
+         [&] { wizardRows = plainWizardRows(); }, 0, {}, 1.3, 16},
         {"picker in-list filter (100 000 loaded)", [&] { picker->onClearFilter(); picker->onApplyFilter(); },
          [&] {
              picker->filterFields[1]->setText(surname);
