@@ -20,7 +20,7 @@
 //     "Время внутри" (a last entry read per event);
 // and of the year's report (a list as long as the detailed report of a year, 101 251 pages)
 // exported from its preview to PDF and Excel and printed to a PDF file (the raw figure: the same
-// export on the window's thread, as the preview did it; target 1.1x; four turns, medians; both
+// export on the window's thread, as the preview did it; target 1.1x; two turns, on one processor; both
 // files checked to be of about the same size). VESSAR_BENCH_REPORT_PAGES sets another length.
 //
 //   bench_stalls     [--small]  (needs the local Firebird server)
@@ -92,7 +92,10 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QToolButton>
+
+#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +168,40 @@ void printFigure(const char* name, const Figure& f)
     bench::figureWithin((std::string(name) + ", longest stall").c_str(), f.stallMs, f.rawMs, 100);
     std::fflush(stdout);
 }
+
+// Holds every thread of this process on the processor the window's thread is running on, and
+// gives them back their processors when it goes (threads started meanwhile inherit the one).
+// The processors of a shared machine do not all run at one pace: an export of 10 000 pages took
+// 8.8 s on one and 12.5 s on another of the same machine, turn after turn, so a side's time said
+// which processor its thread had landed on. On one processor both sides' turns agree within 2%.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        CPU_ZERO(&before_);
+        (void)sched_getaffinity(0, sizeof(before_), &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        cpu_ = sched_getcpu();
+        CPU_SET(cpu_ < 0 ? 0 : cpu_, &one);
+        applyToAll(one);
+    }
+    ~OneProcessor() { applyToAll(before_); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    int cpu() const { return cpu_; }
+
+private:
+    static void applyToAll(const cpu_set_t& set)
+    {
+        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& task : tasks)
+            (void)sched_setaffinity(pid_t(task.toInt()), sizeof(set), &set);
+    }
+    cpu_set_t before_;
+    int cpu_ = -1;
+};
 
 // Waits (the loop turning) until the widget has painted once more: the relayout and repaint an
 // action leaves queued belong to its stall.
@@ -686,22 +723,32 @@ int main(int argc, char** argv)
                  report::ReportPreview::printTo(*prepared, *printer);
              }},
         };
+        const OneProcessor pinned;
+        std::printf("all threads held on processor %d\n", pinned.cpu());
         for (const Case& c : cases) {
             const QString ours = dir.filePath(QString::fromLatin1(c.file));
             const QString raw = dir.filePath(QStringLiteral("raw-") + QString::fromLatin1(c.file));
-            // Four turns, each side first in two of them: an export of the whole year takes a
-            // minute or more, and over minutes the machine's pace swings by a quarter (with two
-            // turns, whole runs gave 0.76x to 1.34x for the same work); the longest stall of all
-            // of ours.
+            // Two turns, each side first in one, all of this process on one processor (see
+            // OneProcessor; unpinned, four turns of whole runs still gave 0.84x to 1.34x for the
+            // same work); the longest stall of all of ours, the window's thread sharing that
+            // processor with the job's worker.
             Figure f;
             testsupport::StallMeter meter;
+            std::vector<double> oursTurns, rawTurns;
             const bench::Pair turns = bench::medianInTurns(
-                4,
+                2,
                 [&] {
-                    f.stallMs = std::max(f.stallMs, meter.measure([&] { c.ours(ours); }));
+                    oursTurns.push_back(bench::timed([&] { f.stallMs = std::max(f.stallMs, meter.measure([&] { c.ours(ours); })); }));
                     f.busyMs = std::max(f.busyMs, meter.longestBusyMs());
                 },
-                [&] { c.raw(raw); });
+                [&] { rawTurns.push_back(bench::timed([&] { c.raw(raw); })); });
+            std::printf("%-44s turns: ours", sizedName(c.name).c_str());
+            for (double t : oursTurns)
+                std::printf(" %.0f", t);
+            std::printf(" ms, raw");
+            for (double t : rawTurns)
+                std::printf(" %.0f", t);
+            std::printf(" ms\n");
             f.oursMs = qint64(turns.ours);
             f.rawMs = qint64(turns.raw);
             const qint64 oursSize = QFileInfo(ours).size(), rawSize = QFileInfo(raw).size();
